@@ -1,0 +1,1 @@
+-- free.db: Tedora's firm record and report records (tables come with Tedora's windows).

@@ -1,0 +1,1 @@
+-- maint.db: VAT invoices (tables come with the VAT invoice windows).

@@ -1,0 +1,21 @@
+-- sets.db: dossier lines (dosie) and the firm's settings (FirmSettings, one row).
+CREATE TABLE dosie (
+  nmbr INTEGER PRIMARY KEY AUTOINCREMENT,
+  datain TEXT,
+  hourin TEXT,
+  remont TEXT,
+  dataend TEXT,
+  hourend TEXT,
+  dataout TEXT,
+  hourout TEXT,
+  dognmbr TEXT,
+  servnmbr TEXT
+);
+CREATE TABLE FirmSettings (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  FirmName TEXT, CertNumbers TEXT, InvoiceIssuer TEXT, Technician1 TEXT, Technician2 TEXT,
+  ServicePhone TEXT, TechnicianPhone TEXT, ServiceContactPhones TEXT, ContractPhones TEXT,
+  FirmAddress TEXT, ServiceAddress TEXT, FirmTown TEXT, ServiceHead TEXT, FirmTaxNo TEXT,
+  FirmBulstat TEXT, FirmMol TEXT, FirmBankCode TEXT, FirmNameDoc TEXT, FirmBank TEXT,
+  FirmBankAccount TEXT, TddTown TEXT, VatBank TEXT, VatAccount TEXT, VatBankCode TEXT
+);

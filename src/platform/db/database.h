@@ -1,0 +1,44 @@
+#pragma once
+
+#include "recordset.h"
+
+#include <QString>
+
+#include <memory>
+
+// One SQLite file of the program folder, opened by its name ("term.db").
+// Missing files and tables are errors whose text names them; nothing throws.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+
+    // Opens folder/fileName; never creates a file. False with errorText() set
+    // when the file is missing or not a readable database.
+    bool open(const QString& folder, const QString& fileName);
+    bool isOpen() const;
+    void close();
+    QString fileName() const;
+
+    // A record set over the whole table, or nullptr with errorText() set.
+    std::unique_ptr<Recordset> openTable(const QString& table);
+
+    // Bulgarian error text naming the file (and table).
+    QString errorText() const;
+
+    // Creates a database file from a schema script (statements separated by
+    // ";"), only when the file does not exist yet. Used by the build and tests.
+    static bool createFromSchema(const QString& schemaPath, const QString& dbPath, QString* error);
+
+    // Runs one SQL statement on the file (tests and tools only; windows never write SQL).
+    bool exec(const QString& statement, QString* error = nullptr);
+    // Rows of a SELECT (tests and tools only).
+    QVector<QVector<QVariant>> query(const QString& statement, QString* error = nullptr);
+
+private:
+    std::shared_ptr<Connection> conn_;
+    QString error_;
+    QString fileName_;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "criteria.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class Connection;
+
+// An updatable record set over a whole table in table order (rowid order).
+// It sees others' changes to its rows (the current row is read when the set
+// moves to it) but not rows others add after it was opened; its own added rows
+// join its end. Rows that others delete are skipped by moves and finds.
+class Recordset {
+public:
+    using Bookmark = qint64;
+
+    ~Recordset();
+
+    QString tableName() const;
+    QStringList fieldNames() const;
+    bool hasField(const QString& name) const;
+
+    bool bof() const;
+    bool eof() const;
+    int recordCount() const; // rows of the set that still exist
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();     // past the last row: eof()
+    void movePrevious(); // before the first row: bof()
+
+    // The rowid of the current row; valid only while the set has a current row.
+    Bookmark bookmark() const;
+    // Makes the row current; false when it is not (or no longer) in the set.
+    bool setBookmark(Bookmark mark);
+    bool hasCurrent() const;
+
+    // The current row's value, read from the file now; null when no value.
+    QVariant value(const QString& field) const;
+
+    // Editing. addNew()/edit() start a buffer; setValue() writes into it (or,
+    // with no buffer, fails); update() stores it in one transaction;
+    // cancelUpdate() drops it. After addNew + update the current row is the
+    // one that was current before addNew; the new row joins the end of the
+    // set. Yes/No fields never written read 0.
+    void addNew();
+    void edit();
+    bool setValue(const QString& field, const QVariant& value);
+    bool update();
+    void cancelUpdate();
+    bool editing() const;
+    // The rowid of the row stored by the last update() of an addNew.
+    Bookmark lastModified() const;
+
+    // Deletes the current row in one transaction; the current row then has no
+    // values until the set moves.
+    bool remove();
+
+    // Finds. findNext starts after the current row, findPrevious before it,
+    // no wrap-around; on no match the current row stays where it was.
+    void findFirst(const Criteria& criteria);
+    void findLast(const Criteria& criteria);
+    void findNext(const Criteria& criteria);
+    void findPrevious(const Criteria& criteria);
+    bool noMatch() const;
+
+    // The number of rows of the set that match, counted in one query.
+    int count(const Criteria& criteria) const;
+
+    // The last error of an update or remove, naming the file.
+    QString errorText() const;
+
+private:
+    friend class Database;
+    Recordset();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <Qt>
+
+// A printed page as data: fixed texts, lines, frames and named fields with
+// positions and sizes in twips. Painted by the one painter of this folder.
+struct FontSpec {
+    QString family = QStringLiteral("Arial");
+    double points = 10;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+
+struct PageItem {
+    enum class Kind { Text, Field, Line, Frame, FilledFrame };
+    Kind kind = Kind::Text;
+    QString name;  // fields only
+    QString text;  // fixed text, or the field's current text
+    int left = 0, top = 0, width = 0, height = 0; // twips; a line runs from (left,top) to (left+width, top+height)
+    FontSpec font;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    int penTwips = 15; // lines and frames
+};
+
+class PageModel {
+public:
+    PageModel() = default;
+    PageModel(int widthTwips, int heightTwips) : width_(widthTwips), height_(heightTwips) {}
+
+    int widthTwips() const { return width_; }
+    int heightTwips() const { return height_; }
+
+    // Building a design. A text wider than its box wraps at blanks; what falls
+    // below the box's height is not drawn. Texts are transparent.
+    PageItem& addText(const QString& text, int left, int top, int width, int height,
+                      const FontSpec& font = {}, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
+    PageItem& addField(const QString& name, int left, int top, int width, int height,
+                       const FontSpec& font = {}, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop,
+                       const QString& designText = {});
+    PageItem& addLine(int x1, int y1, int x2, int y2, int penTwips = 15);
+    PageItem& addFrame(int left, int top, int width, int height, int penTwips = 15);
+
+    // Fields by name (without regard to case). setField returns false for an unknown name.
+    bool setField(const QString& name, const QString& text);
+    QString field(const QString& name) const;
+    bool hasField(const QString& name) const;
+    QStringList fieldNames() const;
+    PageItem* item(const QString& name);
+
+    const QVector<PageItem>& items() const { return items_; }
+    QVector<PageItem>& items() { return items_; }
+
+private:
+    int width_ = 11906;  // A4 in twips
+    int height_ = 16838;
+    QVector<PageItem> items_;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// How the program reads typed dates and amounts and writes amounts, the way a
+// Bulgarian desktop does, whatever the Linux locale says.
+namespace reading {
+
+// Day, month, year separated by ".", "/" or "-"; a two-digit year 00-29 is
+// 2000-2029 and 30-99 is 1930-1999. Blanks around the text are allowed.
+// Returns an invalid QDate when the text is not a date.
+QDate readDate(const QString& text);
+
+// A decimal number with "," or "." as the separator, optional sign, no grouping.
+bool readAmount(const QString& text, double* value);
+
+// An amount with "," as the separator and no grouping.
+QString formatAmount(double value, int decimals = 2);
+
+} // namespace reading

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class WorkingWindow;
+
+// The open working windows of one program: one instance per design name,
+// open-or-raise, lookup by name, close-all at exit and the activation that
+// drives Form_Activate.
+class WindowRegistry : public QObject {
+    Q_OBJECT
+public:
+    using Factory = std::function<WorkingWindow*()>;
+
+    WindowRegistry();
+    ~WindowRegistry() override;
+
+    void registerWindow(const QString& name, Factory factory);
+    bool isRegistered(const QString& name) const;
+
+    // Creates, loads and shows the window when it is not open; an open one is
+    // only raised, unchanged. Returns nullptr for an unregistered name or a
+    // window whose Form_Load refused.
+    WorkingWindow* openOrRaise(const QString& name);
+
+    // The open window of that name, or nullptr.
+    WorkingWindow* find(const QString& name) const;
+    template <class T> T* findAs(const QString& name) const { return qobject_cast<T*>(find(name)); }
+    bool isOpen(const QString& name) const { return find(name) != nullptr; }
+
+    // Shows, raises and activates a window the program itself brings forward;
+    // fires its Form_Activate when it was not the active working window, even
+    // when the window manager refuses to activate it.
+    void bringForward(WorkingWindow* window);
+
+    // Closes every open working window except `except`: those named in
+    // `order` first, in that order, then all others.
+    void closeAll(const QStringList& order, WorkingWindow* except);
+
+    // The working window that was active last (nullptr before any).
+    WorkingWindow* lastActive() const { return lastActive_; }
+
+    // Called by WorkingWindow; not for general use.
+    void attach(WorkingWindow* window);
+    void detach(WorkingWindow* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void activated(WorkingWindow* window);
+
+    QHash<QString, Factory> factories_;   // keys in lower case
+    QHash<QString, WorkingWindow*> open_; // keys in lower case
+    QPointer<WorkingWindow> lastActive_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/programstate.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class Printer;
+class TemplateRegistry;
+
+// Fiscora's program-wide values, created in main() (or by a test) and handed
+// to every window by reference.
+class FiscoraState : public ProgramState {
+public:
+    FiscoraState(QString folder, Messages& messages, Clock& clock, Printer& printer);
+    ~FiscoraState() override;
+
+    TemplateRegistry& templates() const { return *templates_; }
+
+    // The main window's open contract file and table (base_kasi.db, Kasi_all).
+    Database MainDatabase;
+    std::unique_ptr<Recordset> MainRecordset;
+
+    // Hand-over values between windows.
+    QString ClientTaxNumber;
+    QVector<int> ExpiredNumbers;
+    int ExpiredCount = 0;
+    QVector<int> ReportRecordIds;
+    int ReportRecordCount = 0;
+
+private:
+    std::unique_ptr<TemplateRegistry> templates_;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "support/testbase.h"
+#include "platform/db/database.h"
+#include "platform/print/printer.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/workingwindow.h"
+#include "register/fiscorastate.h"
+
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+// Keeps every printed page with its field texts by name.
+class CapturingPrinter : public Printer {
+public:
+    struct Page {
+        QString document;
+        PageModel page;
+        QString field(const QString& name) const { return page.field(name); }
+    };
+    bool printPage(const QString& documentName, const PageModel& page, QString* error) override;
+    const QVector<Page>& pages() const { return pages_; }
+    void clear() { pages_.clear(); }
+    // Writes every captured page into one PDF, for a look.
+    bool writePdf(const QString& path) const;
+
+private:
+    QVector<Page> pages_;
+};
+
+// A fresh program folder with ready-made empty database files, Fiscora's
+// state with scripted messages, a fixed clock (today 12.12.2026, 10:00:00)
+// and a capturing printer, and every window and template registered.
+class TestProgram {
+public:
+    TestProgram();
+    ~TestProgram();
+
+    QString folder() const;
+    FiscoraState& state() { return *state_; }
+    ScriptedMessages& messages() { return messages_; }
+    Clock& clock() { return clock_; }
+    CapturingPrinter& printer() { return printer_; }
+
+    // Opens a window by its design name as its button would (open or raise).
+    WorkingWindow* open(const QString& name);
+    template <class T> T* open(const QString& name) { return qobject_cast<T*>(open(name)); }
+
+    // Runs a statement on a database file of the folder ("base_kasi.db");
+    // returns the rows of a SELECT. Fails the test on an SQL error.
+    QVector<QVector<QVariant>> sql(const QString& file, const QString& statement);
+
+private:
+    QTemporaryDir dir_;
+    ScriptedMessages messages_;
+    Clock clock_;
+    CapturingPrinter printer_;
+    std::unique_ptr<FiscoraState> state_;
+};
+

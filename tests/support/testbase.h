@@ -1,0 +1,52 @@
+#pragma once
+
+// What every test may use without the whole program: scripted messages, the
+// fresh database files, and finding and driving controls by name.
+
+#include "platform/ui/messages.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStringList>
+#include <QWidget>
+
+#include <deque>
+
+// Records every text shown and answers questions from a queue. A question
+// with no answer queued fails the test (and answers No).
+class ScriptedMessages : public Messages {
+public:
+    void inform(const QString& text) override;
+    bool ask(const QString& text) override;
+
+    void answer(bool yes) { answers_.push_back(yes); }
+    const QStringList& shown() const { return shown_; }
+    void clear() { shown_.clear(); }
+    int pendingAnswers() const { return int(answers_.size()); }
+
+private:
+    QStringList shown_;
+    std::deque<bool> answers_;
+};
+
+// Creates fresh database files from data/*.sql in `folder` (those missing).
+void makeDatabaseFiles(const QString& folder);
+
+// Controls by objectName; fail the test when missing.
+QWidget* controlWidget(QWidget* window, const QString& name);
+template <class T> T* control(QWidget* window, const QString& name)
+{
+    return qobject_cast<T*>(controlWidget(window, name));
+}
+// Sets the text of a line edit, combo box or text edit as typed.
+void setText(QWidget* window, const QString& name, const QString& text);
+// The text shown by a line edit, label, combo box, text edit or button.
+QString text(QWidget* window, const QString& name);
+void click(QWidget* window, const QString& name);
+bool checked(QWidget* window, const QString& name);
+void setChecked(QWidget* window, const QString& name, bool on);
+// Processes pending events (deferred deletes included).
+void settle();
