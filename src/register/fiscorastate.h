@@ -32,6 +32,17 @@ public:
     QVector<int> ReportRecordIds;
     int ReportRecordCount = 0;
 
+    // The counters of the contract a contract window shows, set on every call
+    // of CountContractLinks (register/contractcounters.h).
+    int DeviceContractCount = 0;
+    int ContractRepairCount = 0;
+    int ClientDeviceCount = 0;
+    bool ClientHasExpiredContract = false;
+    // The files CountContractLinks reads, kept open between its calls so that
+    // the columns it searches are read again only after the tables change.
+    Database CounterContractFile;
+    Database CounterDossierFile;
+
 private:
     std::unique_ptr<TemplateRegistry> templates_;
 };

@@ -1,8 +1,27 @@
+#include "apps/fiscora/registration/registration.h"
+#include "platform/print/printer.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/windowregistry.h"
+#include "register/fiscorastate.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fiscora"));
-    return 0;
+
+    // The data files lie beside the program.
+    const QString folder = QCoreApplication::applicationDirPath();
+    QtMessages messages(QStringLiteral("Fiscora"));
+    Clock clock;
+    SystemPrinter printer(folder, messages);
+    FiscoraState state(folder, messages, clock, printer);
+    registerFiscora(state);
+
+    // A missing data file has been reported by the main window; the program ends.
+    if (!state.windows().openOrRaise(QStringLiteral("Servise")))
+        return 1;
+    return app.exec();
 }

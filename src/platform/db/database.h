@@ -34,6 +34,10 @@ public:
 
     // Runs one SQL statement on the file (tests and tools only; windows never write SQL).
     bool exec(const QString& statement, QString* error = nullptr);
+    // The same with `values` bound to the statement's "?" in order. A repeated
+    // statement is prepared once, so bulk inserts between "BEGIN" and
+    // "COMMIT" are fast.
+    bool exec(const QString& statement, const QVariantList& values, QString* error = nullptr);
     // Rows of a SELECT (tests and tools only).
     QVector<QVector<QVariant>> query(const QString& statement, QString* error = nullptr);
 

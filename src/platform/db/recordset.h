@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <memory>
 
 class Connection;
+struct TableInfo;
 
 // An updatable record set over a whole table in table order (rowid order).
 // It sees others' changes to its rows (the current row is read when the set
@@ -70,6 +72,9 @@ public:
 
     // The number of rows of the set that match, counted in one query.
     int count(const Criteria& criteria) const;
+    // The values of one field in the rows of the set that match, in table
+    // order, read in one pass (for a window that compares them itself).
+    QVector<QVariant> values(const Criteria& criteria, const QString& field) const;
 
     // The last error of an update or remove, naming the file.
     QString errorText() const;
@@ -77,6 +82,9 @@ public:
 private:
     friend class Database;
     Recordset();
+    // nullptr with `error` set when the table cannot be read.
+    static std::unique_ptr<Recordset> create(std::shared_ptr<Connection> connection,
+                                             std::shared_ptr<const TableInfo> table, QString* error);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -50,6 +50,7 @@ public:
     bool hasField(const QString& name) const;
     QStringList fieldNames() const;
     PageItem* item(const QString& name);
+    const PageItem* item(const QString& name) const;
 
     const QVector<PageItem>& items() const { return items_; }
     QVector<PageItem>& items() { return items_; }

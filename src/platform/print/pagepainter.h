@@ -2,9 +2,22 @@
 
 #include "pagemodel.h"
 
+#include <QFont>
+#include <QStringList>
+
 class QPainter;
 class QRectF;
 
 // Draws a page on any painter device (screen, printer, PDF). Texts stay text.
 // `target` is the device area that the whole page maps onto.
 void paintPage(QPainter& painter, const PageModel& page, const QRectF& target);
+
+// The font a page item is drawn with, sized in twips (a point is 20 twips),
+// so that measuring in it gives twips whatever the device.
+QFont pageFont(const FontSpec& spec);
+
+// The lines paintPage draws for a text in a box: wrapped at blanks (a word
+// wider than the box is broken between characters), line breaks in the text
+// kept, and only the lines that fit the box's height. The first line is kept
+// even in a box lower than a line, so a tight design text never vanishes.
+QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwips, int heightTwips);

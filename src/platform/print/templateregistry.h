@@ -11,6 +11,7 @@
 
 class Printer;
 class PreviewWindow;
+class QWidget;
 
 // The print templates of one program; each exists at most once. Filling writes
 // into the open template or creates it from its design; preview shows it in a
@@ -35,6 +36,8 @@ public:
     // window shows later fills when preview is called again.
     void preview(const QString& name);
     bool isShown(const QString& name) const;
+    // The template's preview window, or nullptr when it has none.
+    QWidget* previewWindow(const QString& name) const;
 
     // Prints the open template's page and closes it (and its preview window).
     bool print(const QString& name, QString* error = nullptr);

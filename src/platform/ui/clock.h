@@ -7,7 +7,8 @@
 #include <optional>
 
 // Today's date and the time of day. Tests fix them.
-class Clock {
+class Clock
+{
 public:
     QDate today() const;
     QTime now() const;

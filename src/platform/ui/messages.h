@@ -4,7 +4,8 @@
 
 // Every message box of the program goes through this service, so tests can
 // answer questions in advance and read what was shown.
-class Messages {
+class Messages
+{
 public:
     virtual ~Messages() = default;
     // A message with an OK button.
@@ -14,7 +15,8 @@ public:
 };
 
 // Real modal QMessageBox with the program's name as its title.
-class QtMessages : public Messages {
+class QtMessages : public Messages
+{
 public:
     explicit QtMessages(QString title);
     void inform(const QString& text) override;

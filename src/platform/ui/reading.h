@@ -5,7 +5,8 @@
 
 // How the program reads typed dates and amounts and writes amounts, the way a
 // Bulgarian desktop does, whatever the Linux locale says.
-namespace reading {
+namespace reading
+{
 
 // Day, month, year separated by ".", "/" or "-"; a two-digit year 00-29 is
 // 2000-2029 and 30-99 is 1930-1999. Blanks around the text are allowed.

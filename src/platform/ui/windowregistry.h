@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/ui/workingwindow.h"
+
 #include <functional>
 
 class WorkingWindow;
@@ -13,7 +15,8 @@ class WorkingWindow;
 // The open working windows of one program: one instance per design name,
 // open-or-raise, lookup by name, close-all at exit and the activation that
 // drives Form_Activate.
-class WindowRegistry : public QObject {
+class WindowRegistry : public QObject
+{
     Q_OBJECT
 public:
     using Factory = std::function<WorkingWindow*()>;
@@ -46,17 +49,30 @@ public:
     // The working window that was active last (nullptr before any).
     WorkingWindow* lastActive() const { return lastActive_; }
 
+    // Deletes every window of this registry now, open or closing. The
+    // destructor does it too; call it earlier when the windows need program
+    // state that goes away before the registry.
+    void destroyAll();
+
     // Called by WorkingWindow; not for general use.
     void attach(WorkingWindow* window);
     void detach(WorkingWindow* window);
+    void closed(WorkingWindow* window); // accepted close: no longer open
+    void shown(WorkingWindow* window);  // shown again after a close
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void activated(WorkingWindow* window);
+    void installFilter();
+    bool isOpenWindow(WorkingWindow* window) const;
+    void forget(WorkingWindow* window);
+    static void raiseWindow(WorkingWindow* window);
 
     QHash<QString, Factory> factories_;   // keys in lower case
     QHash<QString, WorkingWindow*> open_; // keys in lower case
+    QList<WorkingWindow*> alive_;         // every window not yet destroyed, oldest first
     QPointer<WorkingWindow> lastActive_;
+    bool filterInstalled_ = false;
 };

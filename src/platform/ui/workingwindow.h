@@ -7,7 +7,8 @@ class WindowRegistry;
 
 // A top-level modeless window of the program, known to the registry by its
 // design name ("Servise", "svidMake", ...). Created with WA_DeleteOnClose.
-class WorkingWindow : public QWidget {
+class WorkingWindow : public QWidget
+{
     Q_OBJECT
 public:
     WorkingWindow(WindowRegistry& registry, const QString& designName, QWidget* parent = nullptr);
@@ -26,6 +27,8 @@ public:
 
 protected:
     WindowRegistry& windows() const { return registry_; }
+    // Tells the registry when the window has closed or is shown again.
+    bool event(QEvent* event) override;
 
 private:
     WindowRegistry& registry_;

@@ -1,0 +1,122 @@
+// Finds and counts on the largest contract table, as the main window does them.
+#include "largestdataset.h"
+
+#include "platform/db/database.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// One generated data set for the whole run.
+QString dataFolder()
+{
+    static QTemporaryDir dir;
+    static const bool made = dir.isValid() && generateLargestDataSet(dir.path());
+    if (!made) {
+        std::fprintf(stderr, "cannot generate the data set\n");
+        std::exit(1);
+    }
+    return dir.path();
+}
+
+struct ContractTable {
+    Database db;
+    std::unique_ptr<Recordset> set;
+    ContractTable()
+    {
+        if (!db.open(dataFolder(), QStringLiteral("base_kasi.db")) || !(set = db.openTable(QStringLiteral("Kasi_all")))) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.errorText()));
+            std::exit(1);
+        }
+    }
+};
+
+// The main window's text search: twelve fields, each `like *text*`, or-ed.
+Criteria twelveFields(const QString& text)
+{
+    const Pattern p = Pattern::contains(text);
+    return field(QStringLiteral("Number")).like(p) || field(QStringLiteral("Number_EKA")).like(p) ||
+           field(QStringLiteral("Number_FP")).like(p) || field(QStringLiteral("Dan_Number")).like(p) ||
+           field(QStringLiteral("Ime_Firma")).like(p) || field(QStringLiteral("Adres_Firma")).like(p) ||
+           field(QStringLiteral("Ime_Obekt")).like(p) || field(QStringLiteral("Adres_Obekt")).like(p) ||
+           field(QStringLiteral("Model")).like(p) || field(QStringLiteral("bulst")).like(p) ||
+           field(QStringLiteral("Phone")).like(p) || field(QStringLiteral("Mol")).like(p);
+}
+
+// Each search uses a text not searched just before, so no result of an
+// earlier search is reused.
+QString absentText(int i)
+{
+    return QStringLiteral("Несъществуваща фирма %1").arg(i);
+}
+
+void BM_FindNextTwelveFieldsNoMatch(benchmark::State& state)
+{
+    ContractTable t;
+    t.set->moveFirst();
+    t.set->findNext(twelveFields(absentText(-1))); // the fields are read into memory once
+    int i = 0;
+    for (auto _ : state) {
+        t.set->findNext(twelveFields(absentText(i++)));
+        if (!t.set->noMatch())
+            state.SkipWithError("found a row");
+    }
+}
+BENCHMARK(BM_FindNextTwelveFieldsNoMatch)->Unit(benchmark::kMillisecond);
+
+// The same right after a save of the current contract: the table is read again.
+void BM_FindNextTwelveFieldsAfterSave(benchmark::State& state)
+{
+    ContractTable t;
+    t.set->moveFirst();
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.set->edit();
+        t.set->setValue(QStringLiteral("tx6"), QString::number(i));
+        t.set->update();
+        state.ResumeTiming();
+        t.set->findNext(twelveFields(absentText(i++)));
+        if (!t.set->noMatch())
+            state.SkipWithError("found a row");
+    }
+}
+BENCHMARK(BM_FindNextTwelveFieldsAfterSave)->Unit(benchmark::kMillisecond);
+
+void BM_CountTwelveFields(benchmark::State& state)
+{
+    ContractTable t;
+    const QString texts[] = {QStringLiteral("пловдив"), QStringLiteral("ЕООД"), QStringLiteral("088"),
+                             QStringLiteral("Иван")};
+    t.set->count(twelveFields(texts[0]));
+    int i = 0;
+    int matched = 0;
+    for (auto _ : state) {
+        matched = t.set->count(twelveFields(texts[i++ % 4]));
+        benchmark::DoNotOptimize(matched);
+    }
+    state.counters["last_count"] = matched;
+}
+BENCHMARK(BM_CountTwelveFields)->Unit(benchmark::kMillisecond);
+
+void BM_FindFirstNumberEquals(benchmark::State& state)
+{
+    ContractTable t;
+    t.set->findFirst(field(QStringLiteral("Number")).equals(1));
+    int i = 0;
+    for (auto _ : state) {
+        const int n = 1 + (i++ * 7919) % LargestContractCount;
+        t.set->findFirst(field(QStringLiteral("Number")).equals(n));
+        if (t.set->noMatch())
+            state.SkipWithError("contract not found");
+    }
+}
+BENCHMARK(BM_FindFirstNumberEquals)->Unit(benchmark::kMicrosecond);
+
+} // namespace

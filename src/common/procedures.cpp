@@ -1,0 +1,306 @@
+#include "common/procedures.h"
+
+#include "platform/db/criteria.h"
+#include "platform/db/database.h"
+#include "platform/text/cp1251.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/reading.h"
+
+#include <cmath>
+
+namespace
+{
+
+const QString kDigitWords[10] = {
+    QStringLiteral("нула"),   QStringLiteral("едно"),  QStringLiteral("две"),  QStringLiteral("три"),
+    QStringLiteral("четири"), QStringLiteral("пет"),   QStringLiteral("шест"), QStringLiteral("седем"),
+    QStringLiteral("осем"),   QStringLiteral("девет"),
+};
+
+// -1 for anything but an ASCII digit, so no table is ever read out of range.
+int digitValue(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1;
+}
+
+bool allDigits(const QString& text)
+{
+    for (QChar c : text)
+        if (digitValue(c) < 0)
+            return false;
+    return true;
+}
+
+QString dateForm(const QDate& date)
+{
+    return QStringLiteral("%1.%2.%3")
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.year());
+}
+
+QString stotinkiWords(int st, int su)
+{
+    const QString tail = QStringLiteral(" стотинки.");
+    const QString and_ = QStringLiteral("и ");
+    switch (st) {
+    case 0:
+        if (su == 1)
+            return QStringLiteral("и една стотинка.");
+        return and_ + kDigitWords[su] + tail;
+    case 1:
+        if (su == 0)
+            return QStringLiteral("и десет") + tail;
+        if (su == 1)
+            return QStringLiteral("и единадесет") + tail;
+        if (su == 2)
+            return QStringLiteral("и дванадесет") + tail;
+        return and_ + kDigitWords[su] + QStringLiteral("надесет") + tail;
+    case 2:
+        if (su == 0)
+            return QStringLiteral("и двадесет") + tail;
+        if (su == 1)
+            return QStringLiteral("и двадесет и една") + tail;
+        return QStringLiteral("и двадесет и ") + kDigitWords[su] + tail;
+    default:
+        if (su == 0)
+            return and_ + kDigitWords[st] + QStringLiteral("десет") + tail;
+        if (su == 1)
+            return and_ + kDigitWords[st] + QStringLiteral("десет и една") + tail;
+        return and_ + kDigitWords[st] + QStringLiteral("десет и ") + kDigitWords[su] + tail;
+    }
+}
+
+QString pad(int width, const QString& text, QChar fill, bool onLeft)
+{
+    if (width <= 0)
+        return QString();
+    const QString t = text.trimmed();
+    if (t.size() >= width)
+        return t.left(width);
+    const QString filler(width - t.size(), fill);
+    return onLeft ? filler + t : t + filler;
+}
+
+} // namespace
+
+int CheckDate(Messages& messages, const QString& text, QString& output)
+{
+    const QDate date = reading::readDate(text.left(10));
+    if (!date.isValid()) {
+        messages.inform(QStringLiteral("Грешна дата."));
+        return 1;
+    }
+    output = dateForm(date);
+    return 0;
+}
+
+int FormatDocDate(Messages& messages, const QString& text, QString& output)
+{
+    QString date;
+    if (CheckDate(messages, text, date) != 0)
+        return 1;
+    output = date + QStringLiteral(" г.");
+    return 0;
+}
+
+int ParseAmount(Messages& messages, const QString& text, double& output)
+{
+    double value = 0;
+    // An infinite or NaN reading is no amount, whatever the number parser allows.
+    if (!reading::readAmount(text, &value) || !std::isfinite(value) || !(value > 0)) {
+        messages.inform(QStringLiteral("Грешнa цифра.")); // Latin "a", as the program always wrote it
+        return 1;
+    }
+    output = value;
+    return 0;
+}
+
+QString HundredsToWords(const QString& digits)
+{
+    const int n = int(digits.size());
+    if (n == 0)
+        return QString();
+    const int u = digitValue(digits[n - 1]);
+    const int t = n >= 2 ? digitValue(digits[n - 2]) : 0;
+    const int h = n >= 3 ? digitValue(digits[n - 3]) : 0;
+    if (u < 0 || t < 0 || h < 0)
+        return QString();
+    const bool hasT = n >= 2;
+    const bool hasH = n >= 3;
+
+    QString tens;
+    bool andInFront = false;
+    if (!hasT) {
+        tens = u == 1 ? QStringLiteral("един ") : u == 2 ? QStringLiteral("два ") : kDigitWords[u] + u' ';
+    } else if (t == 0) {
+        if (u == 1)
+            tens = QStringLiteral("един ");
+        else if (u == 2)
+            tens = QStringLiteral("два ");
+        else if (u > 2)
+            tens = kDigitWords[u] + u' ';
+        andInFront = hasH && u != 0;
+    } else if (t == 1) {
+        tens = u == 0   ? QStringLiteral("десет ")
+               : u == 1 ? QStringLiteral("единадесет ")
+               : u == 2 ? QStringLiteral("дванадесет ")
+                        : kDigitWords[u] + QStringLiteral("надесет ");
+        andInFront = hasH;
+    } else if (t == 2) {
+        tens = u == 0   ? QStringLiteral("двадесет ")
+               : u == 1 ? QStringLiteral("двадесет и един ")
+               : u == 2 ? QStringLiteral("двадесет и два ")
+                        : QStringLiteral("двадесет и ") + kDigitWords[u] + u' ';
+        andInFront = hasH && u == 0;
+    } else {
+        const QString word = kDigitWords[t];
+        tens = u == 0   ? word + QStringLiteral("десет ")
+               : u == 1 ? word + QStringLiteral("десет и един ")
+               : u == 2 ? word + QStringLiteral("десет и два ")
+                        : word + QStringLiteral("десет и ") + kDigitWords[u] + u' ';
+        andInFront = hasH && u == 0;
+    }
+    if (andInFront)
+        tens.prepend(QStringLiteral("и "));
+
+    QString hundreds;
+    if (hasH) {
+        if (h == 1)
+            hundreds = QStringLiteral("сто ");
+        else if (h == 2)
+            hundreds = QStringLiteral("двеста ");
+        else if (h == 3)
+            hundreds = QStringLiteral("триста ");
+        else if (h >= 4)
+            hundreds = kDigitWords[h] + QStringLiteral("стотин ");
+    }
+    if (!hundreds.isEmpty() && t == 0 && u == 0 && n > 3)
+        hundreds.prepend(QStringLiteral("и "));
+    return hundreds + tens;
+}
+
+void AmountInWords(Messages& messages, const QString& amount, QString& output)
+{
+    // Only "digits, separator, two digits" is an amount; anything else gives a
+    // blank without a message, since the callers format the amount themselves.
+    const int n = int(amount.size());
+    const QChar separator = n >= 4 ? amount[n - 3] : QChar();
+    const QString leva = amount.left(qMax(0, n - 3));
+    if (n < 4 || (separator != u'.' && separator != u',') || !allDigits(leva) ||
+        !allDigits(amount.right(2))) {
+        output = QStringLiteral(" ");
+        return;
+    }
+    if (leva.size() > 12) {
+        output = QStringLiteral(" ");
+        messages.inform(QStringLiteral("Голяма сума."));
+        return;
+    }
+
+    const QString zeros = QStringLiteral("000");
+    QString words = stotinkiWords(digitValue(amount[n - 2]), digitValue(amount[n - 1]));
+
+    if (leva.right(3) != zeros)
+        words.prepend(HundredsToWords(leva) +
+                      (leva == u"1" ? QStringLiteral("лев ") : QStringLiteral("лева ")));
+    else
+        words.prepend(QStringLiteral("лева "));
+
+    if (leva.size() > 3) {
+        const QString p = leva.left(leva.size() - 3);
+        if (p.right(3) != zeros) {
+            if (p == u"1") {
+                words.prepend(QStringLiteral("хиляда "));
+            } else {
+                // Thousands are feminine: една and две, but not in 11 and 12.
+                QString w = HundredsToWords(p);
+                if (p.endsWith(u'1') && !p.endsWith(u"11")) {
+                    w.chop(qMin<qsizetype>(3, w.size()));
+                    w += QStringLiteral("на ");
+                } else if (p.endsWith(u'2') && !p.endsWith(u"12")) {
+                    w.chop(qMin<qsizetype>(2, w.size()));
+                    w += QStringLiteral("е ");
+                }
+                words.prepend(w + QStringLiteral("хиляди "));
+            }
+        }
+    }
+    if (leva.size() > 6) {
+        const QString p = leva.left(leva.size() - 6);
+        if (p.right(3) != zeros)
+            words.prepend(HundredsToWords(p) +
+                          (p == u"1" ? QStringLiteral("милион ") : QStringLiteral("милиона ")));
+    }
+    if (leva.size() > 9) {
+        const QString p = leva.left(leva.size() - 9);
+        words.prepend(HundredsToWords(p) +
+                      (p == u"1" ? QStringLiteral("милиард ") : QStringLiteral("милиарда ")));
+    }
+    output = words;
+}
+
+int SplitAtComma(QString& address, QString& town)
+{
+    address = address.trimmed();
+    town.clear();
+    const qsizetype comma = address.indexOf(u',');
+    if (comma < 0)
+        return 0;
+    town = address.left(comma);
+    address = address.mid(comma + 1).trimmed();
+    return 1;
+}
+
+QString PadRight(int width, const QString& text)
+{
+    return pad(width, text, u' ', false);
+}
+
+QString PadLeftZero(int width, const QString& text)
+{
+    return pad(width, text, u'0', true);
+}
+
+QByteArray ToMikText(const QString& line)
+{
+    QByteArray bytes = cp1251::encode(line);
+    for (char& c : bytes) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code == 0xB9) // "№"
+            c = 'N';
+        else if (code >= 0xC0)
+            c = static_cast<char>(code - 0x40);
+    }
+    return bytes;
+}
+
+bool TddAddressOf(const QString& folder, const QString& name, QString& output, QString* error)
+{
+    output = QStringLiteral(" ");
+    const QString fileName = QStringLiteral("dann.db");
+    Database db;
+    if (!db.open(folder, fileName)) {
+        if (error)
+            *error = db.errorText();
+        return false;
+    }
+    auto table = db.openTable(QStringLiteral("models"));
+    if (!table) {
+        if (error)
+            *error = db.errorText();
+        return false;
+    }
+    const QString key = name.trimmed();
+    if (key.isEmpty())
+        return true;
+    // A typed value, so an apostrophe in the name is just a character of it;
+    // the comparison ignores letter case as the lists always did.
+    table->findFirst(field(QStringLiteral("model")).equals(key));
+    if (table->noMatch())
+        return true;
+    const QVariant address = table->value(QStringLiteral("svid_nmb"));
+    if (!address.isNull())
+        output = address.toString().trimmed();
+    return true;
+}

@@ -1,0 +1,56 @@
+#include "common/programstate.h"
+
+#include "platform/db/database.h"
+#include "platform/ui/windowregistry.h"
+#include "platform/ui/workingwindow.h"
+
+ProgramState::ProgramState(QString folder, Messages& messages, Clock& clock)
+    : folder_(std::move(folder)), messages_(&messages), clock_(&clock),
+      windows_(std::make_unique<WindowRegistry>())
+{
+}
+
+ProgramState::~ProgramState() = default;
+
+bool LoadTechnicians(ProgramState& state, QString* error)
+{
+    state.TechnicianNames.clear();
+    state.TechnicianCount = 0;
+    Database db;
+    auto fail = [&] {
+        if (error)
+            *error = db.errorText();
+        return false;
+    };
+    if (!db.open(state.folder(), QStringLiteral("dann.db")))
+        return fail();
+    auto table = db.openTable(QStringLiteral("serv"));
+    if (!table)
+        return fail();
+    // An empty table simply has no names.
+    for (table->moveFirst(); !table->eof(); table->moveNext()) {
+        const QString name = table->value(QStringLiteral("serv")).toString().trimmed();
+        if (!name.isEmpty())
+            state.TechnicianNames << name;
+    }
+    state.TechnicianCount = int(state.TechnicianNames.size());
+    return true;
+}
+
+bool InitFirmData(ProgramState& state, QString* error)
+{
+    QString techniciansError;
+    QString settingsError;
+    const bool technicians = LoadTechnicians(state, &techniciansError);
+    // The settings are read even when the technician list could not be.
+    const bool settings = loadFirmSettings(state.folder(), state.firm, &settingsError);
+    if (error) {
+        QStringList texts;
+        if (!technicians)
+            texts << techniciansError;
+        if (!settings)
+            texts << settingsError;
+        *error = texts.join(u'\n');
+    }
+    return technicians && settings;
+}

@@ -1,0 +1,118 @@
+#include "common/reportlayout.h"
+
+#include "common/procedures.h"
+
+namespace
+{
+
+using F = ReportRecordField;
+using Fill = ReportRecordField::Fill;
+using WB = ReportRecordField::WriteBack;
+
+F code(int group)
+{
+    F f;
+    f.group = group;
+    f.field = QStringLiteral("id%1").arg(group);
+    f.width = 2;
+    f.fill = Fill::Constant;
+    f.constant = QStringLiteral("%1").arg(group, 2, 10, QLatin1Char('0'));
+    return f;
+}
+
+F text(int group, const char* field, int width, const char* box, WB writeBack = WB::Yes,
+       Fill fill = Fill::Blanks)
+{
+    F f;
+    f.group = group;
+    f.field = QString::fromLatin1(field);
+    f.width = width;
+    f.fill = fill;
+    f.box = QString::fromLatin1(box);
+    f.writeBack = writeBack;
+    return f;
+}
+
+// A field of one event: the box while the option is selected, else `otherwise`.
+F eventField(const char* field, int width, const char* box, const char* option, const char* otherwise,
+             Fill fill = Fill::Blanks, WB writeBack = WB::No)
+{
+    F f = text(11, field, width, box, writeBack, fill);
+    f.option = QString::fromLatin1(option);
+    f.otherwise = QString::fromLatin1(otherwise);
+    return f;
+}
+
+QVector<F> build()
+{
+    return {
+        code(1),
+        text(1, "dan_nmb", 10, "dan_nmb"),
+        text(1, "egn", 10, "egene"),
+        text(1, "bulst", 9, "bulst"),
+        code(2),
+        text(2, "name_f", 50, "firma"),
+        text(2, "town_f", 25, "f_town"),
+        text(2, "adres_f", 50, "f_addres"),
+        text(2, "uprav", 50, "mol1"),
+        code(3),
+        text(3, "obekt", 50, "obekt"),
+        text(3, "town_o", 25, "ob_town"),
+        text(3, "adres_o", 50, "ob_adres"),
+        text(3, "tel_o", 15, "ob_phone"),
+        code(4),
+        text(4, "tdd_f", 25, "f_tdd"),
+        code(5),
+        text(5, "model", 30, "model"),
+        text(5, "cru", 30, "cru"),
+        code(6),
+        text(6, "benz", 240, "kolonki"),
+        code(7),
+        text(7, "nmb_sv", 6, "sv_nmb"),
+        text(7, "data_sv", 10, "sv_data"),
+        code(8),
+        text(8, "nmb_fu", 8, "nmb_eka"),
+        text(8, "nmb_fp", 8, "nmb_fp", WB::Yes, Fill::Zeros),
+        code(9),
+        text(9, "name_s", 50, "s_name"),
+        text(9, "town_s", 25, "s_town"),
+        text(9, "adres_s", 50, "s_adres"),
+        text(9, "tel_s", 15, "s_phone"),
+        code(10),
+        text(10, "tehn", 50, "s_tehn", WB::No),
+        code(11),
+        eventField("data_svid", 10, "s_data", "Option1", ""),
+        eventField("data_dog", 10, "s_data", "Option2", ""),
+        eventField("data_prekr", 10, "s_data", "Option3", ""),
+        eventField("prekr_p", 1, "s_reason", "Option3", "0", Fill::Zeros, WB::InBrowser),
+        code(12),
+        text(12, "nmb_dog", 10, "dog_nmb", WB::No, Fill::Trimmed),
+        text(12, "data_start", 10, "data_start", WB::No),
+        text(12, "data_end", 10, "data_end", WB::No),
+        text(0, "data_log", 10, "s_data", WB::No),
+        text(0, "tx1", 50, "tdd_adres", WB::WhenNotBlank),
+    };
+}
+
+} // namespace
+
+const QVector<ReportRecordField>& reportRecordLayout()
+{
+    static const QVector<ReportRecordField> layout = build();
+    return layout;
+}
+
+QString reportFieldValue(const ReportRecordField& field, const QString& boxText)
+{
+    switch (field.fill) {
+    case Fill::Constant:
+        return field.constant;
+    case Fill::Blanks:
+        return PadRight(field.width, boxText);
+    case Fill::Zeros:
+        return PadLeftZero(field.width, boxText);
+    case Fill::Trimmed:
+        return PadRight(field.width, boxText).trimmed();
+    }
+    return {};
+}

@@ -1,0 +1,358 @@
+#include "lists/listeditor.h"
+
+#include "common/procedures.h"
+#include "common/programstate.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <optional>
+
+namespace
+{
+
+struct LabelDesign {
+    const char16_t* text;
+    int left, top, width;
+};
+struct BoxDesign {
+    const char* name;
+    int left, top, width;
+    const char* field;
+    const char16_t* message;
+    bool isDate;
+};
+struct EditorDesign {
+    const char* designName;
+    const char16_t* caption;
+    const char* file;
+    const char* table;
+    int width, height;
+    QVector<LabelDesign> labels;
+    QVector<BoxDesign> boxes;
+    int buttonTop;
+    int firstButtonLeft;
+    const char16_t* addNewTip;
+};
+
+const EditorDesign& designOf(ListEditor::Kind kind)
+{
+    static const EditorDesign models{
+        "edit_fu",
+        u"Редакция на моделите Фискални устройства",
+        "list.db",
+        "models",
+        6525,
+        1485,
+        {{u"Модел на ФУ :", 60, 60, 1515},
+         {u"№ свид. ДАМТН :", 0, 420, 1635},
+         {u"от дата :", 3000, 420, 1275}},
+        {{"model", 1620, 60, 4875, "model", u"Въведете модел на Фискалното Устройство.", false},
+         {"sv_nmb", 1620, 420, 1335, "svid_nmb", u"Въведете номер на свидетелството от ДАМТН.", false},
+         {"sv_data", 4200, 420, 2295, "svid_data", u"Въведете дата на свидетелството от ДАМТН.", true}},
+        840,
+        1140,
+        u"Добавяне на данни за ново Фискално Устройство"};
+    static const EditorDesign directorates{
+        "edit_tdd",
+        u"Редакция на имена и адреси на ТДД",
+        "dann.db",
+        "models",
+        6525,
+        1485,
+        {{u"ТДД :", 60, 60, 1515}, {u"Адрес на ТДД :", 0, 420, 1635}},
+        {{"model", 1620, 60, 4875, "model", u"Въведете наименование на Териториалната Данъчна Дирекция.",
+          false},
+         {"sv_nmb", 1620, 420, 4875, "svid_nmb", u"Въведете адрес на Териториалната Данъчна Дирекция.",
+          false}},
+        840,
+        1140,
+        u"Добавяне на данни за нова ТДД"};
+    static const EditorDesign technicians{
+        "edit_tech",
+        u"Редакция на имената на сервизните техници",
+        "dann.db",
+        "serv",
+        7050,
+        1170,
+        {{u"Сервизен Техник :", 60, 60, 1995}},
+        {{"model", 2100, 60, 4875, "serv", u"Въведете име на Сервизния техник.", false}},
+        480,
+        1620,
+        u"Добавяне на нов Сервизен техник"};
+    switch (kind) {
+    case ListEditor::Kind::Models:
+        return models;
+    case ListEditor::Kind::TaxDirectorates:
+        return directorates;
+    case ListEditor::Kind::Technicians:
+        break;
+    }
+    return technicians;
+}
+
+const int kRowHeight = 360;
+const int kButtonSize = 615;
+const int kButtonStep = 675;
+
+} // namespace
+
+ListEditor::ListEditor(ProgramState& state, Kind kind, ListsProgram program)
+    : WorkingWindow(state.windows(), QString::fromLatin1(designOf(kind).designName)), state_(state)
+{
+    const EditorDesign& d = designOf(kind);
+    file_ = QString::fromLatin1(d.file);
+    table_ = QString::fromLatin1(d.table);
+    setWindowTitle(QString::fromUtf16(d.caption));
+    listsui::setUpWindow(this, program, d.width, d.height);
+
+    for (const LabelDesign& l : d.labels)
+        listsui::whiteLabel(this, QString::fromUtf16(l.text), twipsRect(l.left, l.top, l.width, kRowHeight));
+
+    const QFont boxFont = windowFont(QStringLiteral("Arial"), 9.75, true, true);
+    for (const BoxDesign& b : d.boxes) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(b.name));
+        edit->setFont(boxFont);
+        QPalette pal = edit->palette();
+        pal.setColor(QPalette::Base, listsui::boxColour());
+        pal.setColor(QPalette::Text, Qt::black);
+        edit->setPalette(pal);
+        edit->setGeometry(twipsRect(b.left, b.top, b.width, kRowHeight));
+        boxes_.append({edit, QString::fromLatin1(b.field), QString::fromUtf16(b.message), b.isDate});
+    }
+
+    struct ButtonDesign {
+        const char* name;
+        const char* icon;
+        const char16_t* tip;
+        void (ListEditor::*handler)();
+    };
+    const ButtonDesign buttons[] = {
+        {"First", "first", u"Първи запис", &ListEditor::First_Click},
+        {"Prev", "prev", u"Предишен запис", &ListEditor::Prev_Click},
+        {"AddNew", "add", d.addNewTip, &ListEditor::AddNew_Click},
+        {"Update", "save", u"Запис на данните", &ListEditor::Update_Click},
+        {"deleter", "delete", u"Изтриване на текущия запис", &ListEditor::deleter_Click},
+        {"Next", "next", u"Следващ запис", &ListEditor::Next_Click},
+        {"Last", "last", u"Последен запис", &ListEditor::Last_Click},
+        {"Exits", "exit", u"Изход", &ListEditor::Exits_Click},
+    };
+    int left = d.firstButtonLeft;
+    for (const ButtonDesign& b : buttons) {
+        QPushButton* button = listsui::pictureButton(
+            this, QString::fromLatin1(b.name), QString::fromLatin1(b.icon), QString::fromUtf16(b.tip),
+            twipsRect(left, d.buttonTop, kButtonSize, kButtonSize), 38, 38);
+        connect(button, &QPushButton::clicked, this, b.handler);
+        left += kButtonStep;
+    }
+}
+
+ListEditor::~ListEditor() = default;
+
+bool ListEditor::Form_Load()
+{
+    Messages& msg = state_.messages();
+    if (!db_.open(state_.folder(), file_)) {
+        msg.inform(db_.errorText());
+        return false;
+    }
+    rs_ = db_.openTable(table_);
+    if (!rs_) {
+        msg.inform(db_.errorText());
+        return false;
+    }
+    for (const Box& box : boxes_) {
+        if (!rs_->hasField(box.field)) {
+            msg.inform(
+                QStringLiteral("Таблицата %1 на файла %2 няма поле %3.").arg(table_, file_, box.field));
+            return false;
+        }
+    }
+
+    NewRecord = false;
+    if (!hasRows()) {
+        NewRecord = true;
+        emptyBoxes();
+    } else {
+        rs_->moveLast();
+        ShowListRecord();
+    }
+    boxes_.first().edit->setFocus();
+    return true;
+}
+
+bool ListEditor::hasRows() const
+{
+    return rs_ && rs_->recordCount() > 0;
+}
+
+void ListEditor::emptyBoxes()
+{
+    for (const Box& box : boxes_)
+        box.edit->clear();
+    rowShown_ = false;
+}
+
+void ListEditor::ShowListRecord()
+{
+    emptyBoxes();
+    if (!hasRows()) {
+        NewRecord = true;
+        return;
+    }
+    if (!rs_->hasCurrent())
+        rs_->moveLast();
+    for (const Box& box : boxes_) {
+        const QString value = rs_->value(box.field).toString().trimmed();
+        box.edit->setText(value.isEmpty() ? QStringLiteral(" ") : value);
+        box.edit->setCursorPosition(0);
+    }
+    rowShown_ = true;
+}
+
+bool ListEditor::moveGuard()
+{
+    if (hasRows())
+        return true;
+    NewRecord = true;
+    return false;
+}
+
+void ListEditor::First_Click()
+{
+    if (!moveGuard())
+        return;
+    rs_->moveFirst();
+    ShowListRecord();
+}
+
+void ListEditor::Prev_Click()
+{
+    if (!moveGuard())
+        return;
+    rs_->movePrevious();
+    if (rs_->bof())
+        rs_->moveFirst();
+    ShowListRecord();
+}
+
+void ListEditor::Next_Click()
+{
+    if (!moveGuard())
+        return;
+    rs_->moveNext();
+    if (rs_->eof())
+        rs_->moveLast();
+    ShowListRecord();
+}
+
+void ListEditor::Last_Click()
+{
+    if (!moveGuard())
+        return;
+    rs_->moveLast();
+    ShowListRecord();
+}
+
+void ListEditor::AddNew_Click()
+{
+    NewRecord = true;
+    emptyBoxes();
+}
+
+void ListEditor::Update_Click()
+{
+    Messages& msg = state_.messages();
+    QString date;
+    for (const Box& box : boxes_) {
+        bool failed = false;
+        if (box.isDate)
+            failed = CheckDate(msg, box.edit->text(), date) != 0;
+        else
+            failed = box.edit->text().trimmed().isEmpty();
+        if (failed) {
+            msg.inform(box.missingMessage);
+            box.edit->setFocus();
+            return;
+        }
+    }
+    // The date is shown in its stored form whatever the answer.
+    for (const Box& box : boxes_) {
+        if (box.isDate)
+            box.edit->setText(date);
+    }
+
+    if (!msg.ask(QStringLiteral("Данните ще бъдат записани. Сигурни ли сте?")))
+        return;
+
+    const bool appending = NewRecord;
+    if (appending)
+        rs_->addNew();
+    else
+        rs_->edit();
+    for (const Box& box : boxes_)
+        rs_->setValue(box.field, box.edit->text().trimmed());
+    if (!rs_->update()) {
+        // Nothing was stored: the flag stays, so the next save tries again.
+        rs_->cancelUpdate();
+        msg.inform(rs_->errorText());
+        return;
+    }
+    if (appending) {
+        NewRecord = false;
+        rs_->setBookmark(rs_->lastModified());
+    }
+    rowShown_ = true;
+}
+
+void ListEditor::deleter_Click()
+{
+    if (!hasRows()) {
+        NewRecord = true;
+        emptyBoxes();
+        return;
+    }
+    // Blank boxes of a new row: the current row is one the user no longer
+    // sees, and it is not deleted behind their back.
+    if (!rowShown_ || !rs_->hasCurrent())
+        return;
+    if (!state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
+        return;
+
+    const Recordset::Bookmark doomed = rs_->bookmark();
+    std::optional<Recordset::Bookmark> neighbour;
+    rs_->moveNext();
+    if (!rs_->eof()) {
+        neighbour = rs_->bookmark();
+    } else {
+        rs_->setBookmark(doomed);
+        rs_->movePrevious();
+        if (!rs_->bof())
+            neighbour = rs_->bookmark();
+    }
+    rs_->setBookmark(doomed);
+    if (!rs_->remove()) {
+        state_.messages().inform(rs_->errorText());
+        return;
+    }
+
+    if (!hasRows()) {
+        NewRecord = true;
+        emptyBoxes();
+        return;
+    }
+    if (!neighbour || !rs_->setBookmark(*neighbour))
+        rs_->moveLast();
+    ShowListRecord();
+}
+
+void ListEditor::Exits_Click()
+{
+    rs_.reset();
+    db_.close();
+    close();
+}

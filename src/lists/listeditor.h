@@ -1,0 +1,70 @@
+#pragma once
+
+#include "lists/listsprogram.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/workingwindow.h"
+
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class ProgramState;
+class QLineEdit;
+
+// One editor of a reference list: edit_fu (device models, list.db models),
+// edit_tdd (tax directorates, dann.db models) or edit_tech (technicians,
+// dann.db serv). The three share one design and differ in their boxes.
+class ListEditor : public WorkingWindow
+{
+    Q_OBJECT
+public:
+    enum class Kind { Models, TaxDirectorates, Technicians };
+
+    ListEditor(ProgramState& state, Kind kind, ListsProgram program);
+    ~ListEditor() override;
+
+    // Opens the table and shows its last row; false, after a message naming
+    // the file or table, when they cannot be opened.
+    bool Form_Load() override;
+
+    // Whether the next confirmed save appends a row.
+    bool newRecord() const { return NewRecord; }
+
+private slots:
+    void First_Click();
+    void Prev_Click();
+    void AddNew_Click();
+    void Update_Click();
+    void deleter_Click();
+    void Next_Click();
+    void Last_Click();
+    void Exits_Click();
+
+private:
+    struct Box {
+        QLineEdit* edit = nullptr;
+        QString field;
+        QString missingMessage;
+        bool isDate = false;
+    };
+
+    void ShowListRecord();
+    void emptyBoxes();
+    bool hasRows() const;
+    // Navigation on an empty table only sets the flag.
+    bool moveGuard();
+
+    ProgramState& state_;
+    QString file_;
+    QString table_;
+    QVector<Box> boxes_;
+    Database db_;
+    std::unique_ptr<Recordset> rs_;
+    bool NewRecord = false;
+    // True while the boxes show the current row (or what was typed over it);
+    // false while they are blank for a new row, when the current row is one
+    // the user no longer sees.
+    bool rowShown_ = false;
+};

@@ -1,0 +1,231 @@
+#include "connection.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QUrl>
+#include <QVariant>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+ColumnInfo::Kind kindOf(const QString& declaredType)
+{
+    // SQLite's own rules for a column's affinity.
+    const QString t = declaredType.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return ColumnInfo::Kind::Number;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return ColumnInfo::Kind::Text;
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return ColumnInfo::Kind::Other;
+    return ColumnInfo::Kind::Number; // REAL, FLOAT, DOUBLE, NUMERIC, ...
+}
+
+// The declared default when it is a plain number or quoted text.
+QVariant literalDefault(const QVariant& declared)
+{
+    if (declared.isNull())
+        return QVariant();
+    const QString text = declared.toString().trimmed();
+    bool ok = false;
+    const qlonglong i = text.toLongLong(&ok);
+    if (ok)
+        return i;
+    const double d = text.toDouble(&ok);
+    if (ok)
+        return d;
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
+        return text.mid(1, text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    return QVariant();
+}
+
+} // namespace
+
+std::shared_ptr<Connection> Connection::open(const QString& path, const QString& fileName)
+{
+    static std::atomic<int> counter{0};
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return nullptr;
+
+    std::shared_ptr<Connection> c(new Connection);
+    c->name_ = QStringLiteral("fz_db_%1").arg(++counter);
+    c->fileName_ = fileName;
+    c->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->name_);
+    // mode=rw opens an existing file only; SQLite would otherwise create it.
+    c->db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    c->db_.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?mode=rw"));
+    if (!c->db_.open())
+        return nullptr;
+    const QVariant h = c->db_.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    c->handle_ = *static_cast<sqlite3* const*>(h.constData());
+    if (!c->handle_)
+        return nullptr;
+    {
+        // SQLite reads a file lazily; a file that is no database fails here.
+        QSqlQuery check(c->db_);
+        if (!check.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !check.next())
+            return nullptr;
+        // Room for the whole of the largest table, so a full pass stays in memory.
+        check.exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    }
+    if (!TableCache::registerFunctions(c->handle_))
+        return nullptr;
+    sqlite3_update_hook(c->handle_, &Connection::onUpdate, c.get());
+    sqlite3_rollback_hook(c->handle_, &Connection::onRollback, c.get());
+    const char* versions =
+        "SELECT d.data_version, s.schema_version FROM pragma_data_version AS d, pragma_schema_version AS s";
+    if (sqlite3_prepare_v2(c->handle_, versions, -1, &c->versions_, nullptr) != SQLITE_OK)
+        return nullptr;
+    c->totalChanges_ = sqlite3_total_changes64(c->handle_);
+    return c;
+}
+
+Connection::~Connection()
+{
+    if (versions_)
+        sqlite3_finalize(versions_);
+    statements_.clear();
+    if (handle_) {
+        sqlite3_update_hook(handle_, nullptr, nullptr);
+        sqlite3_rollback_hook(handle_, nullptr, nullptr);
+    }
+    if (db_.isValid())
+        db_.close();
+    db_ = QSqlDatabase();
+    if (!name_.isEmpty())
+        QSqlDatabase::removeDatabase(name_);
+}
+
+std::shared_ptr<const TableInfo> Connection::describe(const QString& table)
+{
+    QSqlQuery& find = statement(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    find.addBindValue(table);
+    if (!find.exec() || !find.next()) {
+        find.finish();
+        return nullptr;
+    }
+    auto info = std::make_shared<TableInfo>();
+    info->name = find.value(0).toString();
+    find.finish();
+    info->quoted = quotedName(info->name);
+    info->nameUtf8 = info->name.toStdString();
+
+    QSqlQuery columns(db_);
+    if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(info->quoted)))
+        return nullptr;
+    int keyColumns = 0, integerKey = -1;
+    while (columns.next()) {
+        ColumnInfo col;
+        col.name = columns.value(1).toString();
+        col.quoted = quotedName(col.name);
+        col.kind = kindOf(columns.value(2).toString());
+        col.notNull = columns.value(3).toInt() != 0;
+        col.defaultValue = literalDefault(columns.value(4));
+        if (columns.value(5).toInt() > 0) {
+            ++keyColumns;
+            if (columns.value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                integerKey = int(info->columns.size());
+        }
+        info->byLowerName.insert(col.name.toLower(), int(info->columns.size()));
+        info->columns.append(col);
+    }
+    columns.finish();
+    if (info->columns.isEmpty())
+        return nullptr;
+    // A single INTEGER PRIMARY KEY is the rowid under another name.
+    if (keyColumns == 1 && integerKey >= 0)
+        info->columns[integerKey].rowid = true;
+
+    // Record sets of one table share one cache while the table's shape holds.
+    for (auto& entry : caches_)
+        if (entry->info().name == info->name && entry->info().columns.size() == info->columns.size()) {
+            bool same = true;
+            for (int i = 0; same && i < info->columns.size(); ++i)
+                same = entry->info().columns[i].name == info->columns[i].name &&
+                       entry->info().columns[i].kind == info->columns[i].kind;
+            if (same)
+                return entry->sharedInfo();
+        }
+    return info;
+}
+
+TableCache& Connection::cache(const std::shared_ptr<const TableInfo>& table)
+{
+    dropStaleCaches();
+    for (auto& entry : caches_)
+        if (&entry->info() == table.get()) {
+            QString error;
+            entry->refresh(handle_, &error); // on an error it is dropped and read again
+            return *entry;
+        }
+    caches_.push_back(std::make_unique<TableCache>(table));
+    return *caches_.back();
+}
+
+QSqlQuery& Connection::statement(const QString& sql)
+{
+    for (auto& entry : statements_)
+        if (entry.first == sql)
+            return *entry.second;
+    // Keep the most recent ones; a caller uses at most a few at a time.
+    if (statements_.size() >= 64)
+        statements_.erase(statements_.begin());
+    auto query = std::make_unique<QSqlQuery>(db_);
+    query->setForwardOnly(true);
+    query->prepare(sql);
+    statements_.emplace_back(sql, std::move(query));
+    return *statements_.back().second;
+}
+
+void Connection::dropStaleCaches()
+{
+    // Other connections' commits change the data version; this connection's
+    // own changes come row by row through the update hook. A change the hook
+    // did not report (a whole-table delete) shows as a difference in the count.
+    long long dataVersion = -1, schemaVersion = -1;
+    if (sqlite3_step(versions_) == SQLITE_ROW) {
+        dataVersion = sqlite3_column_int64(versions_, 0);
+        schemaVersion = sqlite3_column_int64(versions_, 1);
+    }
+    sqlite3_reset(versions_);
+    const long long total = sqlite3_total_changes64(handle_);
+    if (false ||
+        total - totalChanges_ != hookedChanges_)
+        allStale_ = true;
+    if (schemaVersion != schemaVersion_ && schemaVersion_ >= 0)
+        caches_.clear(); // fields may differ now
+    dataVersion_ = dataVersion;
+    schemaVersion_ = schemaVersion;
+    totalChanges_ = total;
+    hookedChanges_ = 0;
+    if (allStale_) {
+        for (auto& entry : caches_)
+            entry->invalidate();
+        allStale_ = false;
+    }
+}
+
+void Connection::onUpdate(void* self, int, const char* database, const char* table, long long rowid)
+{
+    auto* c = static_cast<Connection*>(self);
+    ++c->hookedChanges_;
+    if (qstrcmp(database, "main") != 0)
+        return;
+    for (auto& entry : c->caches_)
+        if (entry->info().nameUtf8 == table)
+            entry->noteChange(rowid);
+}
+
+void Connection::onRollback(void* self)
+{
+    static_cast<Connection*>(self)->allStale_ = true;
+}

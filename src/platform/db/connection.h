@@ -1,0 +1,61 @@
+#pragma once
+
+#include "tablecache.h"
+#include "tableinfo.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One open SQLite file: a Qt Sql connection of its own name, shared by the
+// Database and every Recordset opened through it, so the file stays open
+// while any of them lives.
+class Connection {
+public:
+    // Opens the existing file read-write (never creating it); nullptr when it
+    // is missing or not a database.
+    static std::shared_ptr<Connection> open(const QString& path, const QString& fileName);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QSqlDatabase& db() { return db_; }
+    sqlite3* handle() const { return handle_; }
+    const QString& fileName() const { return fileName_; }
+
+    // The table by name in any letter case; nullptr when the file has none.
+    std::shared_ptr<const TableInfo> describe(const QString& table);
+
+    // The table's in-memory columns, current with the file: whatever may
+    // have changed since they were read (by this connection or another) is
+    // dropped first.
+    TableCache& cache(const std::shared_ptr<const TableInfo>& table);
+
+    // A prepared statement of this connection for the SQL text, kept for reuse.
+    QSqlQuery& statement(const QString& sql);
+
+private:
+    Connection() = default;
+    void dropStaleCaches();
+    static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
+    static void onRollback(void* self);
+
+    QString name_;
+    QString fileName_;
+    QSqlDatabase db_;
+    sqlite3* handle_ = nullptr;
+    sqlite3_stmt* versions_ = nullptr;
+    long long dataVersion_ = -1;
+    long long schemaVersion_ = -1;
+    long long totalChanges_ = 0;
+    long long hookedChanges_ = 0;
+    bool allStale_ = false;
+    std::vector<std::unique_ptr<TableCache>> caches_;
+    std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> statements_;
+};

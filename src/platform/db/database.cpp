@@ -1,0 +1,193 @@
+#include "database.h"
+
+#include "connection.h"
+#include "sqlvalue.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QRandomGenerator>
+
+namespace {
+
+QString missingFileText(const QString& fileName)
+{
+    return QStringLiteral("Файлът %1 липсва или не може да бъде отворен.").arg(fileName);
+}
+
+} // namespace
+
+Database::Database() = default;
+Database::~Database() = default;
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+
+bool Database::open(const QString& folder, const QString& fileName)
+{
+    close();
+    fileName_ = fileName;
+    conn_ = Connection::open(QDir(folder).filePath(fileName), fileName);
+    if (!conn_) {
+        error_ = missingFileText(fileName);
+        return false;
+    }
+    return true;
+}
+
+bool Database::isOpen() const
+{
+    return conn_ != nullptr;
+}
+
+void Database::close()
+{
+    // Record sets opened through this database keep the file open until they go.
+    conn_.reset();
+    error_.clear();
+}
+
+QString Database::fileName() const
+{
+    return fileName_;
+}
+
+std::unique_ptr<Recordset> Database::openTable(const QString& table)
+{
+    if (!conn_) {
+        error_ = missingFileText(fileName_);
+        return nullptr;
+    }
+    auto info = conn_->describe(table);
+    if (!info) {
+        error_ = QStringLiteral("Таблицата %1 липсва във файла %2.").arg(table, fileName_);
+        return nullptr;
+    }
+    QString detail;
+    auto set = Recordset::create(conn_, info, &detail);
+    if (!set)
+        error_ = QStringLiteral("Таблицата %1 във файла %2 не може да бъде прочетена.").arg(table, fileName_);
+    return set;
+}
+
+QString Database::errorText() const
+{
+    return error_;
+}
+
+bool Database::createFromSchema(const QString& schemaPath, const QString& dbPath, QString* error)
+{
+    // An existing file holds the user's data: it is kept as it is.
+    if (QFileInfo::exists(dbPath))
+        return true;
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QFile schemaFile(schemaPath);
+    if (!schemaFile.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Схемата %1 не може да бъде прочетена.").arg(schemaPath));
+    const QByteArray script = schemaFile.readAll();
+
+    // Built aside and moved into place whole, so a failure leaves no half-made file.
+    const QFileInfo target(dbPath);
+    if (!QDir().mkpath(target.absolutePath()))
+        return fail(QStringLiteral("Папката %1 не може да бъде създадена.").arg(target.absolutePath()));
+    QString tempPath;
+    do {
+        tempPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
+                   QString::number(QRandomGenerator::global()->generate(), 16);
+    } while (QFileInfo::exists(tempPath));
+    struct TempFile {
+        QString path;
+        bool keep = false;
+        ~TempFile()
+        {
+            if (!keep) {
+                QFile::remove(path);
+                QFile::remove(path + QStringLiteral("-journal"));
+            }
+        }
+    } temp{tempPath};
+
+    sqlite3* db = nullptr;
+    const QByteArray tempName = QFile::encodeName(tempPath);
+    int rc = sqlite3_open_v2(tempName.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    char* message = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, &message);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &message);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &message);
+    // Writes the file header even when the schema has no table yet.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "VACUUM", nullptr, nullptr, &message);
+    const QString detail = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_free(message);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        return fail(QStringLiteral("Схемата %1 не може да бъде изпълнена: %2").arg(schemaPath, detail));
+
+    // QFile::rename never replaces an existing file.
+    if (!QFile::rename(tempPath, dbPath)) {
+        if (QFileInfo::exists(dbPath))
+            return true; // made meanwhile by another build step; keep it
+        return fail(QStringLiteral("Файлът %1 не може да бъде създаден.").arg(dbPath));
+    }
+    temp.keep = true;
+    return true;
+}
+
+bool Database::exec(const QString& statement, QString* error)
+{
+    return exec(statement, QVariantList(), error);
+}
+
+bool Database::exec(const QString& statement, const QVariantList& values, QString* error)
+{
+    if (!conn_) {
+        if (error)
+            *error = missingFileText(fileName_);
+        return false;
+    }
+    QSqlQuery& q = conn_->statement(statement);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, toStored(values[i]));
+    const bool ok = q.exec();
+    if (!ok && error)
+        *error = QStringLiteral("Грешка във файла %1: %2").arg(fileName_, q.lastError().text());
+    q.finish();
+    return ok;
+}
+
+QVector<QVector<QVariant>> Database::query(const QString& statement, QString* error)
+{
+    QVector<QVector<QVariant>> rows;
+    if (!conn_) {
+        if (error)
+            *error = missingFileText(fileName_);
+        return rows;
+    }
+    QSqlQuery q(conn_->db());
+    q.setForwardOnly(true);
+    if (!q.exec(statement)) {
+        if (error)
+            *error = QStringLiteral("Грешка във файла %1: %2").arg(fileName_, q.lastError().text());
+        return rows;
+    }
+    while (q.next()) {
+        QVector<QVariant> row;
+        const int n = q.record().count();
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(fromStored(q.value(i)));
+        rows.append(row);
+    }
+    q.finish();
+    return rows;
+}

@@ -1,0 +1,638 @@
+#include "recordset.h"
+
+#include "connection.h"
+#include "sqlvalue.h"
+
+#include <sqlite3.h>
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr qint64 noRow = std::numeric_limits<qint64>::min();
+
+enum class Step { First, Last, After, Before };
+
+void collectFields(const Criteria::Node* node, std::vector<const Criteria::Node*>& leaves)
+{
+    if (!node)
+        return;
+    switch (node->op) {
+    case Criteria::Op::Or:
+    case Criteria::Op::And:
+        collectFields(node->left.get(), leaves);
+        collectFields(node->right.get(), leaves);
+        break;
+    case Criteria::Op::Not:
+        collectFields(node->left.get(), leaves);
+        break;
+    default:
+        leaves.push_back(node);
+        break;
+    }
+}
+
+} // namespace
+
+struct Recordset::Impl {
+    std::shared_ptr<Connection> conn;
+    std::shared_ptr<const TableInfo> info;
+    // The set: the rows the table held when it was opened (rowid up to
+    // openMax; keys are never reused) and the rows it added itself since.
+    qint64 openMax = noRow;
+    std::vector<std::pair<qint64, qint64>> own; // ascending, disjoint rowid ranges
+    bool bof = true;
+    bool eof = true;
+    qint64 current = 0;
+    bool noMatch = false;
+    enum class Mode { None, Edit, New } mode = Mode::None;
+    qint64 editRow = 0;
+    std::map<int, QVariant> buffer;
+    qint64 lastModified = 0;
+    mutable QString error;
+
+    bool onRow() const { return !bof && !eof; }
+    const QString& file() const { return conn->fileName(); }
+    const QString& table() const { return info->name; }
+
+    bool inOwn(qint64 r) const
+    {
+        auto it = std::upper_bound(own.begin(), own.end(), std::make_pair(r, std::numeric_limits<qint64>::max()));
+        return it != own.begin() && std::prev(it)->first <= r && r <= std::prev(it)->second;
+    }
+    bool isMember(qint64 r) const { return r <= openMax || inOwn(r); }
+
+    void addOwn(qint64 r)
+    {
+        if (isMember(r))
+            return;
+        if (!own.empty() && own.back().second + 1 == r)
+            own.back().second = r;
+        else if (own.empty() || own.back().second < r)
+            own.emplace_back(r, r);
+        else
+            own.insert(std::upper_bound(own.begin(), own.end(), std::make_pair(r, r)), std::make_pair(r, r));
+    }
+
+    QString membership(QVariantList& binds) const
+    {
+        QString sql = QStringLiteral("(rowid <= ?");
+        binds << openMax;
+        for (const auto& range : own) {
+            sql += QStringLiteral(" OR rowid BETWEEN ? AND ?");
+            binds << range.first << range.second;
+        }
+        return sql + QLatin1Char(')');
+    }
+
+    QSqlQuery* run(const QString& sql, const QVariantList& binds) const
+    {
+        QSqlQuery& q = conn->statement(sql);
+        for (int i = 0; i < binds.size(); ++i)
+            q.bindValue(i, binds[i]);
+        if (!q.exec()) {
+            error = QStringLiteral("Грешка при четене на файла %1.").arg(file());
+            q.finish();
+            return nullptr;
+        }
+        return &q;
+    }
+
+    std::optional<qint64> step(Step s, qint64 from) const
+    {
+        QVariantList binds;
+        QString sql = QStringLiteral("SELECT rowid FROM ") + info->quoted + QStringLiteral(" WHERE ");
+        if (s == Step::After || s == Step::Before) {
+            sql += s == Step::After ? QStringLiteral("rowid > ? AND ") : QStringLiteral("rowid < ? AND ");
+            binds << from;
+        }
+        sql += membership(binds);
+        sql += (s == Step::First || s == Step::After) ? QStringLiteral(" ORDER BY rowid LIMIT 1")
+                                                      : QStringLiteral(" ORDER BY rowid DESC LIMIT 1");
+        QSqlQuery* q = run(sql, binds);
+        if (!q)
+            return std::nullopt;
+        std::optional<qint64> r;
+        if (q->next())
+            r = q->value(0).toLongLong();
+        q->finish();
+        return r;
+    }
+
+    bool exists(qint64 r) const
+    {
+        QSqlQuery* q = run(QStringLiteral("SELECT 1 FROM ") + info->quoted + QStringLiteral(" WHERE rowid = ?"), {r});
+        if (!q)
+            return false;
+        const bool found = q->next();
+        q->finish();
+        return found;
+    }
+
+    void goTo(qint64 r)
+    {
+        current = r;
+        bof = eof = false;
+    }
+
+    void dropBuffer()
+    {
+        mode = Mode::None;
+        buffer.clear();
+    }
+
+    bool fail(const QString& text) const
+    {
+        error = text;
+        return false;
+    }
+
+    QString noCurrentText() const
+    {
+        return QStringLiteral("Няма текущ запис в таблицата %1 (файл %2).").arg(table(), file());
+    }
+
+    QString unknownFieldText(const QString& field) const
+    {
+        return QStringLiteral("Полето %1 липсва в таблицата %2 (файл %3).").arg(field, table(), file());
+    }
+
+    QString goneText() const
+    {
+        return QStringLiteral("Записът вече не съществува в таблицата %1 (файл %2).").arg(table(), file());
+    }
+
+    QString writeErrorText(const QSqlError& e, bool removing) const
+    {
+        const QString outcome = removing ? QStringLiteral("Записът не е изтрит.") : QStringLiteral("Записът не е съхранен.");
+        bool ok = false;
+        const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+        switch (ok ? code : -1) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("Файлът %1 е зает от друга програма. ").arg(file()) + outcome;
+        case SQLITE_READONLY:
+            return QStringLiteral("Файлът %1 е само за четене. ").arg(file()) + outcome;
+        case SQLITE_FULL:
+            return QStringLiteral("Няма място на диска за файла %1. ").arg(file()) + outcome;
+        case SQLITE_CONSTRAINT:
+        case SQLITE_MISMATCH:
+            return QStringLiteral("Стойностите не отговарят на полетата на таблицата %1 във файла %2. ")
+                       .arg(table(), file()) +
+                   outcome;
+        default:
+            return QStringLiteral("Грешка при запис във файла %1. ").arg(file()) + outcome;
+        }
+    }
+
+    // The rows of the cache that match, with the fields checked and loaded;
+    // nullptr with `error` set otherwise.
+    const RowBits* matches(const Criteria& criteria, const std::vector<qint64>** rowids)
+    {
+        std::vector<const Criteria::Node*> leaves;
+        collectFields(criteria.node().get(), leaves);
+        std::vector<int> columns;
+        for (const Criteria::Node* leaf : leaves) {
+            const int c = info->find(leaf->field);
+            if (c < 0) {
+                error = unknownFieldText(leaf->field);
+                return nullptr;
+            }
+            // Comparisons with the key need only the rowids; a like reads its text.
+            if (!info->columns[c].rowid || leaf->op == Criteria::Op::Like)
+                columns.push_back(c);
+        }
+        TableCache& cache = conn->cache(info);
+        QString detail;
+        if (!cache.load(conn->handle(), columns, &detail)) {
+            error = QStringLiteral("Грешка при четене на файла %1.").arg(file());
+            return nullptr;
+        }
+        *rowids = &cache.rowids();
+        return &cache.matches(criteria.node().get());
+    }
+
+    void find(const Criteria& criteria, Step s)
+    {
+        dropBuffer();
+        noMatch = true;
+        const std::vector<qint64>* ids = nullptr;
+        const RowBits* hits = matches(criteria, &ids);
+        if (!hits || ids->empty())
+            return;
+        const std::size_t n = ids->size();
+        std::size_t i = RowBits::npos;
+        if (s == Step::First || s == Step::After) {
+            std::size_t from = 0;
+            if (s == Step::After && !bof) {
+                if (eof)
+                    return;
+                from = std::size_t(std::upper_bound(ids->begin(), ids->end(), current) - ids->begin());
+            }
+            for (i = hits->nextSet(from); i != RowBits::npos && !isMember((*ids)[i]); i = hits->nextSet(i + 1)) {
+            }
+        } else {
+            std::size_t from = n - 1;
+            if (s == Step::Before && !eof) {
+                if (bof)
+                    return;
+                const std::size_t below = std::size_t(std::lower_bound(ids->begin(), ids->end(), current) - ids->begin());
+                if (below == 0)
+                    return;
+                from = below - 1;
+            }
+            for (i = hits->previousSet(from); i != RowBits::npos && !isMember((*ids)[i]);
+                 i = i == 0 ? RowBits::npos : hits->previousSet(i - 1)) {
+            }
+        }
+        if (i != RowBits::npos) {
+            goTo((*ids)[i]);
+            noMatch = false;
+        }
+    }
+};
+
+Recordset::Recordset() : d(std::make_unique<Impl>()) {}
+Recordset::~Recordset() = default;
+
+std::unique_ptr<Recordset> Recordset::create(std::shared_ptr<Connection> connection,
+                                             std::shared_ptr<const TableInfo> table, QString* error)
+{
+    std::unique_ptr<Recordset> set(new Recordset);
+    set->d->conn = std::move(connection);
+    set->d->info = std::move(table);
+    QSqlQuery* q = set->d->run(QStringLiteral("SELECT max(rowid) FROM ") + set->d->info->quoted, {});
+    if (!q) {
+        if (error)
+            *error = set->d->error;
+        return nullptr;
+    }
+    if (q->next() && !q->value(0).isNull())
+        set->d->openMax = q->value(0).toLongLong();
+    q->finish();
+    set->moveFirst();
+    return set;
+}
+
+QString Recordset::tableName() const
+{
+    return d->info->name;
+}
+
+QStringList Recordset::fieldNames() const
+{
+    QStringList names;
+    for (const ColumnInfo& c : d->info->columns)
+        names.append(c.name);
+    return names;
+}
+
+bool Recordset::hasField(const QString& name) const
+{
+    return d->info->find(name) >= 0;
+}
+
+bool Recordset::bof() const
+{
+    return d->bof;
+}
+
+bool Recordset::eof() const
+{
+    return d->eof;
+}
+
+int Recordset::recordCount() const
+{
+    QVariantList binds;
+    const QString sql =
+        QStringLiteral("SELECT count(*) FROM ") + d->info->quoted + QStringLiteral(" WHERE ") + d->membership(binds);
+    QSqlQuery* q = d->run(sql, binds);
+    if (!q)
+        return 0;
+    const int n = q->next() ? q->value(0).toInt() : 0;
+    q->finish();
+    return n;
+}
+
+void Recordset::moveFirst()
+{
+    d->dropBuffer();
+    if (auto r = d->step(Step::First, 0))
+        d->goTo(*r);
+    else
+        d->bof = d->eof = true;
+}
+
+void Recordset::moveLast()
+{
+    d->dropBuffer();
+    if (auto r = d->step(Step::Last, 0))
+        d->goTo(*r);
+    else
+        d->bof = d->eof = true;
+}
+
+void Recordset::moveNext()
+{
+    d->dropBuffer();
+    if (d->bof) {
+        if (auto r = d->step(Step::First, 0))
+            d->goTo(*r);
+        else
+            d->eof = true;
+        return;
+    }
+    if (d->eof)
+        return;
+    if (auto r = d->step(Step::After, d->current)) {
+        d->goTo(*r);
+        return;
+    }
+    d->eof = true;
+    if (!d->step(Step::First, 0))
+        d->bof = true;
+}
+
+void Recordset::movePrevious()
+{
+    d->dropBuffer();
+    if (d->eof) {
+        if (auto r = d->step(Step::Last, 0))
+            d->goTo(*r);
+        else
+            d->bof = true;
+        return;
+    }
+    if (d->bof)
+        return;
+    if (auto r = d->step(Step::Before, d->current)) {
+        d->goTo(*r);
+        return;
+    }
+    d->bof = true;
+    if (!d->step(Step::First, 0))
+        d->eof = true;
+}
+
+Recordset::Bookmark Recordset::bookmark() const
+{
+    return d->onRow() ? d->current : 0;
+}
+
+bool Recordset::setBookmark(Bookmark mark)
+{
+    d->dropBuffer();
+    if (!d->isMember(mark) || !d->exists(mark))
+        return d->fail(d->goneText());
+    d->goTo(mark);
+    return true;
+}
+
+bool Recordset::hasCurrent() const
+{
+    return d->onRow() && d->exists(d->current);
+}
+
+QVariant Recordset::value(const QString& field) const
+{
+    const int c = d->info->find(field);
+    if (c < 0) {
+        d->error = d->unknownFieldText(field);
+        return QVariant();
+    }
+    if (d->mode != Impl::Mode::None) {
+        auto it = d->buffer.find(c);
+        if (it != d->buffer.end())
+            return it->second;
+        if (d->mode == Impl::Mode::New)
+            return d->info->columns[c].defaultValue;
+    }
+    const qint64 row = d->mode == Impl::Mode::Edit ? d->editRow : d->current;
+    if (d->mode == Impl::Mode::None && !d->onRow())
+        return QVariant();
+    QSqlQuery* q = d->run(QStringLiteral("SELECT ") + d->info->columns[c].quoted + QStringLiteral(" FROM ") +
+                              d->info->quoted + QStringLiteral(" WHERE rowid = ?"),
+                          {row});
+    if (!q)
+        return QVariant();
+    QVariant v;
+    if (q->next())
+        v = fromStored(q->value(0));
+    q->finish();
+    return v;
+}
+
+void Recordset::addNew()
+{
+    d->dropBuffer();
+    d->mode = Impl::Mode::New;
+}
+
+void Recordset::edit()
+{
+    d->dropBuffer();
+    if (!d->onRow() || !d->exists(d->current)) {
+        d->error = d->noCurrentText();
+        return;
+    }
+    d->mode = Impl::Mode::Edit;
+    d->editRow = d->current;
+}
+
+bool Recordset::setValue(const QString& field, const QVariant& value)
+{
+    const int c = d->info->find(field);
+    if (c < 0)
+        return d->fail(d->unknownFieldText(field));
+    if (d->mode == Impl::Mode::None)
+        return d->fail(
+            QStringLiteral("Записът не е отворен за промяна (таблица %1, файл %2).").arg(d->table(), d->file()));
+    d->buffer[c] = toStored(value);
+    return true;
+}
+
+bool Recordset::update()
+{
+    if (d->mode == Impl::Mode::None)
+        return d->fail(
+            QStringLiteral("Записът не е отворен за промяна (таблица %1, файл %2).").arg(d->table(), d->file()));
+    // One statement each: SQLite stores it whole or not at all.
+    QVariantList binds;
+    QString sql;
+    if (d->mode == Impl::Mode::New) {
+        if (d->buffer.empty()) {
+            sql = QStringLiteral("INSERT INTO ") + d->info->quoted + QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QStringList names, marks;
+            for (const auto& [c, v] : d->buffer) {
+                names << d->info->columns[c].quoted;
+                marks << QStringLiteral("?");
+                binds << v;
+            }
+            sql = QStringLiteral("INSERT INTO ") + d->info->quoted + QStringLiteral(" (") +
+                  names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
+                  QLatin1Char(')');
+        }
+    } else {
+        if (d->buffer.empty()) {
+            d->dropBuffer();
+            return true;
+        }
+        QStringList sets;
+        for (const auto& [c, v] : d->buffer) {
+            sets << d->info->columns[c].quoted + QStringLiteral(" = ?");
+            binds << v;
+        }
+        binds << d->editRow;
+        sql = QStringLiteral("UPDATE ") + d->info->quoted + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+              QStringLiteral(" WHERE rowid = ?");
+    }
+    QSqlQuery& q = d->conn->statement(sql);
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds[i]);
+    if (!q.exec()) {
+        d->error = d->writeErrorText(q.lastError(), false);
+        q.finish();
+        return false; // the buffer stays, so the caller may try again or cancel
+    }
+    const int changed = q.numRowsAffected();
+    q.finish();
+    if (d->mode == Impl::Mode::New) {
+        const qint64 r = sqlite3_last_insert_rowid(d->conn->handle());
+        d->addOwn(r);
+        d->lastModified = r;
+    } else if (changed == 0) {
+        return d->fail(d->goneText());
+    }
+    d->dropBuffer();
+    return true;
+}
+
+void Recordset::cancelUpdate()
+{
+    d->dropBuffer();
+}
+
+bool Recordset::editing() const
+{
+    return d->mode != Impl::Mode::None;
+}
+
+Recordset::Bookmark Recordset::lastModified() const
+{
+    return d->lastModified;
+}
+
+bool Recordset::remove()
+{
+    d->dropBuffer();
+    if (!d->onRow())
+        return d->fail(d->noCurrentText());
+    QSqlQuery& q = d->conn->statement(QStringLiteral("DELETE FROM ") + d->info->quoted +
+                                      QStringLiteral(" WHERE rowid = ?"));
+    q.bindValue(0, d->current);
+    if (!q.exec()) {
+        d->error = d->writeErrorText(q.lastError(), true);
+        q.finish();
+        return false;
+    }
+    const int changed = q.numRowsAffected();
+    q.finish();
+    if (changed == 0)
+        return d->fail(d->goneText());
+    return true;
+}
+
+void Recordset::findFirst(const Criteria& criteria)
+{
+    d->find(criteria, Step::First);
+}
+
+void Recordset::findLast(const Criteria& criteria)
+{
+    d->find(criteria, Step::Last);
+}
+
+void Recordset::findNext(const Criteria& criteria)
+{
+    d->find(criteria, Step::After);
+}
+
+void Recordset::findPrevious(const Criteria& criteria)
+{
+    d->find(criteria, Step::Before);
+}
+
+bool Recordset::noMatch() const
+{
+    return d->noMatch;
+}
+
+int Recordset::count(const Criteria& criteria) const
+{
+    const std::vector<qint64>* ids = nullptr;
+    const RowBits* hits = d->matches(criteria, &ids);
+    if (!hits)
+        return 0;
+    // Rows up to openMax belong to the set; later ones only when it added them.
+    const std::size_t opened = std::size_t(std::upper_bound(ids->begin(), ids->end(), d->openMax) - ids->begin());
+    std::size_t n = hits->countBelow(opened);
+    for (std::size_t i = hits->nextSet(opened); i != RowBits::npos; i = hits->nextSet(i + 1))
+        if (d->inOwn((*ids)[i]))
+            ++n;
+    return int(n);
+}
+
+QString Recordset::errorText() const
+{
+    return d->error;
+}
+
+QVector<QVariant> Recordset::values(const Criteria& criteria, const QString& field) const
+{
+    QVector<QVariant> out;
+    const int c = d->info->find(field);
+    if (c < 0) {
+        d->error = d->unknownFieldText(field);
+        return out;
+    }
+    const std::vector<qint64>* ids = nullptr;
+    const RowBits* hits = d->matches(criteria, &ids);
+    if (!hits)
+        return out;
+    std::vector<qint64> rows;
+    for (std::size_t i = hits->nextSet(0); i != RowBits::npos; i = hits->nextSet(i + 1))
+        if (d->isMember((*ids)[i]))
+            rows.push_back((*ids)[i]);
+
+    // The stored values (the cache holds folded texts), a fixed number of rows
+    // per statement so the prepared statement is reused; the last batch
+    // repeats a row, which IN takes once.
+    constexpr std::size_t batch = 64;
+    QString marks = QStringLiteral("?");
+    for (std::size_t i = 1; i < batch; ++i)
+        marks += QStringLiteral(",?");
+    const QString sql = QStringLiteral("SELECT ") + d->info->columns[c].quoted + QStringLiteral(" FROM ") +
+                        d->info->quoted + QStringLiteral(" WHERE rowid IN (") + marks +
+                        QStringLiteral(") ORDER BY rowid");
+    for (std::size_t from = 0; from < rows.size(); from += batch) {
+        QVariantList binds;
+        for (std::size_t i = 0; i < batch; ++i)
+            binds << rows[std::min(from + i, rows.size() - 1)];
+        QSqlQuery* q = d->run(sql, binds);
+        if (!q)
+            return {};
+        while (q->next())
+            out.append(fromStored(q->value(0)));
+        q->finish();
+    }
+    return out;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "criteria.h"
+#include "tableinfo.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+// One bit per cached row.
+class RowBits {
+public:
+    RowBits() = default;
+    explicit RowBits(std::size_t rows) : rows_(rows), words_((rows + 63) / 64, 0) {}
+    std::size_t size() const { return rows_; }
+    void set(std::size_t i) { words_[i >> 6] |= std::uint64_t(1) << (i & 63); }
+    bool test(std::size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1; }
+    // The first set bit at or after `from` (forward) or at or before `from`
+    // (backward); npos when none.
+    std::size_t nextSet(std::size_t from) const;
+    std::size_t previousSet(std::size_t from) const;
+    // Set bits below `end`.
+    std::size_t countBelow(std::size_t end) const;
+    RowBits& operator&=(const RowBits& o);
+    RowBits& operator|=(const RowBits& o);
+    static constexpr std::size_t npos = std::size_t(-1);
+
+private:
+    std::size_t rows_ = 0;
+    std::vector<std::uint64_t> words_;
+};
+
+// The searched fields of one table held in memory, folded for case-blind
+// comparison, so that a find or a count over the whole table is a scan of
+// contiguous memory instead of a call into SQLite per row and field.
+//
+// The connection keeps it current: rows this connection changes are read
+// again one by one (refresh), anything else that may have changed the table
+// drops it whole (invalidate) and it is read again on the next find.
+class TableCache {
+public:
+    explicit TableCache(std::shared_ptr<const TableInfo> info);
+    ~TableCache();
+
+    const TableInfo& info() const { return *info_; }
+    const std::shared_ptr<const TableInfo>& sharedInfo() const { return info_; }
+
+    void invalidate();
+    // A row this connection inserted, changed or deleted.
+    void noteChange(qint64 rowid);
+    // Reads the noted rows again. False with `error` set on an SQLite error
+    // (the cache is then dropped).
+    bool refresh(sqlite3* db, QString* error);
+
+    // Reads the table's rows with the given columns unless they are held
+    // already. False with `error` set on an SQLite error.
+    bool load(sqlite3* db, const std::vector<int>& columns, QString* error);
+
+    // Rowids of the held rows, ascending.
+    const std::vector<qint64>& rowids() const { return rowids_; }
+
+    // The rows that match `node`; every field of it must be loaded. The last
+    // result is kept for repeated finds with the same criteria.
+    const RowBits& matches(const Criteria::Node* node);
+
+    // Registers the SQL function that load() reads rows through.
+    static bool registerFunctions(sqlite3* db);
+
+    struct Cell;
+    struct Column;
+
+private:
+    struct Truth {
+        RowBits yes, no; // rows where the criteria is true or false; neither: unknown
+    };
+
+    Truth evaluate(const Criteria::Node* node) const;
+    Truth compare(const Criteria::Node& node) const;
+    Truth like(const Criteria::Node& node) const;
+    Truth isNull(const Criteria::Node& node) const;
+    bool refreshRow(sqlite3* db, qint64 rowid, QString* error);
+
+    std::shared_ptr<const TableInfo> info_;
+    bool rowsLoaded_ = false;
+    std::vector<qint64> rowids_;
+    std::vector<std::unique_ptr<Column>> columns_;
+    std::vector<qint64> changed_;
+    bool memoValid_ = false;
+    std::string memoKey_;
+    RowBits memo_;
+};
+
+// A text that identifies criteria with their values, for the kept result.
+std::string criteriaKey(const Criteria::Node* node);

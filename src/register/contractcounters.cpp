@@ -1,0 +1,139 @@
+#include "register/contractcounters.h"
+
+#include "platform/db/criteria.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/reading.h"
+#include "register/fiscorastate.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace
+{
+
+// Stored values are padded with blanks, never with other white space, and the
+// comparison of the register trims blanks only.
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString shownText(QWidget* window, const QString& name)
+{
+    QWidget* control = window ? window->findChild<QWidget*>(name) : nullptr;
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    if (auto* box = qobject_cast<QLineEdit*>(control))
+        return box->text();
+    if (auto* list = qobject_cast<QComboBox*>(control))
+        return list->currentText();
+    return {};
+}
+
+// The rows whose `name`, trimmed, is exactly `value`, letter case included.
+// Such a row contains the value and either equals it when case is ignored or
+// is padded with blanks, so only those few rows are read, in one query, and
+// compared here; the result is that of walking every row that contains the
+// value and comparing each.
+int countExact(const Recordset& rs, const QString& name, const QString& value)
+{
+    const Field f(name);
+    const Criteria candidates = f.like(Pattern::contains(value)) &&
+                                (f.equals(value) || f.like(Pattern::startsWith(QStringLiteral(" "))) ||
+                                 f.like(Pattern::endsWith(QStringLiteral(" "))));
+    int count = 0;
+    for (const QVariant& stored : rs.values(candidates, name))
+        if (!stored.isNull() && trimBlanks(stored.toString()) == value)
+            ++count;
+    return count;
+}
+
+// Every contract whose tax number contains the client's takes part, also one
+// that the exact comparison leaves out of the client's count. A validity end
+// that does not read as a date is not taken as expired.
+bool anyExpired(const Recordset& rs, const QString& taxNumber, const QDate& today)
+{
+    const Criteria visited = field(QStringLiteral("Dan_Number")).like(Pattern::contains(taxNumber)) &&
+                             !field(QStringLiteral("End_Data")).isNull();
+    for (const QVariant& stored : rs.values(visited, QStringLiteral("End_Data"))) {
+        const QString text = stored.toString().trimmed();
+        if (text.isEmpty())
+            continue;
+        const QDate until = reading::readDate(text);
+        if (until.isValid() && until < today)
+            return true;
+    }
+    return false;
+}
+
+// A fresh record set over the table, so rows added since the last call are
+// counted, through the file kept open in `db`. A file that has gone since is
+// reported as missing.
+std::unique_ptr<Recordset> openCounted(Database& db, const QString& folder, const QString& file,
+                                       const QString& table, QString* error)
+{
+    if (db.isOpen() && !QFileInfo::exists(QDir(folder).filePath(file)))
+        db.close();
+    std::unique_ptr<Recordset> rs;
+    if (db.isOpen() || db.open(folder, file))
+        rs = db.openTable(table);
+    if (!rs) {
+        if (error)
+            *error = db.errorText();
+        db.close();
+    }
+    return rs;
+}
+
+} // namespace
+
+bool CountContractLinks(FiscoraState& state, QWidget* window, QString* error)
+{
+    state.DeviceContractCount = 0;
+    state.ContractRepairCount = 0;
+    state.ClientDeviceCount = 0;
+    state.ClientHasExpiredContract = false;
+
+    const QString device = trimBlanks(shownText(window, QStringLiteral("Number_EKA")));
+    const QString contract = trimBlanks(shownText(window, QStringLiteral("Number")));
+    const QString client = trimBlanks(shownText(window, QStringLiteral("Dan_Number")));
+    bool ok = true;
+
+    if (!device.isEmpty() || !client.isEmpty()) {
+        if (auto rs = openCounted(state.CounterContractFile, state.folder(), QStringLiteral("base_kasi.db"),
+                                  QStringLiteral("Kasi_all"), error)) {
+            if (!device.isEmpty())
+                state.DeviceContractCount = countExact(*rs, QStringLiteral("Number_EKA"), device);
+            if (!client.isEmpty()) {
+                state.ClientDeviceCount = countExact(*rs, QStringLiteral("Dan_Number"), client);
+                state.ClientHasExpiredContract = anyExpired(*rs, client, state.clock().today());
+            }
+        } else {
+            ok = false;
+        }
+    }
+
+    if (!contract.isEmpty()) {
+        QString dossierError;
+        if (auto rs = openCounted(state.CounterDossierFile, state.folder(), QStringLiteral("sets.db"),
+                                  QStringLiteral("dosie"), &dossierError)) {
+            state.ContractRepairCount = countExact(*rs, QStringLiteral("dognmbr"), contract);
+        } else {
+            if (error)
+                *error = ok ? dossierError : *error + QLatin1Char('\n') + dossierError;
+            ok = false;
+        }
+    }
+    return ok;
+}

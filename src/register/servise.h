@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/ui/workingwindow.h"
+
+#include <QString>
+
+class FiscoraState;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Fiscora's main window: shows one contract of Kasi_all at a time (the
+// current row of MainRecordset) and opens every other working window.
+class Servise : public WorkingWindow {
+    Q_OBJECT
+public:
+    explicit Servise(FiscoraState& state);
+
+    bool Form_Load() override;
+    void Form_Activate() override;
+
+    // Shows the current row of MainRecordset in the window.
+    void ShowContract();
+
+    // The windows closed by the exit, in this order, before all others.
+    static QStringList exitOrder();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void Refr_Click();
+    void Exits_Click();
+    void For_us_Click();
+    void firm_dg_Click();
+    // Editing, search and moves (servise_edit.cpp).
+    void AddNew_Click();
+    void Duplicate_Click();
+    void Update_Click();
+    void FindNext_Click();
+    void FindPrevious_Click();
+    void Search_dog_Click();
+    void First_Click();
+    void Prev_Click();
+    void Next_Click();
+    void Last_Click();
+    // Printing of the contract, the notification and the dossier cover (servise_print.cpp).
+    void Print_Dogovor_Click();
+    void Iskane1_Click();
+    void Print_Dosie_Click();
+
+private:
+    void buildControls();
+    // Wiring of the editing, search and move buttons (servise_edit.cpp) and
+    // of the print buttons (servise_print.cpp).
+    void connectEditing();
+    void connectPrinting();
+    // Start-up steps 1 to 8; false when a file or table could not be opened
+    // (the message naming it has been shown and nothing was replaced).
+    bool loadAll();
+    bool readPickList(const QString& file, QStringList& items);
+    void fillPickList(QComboBox* box, QStringList items);
+    void showText(QWidget* box, const QVariant& value);
+    void showDate(QLineEdit* box, const QVariant& value);
+    void showEmpty();
+    void showCounters();
+    // The text search of FindNext and FindPrevious (servise_edit.cpp).
+    void findText(bool forward);
+    void openWindow(const QString& name);
+
+    FiscoraState& state_;
+
+public:
+    // Contract controls, in the order of the rows on the window.
+    QLabel* Number = nullptr;
+    QLineEdit* data = nullptr;
+    QLineEdit* end_data = nullptr;
+    QComboBox* Variantt = nullptr;
+    QLabel* Expired1 = nullptr;
+    QLabel* uved_data1 = nullptr;
+    QCheckBox* uved1 = nullptr;
+    QLabel* prekr_data1 = nullptr;
+    QCheckBox* prekr1 = nullptr;
+    QComboBox* model = nullptr;
+    QLineEdit* Number_EKA = nullptr;
+    QLineEdit* Number_FP = nullptr;
+    QLineEdit* Data_Fisk = nullptr;
+    QComboBox* Dan_sl = nullptr;
+    QLineEdit* Dan_Number = nullptr;
+    QLineEdit* bulst = nullptr;
+    QLineEdit* Ime_Firma = nullptr;
+    QLineEdit* Adres_Firma = nullptr;
+    QLineEdit* Ime_Obekt = nullptr;
+    QLineEdit* Adres_Obekt = nullptr;
+    QLineEdit* phone = nullptr;
+    QCheckBox* phyn = nullptr;
+    QLineEdit* mol = nullptr;
+    QLabel* Label23 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* Label25 = nullptr;
+    QLineEdit* Search_dg = nullptr;
+    QLineEdit* Find = nullptr;
+};

@@ -1,0 +1,298 @@
+// Adding, copying, saving, searching and moving through the contracts.
+#include "register/servise.h"
+
+#include "common/procedures.h"
+#include "platform/db/criteria.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/messages.h"
+#include "register/fiscorastate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+
+const QString kBlank = QStringLiteral(" ");
+
+// The record set when it has a current contract. With an empty table every
+// command but AddNew does nothing.
+Recordset* withContract(FiscoraState& state)
+{
+    Recordset* rs = state.MainRecordset.get();
+    return rs && rs->hasCurrent() ? rs : nullptr;
+}
+
+// A text is stored trimmed; a blank one as a single blank, never empty.
+QVariant textRule(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? kBlank : trimmed;
+}
+
+// A date is stored as dd.mm.yyyy; a blank box, or one that does not read as a
+// date (CheckDate has said so), gives no value.
+QVariant dateRule(Messages& messages, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    QString date;
+    if (CheckDate(messages, text, date) != 0)
+        return QVariant();
+    return date;
+}
+
+QVariant yesNo(bool on)
+{
+    return on ? 1 : 0;
+}
+
+// Contracts that hold the text in any of these fields, the number as its
+// decimal text.
+Criteria textSearch(const QString& text)
+{
+    static const char* const fields[] = {"Number",    "Number_EKA",  "Number_FP", "Dan_Number",
+                                         "Ime_Firma", "Adres_Firma", "Ime_Obekt", "Adres_Obekt",
+                                         "Model",     "bulst",       "Phone",     "Mol"};
+    const Pattern pattern = Pattern::contains(text);
+    Criteria criteria = field(QString::fromLatin1(fields[0])).like(pattern);
+    for (size_t i = 1; i < std::size(fields); ++i)
+        criteria = criteria || field(QString::fromLatin1(fields[i])).like(pattern);
+    return criteria;
+}
+
+} // namespace
+
+void Servise::connectEditing()
+{
+    const std::pair<const char*, void (Servise::*)()> handlers[] = {
+        {"AddNew", &Servise::AddNew_Click},
+        {"Duplicate", &Servise::Duplicate_Click},
+        {"Update", &Servise::Update_Click},
+        {"FindNext", &Servise::FindNext_Click},
+        {"FindPrevious", &Servise::FindPrevious_Click},
+        {"Search_dog", &Servise::Search_dog_Click},
+        {"First", &Servise::First_Click},
+        {"Prev", &Servise::Prev_Click},
+        {"Next", &Servise::Next_Click},
+        {"Last", &Servise::Last_Click},
+    };
+    for (const auto& [name, handler] : handlers)
+        if (auto* button = findChild<QPushButton*>(QString::fromLatin1(name)))
+            connect(button, &QPushButton::clicked, this, handler);
+}
+
+void Servise::AddNew_Click()
+{
+    Recordset* rs = state_.MainRecordset.get();
+    if (!rs)
+        return;
+    Expired1->setText(kBlank);
+
+    // The blank contract is stored at once; its dates stay without a value
+    // until a save.
+    rs->addNew();
+    for (const char* name : {"Phone", "Variantt", "Model", "Number_EKA", "Number_FP", "Dan_Sl", "Dan_Number",
+                             "Ime_Firma", "Adres_Firma", "Ime_Obekt", "Adres_Obekt", "mol", "bulst", "tx1"})
+        rs->setValue(QString::fromLatin1(name), kBlank);
+    for (const char* name : {"phyn", "yn1", "yn2"})
+        rs->setValue(QString::fromLatin1(name), yesNo(false));
+    if (!rs->update()) {
+        const QString error = rs->errorText();
+        rs->cancelUpdate();
+        state_.messages().inform(error);
+        return;
+    }
+
+    rs->moveLast();
+    ShowContract();
+    QString today = kBlank;
+    FormatDocDate(state_.messages(), state_.clock().shortDate(), today);
+    data->setText(today);
+}
+
+void Servise::Duplicate_Click()
+{
+    Recordset* rs = withContract(state_);
+    if (!rs)
+        return;
+    Messages& messages = state_.messages();
+
+    // The copy is made of what the window shows, saved or not; its dates go
+    // through the save's date rule, so it never holds an unreadable date. It
+    // is neither notified nor terminated: yn1, yn2 and tx1 are not written.
+    rs->addNew();
+    rs->setValue(QStringLiteral("Data"), state_.clock().shortDate());
+    rs->setValue(QStringLiteral("Phone"), phone->text());
+    if (!end_data->text().trimmed().isEmpty())
+        rs->setValue(QStringLiteral("End_Data"), dateRule(messages, end_data->text()));
+    rs->setValue(QStringLiteral("Variantt"), Variantt->currentText());
+    rs->setValue(QStringLiteral("Model"), model->currentText());
+    rs->setValue(QStringLiteral("Number_EKA"), Number_EKA->text());
+    rs->setValue(QStringLiteral("Number_FP"), Number_FP->text());
+    rs->setValue(QStringLiteral("Dan_Sl"), Dan_sl->currentText());
+    if (!Dan_Number->text().trimmed().isEmpty())
+        rs->setValue(QStringLiteral("Dan_Number"), Dan_Number->text());
+    if (!Data_Fisk->text().trimmed().isEmpty())
+        rs->setValue(QStringLiteral("Data_Fisk"), dateRule(messages, Data_Fisk->text()));
+    rs->setValue(QStringLiteral("Ime_Firma"), Ime_Firma->text());
+    rs->setValue(QStringLiteral("Adres_Firma"), Adres_Firma->text());
+    rs->setValue(QStringLiteral("Ime_Obekt"), Ime_Obekt->text());
+    rs->setValue(QStringLiteral("Adres_Obekt"), Adres_Obekt->text());
+    rs->setValue(QStringLiteral("mol"), mol->text());
+    rs->setValue(QStringLiteral("bulst"), bulst->text());
+    rs->setValue(QStringLiteral("phyn"), yesNo(phyn->isChecked()));
+    if (!rs->update()) {
+        // Nothing was added; the window keeps what the user typed.
+        const QString error = rs->errorText();
+        rs->cancelUpdate();
+        messages.inform(error);
+        return;
+    }
+
+    Expired1->setText(kBlank);
+    rs->moveLast();
+    ShowContract();
+}
+
+void Servise::Update_Click()
+{
+    Recordset* rs = withContract(state_);
+    if (!rs)
+        return;
+    Messages& messages = state_.messages();
+    Expired1->setText(kBlank);
+
+    const bool wasNotified = rs->value(QStringLiteral("yn1")).toInt() != 0;
+    rs->edit();
+    rs->setValue(QStringLiteral("Data"), dateRule(messages, data->text()));
+    // A contract that stays notified keeps the date of its first notification.
+    if (!wasNotified && uved1->isChecked()) {
+        rs->setValue(QStringLiteral("tx1"), state_.clock().shortDate() + QStringLiteral(" г."));
+        rs->setValue(QStringLiteral("yn1"), yesNo(true));
+    } else if (wasNotified && !uved1->isChecked()) {
+        rs->setValue(QStringLiteral("tx1"), kBlank);
+        rs->setValue(QStringLiteral("yn1"), yesNo(false));
+    }
+    rs->setValue(QStringLiteral("Phone"), textRule(phone->text()));
+    rs->setValue(QStringLiteral("End_Data"), dateRule(messages, end_data->text()));
+    rs->setValue(QStringLiteral("Variantt"), textRule(Variantt->currentText()));
+    rs->setValue(QStringLiteral("Model"), textRule(model->currentText()));
+    rs->setValue(QStringLiteral("Number_EKA"), textRule(Number_EKA->text()));
+    rs->setValue(QStringLiteral("Number_FP"), textRule(Number_FP->text()));
+    rs->setValue(QStringLiteral("Dan_Sl"), textRule(Dan_sl->currentText()));
+    rs->setValue(QStringLiteral("Dan_Number"), textRule(Dan_Number->text()));
+    rs->setValue(QStringLiteral("Data_Fisk"), dateRule(messages, Data_Fisk->text()));
+    rs->setValue(QStringLiteral("Ime_Firma"), textRule(Ime_Firma->text()));
+    rs->setValue(QStringLiteral("Adres_Firma"), textRule(Adres_Firma->text()));
+    rs->setValue(QStringLiteral("Ime_Obekt"), textRule(Ime_Obekt->text()));
+    rs->setValue(QStringLiteral("Adres_Obekt"), textRule(Adres_Obekt->text()));
+    rs->setValue(QStringLiteral("mol"), textRule(mol->text()));
+    rs->setValue(QStringLiteral("bulst"), textRule(bulst->text()));
+    rs->setValue(QStringLiteral("phyn"), yesNo(phyn->isChecked()));
+    rs->setValue(QStringLiteral("yn2"), yesNo(prekr1->isChecked()));
+    if (!rs->update()) {
+        // The boxes keep what the user typed, so nothing is lost.
+        const QString error = rs->errorText();
+        rs->cancelUpdate();
+        messages.inform(error);
+        return;
+    }
+
+    Expired1->setText(kBlank);
+    ShowContract();
+}
+
+void Servise::findText(bool forward)
+{
+    Recordset* rs = withContract(state_);
+    const QString text = Find->text().trimmed();
+    if (!rs || text.isEmpty())
+        return;
+    const Recordset::Bookmark mark = rs->bookmark();
+    Expired1->setText(kBlank);
+    const Criteria criteria = textSearch(text);
+    if (forward)
+        rs->findNext(criteria);
+    else
+        rs->findPrevious(criteria);
+    if (rs->noMatch())
+        rs->setBookmark(mark);
+    ShowContract();
+}
+
+void Servise::FindNext_Click()
+{
+    findText(true);
+}
+
+void Servise::FindPrevious_Click()
+{
+    findText(false);
+}
+
+void Servise::Search_dog_Click()
+{
+    Recordset* rs = withContract(state_);
+    const QString text = Search_dg->text().trimmed();
+    if (!rs || text.isEmpty())
+        return;
+    const Recordset::Bookmark mark = rs->bookmark();
+    Expired1->setText(kBlank);
+    // A text that is not a whole number is no contract number: nothing is found.
+    bool whole = false;
+    const qlonglong number = text.toLongLong(&whole);
+    if (whole)
+        rs->findFirst(field(QStringLiteral("Number")).equals(number));
+    if (!whole || rs->noMatch())
+        rs->setBookmark(mark);
+    ShowContract();
+}
+
+void Servise::First_Click()
+{
+    Recordset* rs = withContract(state_);
+    if (!rs)
+        return;
+    Expired1->setText(kBlank);
+    rs->moveFirst();
+    ShowContract();
+}
+
+void Servise::Prev_Click()
+{
+    Recordset* rs = withContract(state_);
+    if (!rs)
+        return;
+    Expired1->setText(kBlank);
+    rs->movePrevious();
+    if (rs->bof())
+        rs->moveFirst();
+    ShowContract();
+}
+
+void Servise::Next_Click()
+{
+    Recordset* rs = withContract(state_);
+    if (!rs)
+        return;
+    Expired1->setText(kBlank);
+    rs->moveNext();
+    if (rs->eof())
+        rs->moveLast();
+    ShowContract();
+}
+
+void Servise::Last_Click()
+{
+    Recordset* rs = withContract(state_);
+    if (!rs)
+        return;
+    Expired1->setText(kBlank);
+    rs->moveLast();
+    ShowContract();
+}

@@ -1,0 +1,320 @@
+#include "register/spr_firm.h"
+
+#include "common/procedures.h"
+#include "lists/listsprogram.h"
+#include "platform/db/criteria.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/reading.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/windowregistry.h"
+#include "register/fiscorastate.h"
+#include "register/servise.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace
+{
+
+const int kRows = 12;
+
+struct ColumnDesign {
+    const char* name;
+    const char16_t* title;
+    int left, width;
+    double points;
+    bool wrap;
+};
+
+const ColumnDesign kColumns[] = {
+    {"dog_n", u"Номер", 0, 855, 14.25, false},
+    {"end_data", u"Важи до", 840, 1995, 14.25, false},
+    {"ime1", u"Име на обекта", 2820, 2115, 9.75, true},
+    {"barkod1", u"Адрес на обекта", 4920, 3135, 9.75, true},
+    {"Model", u"Тип на апарата", 8040, 2595, 9.75, true},
+    {"GarSr1", u"Номер на КА", 10620, 1395, 9.75, true},
+};
+
+const char* const kFields[] = {"Number", "End_Data", "Ime_Obekt", "Adres_Obekt", "Model", "Number_EKA"};
+
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+}
+
+} // namespace
+
+QColor spr_firm::redText()
+{
+    return QColor::fromRgb(459262 & 0xFF, (459262 >> 8) & 0xFF, (459262 >> 16) & 0xFF); // 254, 1, 7
+}
+
+QColor spr_firm::greenText()
+{
+    return QColor::fromRgb(65280 & 0xFF, (65280 >> 8) & 0xFF, (65280 >> 16) & 0xFF); // 0, 255, 0
+}
+
+spr_firm::spr_firm(FiscoraState& state)
+    : WorkingWindow(state.windows(), QStringLiteral("spr_firm")), state_(state)
+{
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(twipsSize(12000, 7575));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(250, 168, 10));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    const QColor paleYellow(255, 255, 157);
+    for (int c = 0; c < ColumnCount; ++c) {
+        const ColumnDesign& d = kColumns[c];
+        for (int i = 0; i <= kRows; ++i) {
+            auto* cell = new QLabel(this);
+            cell->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(d.name)).arg(i));
+            cell->setAlignment(Qt::AlignCenter);
+            if (i == 0) {
+                cell->setText(QString::fromUtf16(d.title));
+                cell->setFont(windowFont(QStringLiteral("Arial"), 9, true));
+                setTextColour(cell, Qt::white);
+                cell->setGeometry(twipsRect(d.left, 0, d.width, 375));
+            } else {
+                cell->setFont(windowFont(QStringLiteral("Arial"), d.points, true));
+                cell->setWordWrap(d.wrap);
+                cell->setFrameShape(QFrame::Box);
+                cell->setFrameShadow(QFrame::Plain);
+                QPalette cellPalette = cell->palette();
+                cellPalette.setColor(QPalette::Window, paleYellow);
+                cellPalette.setColor(QPalette::WindowText, Qt::black);
+                cell->setPalette(cellPalette);
+                cell->setAutoFillBackground(true);
+                cell->setGeometry(twipsRect(d.left, 360 + 540 * (i - 1), d.width, 555));
+            }
+            cell->installEventFilter(this);
+            cells_[c].append(cell);
+        }
+    }
+
+    struct ButtonDesign {
+        const char* name;
+        const char* icon;
+        void (spr_firm::*handler)();
+    };
+    const ButtonDesign buttons[] = {
+        {"First", "first", &spr_firm::First_Click}, {"Prev", "prev", &spr_firm::Prev_Click},
+        {"Next", "next", &spr_firm::Next_Click},    {"Last", "last", &spr_firm::Last_Click},
+        {"Exits", "exit", &spr_firm::Exits_Click},
+    };
+    int left = 8880;
+    for (const ButtonDesign& b : buttons) {
+        QPushButton* button =
+            listsui::pictureButton(this, QString::fromLatin1(b.name), QString::fromLatin1(b.icon), QString(),
+                                   twipsRect(left, 6900, 615, 615), 38, 38);
+        connect(button, &QPushButton::clicked, this, b.handler);
+        left += 615;
+    }
+}
+
+spr_firm::~spr_firm() = default;
+
+bool spr_firm::openView()
+{
+    if (!state_.MainDatabase.isOpen())
+        return false;
+    std::unique_ptr<Recordset> view = state_.MainDatabase.openTable(QStringLiteral("Kasi_all"));
+    if (!view)
+        return false;
+    view_ = std::move(view);
+    return true;
+}
+
+bool spr_firm::Form_Load()
+{
+    if (!openView()) {
+        state_.messages().inform(state_.MainDatabase.isOpen()
+                                     ? state_.MainDatabase.errorText()
+                                     : QStringLiteral("Файлът base_kasi.db с договорите не е отворен."));
+        return false;
+    }
+    buildList();
+    return true;
+}
+
+void spr_firm::Form_Activate()
+{
+    if (state_.ClientTaxNumber.trimmed() != ListedTaxNumber.trimmed())
+        buildList();
+    else
+        ShowFirmPage();
+}
+
+void spr_firm::buildList()
+{
+    // A fresh view also sees the contracts added since the window opened; a
+    // view that cannot be opened again leaves the earlier one in use.
+    openView();
+
+    FirmListActive = true;
+    const QString t = state_.ClientTaxNumber.trimmed();
+    if (t.isEmpty()) {
+        forgetList();
+        return;
+    }
+
+    const Criteria criteria = field(QStringLiteral("Dan_Number")).like(Pattern::contains(t));
+    QVector<int> numbers;
+    view_->moveFirst();
+    view_->findFirst(criteria);
+    while (!view_->eof() && !view_->noMatch()) {
+        numbers.append(view_->value(QStringLiteral("Number")).toInt());
+        view_->findNext(criteria);
+    }
+    if (numbers.isEmpty()) {
+        forgetList();
+        return;
+    }
+
+    ClientContractNumbers = numbers;
+    ClientContractCount = int(numbers.size());
+    setWindowTitle(QStringLiteral("Договори общо : %1").arg(ClientContractCount));
+    FirmPageStart = 1;
+    ListedTaxNumber = t;
+    ShowFirmPage();
+}
+
+void spr_firm::forgetList()
+{
+    // No list for this client: the rows of an earlier client are not left on
+    // screen as if they were this one's, and the earlier client is rebuilt
+    // when asked for again.
+    ClientContractNumbers.clear();
+    ClientContractCount = 0;
+    FirmPageStart = 0;
+    FirmListActive = false;
+    ListedTaxNumber.clear();
+    setWindowTitle(QString());
+    emptyRows();
+}
+
+void spr_firm::emptyRows()
+{
+    for (int c = 0; c < ColumnCount; ++c) {
+        for (int i = 1; i <= kRows; ++i) {
+            cells_[c][i]->clear();
+            if (c >= ime1)
+                setTextColour(cells_[c][i], Qt::black);
+        }
+    }
+}
+
+void spr_firm::ShowFirmPage()
+{
+    if (!FirmListActive || !view_)
+        return;
+    emptyRows();
+    const QDate today = state_.clock().today();
+    for (int k = FirmPageStart, r = 1; r <= kRows && k <= ClientContractCount; ++k, ++r) {
+        view_->findFirst(field(QStringLiteral("Number")).equals(ClientContractNumbers[k - 1]));
+        // A contract gone since the list was built leaves its row empty.
+        if (view_->noMatch())
+            continue;
+
+        const bool terminated = view_->value(QStringLiteral("yn2")).toInt() != 0;
+        setTextColour(cells_[dog_n][r], terminated ? redText() : greenText());
+        cells_[dog_n][r]->setText(QString::number(view_->value(QStringLiteral("Number")).toLongLong()));
+
+        const QString end = view_->value(QStringLiteral("End_Data")).toString();
+        if (!end.trimmed().isEmpty()) {
+            QString shown;
+            if (CheckDate(state_.messages(), end, shown) == 0) {
+                const QDate until = reading::readDate(shown);
+                setTextColour(cells_[end_data][r], until < today ? redText() : greenText());
+                cells_[end_data][r]->setText(shown);
+            }
+        }
+
+        for (int c = ime1; c < ColumnCount; ++c) {
+            const QString value = view_->value(QLatin1String(kFields[c])).toString();
+            if (!value.trimmed().isEmpty())
+                cells_[c][r]->setText(value);
+        }
+    }
+}
+
+void spr_firm::First_Click()
+{
+    if (!canMove())
+        return;
+    FirmPageStart = 1;
+    ShowFirmPage();
+}
+
+void spr_firm::Prev_Click()
+{
+    if (!canMove())
+        return;
+    FirmPageStart = std::max(1, FirmPageStart - 1);
+    ShowFirmPage();
+}
+
+void spr_firm::Next_Click()
+{
+    if (!canMove())
+        return;
+    if (FirmPageStart + kRows - 1 < ClientContractCount)
+        ++FirmPageStart;
+    ShowFirmPage();
+}
+
+void spr_firm::Last_Click()
+{
+    if (!canMove())
+        return;
+    FirmPageStart = std::max(1, ClientContractCount - (kRows - 1));
+    ShowFirmPage();
+}
+
+void spr_firm::Exits_Click()
+{
+    close();
+}
+
+bool spr_firm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        for (int c = 0; c < ColumnCount; ++c) {
+            const qsizetype index = cells_[c].indexOf(static_cast<QLabel*>(watched));
+            if (index >= 0) {
+                Row_Click(int(index));
+                return true;
+            }
+        }
+    }
+    return WorkingWindow::eventFilter(watched, event);
+}
+
+void spr_firm::Row_Click(int index)
+{
+    if (!FirmListActive || index < 1)
+        return;
+    const int k = index - 1 + FirmPageStart;
+    if (k < 1 || k > ClientContractCount)
+        return;
+    Recordset* main = state_.MainRecordset.get();
+    auto* servise = state_.windows().findAs<Servise>(QStringLiteral("Servise"));
+    if (!main || !servise)
+        return;
+    main->findFirst(field(QStringLiteral("Number")).equals(ClientContractNumbers[k - 1]));
+    if (main->noMatch())
+        return;
+    // Shown directly as well as through the activation, which the window
+    // manager may refuse.
+    servise->ShowContract();
+    state_.windows().bringForward(servise);
+}

@@ -1,0 +1,138 @@
+#include "reportrecords/reportrecord.h"
+
+#include "common/reportlayout.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "register/fiscorastate.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPair>
+#include <QVector>
+#include <QWidget>
+
+namespace
+{
+
+// The text a box shows: a text box, a pick list (typed or chosen) or a label.
+QString boxText(QWidget* window, const QString& name)
+{
+    QObject* box = window->findChild<QObject*>(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(box))
+        return edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        return combo->currentText();
+    if (auto* label = qobject_cast<QLabel*>(box))
+        return label->text();
+    return {};
+}
+
+void setBoxText(QWidget* window, const QString& name, const QString& text)
+{
+    QObject* box = window->findChild<QObject*>(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(box))
+        edit->setText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->isEditable())
+        combo->setEditText(text);
+}
+
+bool optionSelected(QWidget* window, const QString& name)
+{
+    auto* option = window->findChild<QAbstractButton*>(name);
+    return option && option->isChecked();
+}
+
+using WriteBacks = QVector<QPair<QString, QString>>; // box, stored value
+
+// Writes every field into the record being edited or added, in the order of
+// the layout, and lists the boxes to set to what was written. The boxes are
+// set only once the record is stored; no box is read after its write-back.
+bool writeFields(Recordset& records, QWidget* window, bool browser, WriteBacks& writeBacks)
+{
+    using WB = ReportRecordField::WriteBack;
+    for (const ReportRecordField& f : reportRecordLayout()) {
+        QString source;
+        if (!f.box.isEmpty())
+            source = (f.option.isEmpty() || optionSelected(window, f.option)) ? boxText(window, f.box)
+                                                                              : f.otherwise;
+        const QString value = reportFieldValue(f, source);
+        if (!records.setValue(f.field, value))
+            return false;
+        if (f.writeBack == WB::Yes || (f.writeBack == WB::InBrowser && browser) ||
+            (f.writeBack == WB::WhenNotBlank && !value.trimmed().isEmpty()))
+            writeBacks.append({f.box, value});
+    }
+    return true;
+}
+
+void showStored(QWidget* window, const WriteBacks& writeBacks)
+{
+    for (const auto& [box, value] : writeBacks)
+        setBoxText(window, box, value);
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString tableError(const Recordset& records)
+{
+    const QString text = records.errorText();
+    return text.isEmpty() ? QStringLiteral("Справката не беше записана във файла term.db.") : text;
+}
+
+} // namespace
+
+bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QString* error)
+{
+    Database db;
+    if (!db.open(state.folder(), QStringLiteral("term.db")))
+        return fail(error, db.errorText());
+    std::unique_ptr<Recordset> records = db.openTable(QStringLiteral("tdd_spr"));
+    if (!records)
+        return fail(error, db.errorText());
+
+    // The record this opening appended, found by its key: another window may
+    // have appended after it, or the browser may have deleted it.
+    bool rewrite = false;
+    if (recordId != 0) {
+        records->findFirst(field(QStringLiteral("tdd_id")).equals(recordId));
+        rewrite = !records->noMatch();
+    }
+    if (rewrite)
+        records->edit();
+    else
+        records->addNew(); // appended and filled in one transaction
+    WriteBacks writeBacks;
+    if (!writeFields(*records, window, false, writeBacks)) {
+        records->cancelUpdate();
+        return fail(error, tableError(*records));
+    }
+    if (!records->update())
+        return fail(error, tableError(*records));
+    if (!rewrite)
+        recordId = records->lastModified();
+    showStored(window, writeBacks);
+    return true;
+}
+
+bool SaveCurrentReport(FiscoraState&, QWidget* window, Recordset& records, QString* error)
+{
+    if (!records.hasCurrent())
+        return fail(error, QStringLiteral("Справката вече не съществува във файла term.db."));
+    records.edit();
+    WriteBacks writeBacks;
+    if (!writeFields(records, window, true, writeBacks)) {
+        records.cancelUpdate();
+        return fail(error, tableError(records));
+    }
+    if (!records.update())
+        return fail(error, tableError(records));
+    showStored(window, writeBacks);
+    return true;
+}

@@ -1,0 +1,332 @@
+#include "common/procedures.h"
+
+#include "platform/db/database.h"
+#include "support/testbase.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const QString kBadDate = QStringLiteral("Грешна дата.");
+// The amount message carries a Latin "a" in "Грешнa".
+const QString kBadAmount = QStringLiteral("Грешн") + QLatin1Char('a') + QStringLiteral(" цифра.");
+
+TEST(CheckDate, AcceptedDatesGiveTheTwoDigitForm)
+{
+    const struct {
+        const char* text;
+        const char* date;
+    } cases[] = {
+        {"1.2.2005", "01.02.2005"},   {"01.02.2005 г.", "01.02.2005"}, // the document form reads back
+        {"31.12.2004", "31.12.2004"}, {"15.07.2005123", "15.07.2005"}, // only the first 10 characters count
+        {"9/3/2010", "09.03.2010"},   {"1.2.05", "01.02.2005"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScriptedMessages messages;
+        QString output = QStringLiteral("keep");
+        EXPECT_EQ(CheckDate(messages, QString::fromUtf8(c.text), output), 0);
+        EXPECT_EQ(output, QString::fromUtf8(c.date));
+        QString doc = QStringLiteral("keep");
+        EXPECT_EQ(FormatDocDate(messages, QString::fromUtf8(c.text), doc), 0);
+        EXPECT_EQ(doc, QString::fromUtf8(c.date) + QStringLiteral(" г."));
+        EXPECT_TRUE(messages.shown().isEmpty());
+    }
+}
+
+TEST(CheckDate, RejectedDatesShowTheMessageOnceAndKeepTheOutput)
+{
+    const char* cases[] = {"", "   ", "abc", "32.01.2005", "29.02.2005", "1.2.2005 gibberish"};
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        for (auto procedure : {&CheckDate, &FormatDocDate}) {
+            ScriptedMessages messages;
+            QString output = QStringLiteral("keep");
+            EXPECT_EQ(procedure(messages, QString::fromUtf8(text), output), 1);
+            EXPECT_EQ(output, QStringLiteral("keep"));
+            EXPECT_EQ(messages.shown(), QStringList{kBadDate});
+        }
+    }
+}
+
+TEST(ParseAmount, AcceptsOnlyNumbersAboveZero)
+{
+    const struct {
+        const char* text;
+        double value;
+    } accepted[] = {{"12,50", 12.5}, {"12.50", 12.5}, {"0.001", 0.001}, {"1000", 1000}};
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.text);
+        ScriptedMessages messages;
+        double output = -1;
+        EXPECT_EQ(ParseAmount(messages, QString::fromUtf8(c.text), output), 0);
+        EXPECT_DOUBLE_EQ(output, c.value);
+        EXPECT_TRUE(messages.shown().isEmpty());
+    }
+
+    const char* rejected[] = {"0", "0,00", "-5", "", "  ", "abc", "12,5x", "inf", "nan"};
+    for (const char* text : rejected) {
+        SCOPED_TRACE(text);
+        ScriptedMessages messages;
+        double output = 7;
+        EXPECT_EQ(ParseAmount(messages, QString::fromUtf8(text), output), 1);
+        EXPECT_EQ(output, 7);
+        EXPECT_EQ(messages.shown(), QStringList{kBadAmount});
+    }
+}
+
+TEST(HundredsToWords, ReadsTheLastThreeDigits)
+{
+    const struct {
+        const char* digits;
+        const char* words;
+    } cases[] = {
+        {"5", "пет "},
+        {"0", "нула "},
+        {"1", "един "},
+        {"000", ""},
+        {"105", "сто и пет "},
+        {"125", "сто двадесет и пет "},
+        {"300", "триста "},
+        {"1100", "и сто "},
+        {"115", "сто и петнадесет "},
+        {"120", "сто и двадесет "},
+        {"470", "четиристотин и седемдесет "},
+        {"12345", "триста четиридесет и пет "},
+        {"", ""},
+        {"1x5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.digits);
+        EXPECT_EQ(HundredsToWords(QString::fromUtf8(c.digits)), QString::fromUtf8(c.words));
+    }
+}
+
+TEST(AmountInWords, WritesLevaAndStotinki)
+{
+    const struct {
+        const char* amount;
+        const char* words;
+    } cases[] = {
+        {"1.00", "един лев и нула стотинки."},
+        {"2.00", "два лева и нула стотинки."},
+        {"11.00", "единадесет лева и нула стотинки."},
+        {"12.00", "дванадесет лева и нула стотинки."},
+        {"21.00", "двадесет и един лева и нула стотинки."},
+        {"100.00", "сто лева и нула стотинки."},
+        {"101.00", "сто и един лева и нула стотинки."},
+        {"200.00", "двеста лева и нула стотинки."},
+        {"305.00", "триста и пет лева и нула стотинки."},
+        {"1000.00", "хиляда лева и нула стотинки."},
+        {"1001.00", "хиляда и един лева и нула стотинки."},
+        {"1100.00", "хиляда и сто лева и нула стотинки."},
+        {"1150.00", "хиляда сто и петдесет лева и нула стотинки."},
+        {"2000.00", "две хиляди лева и нула стотинки."},
+        {"21000.00", "двадесет и една хиляди лева и нула стотинки."},
+        {"101000.00", "сто и една хиляди лева и нула стотинки."},
+        {"1000000.00", "един милион лева и нула стотинки."},
+        {"5000100.00", "пет милиона и сто лева и нула стотинки."},
+        {"1000000000.00", "един милиард лева и нула стотинки."},
+        {"0.01", "нула лева и една стотинка."},
+        {"1.02", "един лев и две стотинки."},
+        {"1.21", "един лев и двадесет и една стотинки."},
+        {"5.50", "пет лева и петдесет стотинки."},
+        {"0.15", "нула лева и петнадесет стотинки."},
+        {"999999999999.99", "деветстотин деветдесет и девет милиарда деветстотин деветдесет и девет милиона "
+                            "деветстотин деветдесет и девет хиляди деветстотин деветдесет и девет лева и "
+                            "деветдесет и девет стотинки."},
+        // Beyond the worked examples: 11 and 12 thousand keep their form,
+        // the separator may be a comma, every stotinki row.
+        {"11000.00", "единадесет хиляди лева и нула стотинки."},
+        {"12000.00", "дванадесет хиляди лева и нула стотинки."},
+        {"22000,00", "двадесет и две хиляди лева и нула стотинки."},
+        {"3.10", "три лева и десет стотинки."},
+        {"3.11", "три лева и единадесет стотинки."},
+        {"3.12", "три лева и дванадесет стотинки."},
+        {"3.20", "три лева и двадесет стотинки."},
+        {"3.22", "три лева и двадесет и две стотинки."},
+        {"3.41", "три лева и четиридесет и една стотинки."},
+        {"3.07", "три лева и седем стотинки."},
+        {"2001000.00", "два милиона и една хиляди лева и нула стотинки."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        ScriptedMessages messages;
+        QString output = QStringLiteral("old");
+        AmountInWords(messages, QString::fromUtf8(c.amount), output);
+        EXPECT_EQ(output, QString::fromUtf8(c.words));
+        EXPECT_TRUE(messages.shown().isEmpty());
+    }
+}
+
+TEST(AmountInWords, TooLargeAmountGivesBlankAndMessage)
+{
+    for (const char* amount : {"1000000000000.00", "99999999999999999.99"}) {
+        SCOPED_TRACE(amount);
+        ScriptedMessages messages;
+        QString output = QStringLiteral("old");
+        AmountInWords(messages, QString::fromUtf8(amount), output);
+        EXPECT_EQ(output, QStringLiteral(" "));
+        EXPECT_EQ(messages.shown(), QStringList{QStringLiteral("Голяма сума.")});
+    }
+}
+
+TEST(AmountInWords, UnexpectedTextGivesBlankWithoutMessage)
+{
+    const char* cases[] = {"",      "1",    "1.0",   ".00",   "-1.00", "+1.00",    "1a.00",
+                           "12.3x", "1000", "12345", " 1.00", "1.00 ", "1 000.00", "abcdefghijklmnopq",
+                           "1.2.3", "١.٠٠", "12;00"};
+    for (const char* amount : cases) {
+        SCOPED_TRACE(amount);
+        ScriptedMessages messages;
+        QString output = QStringLiteral("old");
+        AmountInWords(messages, QString::fromUtf8(amount), output);
+        EXPECT_EQ(output, QStringLiteral(" "));
+        EXPECT_TRUE(messages.shown().isEmpty());
+    }
+}
+
+TEST(SplitAtComma, SplitsAtTheFirstComma)
+{
+    const struct {
+        const char* address;
+        const char* town;
+        const char* street;
+        int result;
+    } cases[] = {
+        {"София, ул. Раковски 1", "София", "ул. Раковски 1", 1},
+        {"  Пловдив , бул. Марица 5, ет. 2  ", "Пловдив ", "бул. Марица 5, ет. 2", 1},
+        {"  без запетая  ", "", "без запетая", 0},
+        {"", "", "", 0},
+        {", ул. Шипка 3", "", "ул. Шипка 3", 1},
+        {"Варна,", "Варна", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        QString address = QString::fromUtf8(c.address);
+        QString town = QStringLiteral("стар град");
+        EXPECT_EQ(SplitAtComma(address, town), c.result);
+        EXPECT_EQ(town, QString::fromUtf8(c.town));
+        EXPECT_EQ(address, QString::fromUtf8(c.street));
+    }
+}
+
+TEST(Pad, TrimsThenPadsOrCuts)
+{
+    const struct {
+        bool zeros;
+        int width;
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {false, 10, "   ", "          "},
+        {true, 4, "", "0000"},
+        {false, 5, " ab ", "ab   "},
+        {true, 5, " 42 ", "00042"},
+        {false, 4, "abcd", "abcd"},
+        {true, 4, " 1234 ", "1234"},
+        {false, 3, "абвгд", "абв"},
+        {true, 3, "12345", "123"}, // a longer number loses its last digits
+        {false, 0, "x", ""},
+        {true, -2, "7", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zeros << " " << c.width << " '" << c.text << "'");
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(c.zeros ? PadLeftZero(c.width, text) : PadRight(c.width, text),
+                  QString::fromUtf8(c.result));
+    }
+}
+
+TEST(ToMikText, LowersCyrillicAndReplacesNumeroSign)
+{
+    QString alphabet;
+    QByteArray mik;
+    for (char16_t c = u'А'; c <= u'я'; ++c) {
+        alphabet += QChar(c);
+        mik += char(0x80 + (c - u'А'));
+    }
+    EXPECT_EQ(ToMikText(alphabet), mik);
+
+    EXPECT_EQ(ToMikText(QStringLiteral("№ 12, Ёж ёж")), QByteArray("N 12, \xA8\xA6 \xB8\xA6", 11));
+    EXPECT_EQ(ToMikText(QStringLiteral("ABC xyz 0123 .,;-")), QByteArray("ABC xyz 0123 .,;-"));
+    EXPECT_EQ(ToMikText(QString()), QByteArray());
+}
+
+class TddAddressOfTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        makeDatabaseFiles(dir.path());
+        Database db;
+        ASSERT_TRUE(db.open(dir.path(), QStringLiteral("dann.db")));
+        const char* rows[] = {
+            "('ТДД София', '  ул. Аксаков 21  ')",
+            "('ТДД Пловдив', 'бул. Марица 1')",
+            "('ТДД Пловдив', 'втори ред')",
+            "('ТДД Д''Арт', 'ул. Апостроф 2')",
+            "('ТДД Варна', NULL)",
+        };
+        for (const char* row : rows)
+            ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO models (model, svid_nmb) VALUES ") +
+                                QString::fromUtf8(row)));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(TddAddressOfTest, FindsTheFirstDirectorateOfThatName)
+{
+    const struct {
+        const char* name;
+        const char* address;
+    } cases[] = {
+        {"ТДД София", "ул. Аксаков 21"},
+        {"  тдд софия  ", "ул. Аксаков 21"}, // trimmed and without regard to case
+        {"ТДД Пловдив", "бул. Марица 1"},
+        {"ТДД Д'Арт", "ул. Апостроф 2"},
+        {"ТДД Варна", " "}, // a directorate without an address
+        {"ТДД Бургас", " "},
+        {"ТДД", " "},
+        {"ТДД*", " "},
+        {"   ", " "},
+        {"", " "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString output = QStringLiteral("old");
+        QString error;
+        EXPECT_TRUE(TddAddressOf(dir.path(), QString::fromUtf8(c.name), output, &error));
+        EXPECT_EQ(output, QString::fromUtf8(c.address));
+        EXPECT_TRUE(error.isEmpty());
+    }
+}
+
+TEST(TddAddressOf, MissingFileOrTableGivesBlankAndError)
+{
+    QTemporaryDir dir;
+    QString output = QStringLiteral("old");
+    QString error;
+    EXPECT_FALSE(TddAddressOf(dir.path(), QStringLiteral("ТДД София"), output, &error));
+    EXPECT_EQ(output, QStringLiteral(" "));
+    EXPECT_TRUE(error.contains(QStringLiteral("dann.db")));
+
+    makeDatabaseFiles(dir.path());
+    {
+        Database db;
+        ASSERT_TRUE(db.open(dir.path(), QStringLiteral("dann.db")));
+        ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE models")));
+    }
+    output = QStringLiteral("old");
+    error.clear();
+    EXPECT_FALSE(TddAddressOf(dir.path(), QStringLiteral("ТДД София"), output, &error));
+    EXPECT_EQ(output, QStringLiteral(" "));
+    EXPECT_TRUE(error.contains(QStringLiteral("dann.db")));
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// The lists window and the firm data editor.
+#include "support/harness.h"
+
+#include "common/firmsettings.h"
+#include "lists/maint3.h"
+#include "platform/ui/windowregistry.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+TEST(Maint3, ButtonsOpenTheirEditorAndCloseTheListsWindow)
+{
+    const struct {
+        const char* button;
+        const char* editor;
+        const char* tip;
+    } buttons[] = {
+        {"edit_ttds", "edit_tdd", "Редакция на адресите на ТДД"},
+        {"edit_f", "edit_fu", "Редакция на моделите Фискални Устройства"},
+        {"red_tech", "edit_tech", "Редакция на имената на сервизните техници"},
+        {"edit_frm", "edit_firm", "Редакция на данните на фирмата"},
+    };
+    TestProgram p;
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.button);
+        QWidget* lists = p.open("maint3");
+        ASSERT_NE(lists, nullptr);
+        EXPECT_EQ(lists->windowTitle(), "Списъци");
+        EXPECT_EQ(control<QPushButton>(lists, b.button)->toolTip(), b.tip);
+        click(lists, b.button);
+        settle();
+        EXPECT_FALSE(p.state().windows().isOpen("maint3"));
+        EXPECT_TRUE(p.state().windows().isOpen(b.editor));
+    }
+
+    // An open editor is only brought forward, with what was typed in it.
+    QWidget* fu = p.state().windows().find("edit_fu");
+    setText(fu, "model", "незаписано");
+    click(p.open("maint3"), "edit_f");
+    EXPECT_EQ(p.state().windows().find("edit_fu"), fu);
+    EXPECT_EQ(text(fu, "model"), "незаписано");
+
+    click(p.open("maint3"), "Exits");
+    settle();
+    EXPECT_FALSE(p.state().windows().isOpen("maint3"));
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
+TEST(Maint3, TedoraOffersTechniciansAndModelsOnly)
+{
+    TestProgram p;
+    auto* lists = new maint3(p.state(), ListsProgram::Tedora);
+    EXPECT_EQ(lists->findChild<QWidget*>("edit_ttds"), nullptr);
+    EXPECT_EQ(lists->findChild<QWidget*>("edit_frm"), nullptr);
+    EXPECT_NE(lists->findChild<QWidget*>("edit_f"), nullptr);
+    EXPECT_NE(lists->findChild<QWidget*>("red_tech"), nullptr);
+    EXPECT_EQ(lists->palette().color(QPalette::Window), QColor(20, 110, 170));
+    delete lists;
+}
+
+TEST(EditFirm, ShowsTheSettingsAndSavesThemWithoutAQuestionForTheNextRefresh)
+{
+    TestProgram p;
+    QWidget* main = p.open("Servise");
+    ASSERT_NE(main, nullptr);
+    QWidget* w = p.open("edit_firm");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Данни на фирмата");
+    for (const QString& member : FirmSettings::memberNames())
+        EXPECT_EQ(text(w, member), FirmSettings::labelText(member)) << member.toStdString();
+
+    setText(w, "FirmName", "Сервиз ООД");
+    setText(w, "VatAccount", "BG12 3456   ");
+    setText(w, "FirmBank", "");
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    const auto row = p.sql("sets.db", "SELECT FirmName, VatAccount, FirmBank, FirmTown FROM FirmSettings");
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_EQ(row[0][0].toString(), "Сервиз ООД");
+    EXPECT_EQ(row[0][1].toString(), "BG12 3456   "); // blanks kept as typed
+    EXPECT_EQ(row[0][2].toString(), "");
+    EXPECT_EQ(row[0][3].toString(), "Град");
+
+    // The program takes the new settings at the main window's refresh.
+    EXPECT_EQ(main->windowTitle(), "\"СЕРВИЗНА ФИРМА\"");
+    click(main, "Refr");
+    EXPECT_EQ(main->windowTitle(), "Сервиз ООД");
+    EXPECT_EQ(p.state().firm.VatAccount, "BG12 3456   ");
+
+    // A second save rewrites the one row.
+    setText(w, "FirmTown", "Варна");
+    click(w, "Update");
+    const auto rows = p.sql("sets.db", "SELECT FirmTown FROM FirmSettings");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), "Варна");
+}

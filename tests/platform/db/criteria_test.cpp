@@ -1,0 +1,266 @@
+#include "dbfixture.h"
+
+#include <algorithm>
+#include <functional>
+
+using Numbers = std::vector<qint64>;
+
+namespace {
+
+Field f(const char* name)
+{
+    return field(QString::fromUtf8(name));
+}
+
+Pattern contains(const char* text)
+{
+    return Pattern::contains(QString::fromUtf8(text));
+}
+
+QVariant text(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+// Contracts with awkward texts; the Numbers are chosen for the number likes.
+class CriteriaTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        db = open();
+        const QVariant none;
+        struct Row {
+            int number;
+            QVariant firm, model, taxNo, phone, mol, bulst;
+            int phyn;
+            QVariant address;
+        };
+        const Row rows[] = {
+            {1, text("Слънце ЕООД"), text("КА-100"), text("12*34"), none, text(" "), text(""), 0, text("гр. Пловдив")},
+            {2, text("ЗОРА ООД"), text("ka-200"), text("1234"), text("088123"), text("Иван"), text("123456789"), 1, none},
+            {3, text("O'Brian & Co"), none, text("50% [off] #1?"), text("02"), none, text("9"), 0, text("ÉCOLE")},
+            {5, text("ЀЏЎ Ґ"), text("КА-300"), none, text("5"), text("ПЕТЪР"), text("55"), 1, text("ул. Шипка")},
+            {12, none, text("X"), text("2?3"), text(""), text("мария"), none, 0, text("")},
+            {25, text(""), text("ЕК-01"), text("#"), text(" "), text("Ѝ"), text(" "), 0, text("[абв]")},
+            {50, text("Петров и син"), text("МК-12"), text("x'y"), text("12"), text("Стоян"), text("abc"), 1,
+             text("пловдив*")},
+        };
+        for (const Row& r : rows)
+            sql(db,
+                QStringLiteral("INSERT INTO Kasi_all (Number, Ime_Firma, Model, Dan_Number, Phone, mol, bulst, phyn, "
+                               "Adres_Firma) VALUES (?,?,?,?,?,?,?,?,?)"),
+                {r.number, r.firm, r.model, r.taxNo, r.phone, r.mol, r.bulst, r.phyn, r.address});
+        set = table(db);
+    }
+
+    // The matching rows found by a walk of finds, each way, after checking
+    // that the count agrees.
+    Numbers found(const Criteria& c)
+    {
+        Numbers ahead, back;
+        set->findFirst(c);
+        for (; !set->noMatch(); set->findNext(c))
+            ahead.push_back(set->value(QStringLiteral("Number")).toLongLong());
+        set->findLast(c);
+        for (; !set->noMatch(); set->findPrevious(c))
+            back.push_back(set->value(QStringLiteral("Number")).toLongLong());
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(ahead, back);
+        EXPECT_EQ(set->count(c), int(ahead.size()));
+        return ahead;
+    }
+
+    qint64 current() const { return set->value(QStringLiteral("Number")).toLongLong(); }
+
+    Database db;
+    std::unique_ptr<Recordset> set;
+};
+
+TEST_F(CriteriaTest, EveryFormMatchesTheRowsItShould)
+{
+    const Pattern anything = Pattern::contains(QString());
+    struct Case {
+        const char* what;
+        Criteria criteria;
+        Numbers expected;
+    };
+    const Case cases[] = {
+        // like: letters without regard to case, Cyrillic, Latin and Latin-1 alike
+        {"cyrillic capitals", f("Ime_Firma").like(contains("слънце")), {1}},
+        {"cyrillic small", f("Ime_Firma").like(contains("зора")), {2}},
+        {"latin K is not cyrillic К", f("Model").like(contains("KA")), {2}},
+        {"cyrillic К is not latin K", f("Model").like(contains("ка")), {1, 5}},
+        {"Ѐ-Џ and Ґ", f("Ime_Firma").like(contains("ѐџў ґ")), {5}},
+        {"latin-1", f("Adres_Firma").like(contains("école")), {3}},
+        {"starts with", f("Ime_Firma").like(Pattern::startsWith(QStringLiteral("с"))), {1}},
+        {"ends with", f("Ime_Firma").like(Pattern::endsWith(QStringLiteral("оод"))), {1, 2}},
+        {"exactly", f("Ime_Firma").like(Pattern::exactly(QStringLiteral("зора оод"))), {2}},
+        {"exactly empty", f("Ime_Firma").like(Pattern::exactly(QString())), {25}},
+        {"pieces", f("Ime_Firma").like(Pattern().anyRun().literal(QStringLiteral("ъ")).anyRun().literal(QStringLiteral("це")).anyRun()), {1}},
+        {"first and last piece", f("Ime_Firma").like(Pattern().literal(QStringLiteral("п")).anyRun().literal(QStringLiteral("син"))), {50}},
+        {"anchored pieces may not overlap", f("Phone").like(Pattern().literal(QStringLiteral("12")).anyRun().literal(QStringLiteral("2"))), {}},
+        // the user's special characters are plain text
+        {"asterisk", f("Dan_Number").like(contains("2*3")), {1}},
+        {"question mark", f("Dan_Number").like(contains("2?3")), {12}},
+        {"bracket", f("Dan_Number").like(contains("[off]")), {3}},
+        {"number sign", f("Dan_Number").like(contains("#")), {3, 25}},
+        {"apostrophe", f("Dan_Number").like(contains("'")), {50}},
+        {"apostrophe in a name", f("Ime_Firma").like(contains("o'brian")), {3}},
+        {"percent", f("Dan_Number").like(contains("%")), {3}},
+        {"asterisk alone", f("Adres_Firma").like(contains("*")), {50}},
+        {"bracket run", f("Adres_Firma").like(contains("[АБВ]")), {25}},
+        // a field without a value never matches, not even negated
+        {"any text", f("Phone").like(anything), {2, 3, 5, 12, 25, 50}},
+        {"not like", !f("Phone").like(contains("0")), {5, 12, 25, 50}},
+        {"is null", f("Phone").isNull(), {1}},
+        {"is not null", !f("Phone").isNull(), {2, 3, 5, 12, 25, 50}},
+        // equals on text ignores case only
+        {"equals", f("Ime_Firma").equals(text("зора оод")), {2}},
+        {"equals keeps blanks", f("Ime_Firma").equals(text("ЗОРА ООД ")), {}},
+        {"not equals", f("Ime_Firma").notEquals(text("Зора ООД")), {1, 3, 5, 25, 50}},
+        {"equals empty", f("Ime_Firma").equals(text("")), {25}},
+        {"equals blank", f("mol").equals(text(" ")), {1}},
+        {"equals has no patterns", f("Dan_Number").equals(text("12*34")), {1}},
+        {"text field, number value", f("bulst").equals(9), {3}},
+        {"text order", f("mol").less(text("М")), {1, 2}},
+        // a number field: like on its decimal text, comparisons by value
+        {"number like 5", f("Number").like(contains("5")), {5, 25, 50}},
+        {"number like 2", f("Number").like(contains("2")), {2, 12, 25}},
+        {"number starts with 1", f("Number").like(Pattern::startsWith(QStringLiteral("1"))), {1, 12}},
+        {"number equals", f("Number").equals(12), {12}},
+        {"number equals text", f("Number").equals(text("12")), {12}},
+        {"number equals blanks", f("Number").equals(text(" 12 ")), {12}},
+        {"number equals real", f("Number").equals(12.0), {12}},
+        {"number equals fraction", f("Number").equals(text("1.5")), {}},
+        {"number equals letters", f("Number").equals(text("abc")), {}},
+        {"number equals injection", f("Number").equals(text("1 or Number>0")), {}},
+        {"number not equals letters", !f("Number").equals(text("abc")), {}},
+        {"number equals no value", f("Number").equals(QVariant()), {}},
+        {"number greater", f("Number").greater(20), {25, 50}},
+        {"number at most", f("Number").lessOrEqual(text("3")), {1, 2, 3}},
+        {"number below fraction", f("Number").less(2.5), {1, 2}},
+        {"number at least", f("Number").greaterOrEqual(50), {50}},
+        {"number not equals", f("Number").notEquals(5), {1, 2, 3, 12, 25, 50}},
+        {"yes", f("phyn").equals(true), {2, 5, 50}},
+        {"no", f("phyn").equals(0), {1, 3, 12, 25}},
+        // and, or, not
+        {"and", f("Model").like(contains("ka")) && f("phyn").equals(1), {2}},
+        {"or", f("Phone").isNull() || f("bulst").equals(text("ABC")), {1, 50}},
+        {"not", !f("phyn").equals(true), {1, 3, 12, 25}},
+        {"twelve-field style", f("Number").like(contains("12")) || f("Phone").like(contains("12")) ||
+                                   f("Dan_Number").like(contains("12")),
+         {1, 2, 12, 50}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(found(c.criteria), c.expected) << c.what;
+}
+
+TEST_F(CriteriaTest, FindsStartBesideTheCurrentRowAndNeverWrap)
+{
+    const Criteria ood = f("Ime_Firma").like(contains("оод"));
+    set->moveFirst();
+    set->findNext(ood); // the current row itself is not considered
+    EXPECT_FALSE(set->noMatch());
+    EXPECT_EQ(current(), 2);
+    set->findNext(ood);
+    EXPECT_TRUE(set->noMatch());
+    EXPECT_EQ(current(), 2); // no match leaves the row
+    set->findPrevious(ood);
+    EXPECT_EQ(current(), 1);
+    set->findPrevious(ood);
+    EXPECT_TRUE(set->noMatch());
+    EXPECT_EQ(current(), 1);
+
+    set->moveLast();
+    set->findPrevious(f("Number").equals(50));
+    EXPECT_TRUE(set->noMatch());
+    EXPECT_EQ(current(), 50);
+    set->findFirst(f("Number").equals(50));
+    EXPECT_FALSE(set->noMatch());
+
+    set->moveLast();
+    set->moveNext(); // past the end: nothing after it
+    set->findNext(ood);
+    EXPECT_TRUE(set->noMatch());
+    EXPECT_TRUE(set->eof());
+    set->findPrevious(ood); // from past the end: the last match
+    EXPECT_EQ(current(), 2);
+    set->moveFirst();
+    set->movePrevious();
+    set->findNext(ood); // from before the start: the first match
+    EXPECT_EQ(current(), 1);
+}
+
+TEST_F(CriteriaTest, AnUnknownFieldMatchesNothingAndSaysWhich)
+{
+    set->findFirst(f("Ime_Firma").like(contains("оод")) || f("Nosuch").equals(1));
+    EXPECT_TRUE(set->noMatch());
+    EXPECT_EQ(set->count(f("Nosuch").isNull()), 0);
+    EXPECT_EQ(set->errorText(), QStringLiteral("Полето Nosuch липсва в таблицата Kasi_all (файл base_kasi.db)."));
+    EXPECT_EQ(current(), 1);
+}
+
+TEST_F(CriteriaTest, FindsSeeTheSetsOwnChanges)
+{
+    set->findFirst(f("Number").equals(1));
+    set->edit();
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("С")); // shorter: written over the old text
+    ASSERT_TRUE(set->update());
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("ооД"))), (Numbers{2}));
+
+    set->findFirst(f("Number").equals(2));
+    set->edit();
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Зора ООД и много, много други думи след името"));
+    ASSERT_TRUE(set->update());
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("други"))), (Numbers{2}));
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("петров"))), (Numbers{50}));
+    EXPECT_EQ(found(f("Ime_Firma").like(Pattern::exactly(QStringLiteral("с")))), (Numbers{1}));
+
+    set->addNew();
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Нова Петрова"));
+    ASSERT_TRUE(set->update());
+    set->findFirst(f("Number").equals(25));
+    ASSERT_TRUE(set->remove());
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("петров"))), (Numbers{50, 51}));
+    EXPECT_EQ(found(f("Ime_Firma").equals(text(""))), (Numbers{}));
+    // A field read for the first time after the changes lines up with the rows.
+    EXPECT_EQ(found(f("mol").isNull()), (Numbers{3, 51}));
+
+    auto second = table(db); // a second set on the same file shares what is read
+    second->findFirst(f("Number").equals(50));
+    second->edit();
+    second->setValue(QStringLiteral("mol"), QVariant());
+    ASSERT_TRUE(second->update());
+    EXPECT_EQ(found(f("mol").isNull()), (Numbers{3, 50, 51}));
+}
+
+TEST_F(CriteriaTest, FindsSeeOthersChangesAndDeletionsButNotTheirNewRows)
+{
+    const Criteria firm = f("Ime_Firma").like(contains("а"));
+    EXPECT_EQ(found(firm), (Numbers{2}));
+    Database theirs = open();
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Арда' WHERE Number = 3"));
+    sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 2"));
+    addContract(theirs, QStringLiteral("Чужда фирма"));
+    EXPECT_EQ(found(firm), (Numbers{3}));
+    EXPECT_EQ(set->count(f("Number").greater(0)), 6);
+}
+
+TEST_F(CriteriaTest, FindsSeeStatementsAndRollbacksOnTheSameFile)
+{
+    const Criteria temporary = f("Ime_Firma").like(contains("временно"));
+    EXPECT_EQ(found(temporary), (Numbers{}));
+    sql(db, QStringLiteral("BEGIN"));
+    sql(db, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Временно' WHERE Number = 1"));
+    EXPECT_EQ(found(temporary), (Numbers{1}));
+    sql(db, QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(found(temporary), (Numbers{}));
+
+    sql(db, QStringLiteral("DELETE FROM Kasi_all")); // a whole-table delete reports no rows
+    EXPECT_EQ(set->count(f("Number").greater(0)), 0);
+    set->findFirst(f("Ime_Firma").like(contains("")));
+    EXPECT_TRUE(set->noMatch());
+}

@@ -1,0 +1,119 @@
+#include "dbfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using DatabaseTest = DbFixture;
+
+TEST_F(DatabaseTest, MissingOrUnreadableFileIsAnErrorNamingItAndNothingIsCreated)
+{
+    QFile garbage(QDir(folder()).filePath(QStringLiteral("broken.db")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(8192, 'x'));
+    garbage.close();
+    ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("folder.db")));
+
+    for (const QString& name : {QStringLiteral("nosuch.db"), QStringLiteral("broken.db"), QStringLiteral("folder.db")}) {
+        SCOPED_TRACE(name.toStdString());
+        Database db;
+        EXPECT_FALSE(db.open(folder(), name));
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_EQ(db.errorText(), QStringLiteral("Файлът %1 липсва или не може да бъде отворен.").arg(name));
+        EXPECT_EQ(db.openTable(QStringLiteral("Kasi_all")), nullptr);
+        EXPECT_EQ(db.errorText(), QStringLiteral("Файлът %1 липсва или не може да бъде отворен.").arg(name));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("nosuch.db"))));
+}
+
+TEST_F(DatabaseTest, MissingTableIsAnErrorNamingTableAndFile)
+{
+    Database db = open(QStringLiteral("term.db"));
+    EXPECT_EQ(db.openTable(QStringLiteral("tdd_spr_old")), nullptr);
+    EXPECT_EQ(db.errorText(), QStringLiteral("Таблицата tdd_spr_old липсва във файла term.db."));
+    EXPECT_TRUE(db.isOpen());
+}
+
+TEST_F(DatabaseTest, TableAndFieldNamesMatchWithoutRegardToCase)
+{
+    Database db = open();
+    addContract(db, QStringLiteral("Фирма"));
+    auto set = table(db, QStringLiteral("KASI_ALL"));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->tableName(), QStringLiteral("Kasi_all"));
+    EXPECT_EQ(set->fieldNames().first(), QStringLiteral("Number"));
+    EXPECT_TRUE(set->fieldNames().contains(QStringLiteral("Number_EKA")));
+    EXPECT_TRUE(set->hasField(QStringLiteral("number_eka")));
+    EXPECT_FALSE(set->hasField(QStringLiteral("Number_EKA2")));
+    EXPECT_EQ(set->value(QStringLiteral("ime_firma")).toString(), QStringLiteral("Фирма"));
+    EXPECT_EQ(set->value(QStringLiteral("NUMBER")).toLongLong(), 1);
+}
+
+TEST_F(DatabaseTest, FolderWithBlanksAndUriCharactersOpens)
+{
+    const QString odd = QDir(folder()).filePath(QStringLiteral("Папка с #знаци? и 100%"));
+    ASSERT_TRUE(QDir().mkpath(odd));
+    makeDatabaseFiles(odd);
+    Database db;
+    ASSERT_TRUE(db.open(odd, QStringLiteral("dann.db"))) << db.errorText().toStdString();
+    EXPECT_TRUE(db.openTable(QStringLiteral("serv")));
+}
+
+TEST_F(DatabaseTest, CreateFromSchemaNeverOverwritesAndLeavesNothingOnFailure)
+{
+    const QString path = QDir(folder()).filePath(QStringLiteral("base_kasi.db"));
+    {
+        Database db = open();
+        addContract(db, QStringLiteral("Данни на потребителя"));
+    }
+    QFile schema(QDir(folder()).filePath(QStringLiteral("base_kasi.sql")));
+    ASSERT_TRUE(schema.open(QIODevice::WriteOnly));
+    schema.write("CREATE TABLE Kasi_all (Number INTEGER PRIMARY KEY AUTOINCREMENT, Ime_Firma TEXT);\n");
+    schema.close();
+    QString error;
+    EXPECT_TRUE(Database::createFromSchema(schema.fileName(), path, &error));
+    {
+        Database db = open();
+        EXPECT_EQ(table(db)->recordCount(), 1);
+    }
+
+    QFile bad(QDir(folder()).filePath(QStringLiteral("bad.sql")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("CREATE TABLE a (x TEXT);\nCREATE TABLE a (y TEXT);\n");
+    bad.close();
+    const QStringList before = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(Database::createFromSchema(bad.fileName(), QDir(folder()).filePath(QStringLiteral("bad.db")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("bad.sql"))) << error.toStdString();
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), before);
+
+    EXPECT_FALSE(Database::createFromSchema(QDir(folder()).filePath(QStringLiteral("nosuch.sql")),
+                                            QDir(folder()).filePath(QStringLiteral("n.db")), &error));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("n.db"))));
+}
+
+TEST_F(DatabaseTest, EveryReadyMadeFileOpensEvenWithoutTables)
+{
+    for (const QString& file : QDir(folder()).entryList({QStringLiteral("*.db")})) {
+        Database db;
+        EXPECT_TRUE(db.open(folder(), file)) << file.toStdString();
+        EXPECT_GT(QFileInfo(QDir(folder()).filePath(file)).size(), 0) << file.toStdString();
+    }
+}
+
+TEST_F(DatabaseTest, RecordSetKeepsTheFileOpenAfterTheDatabaseCloses)
+{
+    std::unique_ptr<Recordset> set;
+    {
+        Database db = open();
+        addContract(db, QStringLiteral("Остава"));
+        set = table(db);
+        Database moved = std::move(db);
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_TRUE(moved.isOpen());
+        moved.close();
+    }
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("Остава"));
+    set->addNew();
+    EXPECT_TRUE(set->update()) << set->errorText().toStdString();
+    EXPECT_EQ(set->recordCount(), 2);
+}

@@ -1,0 +1,271 @@
+#include "dbfixture.h"
+
+using Numbers = std::vector<qint64>;
+
+class RecordsetTest : public DbFixture {
+protected:
+    // Contracts 1..n with firm names F1..Fn.
+    Database withContracts(int n)
+    {
+        Database db = open();
+        for (int i = 1; i <= n; ++i)
+            addContract(db, QStringLiteral("F%1").arg(i));
+        return db;
+    }
+};
+
+TEST_F(RecordsetTest, EmptyTableIsBothBofAndEofAndNothingFails)
+{
+    Database db = open();
+    auto set = table(db);
+    EXPECT_TRUE(set->bof());
+    EXPECT_TRUE(set->eof());
+    EXPECT_EQ(set->recordCount(), 0);
+    set->moveNext();
+    set->movePrevious();
+    set->moveLast();
+    set->moveFirst();
+    EXPECT_TRUE(set->bof() && set->eof());
+    EXPECT_FALSE(set->hasCurrent());
+    EXPECT_FALSE(set->value(QStringLiteral("Ime_Firma")).isValid());
+    set->edit();
+    EXPECT_FALSE(set->editing());
+    EXPECT_FALSE(set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("x")));
+    EXPECT_FALSE(set->update());
+    EXPECT_FALSE(set->remove());
+    EXPECT_EQ(set->errorText(), QStringLiteral("Няма текущ запис в таблицата Kasi_all (файл base_kasi.db)."));
+    set->findFirst(field(QStringLiteral("Number")).equals(1));
+    EXPECT_TRUE(set->noMatch());
+}
+
+TEST_F(RecordsetTest, OneRowMovesToBofAndEofAndBack)
+{
+    Database db = withContracts(1);
+    auto set = table(db);
+    ASSERT_FALSE(set->bof() || set->eof()); // opens on the first row
+    set->moveNext();
+    EXPECT_TRUE(set->eof());
+    EXPECT_FALSE(set->bof());
+    EXPECT_FALSE(set->hasCurrent());
+    set->moveNext(); // stays past the end
+    EXPECT_TRUE(set->eof());
+    set->movePrevious();
+    EXPECT_FALSE(set->eof());
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("F1"));
+    set->movePrevious();
+    EXPECT_TRUE(set->bof());
+    EXPECT_FALSE(set->eof());
+    set->movePrevious(); // stays before the start
+    EXPECT_TRUE(set->bof());
+    set->moveNext();
+    EXPECT_TRUE(set->hasCurrent());
+    set->moveLast();
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
+}
+
+TEST_F(RecordsetTest, SeveralRowsInTableOrderBothWays)
+{
+    Database db = withContracts(4);
+    // Table order is the order rows were added, not the order of any value.
+    sql(db, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'A' WHERE Number = 4"));
+    auto set = table(db);
+    EXPECT_EQ(forward(*set), (Numbers{1, 2, 3, 4}));
+    set->moveLast();
+    EXPECT_EQ(backward(*set), (Numbers{4, 3, 2, 1}));
+    EXPECT_EQ(set->recordCount(), 4);
+}
+
+TEST_F(RecordsetTest, BookmarksReturnToARowAndRefuseRowsNotInTheSet)
+{
+    Database db = withContracts(3);
+    auto set = table(db);
+    set->moveNext();
+    const Recordset::Bookmark second = set->bookmark();
+    set->moveLast();
+    ASSERT_TRUE(set->setBookmark(second));
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("F2"));
+
+    set->moveLast();
+    const Recordset::Bookmark last = set->bookmark();
+    ASSERT_TRUE(set->remove());
+    set->moveFirst();
+    EXPECT_FALSE(set->setBookmark(last)); // deleted
+    EXPECT_FALSE(set->setBookmark(12345));
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1); // stays where it was
+}
+
+TEST_F(RecordsetTest, NoValueEmptyTextAndBlankStayApart)
+{
+    Database db = open();
+    auto set = table(db);
+    set->addNew();
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral(""));
+    set->setValue(QStringLiteral("Adres_Firma"), QStringLiteral(" "));
+    set->setValue(QStringLiteral("mol"), QString()); // a null QString is still the empty text
+    set->setValue(QStringLiteral("bulst"), QStringLiteral("x"));
+    set->setValue(QStringLiteral("bulst"), QVariant()); // no value after all
+    ASSERT_TRUE(set->update()) << set->errorText().toStdString();
+    set->moveFirst();
+
+    const QVariant none = set->value(QStringLiteral("Phone")); // never written
+    const QVariant cleared = set->value(QStringLiteral("bulst"));
+    const QVariant empty = set->value(QStringLiteral("Ime_Firma"));
+    const QVariant blank = set->value(QStringLiteral("Adres_Firma"));
+    const QVariant fromNullString = set->value(QStringLiteral("mol"));
+    EXPECT_TRUE(none.isNull());
+    EXPECT_TRUE(cleared.isNull());
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_EQ(empty.toString(), QString());
+    EXPECT_EQ(blank.toString(), QStringLiteral(" "));
+    EXPECT_FALSE(fromNullString.isNull());
+    EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM Kasi_all WHERE Ime_Firma = '' AND mol = '' "
+                                      "AND Adres_Firma = ' ' AND Phone IS NULL AND bulst IS NULL"))[0][0].toInt(),
+              1);
+}
+
+TEST_F(RecordsetTest, YesNoFieldNeverWrittenReadsZero)
+{
+    Database db = open();
+    auto set = table(db);
+    set->addNew();
+    EXPECT_EQ(set->value(QStringLiteral("phyn")).toInt(), 0); // before it is stored too
+    ASSERT_TRUE(set->update());
+    addContract(db, QStringLiteral("вмъкнат отвън"));
+    set->moveFirst();
+    for (const QString& f : {QStringLiteral("phyn"), QStringLiteral("yn1"), QStringLiteral("yn2"), QStringLiteral("yn3")}) {
+        EXPECT_EQ(set->value(f), QVariant(qlonglong(0))) << f.toStdString();
+        EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM Kasi_all WHERE %1 = 0").arg(f))[0][0].toInt(), 2);
+    }
+    set->edit();
+    set->setValue(QStringLiteral("phyn"), true);
+    ASSERT_TRUE(set->update());
+    EXPECT_EQ(set->value(QStringLiteral("phyn")).toInt(), 1);
+}
+
+TEST_F(RecordsetTest, AddNewKeepsTheCurrentRowAndTheNewRowJoinsTheEnd)
+{
+    Database db = withContracts(3);
+    auto set = table(db);
+    set->moveNext();
+    set->addNew();
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Нов"));
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("Нов")); // the buffer
+    ASSERT_TRUE(set->update());
+    EXPECT_FALSE(set->editing());
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 2);
+    EXPECT_EQ(set->lastModified(), 4);
+    set->moveLast();
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("Нов"));
+    EXPECT_EQ(set->recordCount(), 4);
+
+    // Keys are never used twice, even after the last row is deleted.
+    ASSERT_TRUE(set->remove());
+    set->addNew();
+    ASSERT_TRUE(set->update());
+    EXPECT_EQ(set->lastModified(), 5);
+    set->moveFirst();
+    EXPECT_EQ(forward(*set), (Numbers{1, 2, 3, 5}));
+}
+
+TEST_F(RecordsetTest, AddNewOnAnEmptySetLeavesNoCurrentRowUntilAMove)
+{
+    Database db = open();
+    auto set = table(db);
+    set->addNew();
+    ASSERT_TRUE(set->update());
+    EXPECT_TRUE(set->bof());
+    EXPECT_TRUE(set->eof());
+    EXPECT_EQ(set->recordCount(), 1);
+    set->moveFirst();
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
+}
+
+TEST_F(RecordsetTest, CancelAndMovesDropTheEditBuffer)
+{
+    Database db = withContracts(2);
+    auto set = table(db);
+    set->addNew();
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("никога"));
+    set->cancelUpdate();
+    EXPECT_FALSE(set->update());
+    set->edit();
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("изгубено"));
+    set->moveNext();
+    EXPECT_FALSE(set->editing());
+    set->moveFirst();
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("F1"));
+    EXPECT_EQ(set->recordCount(), 2);
+    EXPECT_FALSE(set->setValue(QStringLiteral("Няма_такова"), 1));
+    EXPECT_EQ(set->errorText(), QStringLiteral("Полето Няма_такова липсва в таблицата Kasi_all (файл base_kasi.db)."));
+}
+
+TEST_F(RecordsetTest, RemoveLeavesNoValuesUntilTheSetMoves)
+{
+    Database db = withContracts(3);
+    auto set = table(db);
+    set->moveNext();
+    ASSERT_TRUE(set->remove());
+    EXPECT_FALSE(set->hasCurrent());
+    EXPECT_FALSE(set->value(QStringLiteral("Ime_Firma")).isValid());
+    EXPECT_FALSE(set->remove());
+    set->moveNext();
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 3);
+    set->movePrevious();
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
+    EXPECT_EQ(set->recordCount(), 2);
+}
+
+TEST_F(RecordsetTest, SeesOthersChangesButNotTheirNewRowsAndSkipsTheirDeletions)
+{
+    Database mine = withContracts(4);
+    auto set = table(mine);
+    Database theirs = open();
+    auto other = table(theirs);
+
+    other->edit();
+    other->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("сменено"));
+    ASSERT_TRUE(other->update());
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("сменено"));
+
+    addContract(theirs, QStringLiteral("чужд нов"));
+    sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number IN (2, 4)"));
+    EXPECT_EQ(forward(*set), (Numbers{1, 3}));
+    set->moveLast();
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 3);
+    EXPECT_EQ(set->recordCount(), 2);
+    EXPECT_FALSE(set->setBookmark(5));
+
+    // Its own new row joins the end; the other's stays out.
+    set->addNew();
+    ASSERT_TRUE(set->update());
+    set->moveFirst();
+    EXPECT_EQ(forward(*set), (Numbers{1, 3, 6}));
+    other->moveLast();
+    EXPECT_EQ(other->value(QStringLiteral("Number")).toLongLong(), 3);
+}
+
+TEST_F(RecordsetTest, SavingARowOthersDeletedFailsWithATextAndKeepsTheBuffer)
+{
+    Database mine = withContracts(2);
+    auto set = table(mine);
+    set->edit();
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("ново"));
+    Database theirs = open();
+    sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 1"));
+    EXPECT_FALSE(set->update());
+    EXPECT_EQ(set->errorText(), QStringLiteral("Записът вече не съществува в таблицата Kasi_all (файл base_kasi.db)."));
+    EXPECT_TRUE(set->editing());
+}
+
+TEST_F(RecordsetTest, AWriteTheFileRefusesIsReportedNotStored)
+{
+    Database db = withContracts(1);
+    auto set = table(db);
+    set->edit();
+    set->setValue(QStringLiteral("Number"), QStringLiteral("не е число"));
+    EXPECT_FALSE(set->update());
+    EXPECT_EQ(set->errorText(), QStringLiteral("Стойностите не отговарят на полетата на таблицата Kasi_all във файла "
+                                               "base_kasi.db. Записът не е съхранен."));
+    set->cancelUpdate();
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
+}

@@ -1,0 +1,160 @@
+#include "testpage.h"
+
+#include "platform/print/printer.h"
+#include "platform/ui/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class RecordedMessages : public Messages
+{
+public:
+    void inform(const QString& text) override { shown.append(text); }
+    bool ask(const QString& text) override
+    {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    QStringList shown;
+};
+
+// Runs a poppler tool on a file and gives its output; empty when it fails.
+QString runTool(const QString& tool, QStringList args)
+{
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString pdfText(const QString& path)
+{
+    return runTool("pdftotext", {"-enc", "UTF-8", path, "-"});
+}
+
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable("pdftotext").isEmpty() &&
+           !QStandardPaths::findExecutable("pdfinfo").isEmpty() &&
+           !QStandardPaths::findExecutable("pdffonts").isEmpty();
+}
+
+} // namespace
+
+TEST(WritePdf, PagesHoldTheirTextsAsTextAtTheModelsSize)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    PageModel first = testPage();
+    first.setField("Owner", "ЕТ „Слънце“ – Иван Петров");
+    first.setField("Number", "0017");
+    PageModel second = testPage();
+    second.setField("Owner", "Втора страница");
+    const QString path = dir.filePath("two.pdf");
+    QString error;
+    ASSERT_TRUE(writePdf(QVector<PageModel>{first, second}, path, &error)) << error.toStdString();
+
+    const QStringList pages = pdfText(path).split('\f');
+    ASSERT_GE(pages.size(), 2);
+    // The field over the dotted blank and the dots both come through.
+    EXPECT_TRUE(pages[0].contains("ЕТ „Слънце“ – Иван Петров")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("Собственост на ....")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("0017"));
+    EXPECT_TRUE(pages[0].contains("Вариант №1"));
+    EXPECT_FALSE(pages[0].contains("Втора страница"));
+    EXPECT_TRUE(pages[1].contains("Втора страница"));
+    EXPECT_TRUE(pages[1].contains("Number")); // its design text
+
+    const QString info = runTool("pdfinfo", {path});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\b"))) << info.toStdString();
+    // 10845 x 15330 twips are 542.25 x 766.5 points.
+    const auto size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), 542.25, 1.0);
+    EXPECT_NEAR(size.captured(2).toDouble(), 766.5, 1.0);
+
+    // Every font is embedded: the lines after the header end in "yes" for emb.
+    const QStringList fonts = runTool("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const QString& line : fonts)
+        EXPECT_TRUE(line.contains(QRegularExpression("\\byes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$")))
+            << line.toStdString();
+}
+
+TEST(WritePdf, AnUnwritablePathIsAnErrorWithAText)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QString error;
+    EXPECT_FALSE(writePdf(testPage(), dir.filePath("file/page.pdf"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(writePdf(QVector<PageModel>{}, dir.filePath("none.pdf"), &error));
+}
+
+class NoPrinter : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            GTEST_SKIP() << "a printer is installed";
+    }
+    QTemporaryDir dir;
+    RecordedMessages messages;
+};
+
+TEST_F(NoPrinter, PagesGoIntoNewPdfFilesAndTheUserIsTold)
+{
+    SystemPrinter printer(dir.path(), messages);
+    PageModel page = testPage();
+    page.setField("Owner", "Иван Петров");
+    QString error;
+    ASSERT_TRUE(printer.printPage("Dogovor", page, &error)) << error.toStdString();
+    ASSERT_TRUE(printer.printPage("Dogovor", page, &error)) << error.toStdString();
+    // A name that is no file name stays inside printouts/.
+    ASSERT_TRUE(printer.printPage("../Дог ов/ор", page, &error)) << error.toStdString();
+
+    const QDir printouts(dir.filePath("printouts"));
+    const QStringList files = printouts.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3) << files.join(' ').toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    const QRegularExpression dated("^Dogovor-\\d{8}-\\d{6}(-\\d+)?\\.pdf$");
+    EXPECT_EQ(files.filter(dated).size(), 2) << files.join(' ').toStdString();
+
+    ASSERT_EQ(messages.shown.size(), 3);
+    for (const QString& text : messages.shown) {
+        const QString prefix = "Няма инсталиран принтер. Документът е записан във файл: ";
+        ASSERT_TRUE(text.startsWith(prefix)) << text.toStdString();
+        const QString path = text.mid(prefix.size());
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).dir(), printouts);
+        if (havePoppler())
+            EXPECT_TRUE(pdfText(path).contains("Иван Петров"));
+    }
+}
+
+TEST_F(NoPrinter, AFolderThatCannotHoldPrintoutsIsAnError)
+{
+    QFile blocker(dir.filePath("printouts"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SystemPrinter printer(dir.path(), messages);
+    QString error;
+    EXPECT_FALSE(printer.printPage("Dogovor", testPage(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty()); // the caller shows the error
+}

@@ -1,0 +1,477 @@
+// The browser of a contract's report records: its load, the moves over a
+// table where other contracts' records lie in between, the checks, the save
+// into the record shown, the delete, and the certificate of the record shown.
+#include "support/harness.h"
+
+#include "platform/print/templateregistry.h"
+#include "platform/ui/windowregistry.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// A contract window as the browser reads it: only its contract number.
+class SourceStandIn : public WorkingWindow
+{
+public:
+    SourceStandIn(WindowRegistry& registry, const QString& name, const QString& number)
+        : WorkingWindow(registry, name)
+    {
+        auto* label = new QLabel(number, this);
+        label->setObjectName("Number");
+    }
+};
+
+void source(TestProgram& p, const QString& number, const QString& name = "Servise")
+{
+    new SourceStandIn(p.state().windows(), name, number);
+}
+
+QString pad(const QString& text, int width)
+{
+    return text.leftJustified(width, ' ');
+}
+
+QString blanks(int width)
+{
+    return QString(width, ' ');
+}
+
+// A record as the stores leave it: every field filled to its width.
+QHash<QString, QString> storedRecord(const QString& contract, const QString& firm)
+{
+    return {
+        {"id1", "01"},
+        {"dan_nmb", pad("1234567890", 10)},
+        {"egn", blanks(10)},
+        {"bulst", "123456789"},
+        {"id2", "02"},
+        {"name_f", pad(firm, 50)},
+        {"town_f", pad("София", 25)},
+        {"adres_f", pad("ул. Първа 1", 50)},
+        {"uprav", pad("Иван Иванов", 50)},
+        {"id3", "03"},
+        {"obekt", pad("Магазин Север", 50)},
+        {"town_o", pad("Пловдив", 25)},
+        {"adres_o", pad("бул. Втори 2", 50)},
+        {"tel_o", pad("032 123456", 15)},
+        {"id4", "04"},
+        {"tdd_f", pad("София", 25)},
+        {"id5", "05"},
+        {"model", pad("Датекс", 30)},
+        {"cru", blanks(30)},
+        {"id6", "06"},
+        {"benz", blanks(240)},
+        {"id7", "07"},
+        {"nmb_sv", pad("0123", 6)},
+        {"data_sv", "01.02.2003"},
+        {"id8", "08"},
+        {"nmb_fu", "DT123456"},
+        {"nmb_fp", "00012345"},
+        {"id9", "09"},
+        {"name_s", pad("Сервиз ЕООД", 50)},
+        {"town_s", pad("Варна", 25)},
+        {"adres_s", pad("ул. Морска 3", 50)},
+        {"tel_s", pad("02 999", 15)},
+        {"id10", "10"},
+        {"tehn", pad("Петър Петров", 50)},
+        {"id11", "11"},
+        {"data_svid", "05.03.2024"},
+        {"data_dog", blanks(10)},
+        {"data_prekr", blanks(10)},
+        {"prekr_p", "0"},
+        {"id12", "12"},
+        {"nmb_dog", contract},
+        {"data_start", "05.03.2024"},
+        {"data_end", "04.03.2027"},
+        {"data_log", "05.03.2024"},
+        {"tx1", pad("ул. Данъчна 1", 50)},
+    };
+}
+
+QString quoted(const QString& text)
+{
+    return "'" + QString(text).replace("'", "''") + "'";
+}
+
+// Appends a record of `contract` whose firm name tells it apart.
+void addRecord(TestProgram& p, const QString& contract, const QString& firm,
+               const QHash<QString, QString>& changes = {})
+{
+    QHash<QString, QString> record = storedRecord(contract, firm);
+    record.insert(changes);
+    QStringList columns, values;
+    for (auto it = record.cbegin(); it != record.cend(); ++it) {
+        columns << it.key();
+        values << quoted(it.value());
+    }
+    p.sql("term.db", "INSERT INTO tdd_spr (" + columns.join(",") + ") VALUES (" + values.join(",") + ")");
+}
+
+QString firmShown(QWidget* w)
+{
+    return text(w, "firma").trimmed();
+}
+
+QStringList firmsStored(TestProgram& p)
+{
+    QStringList firms;
+    for (const auto& row : p.sql("term.db", "SELECT name_f FROM tdd_spr ORDER BY tdd_id"))
+        firms << row[0].toString().trimmed();
+    return firms;
+}
+
+QHash<QString, QString> storedRow(TestProgram& p, const QString& firm)
+{
+    const auto rows = p.sql("term.db", "SELECT * FROM tdd_spr WHERE trim(name_f) = " + quoted(firm));
+    const auto names = p.sql("term.db", "SELECT name FROM pragma_table_info('tdd_spr') ORDER BY cid");
+    QHash<QString, QString> row;
+    if (rows.size() != 1) {
+        ADD_FAILURE() << rows.size() << " records of " << firm.toStdString();
+        return row;
+    }
+    for (int i = 0; i < names.size(); ++i)
+        row.insert(names[i][0].toString(), rows[0][i].toString());
+    return row;
+}
+
+bool isOpen(TestProgram& p, const QString& name = "svidLook")
+{
+    settle();
+    return p.state().windows().find(name) != nullptr;
+}
+
+// Contract 17's records with contract 5's in between and after them.
+void addInterleaved(TestProgram& p)
+{
+    addRecord(p, "17", "Първи");
+    addRecord(p, "5", "Чужд 1");
+    addRecord(p, "17", "Втори");
+    addRecord(p, "5", "Чужд 2");
+    addRecord(p, "17", "Трети");
+    addRecord(p, "5", "Чужд 3");
+}
+
+} // namespace
+
+TEST(svidLook, MovesOnlyAmongTheContractsRecordsAndReplacesUnsavedTyping)
+{
+    TestProgram p;
+    addInterleaved(p);
+    source(p, " 17 ");
+    QWidget* w = p.open("svidLook");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(firmShown(w), "Трети"); // the last stored
+
+    const struct {
+        const char* button;
+        const char* firm;
+    } moves[] = {{"Prev", "Втори"}, {"Prev", "Първи"}, {"Prev", "Първи"},  {"Next", "Втори"},
+                 {"Next", "Трети"}, {"Next", "Трети"}, {"First", "Първи"}, {"Last", "Трети"}};
+    for (const auto& m : moves) {
+        setText(w, "mol1", "не записано");
+        click(w, m.button);
+        EXPECT_EQ(firmShown(w), m.firm) << m.button;
+        EXPECT_EQ(text(w, "mol1"), pad("Иван Иванов", 50)) << m.button;
+    }
+    click(w, "Exits");
+    EXPECT_FALSE(isOpen(p));
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(firmsStored(p).size(), 6);
+}
+
+TEST(svidLook, ShowsEveryFieldAsStoredAndTheEventOfItsDates)
+{
+    TestProgram p;
+    const QString d1 = "01.01.2025", d2 = "02.02.2025", d3 = "03.03.2025", none = blanks(10);
+    addRecord(p, "17", "Свидетелство", {{"data_svid", d1}, {"data_dog", none}});
+    addRecord(p, "17", "Договор", {{"data_svid", none}, {"data_dog", d2}});
+    addRecord(p, "17", "Двете", {{"data_svid", d1}, {"data_dog", d2}});
+    addRecord(p, "17", "Прекратяване", {{"data_svid", none}, {"data_prekr", d3}, {"prekr_p", "2"}});
+    addRecord(p, "17", "Без дата", {{"data_svid", none}, {"tx1", blanks(50)}, {"nmb_fp", "00000007"}});
+    source(p, "17");
+    QWidget* w = p.open("svidLook");
+    ASSERT_NE(w, nullptr);
+
+    // No event date: s_data stays empty, the option chosen on opening stays.
+    EXPECT_EQ(firmShown(w), "Без дата");
+    EXPECT_EQ(text(w, "s_data"), "");
+    EXPECT_TRUE(checked(w, "Option1"));
+    EXPECT_EQ(text(w, "tdd_adres"), ""); // tx1 holds only blanks
+    EXPECT_EQ(text(w, "nmb_fp"), "00000007");
+
+    // Every other box shows its field exactly as stored.
+    const QHash<QString, QString> stored = storedRow(p, "Без дата");
+    const QHash<QString, QString> boxes = {
+        {"dan_nmb", "dan_nmb"},  {"egene", "egn"},         {"bulst", "bulst"},
+        {"firma", "name_f"},     {"f_town", "town_f"},     {"f_addres", "adres_f"},
+        {"mol1", "uprav"},       {"obekt", "obekt"},       {"ob_town", "town_o"},
+        {"ob_adres", "adres_o"}, {"ob_phone", "tel_o"},    {"f_tdd", "tdd_f"},
+        {"model", "model"},      {"cru", "cru"},           {"kolonki", "benz"},
+        {"sv_nmb", "nmb_sv"},    {"sv_data", "data_sv"},   {"nmb_eka", "nmb_fu"},
+        {"s_name", "name_s"},    {"s_town", "town_s"},     {"s_adres", "adres_s"},
+        {"s_phone", "tel_s"},    {"s_tehn", "tehn"},       {"s_reason", "prekr_p"},
+        {"dog_nmb", "nmb_dog"},  {"data_end", "data_end"}, {"data_start", "data_start"},
+    };
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+        EXPECT_EQ(text(w, it.key()), stored.value(it.value())) << it.key().toStdString();
+    EXPECT_EQ(text(w, "s_reason"), "0");
+
+    // The last filled of the three dates decides; with none the option stays.
+    const struct {
+        const char* button;
+        const char* firm;
+        QString date;
+        const char* option;
+    } cases[] = {{"First", "Свидетелство", d1, "Option1"},
+                 {"Next", "Договор", d2, "Option2"},
+                 {"Next", "Двете", d2, "Option2"},
+                 {"Next", "Прекратяване", d3, "Option3"},
+                 {"Next", "Без дата", "", "Option3"}};
+    for (const auto& c : cases) {
+        click(w, c.button);
+        EXPECT_EQ(firmShown(w), c.firm);
+        EXPECT_EQ(text(w, "s_data"), c.date) << c.firm;
+        EXPECT_TRUE(checked(w, c.option)) << c.firm;
+    }
+    EXPECT_EQ(text(w, "tdd_adres"), "");
+    click(w, "Prev");
+    EXPECT_EQ(text(w, "s_reason"), "2");
+    EXPECT_EQ(text(w, "tdd_adres"), pad("ул. Данъчна 1", 50));
+}
+
+TEST(svidLook, DoesNotOpenWithoutAContractOrItsRecords)
+{
+    const struct {
+        const char* number; // nullptr: no source window at all
+        bool records;
+    } cases[] = {{nullptr, true}, {"   ", true}, {"99", true}, {"17", false}};
+    for (const auto& c : cases) {
+        TestProgram p;
+        if (c.records)
+            addInterleaved(p);
+        if (c.number)
+            source(p, c.number);
+        EXPECT_EQ(p.open("svidLook"), nullptr) << (c.number ? c.number : "no source");
+        EXPECT_FALSE(isOpen(p));
+        EXPECT_TRUE(p.messages().shown().isEmpty());
+    }
+}
+
+TEST(svidLook, MatchesAContractNumberWithAQuoteLiterally)
+{
+    TestProgram p;
+    addRecord(p, "7'1", "С кавичка");
+    addRecord(p, "71", "Без кавичка");
+    addRecord(p, "7", "Кратък");
+    source(p, "7'1");
+    QWidget* w = p.open("svidLook");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(firmShown(w), "С кавичка");
+    click(w, "Prev");
+    EXPECT_EQ(firmShown(w), "С кавичка");
+    click(w, "Exits");
+
+    // Text that would widen a pasted criterion matches nothing.
+    source(p, "x' or nmb_dog <> '", "Expir");
+    EXPECT_EQ(p.open("svidLook2"), nullptr);
+}
+
+TEST(svidLook, DeleteAsksThenShowsTheLastRemainingRecordAndClosesAfterTheLast)
+{
+    TestProgram p;
+    addRecord(p, "17", "Първи");
+    addRecord(p, "5", "Чужд 1");
+    addRecord(p, "17", "Втори");
+    addRecord(p, "5", "Чужд 2");
+    source(p, "17");
+    QWidget* w = p.open("svidLook");
+    ASSERT_NE(w, nullptr);
+
+    p.messages().answer(false);
+    click(w, "deleter");
+    EXPECT_EQ(p.messages().shown(), QStringList{"Записът ще бъде изтрит. Сигурни ли сте?"});
+    EXPECT_EQ(firmsStored(p).size(), 4);
+
+    // Deleting the first shows the last remaining one, not a neighbour.
+    click(w, "First");
+    p.messages().answer(true);
+    click(w, "deleter");
+    EXPECT_EQ(firmShown(w), "Втори");
+    EXPECT_EQ(firmsStored(p), (QStringList{"Чужд 1", "Втори", "Чужд 2"}));
+
+    p.messages().answer(true);
+    click(w, "deleter");
+    EXPECT_FALSE(isOpen(p));
+    EXPECT_EQ(firmsStored(p), (QStringList{"Чужд 1", "Чужд 2"}));
+    EXPECT_EQ(p.messages().pendingAnswers(), 0);
+}
+
+TEST(svidLook, MovesCloseTheWindowOnceOthersHaveDeletedItsRecords)
+{
+    for (const char* button : {"First", "Prev", "Next", "Last"}) {
+        TestProgram p;
+        addInterleaved(p);
+        source(p, "17");
+        QWidget* w = p.open("svidLook");
+        ASSERT_NE(w, nullptr);
+        click(w, "Prev");
+        p.sql("term.db", "DELETE FROM tdd_spr WHERE nmb_dog = '17'");
+        click(w, button);
+        EXPECT_FALSE(isOpen(p)) << button;
+        EXPECT_EQ(firmsStored(p).size(), 3);
+    }
+
+    // The record shown is gone but another is left: a move that finds no
+    // neighbour shows the last one left.
+    TestProgram p;
+    addInterleaved(p);
+    source(p, "17");
+    QWidget* w = p.open("svidLook");
+    p.sql("term.db", "DELETE FROM tdd_spr WHERE trim(name_f) IN ('Трети', 'Първи')");
+    click(w, "Next");
+    EXPECT_EQ(firmShown(w), "Втори");
+    p.sql("term.db", "DELETE FROM tdd_spr WHERE trim(name_f) = 'Втори'");
+    p.messages().answer(true);
+    click(w, "deleter");
+    EXPECT_FALSE(isOpen(p));
+}
+
+TEST(svidLook, UpdateStopsAtTheFirstFailedCheckWithTheFocusInItsBox)
+{
+    const struct {
+        QHash<QString, QString> changes;
+        QStringList messages;
+        const char* focus;
+    } cases[] = {
+        {{{"egene", "9001011234"}}, {"Въведете само Данъчен номер или само ЕГН."}, "dan_nmb"},
+        {{{"ob_town", "  "}, {"tdd_adres", " "}}, {"Въведете населено място на обекта."}, "ob_town"},
+        {{{"sv_data", ""}, {"nmb_eka", ""}},
+         {"Грешна дата.", "Въведете дата на свидетелството от ДАМТН."},
+         "sv_data"},
+        {{{"s_tehn", "   "}}, {"Въведете сервизен техник."}, "s_tehn"},
+    };
+    for (const auto& c : cases) {
+        TestProgram p;
+        addRecord(p, "17", "Първи");
+        source(p, "17");
+        QWidget* w = p.open("svidLook");
+        ASSERT_NE(w, nullptr);
+        const QHash<QString, QString> before = storedRow(p, "Първи");
+        for (auto it = c.changes.cbegin(); it != c.changes.cend(); ++it)
+            setText(w, it.key(), it.value());
+        click(w, "Update");
+        EXPECT_EQ(p.messages().shown(), c.messages);
+        ASSERT_NE(w->focusWidget(), nullptr);
+        EXPECT_EQ(w->focusWidget()->objectName(), c.focus);
+        EXPECT_EQ(storedRow(p, "Първи"), before);
+    }
+}
+
+TEST(svidLook, UpdateRewritesTheRecordShownWithItsDatesRead)
+{
+    TestProgram p;
+    addRecord(p, "17", "Първи");
+    addRecord(p, "5", "Чужд");
+    addRecord(p, "17", "Втори");
+    source(p, "17");
+    QWidget* w = p.open("svidLook");
+    ASSERT_NE(w, nullptr);
+    click(w, "Prev");
+    const QHash<QString, QString> others = storedRow(p, "Чужд"), second = storedRow(p, "Втори");
+
+    setText(w, "mol1", "  Нов Управител ");
+    setChecked(w, "Option3", true);
+    setText(w, "s_reason", "  3");
+    setText(w, "s_data", "1.2.26");
+    setText(w, "data_start", "");
+    setText(w, "data_end", "31.02.2027");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(),
+              (QStringList{"Грешна дата.", "Грешна дата.", "Данните ще бъдат записани. Сигурни ли сте?"}));
+
+    const QHash<QString, QString> first = storedRow(p, "Първи");
+    EXPECT_EQ(first.value("tdd_id"), "1");
+    EXPECT_EQ(first.value("uprav"), pad("Нов Управител", 50));
+    EXPECT_EQ(first.value("data_prekr"), "01.02.2026");
+    EXPECT_EQ(first.value("data_log"), "01.02.2026");
+    EXPECT_EQ(first.value("data_svid"), blanks(10));
+    EXPECT_EQ(first.value("prekr_p"), "3");
+    EXPECT_EQ(first.value("data_start"), blanks(10));
+    EXPECT_EQ(first.value("data_end"), blanks(10));
+    EXPECT_EQ(first.value("name_f"), pad("Първи", 50)); // shown with its blanks, stored alike
+    EXPECT_EQ(storedRow(p, "Чужд"), others);
+    EXPECT_EQ(storedRow(p, "Втори"), second);
+    EXPECT_EQ(firmsStored(p).size(), 3);
+
+    // The same record stays shown, with what the save wrote back.
+    EXPECT_EQ(firmShown(w), "Първи");
+    EXPECT_EQ(text(w, "mol1"), pad("Нов Управител", 50));
+    EXPECT_EQ(text(w, "s_reason"), "3");
+    EXPECT_EQ(text(w, "s_data"), "01.02.2026");
+    click(w, "Next");
+    EXPECT_EQ(firmShown(w), "Втори");
+
+    // No: nothing stored, but an unreadable report date became today's.
+    setText(w, "s_data", "32.13.2026");
+    setText(w, "mol1", "Друг");
+    p.messages().clear();
+    p.messages().answer(false);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(),
+              (QStringList{"Грешна дата.", "Данните ще бъдат записани. Сигурни ли сте?"}));
+    EXPECT_EQ(text(w, "s_data"), "12.12.2026");
+    EXPECT_EQ(storedRow(p, "Втори"), second);
+}
+
+TEST(svidLook, PrintsTheCertificateOfTheRecordShown)
+{
+    TestProgram p;
+    addRecord(p, "17", "Първи", {{"benz", pad("Колонка А", 240)}});
+    addRecord(p, "17", "Втори");
+    source(p, "17");
+    QWidget* w = p.open("svidLook");
+    ASSERT_NE(w, nullptr);
+    click(w, "First");
+    setText(w, "mol1", "Не записан"); // the certificate takes what is shown
+    click(w, "Prints");
+
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    const CapturingPrinter::Page& page = p.printer().pages()[0];
+    EXPECT_EQ(page.document, "Svidetelstvo");
+    EXPECT_EQ(page.field("start1"), "05.03.2024 г.");
+    EXPECT_EQ(page.field("start33"), "Първи , София , ул. Първа 1");
+    EXPECT_EQ(page.field("start4"), "Не записан");
+    EXPECT_EQ(page.field("start5"), "София , ул. Данъчна 1");
+    EXPECT_EQ(page.field("start8"), "Колонка А");
+    EXPECT_EQ(page.field("start13"), "00012345");
+    EXPECT_EQ(page.field("start15"), "Петър Петров");
+    EXPECT_EQ(page.field("start16"), "17");
+    EXPECT_FALSE(p.state().templates().isOpen("Svidetelstvo"));
+
+    click(w, "Preview");
+    EXPECT_TRUE(p.state().templates().isShown("Svidetelstvo"));
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_TRUE(isOpen(p)); // the browser stays usable
+}
+
+TEST(svidLook2, ShowsTheRecordsOfTheExpiredContractsBrowser)
+{
+    TestProgram p;
+    addInterleaved(p);
+    source(p, "17");
+    source(p, "5", "Expir");
+    QWidget* expired = p.open("svidLook2");
+    QWidget* current = p.open("svidLook");
+    ASSERT_NE(expired, nullptr);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(firmShown(expired), "Чужд 3");
+    EXPECT_EQ(firmShown(current), "Трети");
+    click(expired, "First");
+    EXPECT_EQ(firmShown(expired), "Чужд 1");
+    EXPECT_EQ(expired->windowTitle(), current->windowTitle());
+}
