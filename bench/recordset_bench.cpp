@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // One generated data set for the whole run.
 QString dataFolder()
@@ -30,7 +31,8 @@ struct ContractTable {
     std::unique_ptr<Recordset> set;
     ContractTable()
     {
-        if (!db.open(dataFolder(), QStringLiteral("base_kasi.db")) || !(set = db.openTable(QStringLiteral("Kasi_all")))) {
+        if (!db.open(dataFolder(), QStringLiteral("base_kasi.db")) ||
+            !(set = db.openTable(QStringLiteral("Kasi_all")))) {
             std::fprintf(stderr, "%s\n", qPrintable(db.errorText()));
             std::exit(1);
         }
@@ -88,6 +90,39 @@ void BM_FindNextTwelveFieldsAfterSave(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FindNextTwelveFieldsAfterSave)->Unit(benchmark::kMillisecond);
+
+// The same after another connection (another window) changed the table: the
+// searched fields are read from the file again.
+void BM_FindNextTwelveFieldsAfterOthersSave(benchmark::State& state)
+{
+    ContractTable t, other;
+    t.set->moveFirst();
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        other.set->edit();
+        other.set->setValue(QStringLiteral("tx6"), QStringLiteral("other %1").arg(i));
+        other.set->update();
+        state.ResumeTiming();
+        t.set->findNext(twelveFields(absentText(i++)));
+        if (!t.set->noMatch())
+            state.SkipWithError("found a row");
+    }
+}
+BENCHMARK(BM_FindNextTwelveFieldsAfterOthersSave)->Unit(benchmark::kMillisecond);
+
+// The first search after the table is opened.
+void BM_OpenAndFirstFindNext(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        ContractTable t;
+        t.set->findNext(twelveFields(absentText(i++)));
+        if (!t.set->noMatch())
+            state.SkipWithError("found a row");
+    }
+}
+BENCHMARK(BM_OpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
 
 void BM_CountTwelveFields(benchmark::State& state)
 {

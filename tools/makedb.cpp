@@ -13,7 +13,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QString error;
-    if (!Database::createFromSchema(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), &error)) {
+    if (!Database::createFromSchema(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
+                                    &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

@@ -136,8 +136,8 @@ void Servise::buildControls()
     };
 
     // The button column on the left.
-    const int bx = 150, bw = 1140, bh = 420;
-    staticLabel(this, QStringLiteral("Отпечатване на :"), twipsRect(60, 60, 1320, 240));
+    const int bx = 150, bw = 1140, bh = 400;
+    staticLabel(this, QStringLiteral("Отпечатване на :"), twipsRect(60, 40, 1320, 420))->setWordWrap(true);
     struct Btn {
         const char* name;
         const char* icon;
@@ -148,13 +148,13 @@ void Servise::buildControls()
         {"Print_Dosie", "dossier", "Отпечатване на Досие"},
         {"Iskane1", "notice", "Отпечатване на Уведомление"},
     };
-    int y = 320;
+    int y = 470;
     for (const Btn& b : printButtons) {
         button(QString::fromUtf8(b.name), QString::fromUtf8(b.icon), QString::fromUtf8(b.tip), twipsRect(bx, y, bw, bh));
-        y += bh + 30;
+        y += bh + 25;
     }
-    staticLabel(this, QStringLiteral("Попълване на :"), twipsRect(60, y + 20, 1320, 240));
-    y += 290;
+    staticLabel(this, QStringLiteral("Попълване на :"), twipsRect(60, y, 1320, 420))->setWordWrap(true);
+    y += 440;
     const Btn fillButtons[] = {
         {"ServRun", "service", "Попълване на протокол за сервиз"},
         {"ProgrRun", "reprogram", "Попълване на протокол за препрограмиране"},
@@ -177,7 +177,7 @@ void Servise::buildControls()
             const QString target = QString::fromUtf8(opens[i]);
             connect(p, &QPushButton::clicked, this, [this, target] { openWindow(target); });
         }
-        y += bh + 30;
+        y += bh + 25;
         if (i == 4)
             y += 60; // a gap between the fill-in buttons and the others
     }
@@ -224,14 +224,14 @@ void Servise::buildControls()
     prekr1 = checkBox(QStringLiteral("prekr1"), twipsRect(9950, 960, 260, 260));
 
     // Row 3: the device.
-    staticLabel(this, QStringLiteral("Тип на апарата *"), twipsRect(x0, 1300, 2500, 220));
-    model = pickList(QStringLiteral("model"), twipsRect(x0, 1520, 2500, 330));
-    staticLabel(this, QStringLiteral("Номер на КА *"), twipsRect(4100, 1300, 2000, 220));
-    Number_EKA = lineEdit(QStringLiteral("Number_EKA"), twipsRect(4100, 1520, 2000, 330));
-    staticLabel(this, QStringLiteral("Номер на ФП *"), twipsRect(6200, 1300, 2000, 220));
-    Number_FP = lineEdit(QStringLiteral("Number_FP"), twipsRect(6200, 1520, 2000, 330));
-    staticLabel(this, QStringLiteral("Дата на Фискализация"), twipsRect(8300, 1300, 1950, 220));
-    Data_Fisk = lineEdit(QStringLiteral("Data_Fisk"), twipsRect(8300, 1520, 1950, 330));
+    staticLabel(this, QStringLiteral("Тип на апарата *"), twipsRect(x0, 1300, 2300, 220));
+    model = pickList(QStringLiteral("model"), twipsRect(x0, 1520, 2300, 330));
+    staticLabel(this, QStringLiteral("Номер на КА *"), twipsRect(3900, 1300, 1900, 220));
+    Number_EKA = lineEdit(QStringLiteral("Number_EKA"), twipsRect(3900, 1520, 1900, 330));
+    staticLabel(this, QStringLiteral("Номер на ФП *"), twipsRect(5900, 1300, 1900, 220));
+    Number_FP = lineEdit(QStringLiteral("Number_FP"), twipsRect(5900, 1520, 1900, 330));
+    staticLabel(this, QStringLiteral("Дата на Фискализация"), twipsRect(7900, 1300, 2350, 220));
+    Data_Fisk = lineEdit(QStringLiteral("Data_Fisk"), twipsRect(7900, 1520, 2350, 330));
 
     // Row 4: the client's tax data.
     staticLabel(this, QStringLiteral("Данъчна община"), twipsRect(x0, 1900, 3000, 220));

@@ -170,11 +170,9 @@ void svidLook::buildControls()
     caption(QStringLiteral("Причина за прекратяване :"), twipsRect(120, rowTop(14), 3400, kBoxHeight),
             Qt::AlignLeft | Qt::AlignVCenter);
     box(QStringLiteral("s_reason"), twipsRect(120, rowTop(15), 420, kBoxHeight));
-    auto* legend =
-        caption(QStringLiteral("1-кражба на ФУ   2-загубване на ФУ 3-унищожаване на ФУ 0-друга"),
-                twipsRect(640, rowTop(15) - 60, 5800, kBoxHeight + 120), Qt::AlignLeft | Qt::AlignVCenter);
+    auto* legend = caption(QStringLiteral("1-кражба на ФУ   2-загубване на ФУ 3-унищожаване на ФУ 0-друга"),
+                           twipsRect(640, rowTop(15), 6300, kBoxHeight), Qt::AlignLeft | Qt::AlignVCenter);
     legend->setObjectName(QStringLiteral("reasonLegend"));
-    legend->setWordWrap(true);
 
     auto edit = [this](const char* name) { return findChild<QLineEdit*>(QString::fromUtf8(name)); };
     dan_nmb = edit("dan_nmb");
@@ -210,7 +208,7 @@ void svidLook::buildControls()
     dog_nmb->setReadOnly(true);
 
     // The reported event: one group, at most one selected.
-    const int optionsLeft = 6700;
+    const int optionsLeft = 7040;
     events_ = new QButtonGroup(this);
     auto option = [&](const char* name, const QString& text, int index) {
         auto* o = new QRadioButton(text, this);
@@ -326,6 +324,13 @@ void svidLook::ShowCurrentReport()
     }
     if (const QString address = stored("tx1"); !blank(address))
         tdd_adres->setText(address);
+    showTextStarts();
+}
+
+void svidLook::showTextStarts()
+{
+    for (QLineEdit* box : findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+        box->setCursorPosition(0);
 }
 
 void svidLook::showLastOrClose()
@@ -481,6 +486,7 @@ void svidLook::Update_Click()
     QString error;
     if (!SaveCurrentReport(state_, this, *records_, &error))
         state_.messages().inform(error);
+    showTextStarts();
 }
 
 void svidLook::Exits_Click()

@@ -59,6 +59,8 @@ private:
     bool checksPass();
     bool rewriteDates();
     void closeTable();
+    // Stored values end in blanks: show each box from its first character.
+    void showTextStarts();
 
     FiscoraState& state_;
     const QString sourceName_;

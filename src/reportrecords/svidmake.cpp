@@ -23,6 +23,10 @@
 
 static void initReportRecordResources()
 {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
     // The buttons share the main window's pictures.
     Q_INIT_RESOURCE(register);
     Q_INIT_RESOURCE(svidmake);

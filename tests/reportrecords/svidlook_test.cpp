@@ -475,3 +475,22 @@ TEST(svidLook2, ShowsTheRecordsOfTheExpiredContractsBrowser)
     EXPECT_EQ(firmShown(expired), "Чужд 1");
     EXPECT_EQ(expired->windowTitle(), current->windowTitle());
 }
+
+TEST(svidLook, OpensFromTheEntryWindowOfTheMainWindowsContract)
+{
+    TestProgram p;
+    p.sql("base_kasi.db", "INSERT INTO Kasi_all (Ime_Firma) VALUES ('Първа'), ('Втора')");
+    addRecord(p, "1", "На първия");
+    addRecord(p, "2", "На втория");
+    addRecord(p, "1", "Пак на първия");
+    ASSERT_NE(p.open("Servise"), nullptr); // shows the last contract, number 2
+    QWidget* entry = p.open("svidMake");
+    ASSERT_NE(entry, nullptr);
+    click(entry, "checker");
+    settle();
+    QWidget* browser = p.state().windows().find("svidLook");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(isOpen(p, "svidMake"));
+    EXPECT_EQ(firmShown(browser), "На втория");
+    EXPECT_EQ(text(browser, "dog_nmb"), "2");
+}

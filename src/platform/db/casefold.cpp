@@ -4,9 +4,11 @@
 #include <cstring>
 #include <functional>
 
-namespace casefold {
+namespace casefold
+{
 
-namespace {
+namespace
+{
 
 // Small letters of the two-byte characters that start with 0xD0: the
 // second byte selects the small letter's two bytes.
@@ -93,7 +95,8 @@ std::size_t find(std::string_view haystack, std::size_t from, std::string_view n
     return hit ? std::size_t(static_cast<const char*>(hit) - haystack.data()) : std::string_view::npos;
 #else
     const char* end = begin + size;
-    const char* hit = std::search(begin, end, std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
+    const char* hit =
+        std::search(begin, end, std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
     return hit == end ? std::string_view::npos : std::size_t(hit - haystack.data());
 #endif
 }

@@ -10,7 +10,8 @@
 // (ASCII and Latin-1) and Cyrillic capitals become small letters, everything
 // else stays. Folding keeps the byte length of every character, so a match in
 // folded text lies at the same place as in the stored text.
-namespace casefold {
+namespace casefold
+{
 
 // Writes the folded form of `size` bytes of UTF-8 text to `out` (`size` bytes).
 void foldInto(char* out, const char* text, std::size_t size);

@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <atomic>
 
-namespace {
+namespace
+{
 
 ColumnInfo::Kind kindOf(const QString& declaredType)
 {
@@ -18,7 +19,8 @@ ColumnInfo::Kind kindOf(const QString& declaredType)
     const QString t = declaredType.toUpper();
     if (t.contains(QLatin1String("INT")))
         return ColumnInfo::Kind::Number;
-    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+        t.contains(QLatin1String("TEXT")))
         return ColumnInfo::Kind::Text;
     if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
         return ColumnInfo::Kind::Other;
@@ -173,11 +175,13 @@ TableCache& Connection::cache(const std::shared_ptr<const TableInfo>& table)
 
 QSqlQuery& Connection::statement(const QString& sql)
 {
-    for (auto& entry : statements_)
-        if (entry.first == sql)
-            return *entry.second;
-    // Keep the most recent ones; a caller uses at most a few at a time.
-    if (statements_.size() >= 64)
+    // Most recently used last; a caller holds at most a few at a time.
+    for (auto it = statements_.begin(); it != statements_.end(); ++it)
+        if (it->first == sql) {
+            std::rotate(it, it + 1, statements_.end());
+            return *statements_.back().second;
+        }
+    if (statements_.size() >= 128)
         statements_.erase(statements_.begin());
     auto query = std::make_unique<QSqlQuery>(db_);
     query->setForwardOnly(true);
@@ -198,7 +202,7 @@ void Connection::dropStaleCaches()
     }
     sqlite3_reset(versions_);
     const long long total = sqlite3_total_changes64(handle_);
-    if (false ||
+    if (dataVersion < 0 || dataVersion != dataVersion_ || schemaVersion != schemaVersion_ ||
         total - totalChanges_ != hookedChanges_)
         allStale_ = true;
     if (schemaVersion != schemaVersion_ && schemaVersion_ >= 0)

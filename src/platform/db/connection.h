@@ -16,7 +16,8 @@ struct sqlite3_stmt;
 // One open SQLite file: a Qt Sql connection of its own name, shared by the
 // Database and every Recordset opened through it, so the file stays open
 // while any of them lives.
-class Connection {
+class Connection
+{
 public:
     // Opens the existing file read-write (never creating it); nullptr when it
     // is missing or not a database.

@@ -47,7 +47,8 @@ Pattern& Pattern::anyRun()
     return *this;
 }
 
-namespace {
+namespace
+{
 
 Criteria make(Criteria::Op op, const QString& field, const QVariant& value = QVariant(),
               const Pattern& pattern = Pattern())
@@ -60,7 +61,8 @@ Criteria make(Criteria::Op op, const QString& field, const QVariant& value = QVa
     return Criteria(std::move(node));
 }
 
-Criteria join(Criteria::Op op, std::shared_ptr<const Criteria::Node> left, std::shared_ptr<const Criteria::Node> right)
+Criteria join(Criteria::Op op, std::shared_ptr<const Criteria::Node> left,
+              std::shared_ptr<const Criteria::Node> right)
 {
     auto node = std::make_shared<Criteria::Node>();
     node->op = op;

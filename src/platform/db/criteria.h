@@ -18,7 +18,8 @@
 // equals; equals with a text that is not a whole number matches nothing there.
 // Equals on text ignores letter case.
 
-class Pattern {
+class Pattern
+{
 public:
     // Pieces alternate between literal text and "any run" wildcards.
     static Pattern contains(const QString& text);   // *text*
@@ -39,9 +40,22 @@ private:
     QVector<Piece> pieces_;
 };
 
-class Criteria {
+class Criteria
+{
 public:
-    enum class Op { Equals, NotEquals, Less, LessOrEqual, Greater, GreaterOrEqual, Like, IsNull, Or, And, Not };
+    enum class Op {
+        Equals,
+        NotEquals,
+        Less,
+        LessOrEqual,
+        Greater,
+        GreaterOrEqual,
+        Like,
+        IsNull,
+        Or,
+        And,
+        Not
+    };
 
     Criteria operator||(const Criteria& other) const;
     Criteria operator&&(const Criteria& other) const;
@@ -62,7 +76,8 @@ private:
     std::shared_ptr<const Node> node_;
 };
 
-class Field {
+class Field
+{
 public:
     explicit Field(QString name) : name_(std::move(name)) {}
     Criteria equals(const QVariant& value) const;
@@ -78,4 +93,7 @@ private:
     QString name_;
 };
 
-inline Field field(const QString& name) { return Field(name); }
+inline Field field(const QString& name)
+{
+    return Field(name);
+}

@@ -12,7 +12,8 @@
 #include <QSqlRecord>
 #include <QRandomGenerator>
 
-namespace {
+namespace
+{
 
 QString missingFileText(const QString& fileName)
 {

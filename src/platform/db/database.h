@@ -8,7 +8,8 @@
 
 // One SQLite file of the program folder, opened by its name ("term.db").
 // Missing files and tables are errors whose text names them; nothing throws.
-class Database {
+class Database
+{
 public:
     Database();
     ~Database();

@@ -14,7 +14,8 @@
 #include <optional>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr qint64 noRow = std::numeric_limits<qint64>::min();
 
@@ -64,7 +65,8 @@ struct Recordset::Impl {
 
     bool inOwn(qint64 r) const
     {
-        auto it = std::upper_bound(own.begin(), own.end(), std::make_pair(r, std::numeric_limits<qint64>::max()));
+        auto it =
+            std::upper_bound(own.begin(), own.end(), std::make_pair(r, std::numeric_limits<qint64>::max()));
         return it != own.begin() && std::prev(it)->first <= r && r <= std::prev(it)->second;
     }
     bool isMember(qint64 r) const { return r <= openMax || inOwn(r); }
@@ -128,7 +130,8 @@ struct Recordset::Impl {
 
     bool exists(qint64 r) const
     {
-        QSqlQuery* q = run(QStringLiteral("SELECT 1 FROM ") + info->quoted + QStringLiteral(" WHERE rowid = ?"), {r});
+        QSqlQuery* q =
+            run(QStringLiteral("SELECT 1 FROM ") + info->quoted + QStringLiteral(" WHERE rowid = ?"), {r});
         if (!q)
             return false;
         const bool found = q->next();
@@ -171,7 +174,8 @@ struct Recordset::Impl {
 
     QString writeErrorText(const QSqlError& e, bool removing) const
     {
-        const QString outcome = removing ? QStringLiteral("Записът не е изтрит.") : QStringLiteral("Записът не е съхранен.");
+        const QString outcome =
+            removing ? QStringLiteral("Записът не е изтрит.") : QStringLiteral("Записът не е съхранен.");
         bool ok = false;
         const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
         switch (ok ? code : -1) {
@@ -236,14 +240,16 @@ struct Recordset::Impl {
                     return;
                 from = std::size_t(std::upper_bound(ids->begin(), ids->end(), current) - ids->begin());
             }
-            for (i = hits->nextSet(from); i != RowBits::npos && !isMember((*ids)[i]); i = hits->nextSet(i + 1)) {
+            for (i = hits->nextSet(from); i != RowBits::npos && !isMember((*ids)[i]);
+                 i = hits->nextSet(i + 1)) {
             }
         } else {
             std::size_t from = n - 1;
             if (s == Step::Before && !eof) {
                 if (bof)
                     return;
-                const std::size_t below = std::size_t(std::lower_bound(ids->begin(), ids->end(), current) - ids->begin());
+                const std::size_t below =
+                    std::size_t(std::lower_bound(ids->begin(), ids->end(), current) - ids->begin());
                 if (below == 0)
                     return;
                 from = below - 1;
@@ -312,8 +318,8 @@ bool Recordset::eof() const
 int Recordset::recordCount() const
 {
     QVariantList binds;
-    const QString sql =
-        QStringLiteral("SELECT count(*) FROM ") + d->info->quoted + QStringLiteral(" WHERE ") + d->membership(binds);
+    const QString sql = QStringLiteral("SELECT count(*) FROM ") + d->info->quoted +
+                        QStringLiteral(" WHERE ") + d->membership(binds);
     QSqlQuery* q = d->run(sql, binds);
     if (!q)
         return 0;
@@ -453,8 +459,8 @@ bool Recordset::setValue(const QString& field, const QVariant& value)
     if (c < 0)
         return d->fail(d->unknownFieldText(field));
     if (d->mode == Impl::Mode::None)
-        return d->fail(
-            QStringLiteral("Записът не е отворен за промяна (таблица %1, файл %2).").arg(d->table(), d->file()));
+        return d->fail(QStringLiteral("Записът не е отворен за промяна (таблица %1, файл %2).")
+                           .arg(d->table(), d->file()));
     d->buffer[c] = toStored(value);
     return true;
 }
@@ -462,8 +468,8 @@ bool Recordset::setValue(const QString& field, const QVariant& value)
 bool Recordset::update()
 {
     if (d->mode == Impl::Mode::None)
-        return d->fail(
-            QStringLiteral("Записът не е отворен за промяна (таблица %1, файл %2).").arg(d->table(), d->file()));
+        return d->fail(QStringLiteral("Записът не е отворен за промяна (таблица %1, файл %2).")
+                           .arg(d->table(), d->file()));
     // One statement each: SQLite stores it whole or not at all.
     QVariantList binds;
     QString sql;
@@ -492,8 +498,8 @@ bool Recordset::update()
             binds << v;
         }
         binds << d->editRow;
-        sql = QStringLiteral("UPDATE ") + d->info->quoted + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
-              QStringLiteral(" WHERE rowid = ?");
+        sql = QStringLiteral("UPDATE ") + d->info->quoted + QStringLiteral(" SET ") +
+              sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid = ?");
     }
     QSqlQuery& q = d->conn->statement(sql);
     for (int i = 0; i < binds.size(); ++i)
@@ -583,7 +589,8 @@ int Recordset::count(const Criteria& criteria) const
     if (!hits)
         return 0;
     // Rows up to openMax belong to the set; later ones only when it added them.
-    const std::size_t opened = std::size_t(std::upper_bound(ids->begin(), ids->end(), d->openMax) - ids->begin());
+    const std::size_t opened =
+        std::size_t(std::upper_bound(ids->begin(), ids->end(), d->openMax) - ids->begin());
     std::size_t n = hits->countBelow(opened);
     for (std::size_t i = hits->nextSet(opened); i != RowBits::npos; i = hits->nextSet(i + 1))
         if (d->inOwn((*ids)[i]))

@@ -16,7 +16,8 @@ struct TableInfo;
 // It sees others' changes to its rows (the current row is read when the set
 // moves to it) but not rows others add after it was opened; its own added rows
 // join its end. Rows that others delete are skipped by moves and finds.
-class Recordset {
+class Recordset
+{
 public:
     using Bookmark = qint64;
 

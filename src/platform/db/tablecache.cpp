@@ -76,7 +76,8 @@ RowBits& RowBits::operator|=(const RowBits& o)
 
 // ---- values of criteria
 
-namespace {
+namespace
+{
 
 struct Number {
     bool valid = false;
@@ -369,7 +370,8 @@ struct TableCache::Column {
         const std::size_t capacity = slotEnd(r) - start[r] - 1;
         if (c.size <= capacity) {
             casefold::foldInto(text.data() + start[r], c.text, c.size);
-            std::fill(text.begin() + std::ptrdiff_t(start[r] + c.size), text.begin() + std::ptrdiff_t(start[r] + capacity), '\0');
+            std::fill(text.begin() + std::ptrdiff_t(start[r] + c.size),
+                      text.begin() + std::ptrdiff_t(start[r] + capacity), '\0');
             size[r] = std::uint32_t(c.size);
             return;
         }
@@ -394,7 +396,8 @@ struct TableCache::Column {
     void erase(std::size_t r)
     {
         // Its bytes become part of the slot before it and can no longer match.
-        std::fill(text.begin() + std::ptrdiff_t(start[r]), text.begin() + std::ptrdiff_t(start[r] + size[r]), '\0');
+        std::fill(text.begin() + std::ptrdiff_t(start[r]), text.begin() + std::ptrdiff_t(start[r] + size[r]),
+                  '\0');
         type.erase(type.begin() + std::ptrdiff_t(r));
         start.erase(start.begin() + std::ptrdiff_t(r));
         size.erase(size.begin() + std::ptrdiff_t(r));
@@ -405,7 +408,8 @@ struct TableCache::Column {
     }
 };
 
-namespace {
+namespace
+{
 
 TableCache::Cell cellOf(sqlite3_value* v)
 {
@@ -500,8 +504,8 @@ TableCache::~TableCache() = default;
 
 bool TableCache::registerFunctions(sqlite3* db)
 {
-    return sqlite3_create_function_v2(db, "fz_cache_row", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, &cacheRow,
-                                      nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_create_function_v2(db, "fz_cache_row", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                      &cacheRow, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 void TableCache::invalidate()

@@ -14,7 +14,8 @@
 struct sqlite3;
 
 // One bit per cached row.
-class RowBits {
+class RowBits
+{
 public:
     RowBits() = default;
     explicit RowBits(std::size_t rows) : rows_(rows), words_((rows + 63) / 64, 0) {}
@@ -43,7 +44,8 @@ private:
 // The connection keeps it current: rows this connection changes are read
 // again one by one (refresh), anything else that may have changed the table
 // drops it whole (invalidate) and it is read again on the next find.
-class TableCache {
+class TableCache
+{
 public:
     explicit TableCache(std::shared_ptr<const TableInfo> info);
     ~TableCache();

@@ -14,7 +14,7 @@ struct ColumnInfo {
     QString quoted; // ready for SQL
     Kind kind = Kind::Other;
     bool notNull = false;
-    bool rowid = false; // the INTEGER PRIMARY KEY: the row's rowid itself
+    bool rowid = false;    // the INTEGER PRIMARY KEY: the row's rowid itself
     QVariant defaultValue; // the declared default when it is a plain literal
 };
 

@@ -5,7 +5,8 @@
 
 using Numbers = std::vector<qint64>;
 
-namespace {
+namespace
+{
 
 Field f(const char* name)
 {
@@ -25,7 +26,8 @@ QVariant text(const char* s)
 } // namespace
 
 // Contracts with awkward texts; the Numbers are chosen for the number likes.
-class CriteriaTest : public DbFixture {
+class CriteriaTest : public DbFixture
+{
 protected:
     void SetUp() override
     {
@@ -39,10 +41,14 @@ protected:
             QVariant address;
         };
         const Row rows[] = {
-            {1, text("Слънце ЕООД"), text("КА-100"), text("12*34"), none, text(" "), text(""), 0, text("гр. Пловдив")},
-            {2, text("ЗОРА ООД"), text("ka-200"), text("1234"), text("088123"), text("Иван"), text("123456789"), 1, none},
-            {3, text("O'Brian & Co"), none, text("50% [off] #1?"), text("02"), none, text("9"), 0, text("ÉCOLE")},
-            {5, text("ЀЏЎ Ґ"), text("КА-300"), none, text("5"), text("ПЕТЪР"), text("55"), 1, text("ул. Шипка")},
+            {1, text("Слънце ЕООД"), text("КА-100"), text("12*34"), none, text(" "), text(""), 0,
+             text("гр. Пловдив")},
+            {2, text("ЗОРА ООД"), text("ka-200"), text("1234"), text("088123"), text("Иван"),
+             text("123456789"), 1, none},
+            {3, text("O'Brian & Co"), none, text("50% [off] #1?"), text("02"), none, text("9"), 0,
+             text("ÉCOLE")},
+            {5, text("ЀЏЎ Ґ"), text("КА-300"), none, text("5"), text("ПЕТЪР"), text("55"), 1,
+             text("ул. Шипка")},
             {12, none, text("X"), text("2?3"), text(""), text("мария"), none, 0, text("")},
             {25, text(""), text("ЕК-01"), text("#"), text(" "), text("Ѝ"), text(" "), 0, text("[абв]")},
             {50, text("Петров и син"), text("МК-12"), text("x'y"), text("12"), text("Стоян"), text("abc"), 1,
@@ -50,8 +56,9 @@ protected:
         };
         for (const Row& r : rows)
             sql(db,
-                QStringLiteral("INSERT INTO Kasi_all (Number, Ime_Firma, Model, Dan_Number, Phone, mol, bulst, phyn, "
-                               "Adres_Firma) VALUES (?,?,?,?,?,?,?,?,?)"),
+                QStringLiteral(
+                    "INSERT INTO Kasi_all (Number, Ime_Firma, Model, Dan_Number, Phone, mol, bulst, phyn, "
+                    "Adres_Firma) VALUES (?,?,?,?,?,?,?,?,?)"),
                 {r.number, r.firm, r.model, r.taxNo, r.phone, r.mol, r.bulst, r.phyn, r.address});
         set = table(db);
     }
@@ -99,9 +106,21 @@ TEST_F(CriteriaTest, EveryFormMatchesTheRowsItShould)
         {"ends with", f("Ime_Firma").like(Pattern::endsWith(QStringLiteral("оод"))), {1, 2}},
         {"exactly", f("Ime_Firma").like(Pattern::exactly(QStringLiteral("зора оод"))), {2}},
         {"exactly empty", f("Ime_Firma").like(Pattern::exactly(QString())), {25}},
-        {"pieces", f("Ime_Firma").like(Pattern().anyRun().literal(QStringLiteral("ъ")).anyRun().literal(QStringLiteral("це")).anyRun()), {1}},
-        {"first and last piece", f("Ime_Firma").like(Pattern().literal(QStringLiteral("п")).anyRun().literal(QStringLiteral("син"))), {50}},
-        {"anchored pieces may not overlap", f("Phone").like(Pattern().literal(QStringLiteral("12")).anyRun().literal(QStringLiteral("2"))), {}},
+        {"pieces",
+         f("Ime_Firma")
+             .like(Pattern()
+                       .anyRun()
+                       .literal(QStringLiteral("ъ"))
+                       .anyRun()
+                       .literal(QStringLiteral("це"))
+                       .anyRun()),
+         {1}},
+        {"first and last piece",
+         f("Ime_Firma").like(Pattern().literal(QStringLiteral("п")).anyRun().literal(QStringLiteral("син"))),
+         {50}},
+        {"anchored pieces may not overlap",
+         f("Phone").like(Pattern().literal(QStringLiteral("12")).anyRun().literal(QStringLiteral("2"))),
+         {}},
         // the user's special characters are plain text
         {"asterisk", f("Dan_Number").like(contains("2*3")), {1}},
         {"question mark", f("Dan_Number").like(contains("2?3")), {12}},
@@ -150,8 +169,9 @@ TEST_F(CriteriaTest, EveryFormMatchesTheRowsItShould)
         {"and", f("Model").like(contains("ka")) && f("phyn").equals(1), {2}},
         {"or", f("Phone").isNull() || f("bulst").equals(text("ABC")), {1, 50}},
         {"not", !f("phyn").equals(true), {1, 3, 12, 25}},
-        {"twelve-field style", f("Number").like(contains("12")) || f("Phone").like(contains("12")) ||
-                                   f("Dan_Number").like(contains("12")),
+        {"twelve-field style",
+         f("Number").like(contains("12")) || f("Phone").like(contains("12")) ||
+             f("Dan_Number").like(contains("12")),
          {1, 2, 12, 50}},
     };
     for (const Case& c : cases)
@@ -199,12 +219,14 @@ TEST_F(CriteriaTest, AnUnknownFieldMatchesNothingAndSaysWhich)
     set->findFirst(f("Ime_Firma").like(contains("оод")) || f("Nosuch").equals(1));
     EXPECT_TRUE(set->noMatch());
     EXPECT_EQ(set->count(f("Nosuch").isNull()), 0);
-    EXPECT_EQ(set->errorText(), QStringLiteral("Полето Nosuch липсва в таблицата Kasi_all (файл base_kasi.db)."));
+    EXPECT_EQ(set->errorText(),
+              QStringLiteral("Полето Nosuch липсва в таблицата Kasi_all (файл base_kasi.db)."));
     EXPECT_EQ(current(), 1);
 }
 
 TEST_F(CriteriaTest, FindsSeeTheSetsOwnChanges)
 {
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("ооД"))), (Numbers{1, 2}));
     set->findFirst(f("Number").equals(1));
     set->edit();
     set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("С")); // shorter: written over the old text
@@ -213,7 +235,8 @@ TEST_F(CriteriaTest, FindsSeeTheSetsOwnChanges)
 
     set->findFirst(f("Number").equals(2));
     set->edit();
-    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Зора ООД и много, много други думи след името"));
+    set->setValue(QStringLiteral("Ime_Firma"),
+                  QStringLiteral("Зора ООД и много, много други думи след името"));
     ASSERT_TRUE(set->update());
     EXPECT_EQ(found(f("Ime_Firma").like(contains("други"))), (Numbers{2}));
     EXPECT_EQ(found(f("Ime_Firma").like(contains("петров"))), (Numbers{50}));
@@ -222,10 +245,10 @@ TEST_F(CriteriaTest, FindsSeeTheSetsOwnChanges)
     set->addNew();
     set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Нова Петрова"));
     ASSERT_TRUE(set->update());
-    set->findFirst(f("Number").equals(25));
+    set->findFirst(f("Number").equals(5));
     ASSERT_TRUE(set->remove());
     EXPECT_EQ(found(f("Ime_Firma").like(contains("петров"))), (Numbers{50, 51}));
-    EXPECT_EQ(found(f("Ime_Firma").equals(text(""))), (Numbers{}));
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("ґ"))), (Numbers{}));
     // A field read for the first time after the changes lines up with the rows.
     EXPECT_EQ(found(f("mol").isNull()), (Numbers{3, 51}));
 

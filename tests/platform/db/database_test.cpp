@@ -14,7 +14,8 @@ TEST_F(DatabaseTest, MissingOrUnreadableFileIsAnErrorNamingItAndNothingIsCreated
     garbage.close();
     ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("folder.db")));
 
-    for (const QString& name : {QStringLiteral("nosuch.db"), QStringLiteral("broken.db"), QStringLiteral("folder.db")}) {
+    for (const QString& name :
+         {QStringLiteral("nosuch.db"), QStringLiteral("broken.db"), QStringLiteral("folder.db")}) {
         SCOPED_TRACE(name.toStdString());
         Database db;
         EXPECT_FALSE(db.open(folder(), name));
@@ -82,7 +83,8 @@ TEST_F(DatabaseTest, CreateFromSchemaNeverOverwritesAndLeavesNothingOnFailure)
     bad.write("CREATE TABLE a (x TEXT);\nCREATE TABLE a (y TEXT);\n");
     bad.close();
     const QStringList before = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_FALSE(Database::createFromSchema(bad.fileName(), QDir(folder()).filePath(QStringLiteral("bad.db")), &error));
+    EXPECT_FALSE(Database::createFromSchema(bad.fileName(), QDir(folder()).filePath(QStringLiteral("bad.db")),
+                                            &error));
     EXPECT_TRUE(error.contains(QStringLiteral("bad.sql"))) << error.toStdString();
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), before);
 

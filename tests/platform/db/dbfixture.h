@@ -12,7 +12,8 @@
 #include <vector>
 
 // A fresh program folder with the ready-made database files.
-class DbFixture : public ::testing::Test {
+class DbFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -32,7 +33,8 @@ protected:
     static void sql(Database& db, const QString& statement, const QVariantList& values = {})
     {
         QString error;
-        ASSERT_TRUE(db.exec(statement, values, &error)) << statement.toStdString() << ": " << error.toStdString();
+        ASSERT_TRUE(db.exec(statement, values, &error))
+            << statement.toStdString() << ": " << error.toStdString();
     }
 
     // Adds a contract with the given firm name; its Number comes from the file.

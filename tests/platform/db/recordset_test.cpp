@@ -2,7 +2,8 @@
 
 using Numbers = std::vector<qint64>;
 
-class RecordsetTest : public DbFixture {
+class RecordsetTest : public DbFixture
+{
 protected:
     // Contracts 1..n with firm names F1..Fn.
     Database withContracts(int n)
@@ -119,7 +120,8 @@ TEST_F(RecordsetTest, NoValueEmptyTextAndBlankStayApart)
     EXPECT_EQ(blank.toString(), QStringLiteral(" "));
     EXPECT_FALSE(fromNullString.isNull());
     EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM Kasi_all WHERE Ime_Firma = '' AND mol = '' "
-                                      "AND Adres_Firma = ' ' AND Phone IS NULL AND bulst IS NULL"))[0][0].toInt(),
+                                      "AND Adres_Firma = ' ' AND Phone IS NULL AND bulst IS NULL"))[0][0]
+                  .toInt(),
               1);
 }
 
@@ -132,9 +134,11 @@ TEST_F(RecordsetTest, YesNoFieldNeverWrittenReadsZero)
     ASSERT_TRUE(set->update());
     addContract(db, QStringLiteral("вмъкнат отвън"));
     set->moveFirst();
-    for (const QString& f : {QStringLiteral("phyn"), QStringLiteral("yn1"), QStringLiteral("yn2"), QStringLiteral("yn3")}) {
+    for (const QString& f :
+         {QStringLiteral("phyn"), QStringLiteral("yn1"), QStringLiteral("yn2"), QStringLiteral("yn3")}) {
         EXPECT_EQ(set->value(f), QVariant(qlonglong(0))) << f.toStdString();
-        EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM Kasi_all WHERE %1 = 0").arg(f))[0][0].toInt(), 2);
+        EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM Kasi_all WHERE %1 = 0").arg(f))[0][0].toInt(),
+                  2);
     }
     set->edit();
     set->setValue(QStringLiteral("phyn"), true);
@@ -196,7 +200,8 @@ TEST_F(RecordsetTest, CancelAndMovesDropTheEditBuffer)
     EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("F1"));
     EXPECT_EQ(set->recordCount(), 2);
     EXPECT_FALSE(set->setValue(QStringLiteral("Няма_такова"), 1));
-    EXPECT_EQ(set->errorText(), QStringLiteral("Полето Няма_такова липсва в таблицата Kasi_all (файл base_kasi.db)."));
+    EXPECT_EQ(set->errorText(),
+              QStringLiteral("Полето Няма_такова липсва в таблицата Kasi_all (файл base_kasi.db)."));
 }
 
 TEST_F(RecordsetTest, RemoveLeavesNoValuesUntilTheSetMoves)
@@ -253,7 +258,8 @@ TEST_F(RecordsetTest, SavingARowOthersDeletedFailsWithATextAndKeepsTheBuffer)
     Database theirs = open();
     sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 1"));
     EXPECT_FALSE(set->update());
-    EXPECT_EQ(set->errorText(), QStringLiteral("Записът вече не съществува в таблицата Kasi_all (файл base_kasi.db)."));
+    EXPECT_EQ(set->errorText(),
+              QStringLiteral("Записът вече не съществува в таблицата Kasi_all (файл base_kasi.db)."));
     EXPECT_TRUE(set->editing());
 }
 
@@ -264,8 +270,9 @@ TEST_F(RecordsetTest, AWriteTheFileRefusesIsReportedNotStored)
     set->edit();
     set->setValue(QStringLiteral("Number"), QStringLiteral("не е число"));
     EXPECT_FALSE(set->update());
-    EXPECT_EQ(set->errorText(), QStringLiteral("Стойностите не отговарят на полетата на таблицата Kasi_all във файла "
-                                               "base_kasi.db. Записът не е съхранен."));
+    EXPECT_EQ(set->errorText(),
+              QStringLiteral("Стойностите не отговарят на полетата на таблицата Kasi_all във файла "
+                             "base_kasi.db. Записът не е съхранен."));
     set->cancelUpdate();
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
 }
