@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a Debian 12 machine, only when missing.
 set -eu
-pkgs="cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libqt6svg6-dev qt6-svg-dev libsqlite3-dev
+pkgs="cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite qt6-svg-dev libqt6svg6 libsqlite3-dev
       libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 poppler-utils libgl-dev"
 missing=""
 for p in $pkgs; do

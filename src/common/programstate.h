@@ -13,7 +13,8 @@ class WindowRegistry;
 
 // What both programs share: the program folder, the message and clock
 // services, the window registry, the firm settings and the technician list.
-class ProgramState {
+class ProgramState
+{
 public:
     ProgramState(QString folder, Messages& messages, Clock& clock);
     virtual ~ProgramState();

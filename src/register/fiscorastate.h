@@ -14,7 +14,8 @@ class TemplateRegistry;
 
 // Fiscora's program-wide values, created in main() (or by a test) and handed
 // to every window by reference.
-class FiscoraState : public ProgramState {
+class FiscoraState : public ProgramState
+{
 public:
     FiscoraState(QString folder, Messages& messages, Clock& clock, Printer& printer);
     ~FiscoraState() override;

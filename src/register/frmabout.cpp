@@ -41,8 +41,10 @@ frmAbout::frmAbout(FiscoraState& state) : WorkingWindow(state.windows(), QString
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128);"));
     line->setGeometry(twipsRect(150, 1620, 5940, 30));
-    lblTitle = label(QStringLiteral("lblTitle"), twipsRect(150, 1760, 5940, 300), Qt::AlignLeft | Qt::AlignVCenter);
-    lblDisclaimer = label(QStringLiteral("lblDisclaimer"), twipsRect(150, 2090, 5940, 560), Qt::AlignLeft | Qt::AlignTop);
+    lblTitle =
+        label(QStringLiteral("lblTitle"), twipsRect(150, 1760, 5940, 300), Qt::AlignLeft | Qt::AlignVCenter);
+    lblDisclaimer =
+        label(QStringLiteral("lblDisclaimer"), twipsRect(150, 2090, 5940, 560), Qt::AlignLeft | Qt::AlignTop);
 
     auto* exits = new QPushButton(this);
     exits->setObjectName(QStringLiteral("Exits"));
@@ -58,10 +60,12 @@ frmAbout::frmAbout(FiscoraState& state) : WorkingWindow(state.windows(), QString
 
 bool frmAbout::Form_Load()
 {
-    lblDescription->setText(QStringLiteral("Програма за сервизно и административно обслужване на Фискални Устройства"));
+    lblDescription->setText(
+        QStringLiteral("Програма за сервизно и административно обслужване на Фискални Устройства"));
     lblVersion->setText(QStringLiteral("Версия 3.1.0"));
     lblTitle->setText(QStringLiteral("Поддръжка: екипът на програмата Fiscora"));
-    lblDisclaimer->setText(QStringLiteral("Всички права запазени. Програмата се използва съгласно договора за поддръжка."));
+    lblDisclaimer->setText(
+        QStringLiteral("Всички права запазени. Програмата се използва съгласно договора за поддръжка."));
     return true;
 }
 

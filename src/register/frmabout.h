@@ -7,7 +7,8 @@ class QLabel;
 
 // The about box: no title bar, cannot be moved, closed only by its own
 // button or by the program's exit.
-class frmAbout : public WorkingWindow {
+class frmAbout : public WorkingWindow
+{
     Q_OBJECT
 public:
     explicit frmAbout(FiscoraState& state);

@@ -21,12 +21,13 @@ void addRule(PageModel& page, int left, int right, int y)
     page.addLine(left, y, right, y, 10);
 }
 
-// A filled field with its line along its lower edge.
-void addFilled(PageModel& page, const QString& name, int left, int top, int width)
+// A filled field with its line along its lower edge; the line stops short of
+// a caption that reaches into the field.
+void addFilled(PageModel& page, const QString& name, int left, int top, int width, int ruleRight = 0)
 {
     constexpr int height = 255;
     page.addField(name, left, top, width, height, kFilled);
-    addRule(page, left, left + width, top + height);
+    addRule(page, left, ruleRight > 0 ? ruleRight : left + width, top + height);
 }
 
 void text(PageModel& page, const QString& t, int left, int top, int width,
@@ -94,7 +95,8 @@ void addDevice(PageModel& page)
     text(page, QStringLiteral("фискално устройство : "), 0, 7380, 2100, kRight);
     addFilled(page, QStringLiteral("Model"), 2100, 7320, 3555);
     text(page, QStringLiteral("инд. №"), 5700, 7380, 690, kRight);
-    addFilled(page, QStringLiteral("Number_EKA"), 6420, 7320, 1635);
+    // "инд. № на ФП" is wider than the room between the two fields.
+    addFilled(page, QStringLiteral("Number_EKA"), 6420, 7320, 1635, 7950);
     text(page, QStringLiteral("инд. № на ФП"), 7950, 7380, 1320, kRight);
     addFilled(page, QStringLiteral("Number_FP"), 9300, 7320, 1515);
 

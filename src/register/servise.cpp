@@ -21,9 +21,13 @@
 #include <QPushButton>
 #include <QScreen>
 
-static void initRegisterResources() { Q_INIT_RESOURCE(register); }
+static void initRegisterResources()
+{
+    Q_INIT_RESOURCE(register);
+}
 
-namespace {
+namespace
+{
 
 const QColor kBackground(250, 168, 10);
 const QColor kBoxBackground(218, 233, 232);
@@ -50,18 +54,23 @@ QString boxStyle(const QString& cls)
 
 void setLabelColour(QLabel* label, const QColor& colour)
 {
-    label->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3);").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+    label->setStyleSheet(
+        QStringLiteral("color: rgb(%1, %2, %3);").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
 }
 
-bool isBlank(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
+bool isBlank(const QVariant& v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
 
 } // namespace
 
-Servise::Servise(FiscoraState& state) : WorkingWindow(state.windows(), QStringLiteral("Servise")), state_(state)
+Servise::Servise(FiscoraState& state)
+    : WorkingWindow(state.windows(), QStringLiteral("Servise")), state_(state)
 {
     initRegisterResources();
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(twipsSize(10350, 7410));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kBackground);
@@ -76,13 +85,13 @@ Servise::Servise(FiscoraState& state) : WorkingWindow(state.windows(), QStringLi
 
 QStringList Servise::exitOrder()
 {
-    return {QStringLiteral("Dosie_look"), QStringLiteral("edit_fu"),    QStringLiteral("edit_tdd"),
-            QStringLiteral("edit_tech"),  QStringLiteral("Expir"),      QStringLiteral("fact_look"),
+    return {QStringLiteral("Dosie_look"), QStringLiteral("edit_fu"),      QStringLiteral("edit_tdd"),
+            QStringLiteral("edit_tech"),  QStringLiteral("Expir"),        QStringLiteral("fact_look"),
             QStringLiteral("fact_make"),  QStringLiteral("factdds_look"), QStringLiteral("factdds_make"),
-            QStringLiteral("frmAbout"),   QStringLiteral("maint"),      QStringLiteral("maint2"),
-            QStringLiteral("maint3"),     QStringLiteral("Progr"),      QStringLiteral("protFpMake"),
-            QStringLiteral("Serv"),       QStringLiteral("Serv_look"),  QStringLiteral("spr_firm"),
-            QStringLiteral("svidExpir"),  QStringLiteral("svidLook"),   QStringLiteral("svidLook2"),
+            QStringLiteral("frmAbout"),   QStringLiteral("maint"),        QStringLiteral("maint2"),
+            QStringLiteral("maint3"),     QStringLiteral("Progr"),        QStringLiteral("protFpMake"),
+            QStringLiteral("Serv"),       QStringLiteral("Serv_look"),    QStringLiteral("spr_firm"),
+            QStringLiteral("svidExpir"),  QStringLiteral("svidLook"),     QStringLiteral("svidLook2"),
             QStringLiteral("svidMake")};
 }
 
@@ -137,7 +146,9 @@ void Servise::buildControls()
 
     // The button column on the left.
     const int bx = 150, bw = 1140, bh = 400;
-    staticLabel(this, QStringLiteral("Отпечатване на :"), twipsRect(60, 40, 1320, 420))->setWordWrap(true);
+    // The group labels are narrower than their one-line text, so both break
+    // after their first word alike instead of leaving the colon on its own line.
+    staticLabel(this, QStringLiteral("Отпечатване на :"), twipsRect(120, 40, 1200, 420))->setWordWrap(true);
     struct Btn {
         const char* name;
         const char* icon;
@@ -150,10 +161,11 @@ void Servise::buildControls()
     };
     int y = 470;
     for (const Btn& b : printButtons) {
-        button(QString::fromUtf8(b.name), QString::fromUtf8(b.icon), QString::fromUtf8(b.tip), twipsRect(bx, y, bw, bh));
+        button(QString::fromUtf8(b.name), QString::fromUtf8(b.icon), QString::fromUtf8(b.tip),
+               twipsRect(bx, y, bw, bh));
         y += bh + 25;
     }
-    staticLabel(this, QStringLiteral("Попълване на :"), twipsRect(60, y, 1320, 420))->setWordWrap(true);
+    staticLabel(this, QStringLiteral("Попълване на :"), twipsRect(120, y, 1200, 420))->setWordWrap(true);
     y += 440;
     const Btn fillButtons[] = {
         {"ServRun", "service", "Попълване на протокол за сервиз"},
@@ -167,12 +179,12 @@ void Servise::buildControls()
         {"Nastr", "lists", "Редактиране на списъци"},
         {"For_us", "about", "За програмата"},
     };
-    const char* opens[] = {"Serv", "Progr", "protFpMake", "factdds_make", "svidMake",
-                           "Dosie_look", "maint2", "maint", "maint3", nullptr};
+    const char* opens[] = {"Serv",       "Progr",  "protFpMake", "factdds_make", "svidMake",
+                           "Dosie_look", "maint2", "maint",      "maint3",       nullptr};
     for (int i = 0; i < 10; ++i) {
         const Btn& b = fillButtons[i];
-        QPushButton* p =
-            button(QString::fromUtf8(b.name), QString::fromUtf8(b.icon), QString::fromUtf8(b.tip), twipsRect(bx, y, bw, bh));
+        QPushButton* p = button(QString::fromUtf8(b.name), QString::fromUtf8(b.icon),
+                                QString::fromUtf8(b.tip), twipsRect(bx, y, bw, bh));
         if (opens[i]) {
             const QString target = QString::fromUtf8(opens[i]);
             connect(p, &QPushButton::clicked, this, [this, target] { openWindow(target); });
@@ -181,7 +193,8 @@ void Servise::buildControls()
         if (i == 4)
             y += 60; // a gap between the fill-in buttons and the others
     }
-    connect(findChild<QPushButton*>(QStringLiteral("For_us")), &QPushButton::clicked, this, &Servise::For_us_Click);
+    connect(findChild<QPushButton*>(QStringLiteral("For_us")), &QPushButton::clicked, this,
+            &Servise::For_us_Click);
 
     auto* column = new QFrame(this);
     column->setFrameShape(QFrame::Box);
@@ -198,7 +211,8 @@ void Servise::buildControls()
     Number->setAlignment(Qt::AlignCenter);
     Number->setFrameShape(QFrame::Box);
     Number->setAutoFillBackground(true);
-    Number->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(218, 233, 232); color: black; border: 1px solid black; }"));
+    Number->setStyleSheet(QStringLiteral(
+        "QLabel { background-color: rgb(218, 233, 232); color: black; border: 1px solid black; }"));
     Number->setGeometry(twipsRect(x0, 320, 1200, 330));
     staticLabel(this, QStringLiteral("Дата"), twipsRect(2800, 100, 1500, 220));
     data = lineEdit(QStringLiteral("data"), twipsRect(2800, 320, 1500, 330));
@@ -209,8 +223,8 @@ void Servise::buildControls()
     staticLabel(this, QStringLiteral("Към Договор №"), twipsRect(8000, 100, 1700, 220));
     Search_dg = lineEdit(QStringLiteral("Search_dg"), twipsRect(8000, 320, 1500, 330));
     Search_dg->setToolTip(QStringLiteral("Номер на търсения Договор"));
-    button(QStringLiteral("Search_dog"), QStringLiteral("go"), QStringLiteral("Директен преход към избрания номер Договор"),
-           twipsRect(9560, 290, 700, 390));
+    button(QStringLiteral("Search_dog"), QStringLiteral("go"),
+           QStringLiteral("Директен преход към избрания номер Договор"), twipsRect(9560, 290, 700, 390));
 
     // Row 2: validity, notification, status.
     staticLabel(this, QStringLiteral("Валидност"), twipsRect(x0, 700, 3000, 220));
@@ -272,10 +286,11 @@ void Servise::buildControls()
     Label22 = counter(QStringLiteral("Label22"), 5810);
     Label25 = counter(QStringLiteral("Label25"), 6060);
     QPushButton* firm =
-        button(QStringLiteral("firm_dg"), QStringLiteral("firm"), QStringLiteral("Преглед на всички договори на Фирмата"),
-               twipsRect(x0, 6450, 700, 600));
+        button(QStringLiteral("firm_dg"), QStringLiteral("firm"),
+               QStringLiteral("Преглед на всички договори на Фирмата"), twipsRect(x0, 6450, 700, 600));
     connect(firm, &QPushButton::clicked, this, &Servise::firm_dg_Click);
-    button(QStringLiteral("Duplicate"), QStringLiteral("copy"), QStringLiteral("Добавяне на  нов Договор, копие на текущия "),
+    button(QStringLiteral("Duplicate"), QStringLiteral("copy"),
+           QStringLiteral("Добавяне на  нов Договор, копие на текущия "),
            twipsRect(x0 + 800, 6450, 700, 600));
     button(QStringLiteral("AddNew"), QStringLiteral("add"), QStringLiteral("Добавяне на нов празен Договор"),
            twipsRect(x0 + 1600, 6450, 700, 600));
@@ -285,21 +300,27 @@ void Servise::buildControls()
            QStringLiteral("Търсене в посока към началото на Договорите"), twipsRect(5100, 5700, 700, 560));
     staticLabel(this, QStringLiteral("Търсене"), twipsRect(5900, 5500, 3400, 220));
     Find = lineEdit(QStringLiteral("Find"), twipsRect(5900, 5720, 3400, 520));
-    button(QStringLiteral("FindNext"), QStringLiteral("findnext"), QStringLiteral("Търсене в посока към края на Договорите"),
-           twipsRect(9400, 5700, 700, 560));
+    button(QStringLiteral("FindNext"), QStringLiteral("findnext"),
+           QStringLiteral("Търсене в посока към края на Договорите"), twipsRect(9400, 5700, 700, 560));
     const Btn moves[] = {
-        {"Refr", "refresh", "Обновяване на записите"}, {"First", "first", "Първи Договор"},
-        {"Prev", "prev", "Предишен Договор"},          {"Update", "save", "Запис на текущия Договор"},
-        {"Next", "next", "Следващ Договор"},           {"Last", "last", "Последен Договор"},
+        {"Refr", "refresh", "Обновяване на записите"},
+        {"First", "first", "Първи Договор"},
+        {"Prev", "prev", "Предишен Договор"},
+        {"Update", "save", "Запис на текущия Договор"},
+        {"Next", "next", "Следващ Договор"},
+        {"Last", "last", "Последен Договор"},
         {"Exits", "exit", "Изход"},
     };
     int x = 4950;
     for (const Btn& b : moves) {
-        button(QString::fromUtf8(b.name), QString::fromUtf8(b.icon), QString::fromUtf8(b.tip), twipsRect(x, 6450, 680, 600));
+        button(QString::fromUtf8(b.name), QString::fromUtf8(b.icon), QString::fromUtf8(b.tip),
+               twipsRect(x, 6450, 680, 600));
         x += 760;
     }
-    connect(findChild<QPushButton*>(QStringLiteral("Refr")), &QPushButton::clicked, this, &Servise::Refr_Click);
-    connect(findChild<QPushButton*>(QStringLiteral("Exits")), &QPushButton::clicked, this, &Servise::Exits_Click);
+    connect(findChild<QPushButton*>(QStringLiteral("Refr")), &QPushButton::clicked, this,
+            &Servise::Refr_Click);
+    connect(findChild<QPushButton*>(QStringLiteral("Exits")), &QPushButton::clicked, this,
+            &Servise::Exits_Click);
 
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::Box);
@@ -331,7 +352,8 @@ bool Servise::loadAll()
     }
 
     QStringList directorates, models;
-    if (!readPickList(QStringLiteral("dann.db"), directorates) || !readPickList(QStringLiteral("list.db"), models)) {
+    if (!readPickList(QStringLiteral("dann.db"), directorates) ||
+        !readPickList(QStringLiteral("list.db"), models)) {
         state_.TechnicianNames = oldNames;
         state_.TechnicianCount = oldCount;
         return false;
@@ -417,8 +439,8 @@ void Servise::showDate(QLineEdit* box, const QVariant& value)
 void Servise::showEmpty()
 {
     Number->setText(QStringLiteral(" "));
-    for (QLineEdit* e : {data, end_data, Number_EKA, Number_FP, Data_Fisk, Dan_Number, bulst, Ime_Firma, Adres_Firma,
-                         Ime_Obekt, Adres_Obekt, phone, mol})
+    for (QLineEdit* e : {data, end_data, Number_EKA, Number_FP, Data_Fisk, Dan_Number, bulst, Ime_Firma,
+                         Adres_Firma, Ime_Obekt, Adres_Obekt, phone, mol})
         e->setText(QStringLiteral(" "));
     for (QComboBox* c : {Variantt, model, Dan_sl})
         c->setEditText(QStringLiteral(" "));
@@ -449,7 +471,8 @@ void Servise::ShowContract()
         const QDate until = reading::readDate(end.toString().left(10));
         if (until.isValid()) {
             const bool expired = until < state_.clock().today();
-            Expired1->setText(expired ? QStringLiteral("ИЗТЕКЪЛ ДОГОВОР") : QStringLiteral("ВАЛИДЕН ДОГОВОР"));
+            Expired1->setText(expired ? QStringLiteral("ИЗТЕКЪЛ ДОГОВОР")
+                                      : QStringLiteral("ВАЛИДЕН ДОГОВОР"));
             setLabelColour(Expired1, expired ? kRed : kGreen);
         }
     }
@@ -473,7 +496,9 @@ void Servise::ShowContract()
         uved_data1->setText(QStringLiteral(" "));
     } else {
         uved1->setChecked(true);
-        uved_data1->setText(v("tx1").toString());
+        // A notified contract without a date text still shows one blank.
+        const QVariant notified = v("tx1");
+        uved_data1->setText(isBlank(notified) ? QStringLiteral(" ") : notified.toString());
     }
     const bool terminated = v("yn2").toInt() != 0;
     prekr1->setChecked(terminated);
@@ -489,7 +514,8 @@ void Servise::showCounters()
     if (!CountContractLinks(state_, this, &error))
         state_.messages().inform(error);
     Label23->setText(QStringLiteral("Брой Договори на ФУ : ") + QString::number(state_.DeviceContractCount));
-    Label22->setText(QStringLiteral("Брой ремонти за Договора : ") + QString::number(state_.ContractRepairCount));
+    Label22->setText(QStringLiteral("Брой ремонти за Договора : ") +
+                     QString::number(state_.ContractRepairCount));
     Label25->setText(QStringLiteral("Брой ФУ на тази фирма : ") + QString::number(state_.ClientDeviceCount));
     setLabelColour(Label25, state_.ClientHasExpiredContract ? kRed : kGreen);
 }

@@ -13,7 +13,8 @@ class QPushButton;
 
 // Fiscora's main window: shows one contract of Kasi_all at a time (the
 // current row of MainRecordset) and opens every other working window.
-class Servise : public WorkingWindow {
+class Servise : public WorkingWindow
+{
     Q_OBJECT
 public:
     explicit Servise(FiscoraState& state);

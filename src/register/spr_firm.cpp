@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
@@ -40,6 +41,23 @@ const ColumnDesign kColumns[] = {
 };
 
 const char* const kFields[] = {"Number", "End_Data", "Ime_Obekt", "Adres_Obekt", "Model", "Number_EKA"};
+
+// A row cell: its border stays black whatever colour its text takes (a
+// plain frame would be drawn in the text colour).
+class Cell : public QLabel
+{
+public:
+    explicit Cell(QWidget* parent) : QLabel(parent) { setContentsMargins(1, 1, 1, 1); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(Qt::black);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
 
 void setTextColour(QLabel* label, const QColor& colour)
 {
@@ -75,7 +93,7 @@ spr_firm::spr_firm(FiscoraState& state)
     for (int c = 0; c < ColumnCount; ++c) {
         const ColumnDesign& d = kColumns[c];
         for (int i = 0; i <= kRows; ++i) {
-            auto* cell = new QLabel(this);
+            QLabel* cell = i == 0 ? new QLabel(this) : new Cell(this);
             cell->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(d.name)).arg(i));
             cell->setAlignment(Qt::AlignCenter);
             if (i == 0) {
@@ -86,8 +104,6 @@ spr_firm::spr_firm(FiscoraState& state)
             } else {
                 cell->setFont(windowFont(QStringLiteral("Arial"), d.points, true));
                 cell->setWordWrap(d.wrap);
-                cell->setFrameShape(QFrame::Box);
-                cell->setFrameShadow(QFrame::Plain);
                 QPalette cellPalette = cell->palette();
                 cellPalette.setColor(QPalette::Window, paleYellow);
                 cellPalette.setColor(QPalette::WindowText, Qt::black);
@@ -286,10 +302,14 @@ void spr_firm::Exits_Click()
 
 bool spr_firm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    // A click: the button released over the cell it was pressed on.
+    const auto* mouse =
+        event->type() == QEvent::MouseButtonRelease ? static_cast<QMouseEvent*>(event) : nullptr;
+    auto* cell = qobject_cast<QLabel*>(watched);
+    if (mouse && cell && mouse->button() == Qt::LeftButton &&
+        cell->rect().contains(mouse->position().toPoint())) {
         for (int c = 0; c < ColumnCount; ++c) {
-            const qsizetype index = cells_[c].indexOf(static_cast<QLabel*>(watched));
+            const qsizetype index = cells_[c].indexOf(cell);
             if (index >= 0) {
                 Row_Click(int(index));
                 return true;

@@ -4,10 +4,10 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "register/fiscorastate.h"
+#include "reportrecords/reportform.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPair>
 #include <QVector>
@@ -15,19 +15,6 @@
 
 namespace
 {
-
-// The text a box shows: a text box, a pick list (typed or chosen) or a label.
-QString boxText(QWidget* window, const QString& name)
-{
-    QObject* box = window->findChild<QObject*>(name);
-    if (auto* edit = qobject_cast<QLineEdit*>(box))
-        return edit->text();
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        return combo->currentText();
-    if (auto* label = qobject_cast<QLabel*>(box))
-        return label->text();
-    return {};
-}
 
 void setBoxText(QWidget* window, const QString& name, const QString& text)
 {
@@ -55,7 +42,7 @@ bool writeFields(Recordset& records, QWidget* window, bool browser, WriteBacks& 
     for (const ReportRecordField& f : reportRecordLayout()) {
         QString source;
         if (!f.box.isEmpty())
-            source = (f.option.isEmpty() || optionSelected(window, f.option)) ? boxText(window, f.box)
+            source = (f.option.isEmpty() || optionSelected(window, f.option)) ? shownText(window, f.box)
                                                                               : f.otherwise;
         const QString value = reportFieldValue(f, source);
         if (!records.setValue(f.field, value))

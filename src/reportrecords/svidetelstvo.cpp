@@ -4,10 +4,8 @@
 #include "platform/print/templateregistry.h"
 #include "platform/ui/messages.h"
 #include "register/fiscorastate.h"
+#include "reportrecords/reportform.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QWidget>
 
 namespace
@@ -157,22 +155,9 @@ QVector<Place> lowerPlaces()
     return places;
 }
 
-// The text a source box shows: a text box, a pick list (typed or chosen) or a label.
-QString shown(QWidget* window, const char* name)
-{
-    QObject* box = window->findChild<QObject*>(QString::fromLatin1(name));
-    if (auto* edit = qobject_cast<QLineEdit*>(box))
-        return edit->text();
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        return combo->currentText();
-    if (auto* label = qobject_cast<QLabel*>(box))
-        return label->text();
-    return {};
-}
-
 QString valueOf(QWidget* window, const char* name)
 {
-    return shown(window, name).trimmed();
+    return shownText(window, QString::fromLatin1(name)).trimmed();
 }
 
 // A date box as a document date "dd.mm.yyyy г."; false (after "Грешна дата.")
@@ -202,13 +187,13 @@ PageModel svidetelstvoDesign()
 
 void FillCertificate(FiscoraState& state, QWidget* w)
 {
-    TemplateRegistry& templates = state.templates();
-    // A fill never builds on an earlier one: what this record leaves blank
-    // prints as designed, not as another record or contract had it.
-    templates.close(kSvidetelstvo);
-    PageModel* page = templates.fill(kSvidetelstvo);
+    PageModel* page = state.templates().fill(kSvidetelstvo);
     if (!page || !w)
         return;
+    // A fill never builds on an earlier one: what this record leaves blank
+    // prints as designed, not as another record or contract had it. The page
+    // is reset in place, so an open preview stays where it is and shows it.
+    *page = svidetelstvoDesign();
     Messages& messages = state.messages();
     auto set = [page](const char* field, const QString& text) {
         page->setField(QString::fromLatin1(field), text);

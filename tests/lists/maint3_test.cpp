@@ -22,6 +22,11 @@ TEST(Maint3, ButtonsOpenTheirEditorAndCloseTheListsWindow)
         {"edit_frm", "edit_firm", "Редакция на данните на фирмата"},
     };
     TestProgram p;
+    QWidget* main = p.open("Servise");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(control<QPushButton>(main, "Nastr")->toolTip(), "Редактиране на списъци");
+    click(main, "Nastr");
+    EXPECT_TRUE(p.state().windows().isOpen("maint3"));
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.button);
         QWidget* lists = p.open("maint3");

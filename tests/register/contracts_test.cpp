@@ -534,8 +534,8 @@ TEST(ContractCounters, ReadTheWindowTheyAreGivenAndNameAMissingFile)
     TestProgram p;
     addContract(p, "Number_EKA = 'К1', Dan_Number = '111', End_Data = '01.01.2020'");
     addContract(p, "Number_EKA = 'К1', Dan_Number = '111'");
-    // More lines than are read in one go.
-    p.sql("sets.db", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 130) "
+    // More lines than a 16-bit count holds, half of them padded with blanks.
+    p.sql("sets.db", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 40000) "
                      "INSERT INTO dosie (dognmbr) SELECT CASE WHEN x % 2 THEN '7' ELSE ' 7 ' END FROM c");
 
     // Another contract window, with controls of the same names.
@@ -550,7 +550,7 @@ TEST(ContractCounters, ReadTheWindowTheyAreGivenAndNameAMissingFile)
     QString error;
     EXPECT_TRUE(CountContractLinks(p.state(), &browser, &error));
     EXPECT_EQ(p.state().DeviceContractCount, 2);
-    EXPECT_EQ(p.state().ContractRepairCount, 130);
+    EXPECT_EQ(p.state().ContractRepairCount, 40000);
     EXPECT_EQ(p.state().ClientDeviceCount, 2);
     EXPECT_TRUE(p.state().ClientHasExpiredContract);
 
@@ -559,4 +559,37 @@ TEST(ContractCounters, ReadTheWindowTheyAreGivenAndNameAMissingFile)
     EXPECT_TRUE(error.contains("sets.db"));
     EXPECT_EQ(p.state().ContractRepairCount, 0);
     EXPECT_EQ(p.state().DeviceContractCount, 2);
+}
+
+TEST(ContractCounters, FollowChangesMadeThroughTheWindowAndElsewhere)
+{
+    TestProgram p;
+    const int n = addContract(p, "Number_EKA = 'К1', Dan_Number = '100'");
+    QWidget* w = p.open("Servise");
+    auto counters = [&] { return QStringList{text(w, "Label23"), text(w, "Label22"), text(w, "Label25")}; };
+    auto expected = [](int devices, int repairs, int clients) {
+        return QStringList{QStringLiteral("Брой Договори на ФУ : %1").arg(devices),
+                           QStringLiteral("Брой ремонти за Договора : %1").arg(repairs),
+                           QStringLiteral("Брой ФУ на тази фирма : %1").arg(clients)};
+    };
+    EXPECT_EQ(counters(), expected(1, 0, 1));
+
+    // A dossier line written by another window.
+    p.sql("sets.db", QStringLiteral("INSERT INTO dosie (dognmbr) VALUES ('%1')").arg(n));
+    click(w, "First");
+    EXPECT_EQ(counters(), expected(1, 1, 1));
+
+    click(w, "Duplicate");
+    EXPECT_EQ(counters(), expected(2, 0, 2));
+
+    setText(w, "Number_EKA", "К2");
+    setText(w, "end_data", "01.01.2020");
+    click(w, "Update");
+    EXPECT_EQ(counters(), expected(1, 0, 2));
+    EXPECT_TRUE(control<QLabel>(w, "Label25")->styleSheet().contains("255, 0, 0"));
+
+    click(w, "First"); // the copy's ended validity flags the client of the first too
+    EXPECT_EQ(counters(), expected(1, 1, 2));
+    EXPECT_TRUE(control<QLabel>(w, "Label25")->styleSheet().contains("255, 0, 0"));
+    EXPECT_TRUE(p.messages().shown().isEmpty());
 }

@@ -8,7 +8,10 @@
 #include "register/iskane.h"
 #include "repairs/dosietemplate.h"
 
+#include <QFontMetricsF>
+#include <QLineF>
 #include <QRect>
+#include <QRectF>
 
 #include <algorithm>
 #include <iterator>
@@ -392,6 +395,58 @@ TEST(PrintDesigns, EveryFixedTextFitsItsBoxAndThePage)
             if (whole.endsWith('_') && drawn.endsWith('_') && whole.startsWith(drawn))
                 continue;
             EXPECT_EQ(drawn, whole) << name;
+        }
+    }
+}
+
+// The ink of each line of a fixed text as the painter places it (top-aligned
+// boxes): from the cap height above the base line to the descent below it.
+namespace
+{
+QVector<QRectF> inkOf(const PageItem& item)
+{
+    QVector<QRectF> ink;
+    const QFontMetricsF fm(pageFont(item.font));
+    double baseline = item.top + fm.ascent();
+    for (const QString& line : layoutLines(item.text, item.font, item.width, item.height)) {
+        const double advance = fm.horizontalAdvance(line);
+        double x = item.left;
+        if (item.align & Qt::AlignRight)
+            x += item.width - advance;
+        else if (item.align & Qt::AlignHCenter)
+            x += (item.width - advance) / 2;
+        ink.append(QRectF(x, baseline - fm.capHeight(), advance, fm.capHeight() + fm.descent()));
+        baseline += fm.lineSpacing();
+    }
+    return ink;
+}
+} // namespace
+
+TEST(PrintDesigns, NoRuledLineRunsThroughAFixedText)
+{
+    const std::pair<const char*, PageModel> designs[] = {
+        {"Dogovor", dogovorDesign()}, {"Iskane", iskaneDesign()}, {"Dosie", dosieDesign()}};
+    for (const auto& [name, page] : designs) {
+        QVector<QLineF> rules;
+        for (const PageItem& item : page.items()) {
+            const QRectF r(item.left, item.top, item.width, item.height);
+            if (item.kind == PageItem::Kind::Line)
+                rules.append(QLineF(r.topLeft(), r.bottomRight()));
+            else if (item.kind == PageItem::Kind::Frame)
+                rules << QLineF(r.topLeft(), r.topRight()) << QLineF(r.bottomLeft(), r.bottomRight())
+                      << QLineF(r.topLeft(), r.bottomLeft()) << QLineF(r.topRight(), r.bottomRight());
+        }
+        for (const PageItem& item : page.items()) {
+            if (item.kind != PageItem::Kind::Text)
+                continue;
+            for (const QRectF& ink : inkOf(item)) {
+                for (const QLineF& rule : rules) {
+                    const QRectF span = QRectF(rule.p1(), rule.p2()).normalized();
+                    const bool crosses = span.left() < ink.right() && span.right() > ink.left() &&
+                                         span.top() < ink.bottom() && span.bottom() > ink.top();
+                    EXPECT_FALSE(crosses) << name << " " << item.text.toStdString();
+                }
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 // The main window: start-up, the display of a contract, activation, refresh and exit.
 #include "support/harness.h"
 
+#include "platform/print/templateregistry.h"
 #include "platform/ui/windowregistry.h"
 #include "register/servise.h"
 
@@ -9,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A contract row with the given fields; the rest stay without a value.
 void addContract(TestProgram& p, const QString& assignments)
@@ -17,7 +19,8 @@ void addContract(TestProgram& p, const QString& assignments)
     p.sql(QStringLiteral("base_kasi.db"), QStringLiteral("INSERT INTO Kasi_all DEFAULT VALUES"));
     if (!assignments.isEmpty())
         p.sql(QStringLiteral("base_kasi.db"),
-              QStringLiteral("UPDATE Kasi_all SET %1 WHERE Number = (SELECT max(Number) FROM Kasi_all)").arg(assignments));
+              QStringLiteral("UPDATE Kasi_all SET %1 WHERE Number = (SELECT max(Number) FROM Kasi_all)")
+                  .arg(assignments));
 }
 
 QString colourOf(QWidget* w, const QString& name)
@@ -25,9 +28,9 @@ QString colourOf(QWidget* w, const QString& name)
     return control<QLabel>(w, name)->styleSheet();
 }
 
-const QStringList kBoxes = {"data",      "end_data", "Number_EKA", "Number_FP",   "Data_Fisk",   "Dan_Number", "bulst",
-                            "Ime_Firma", "Adres_Firma", "Ime_Obekt", "Adres_Obekt", "phone",     "mol",        "Variantt",
-                            "model",     "Dan_sl"};
+const QStringList kBoxes = {"data",  "end_data",  "Number_EKA",  "Number_FP", "Data_Fisk",   "Dan_Number",
+                            "bulst", "Ime_Firma", "Adres_Firma", "Ime_Obekt", "Adres_Obekt", "phone",
+                            "mol",   "Variantt",  "model",       "Dan_sl"};
 
 } // namespace
 
@@ -55,9 +58,10 @@ TEST(Servise, StartUpShowsTheLastContractAsStored)
 {
     TestProgram p;
     addContract(p, "Ime_Firma = 'Първа'");
-    addContract(p, "Data = '5.3.2004', End_Data = '12.12.2026', Data_Fisk = '01.02.2005', Variantt = '2(Втори)',"
-                   "Model = 'Датекс', Number_EKA = '   ', Number_FP = ' 0012 ', Dan_Sl = 'София', Dan_Number = '123',"
-                   "Ime_Firma = 'Фирма ООД', phyn = 0, yn1 = 1, tx1 = '01.01.2026 г.', yn2 = 0");
+    addContract(
+        p, "Data = '5.3.2004', End_Data = '12.12.2026', Data_Fisk = '01.02.2005', Variantt = '2(Втори)',"
+           "Model = 'Датекс', Number_EKA = '   ', Number_FP = ' 0012 ', Dan_Sl = 'София', Dan_Number = '123',"
+           "Ime_Firma = 'Фирма ООД', phyn = 0, yn1 = 1, tx1 = '01.01.2026 г.', yn2 = 0");
     QWidget* w = p.open("Servise");
     EXPECT_EQ(text(w, "Number"), "2");
     EXPECT_EQ(text(w, "data"), "05.03.2004 г.");
@@ -65,9 +69,9 @@ TEST(Servise, StartUpShowsTheLastContractAsStored)
     EXPECT_EQ(text(w, "Data_Fisk"), "01.02.2005 г.");
     EXPECT_EQ(text(w, "Variantt"), "2(Втори)");
     EXPECT_EQ(text(w, "model"), "Датекс");
-    EXPECT_EQ(text(w, "Number_EKA"), " ");    // only blanks: one blank
-    EXPECT_EQ(text(w, "Number_FP"), " 0012 "); // blanks around kept
-    EXPECT_EQ(text(w, "Ime_Obekt"), " ");      // no value
+    EXPECT_EQ(text(w, "Number_EKA"), " ");             // only blanks: one blank
+    EXPECT_EQ(text(w, "Number_FP"), " 0012 ");         // blanks around kept
+    EXPECT_EQ(text(w, "Ime_Obekt"), " ");              // no value
     EXPECT_EQ(text(w, "Expired1"), "ВАЛИДЕН ДОГОВОР"); // valid until today
     EXPECT_TRUE(colourOf(w, "Expired1").contains("0, 192, 0"));
     EXPECT_FALSE(checked(w, "phyn"));
@@ -91,6 +95,7 @@ TEST(Servise, ValidityStatusAndNotificationRules)
         {"End_Data = '11.12.2026', yn2 = 1", "ИЗТЕКЪЛ ДОГОВОР", "ПРЕКРАТЕН", false, " "},
         {"End_Data = '   ', yn1 = 0, tx1 = '01.01.2026 г.'", " ", "АКТИВЕН", false, " "},
         {"End_Data = '13.12.2026', phyn = 1", "ВАЛИДЕН ДОГОВОР", "АКТИВЕН", false, " "},
+        {"yn1 = 1", " ", "АКТИВЕН", true, " "}, // notified without a date text
     };
     for (const Case& c : cases) {
         TestProgram p;
@@ -135,6 +140,8 @@ TEST(Servise, PickListsAreFilledSortedAndRefreshTakesListChanges)
     EXPECT_EQ(control<QComboBox>(w, "Variantt")->count(), 3);
 
     p.sql("list.db", "INSERT INTO models (model) VALUES ('Елтрейд')");
+    p.sql("dann.db", "INSERT INTO serv (serv) VALUES ('Иван Петров')");
+    p.sql("sets.db", "INSERT INTO FirmSettings (FirmName) VALUES ('Сервиз ООД')");
     addContract(p, "Ime_Firma = 'Б'");
     setText(w, "Ime_Firma", "написано, не записано");
     click(w, "Refr");
@@ -142,6 +149,9 @@ TEST(Servise, PickListsAreFilledSortedAndRefreshTakesListChanges)
     EXPECT_EQ(model->itemText(1), "Елтрейд");
     EXPECT_EQ(text(w, "Number"), "2");
     EXPECT_EQ(text(w, "Ime_Firma"), "Б");
+    // The firm settings and the technician list are read again too.
+    EXPECT_EQ(w->windowTitle(), "Сервиз ООД");
+    EXPECT_EQ(p.state().TechnicianNames, QStringList{"Иван Петров"});
 }
 
 TEST(Servise, EmptyListTablesGiveBlankPickLists)
@@ -202,8 +212,14 @@ TEST(Servise, ExitAsksAndClosesTheOtherWindows)
 {
     TestProgram p;
     addContract(p, "");
+    // A working window the exit list does not name, and a print preview.
+    p.state().windows().registerWindow("Extra",
+                                       [&p] { return new WorkingWindow(p.state().windows(), "Extra"); });
     QWidget* w = p.open("Servise");
     p.open("frmAbout");
+    p.open("Extra");
+    p.state().templates().fill("Dogovor");
+    p.state().templates().preview("Dogovor");
     p.messages().answer(false);
     click(w, "Exits");
     settle();
@@ -215,7 +231,10 @@ TEST(Servise, ExitAsksAndClosesTheOtherWindows)
     click(w, "Exits");
     settle();
     EXPECT_FALSE(p.state().windows().isOpen("frmAbout"));
+    EXPECT_FALSE(p.state().windows().isOpen("Extra"));
     EXPECT_FALSE(p.state().windows().isOpen("Servise"));
+    ASSERT_NE(p.state().templates().previewWindow("Dogovor"), nullptr);
+    EXPECT_TRUE(p.state().templates().previewWindow("Dogovor")->isVisible());
 }
 
 TEST(Servise, AboutBoxShowsItsTextsAndClosesOnlyByItsButton)
@@ -224,7 +243,8 @@ TEST(Servise, AboutBoxShowsItsTextsAndClosesOnlyByItsButton)
     addContract(p, "");
     p.open("Servise");
     QWidget* about = p.open("frmAbout");
-    EXPECT_EQ(text(about, "lblDescription"), "Програма за сервизно и административно обслужване на Фискални Устройства");
+    EXPECT_EQ(text(about, "lblDescription"),
+              "Програма за сервизно и административно обслужване на Фискални Устройства");
     EXPECT_EQ(text(about, "lblVersion"), "Версия 3.1.0");
     EXPECT_TRUE(about->windowFlags() & Qt::FramelessWindowHint);
     click(about, "Exits");

@@ -6,6 +6,7 @@
 #include "reportrecords/svidetelstvo.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -215,6 +216,7 @@ TEST(Svidetelstvo, EveryFillStartsFromTheDesign)
     PreviewCertificate(p.state(), &entry);
     ASSERT_TRUE(templates.isShown("Svidetelstvo"));
     EXPECT_EQ(templates.find("Svidetelstvo")->field("start33"), "Фирма ООД , София , ул. Първа 1");
+    const QPointer<QWidget> preview = templates.previewWindow("Svidetelstvo");
 
     // A box blanked since the first preview prints as designed, and a lone
     // directorate address does not pile up over repeated fills.
@@ -224,6 +226,8 @@ TEST(Svidetelstvo, EveryFillStartsFromTheDesign)
         PreviewCertificate(p.state(), &entry);
         settle();
         ASSERT_TRUE(templates.isShown("Svidetelstvo"));
+        EXPECT_TRUE(preview &&
+                    templates.previewWindow("Svidetelstvo") == preview); // stays, shows the new fill
         const PageModel* page = templates.find("Svidetelstvo");
         EXPECT_EQ(page->field("start33"), "");
         EXPECT_EQ(page->field("start3"), svidetelstvoDesign().field("start3"));

@@ -7,6 +7,9 @@
 #include "platform/ui/windowregistry.h"
 
 #include <QHash>
+#include <QImage>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,14 @@ public:
 void source(TestProgram& p, const QString& number, const QString& name = "Servise")
 {
     new SourceStandIn(p.state().windows(), name, number);
+}
+
+// Opens `browser` on contract `number` of its source window: the main
+// window's for svidLook, the expired-contracts browser's for svidLook2.
+QWidget* openBrowser(TestProgram& p, const QString& number, const QString& browser = "svidLook")
+{
+    source(p, number, browser == "svidLook2" ? "Expir" : "Servise");
+    return p.open(browser);
 }
 
 QString pad(const QString& text, int width)
@@ -161,8 +172,7 @@ TEST(svidLook, MovesOnlyAmongTheContractsRecordsAndReplacesUnsavedTyping)
 {
     TestProgram p;
     addInterleaved(p);
-    source(p, " 17 ");
-    QWidget* w = p.open("svidLook");
+    QWidget* w = openBrowser(p, " 17 ");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(firmShown(w), "Трети"); // the last stored
 
@@ -192,8 +202,7 @@ TEST(svidLook, ShowsEveryFieldAsStoredAndTheEventOfItsDates)
     addRecord(p, "17", "Двете", {{"data_svid", d1}, {"data_dog", d2}});
     addRecord(p, "17", "Прекратяване", {{"data_svid", none}, {"data_prekr", d3}, {"prekr_p", "2"}});
     addRecord(p, "17", "Без дата", {{"data_svid", none}, {"tx1", blanks(50)}, {"nmb_fp", "00000007"}});
-    source(p, "17");
-    QWidget* w = p.open("svidLook");
+    QWidget* w = openBrowser(p, "17");
     ASSERT_NE(w, nullptr);
 
     // No event date: s_data stays empty, the option chosen on opening stays.
@@ -267,8 +276,7 @@ TEST(svidLook, MatchesAContractNumberWithAQuoteLiterally)
     addRecord(p, "7'1", "С кавичка");
     addRecord(p, "71", "Без кавичка");
     addRecord(p, "7", "Кратък");
-    source(p, "7'1");
-    QWidget* w = p.open("svidLook");
+    QWidget* w = openBrowser(p, "7'1");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(firmShown(w), "С кавичка");
     click(w, "Prev");
@@ -276,8 +284,7 @@ TEST(svidLook, MatchesAContractNumberWithAQuoteLiterally)
     click(w, "Exits");
 
     // Text that would widen a pasted criterion matches nothing.
-    source(p, "x' or nmb_dog <> '", "Expir");
-    EXPECT_EQ(p.open("svidLook2"), nullptr);
+    EXPECT_EQ(openBrowser(p, "x' or nmb_dog <> '", "svidLook2"), nullptr);
 }
 
 TEST(svidLook, DeleteAsksThenShowsTheLastRemainingRecordAndClosesAfterTheLast)
@@ -287,8 +294,7 @@ TEST(svidLook, DeleteAsksThenShowsTheLastRemainingRecordAndClosesAfterTheLast)
     addRecord(p, "5", "Чужд 1");
     addRecord(p, "17", "Втори");
     addRecord(p, "5", "Чужд 2");
-    source(p, "17");
-    QWidget* w = p.open("svidLook");
+    QWidget* w = openBrowser(p, "17");
     ASSERT_NE(w, nullptr);
 
     p.messages().answer(false);
@@ -315,8 +321,7 @@ TEST(svidLook, MovesCloseTheWindowOnceOthersHaveDeletedItsRecords)
     for (const char* button : {"First", "Prev", "Next", "Last"}) {
         TestProgram p;
         addInterleaved(p);
-        source(p, "17");
-        QWidget* w = p.open("svidLook");
+        QWidget* w = openBrowser(p, "17");
         ASSERT_NE(w, nullptr);
         click(w, "Prev");
         p.sql("term.db", "DELETE FROM tdd_spr WHERE nmb_dog = '17'");
@@ -329,8 +334,7 @@ TEST(svidLook, MovesCloseTheWindowOnceOthersHaveDeletedItsRecords)
     // neighbour shows the last one left.
     TestProgram p;
     addInterleaved(p);
-    source(p, "17");
-    QWidget* w = p.open("svidLook");
+    QWidget* w = openBrowser(p, "17");
     p.sql("term.db", "DELETE FROM tdd_spr WHERE trim(name_f) IN ('Трети', 'Първи')");
     click(w, "Next");
     EXPECT_EQ(firmShown(w), "Втори");
@@ -357,8 +361,7 @@ TEST(svidLook, UpdateStopsAtTheFirstFailedCheckWithTheFocusInItsBox)
     for (const auto& c : cases) {
         TestProgram p;
         addRecord(p, "17", "Първи");
-        source(p, "17");
-        QWidget* w = p.open("svidLook");
+        QWidget* w = openBrowser(p, "17");
         ASSERT_NE(w, nullptr);
         const QHash<QString, QString> before = storedRow(p, "Първи");
         for (auto it = c.changes.cbegin(); it != c.changes.cend(); ++it)
@@ -377,8 +380,7 @@ TEST(svidLook, UpdateRewritesTheRecordShownWithItsDatesRead)
     addRecord(p, "17", "Първи");
     addRecord(p, "5", "Чужд");
     addRecord(p, "17", "Втори");
-    source(p, "17");
-    QWidget* w = p.open("svidLook");
+    QWidget* w = openBrowser(p, "17");
     ASSERT_NE(w, nullptr);
     click(w, "Prev");
     const QHash<QString, QString> others = storedRow(p, "Чужд"), second = storedRow(p, "Втори");
@@ -433,8 +435,7 @@ TEST(svidLook, PrintsTheCertificateOfTheRecordShown)
     TestProgram p;
     addRecord(p, "17", "Първи", {{"benz", pad("Колонка А", 240)}});
     addRecord(p, "17", "Втори");
-    source(p, "17");
-    QWidget* w = p.open("svidLook");
+    QWidget* w = openBrowser(p, "17");
     ASSERT_NE(w, nullptr);
     click(w, "First");
     setText(w, "mol1", "Не записан"); // the certificate takes what is shown
@@ -459,14 +460,34 @@ TEST(svidLook, PrintsTheCertificateOfTheRecordShown)
     EXPECT_TRUE(isOpen(p)); // the browser stays usable
 }
 
+// The dark pixels of the round mark at the left of an option, as the window draws it.
+int darkMarkPixels(QWidget* w, const char* option)
+{
+    const QImage image = w->grab(controlWidget(w, option)->geometry()).toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < std::min(image.height(), image.width()); ++x)
+            dark += image.pixelColor(x, y).lightness() < 100;
+    return dark;
+}
+
+TEST(svidLook, TheChosenEventIsMarkedVisibly)
+{
+    TestProgram p;
+    addRecord(p, "17", "Договор", {{"data_svid", blanks(10)}, {"data_dog", "02.02.2025"}});
+    QWidget* w = openBrowser(p, "17");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(checked(w, "Option2"));
+    // The option texts are white; the dot of the chosen one must stay dark.
+    EXPECT_GT(darkMarkPixels(w, "Option2"), darkMarkPixels(w, "Option1") + 10);
+}
+
 TEST(svidLook2, ShowsTheRecordsOfTheExpiredContractsBrowser)
 {
     TestProgram p;
     addInterleaved(p);
-    source(p, "17");
-    source(p, "5", "Expir");
-    QWidget* expired = p.open("svidLook2");
-    QWidget* current = p.open("svidLook");
+    QWidget* expired = openBrowser(p, "5", "svidLook2");
+    QWidget* current = openBrowser(p, "17");
     ASSERT_NE(expired, nullptr);
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(firmShown(expired), "Чужд 3");

@@ -103,6 +103,15 @@ QWidget* openEntry(TestProgram& p, const QString& name = "svidMake")
     return w;
 }
 
+// The entry window of the main window showing the contract with the given
+// changes, over the filled lists.
+QWidget* openForContract(TestProgram& p, const QHash<QString, QString>& changes = {})
+{
+    addLists(p);
+    openSource(p, "Servise", changes);
+    return openEntry(p);
+}
+
 // Clicks Update, answering the question with `yes`.
 void save(TestProgram& p, QWidget* w, bool yes = true)
 {
@@ -147,9 +156,7 @@ QString blanks(int n)
 TEST(SvidMake, LoadFillsTheBoxesFromTheContractTheListsAndTheFirm)
 {
     TestProgram p;
-    addLists(p);
-    openSource(p, "Servise");
-    QWidget* w = openEntry(p);
+    QWidget* w = openForContract(p);
     const QHash<QString, QString> expected = {
         {"dog_nmb", "17"},
         {"data_start", "05.03.2024 г."},
@@ -260,9 +267,7 @@ TEST(SvidMake, EmptyTechnicianListGivesAnEmptyPickList)
 TEST(SvidMake, ChecksRunInOrderEachWithItsMessageAndFocus)
 {
     TestProgram p;
-    addLists(p);
-    openSource(p, "Servise");
-    QWidget* w = openEntry(p);
+    QWidget* w = openForContract(p);
     const QStringList required = {"bulst",   "firma",    "f_town", "f_addres",  "mol1",   "obekt",
                                   "ob_town", "ob_adres", "f_tdd",  "tdd_adres", "model",  "sv_nmb",
                                   "sv_data", "nmb_eka",  "nmb_fp", "s_name",    "s_town", "s_adres"};
@@ -332,9 +337,7 @@ TEST(SvidMake, ChecksRunInOrderEachWithItsMessageAndFocus)
 TEST(SvidMake, DatesAreRewrittenBeforeTheQuestionAndKeptOnNo)
 {
     TestProgram p;
-    addLists(p);
-    openSource(p, "Servise", {{"data", " "}, {"end_data", "31.13.2026 г."}});
-    QWidget* w = openEntry(p);
+    QWidget* w = openForContract(p, {{"data", " "}, {"end_data", "31.13.2026 г."}});
     setText(w, "sv_data", "1.2.03");
     setText(w, "s_data", "вчера");
     save(p, w, false);
@@ -364,9 +367,7 @@ TEST(SvidMake, DatesAreRewrittenBeforeTheQuestionAndKeptOnNo)
 TEST(SvidMake, StoresEveryFieldPaddedToItsWidthAndShowsTheStoredValues)
 {
     TestProgram p;
-    addLists(p);
-    openSource(p, "Servise", {{"Number", " 17 "}, {"mol", " Иван Иванов "}, {"Number_FP", "123"}});
-    QWidget* w = openEntry(p);
+    QWidget* w = openForContract(p, {{"Number", " 17 "}, {"mol", " Иван Иванов "}, {"Number_FP", "123"}});
     const QString longName = QString(60, u'Ф');
     const QString pumps = QString(300, u'К');
     setText(w, "firma", longName);
@@ -428,9 +429,12 @@ TEST(SvidMake, StoresEveryFieldPaddedToItsWidthAndShowsTheStoredValues)
 
     // Boxes now show what was stored...
     const QHash<QString, QString> shownStored = {
-        {"mol1", "uprav"},      {"bulst", "bulst"}, {"nmb_fp", "nmb_fp"}, {"firma", "name_f"},
-        {"ob_phone", "tel_o"},  {"egene", "egn"},   {"sv_nmb", "nmb_sv"}, {"tdd_adres", "tx1"},
-        {"s_adres", "adres_s"}, {"cru", "cru"},     {"kolonki", "benz"},  {"sv_data", "data_sv"},
+        {"dan_nmb", "dan_nmb"}, {"egene", "egn"},        {"bulst", "bulst"},    {"firma", "name_f"},
+        {"f_town", "town_f"},   {"f_addres", "adres_f"}, {"mol1", "uprav"},     {"obekt", "obekt"},
+        {"ob_town", "town_o"},  {"ob_adres", "adres_o"}, {"ob_phone", "tel_o"}, {"f_tdd", "tdd_f"},
+        {"model", "model"},     {"cru", "cru"},          {"kolonki", "benz"},   {"sv_nmb", "nmb_sv"},
+        {"sv_data", "data_sv"}, {"nmb_eka", "nmb_fu"},   {"nmb_fp", "nmb_fp"},  {"s_name", "name_s"},
+        {"s_town", "town_s"},   {"s_adres", "adres_s"},  {"s_phone", "tel_s"},  {"tdd_adres", "tx1"},
     };
     for (auto it = shownStored.cbegin(); it != shownStored.cend(); ++it)
         EXPECT_EQ(text(w, it.key()), stored(p, it.value())) << it.key().toStdString();
@@ -445,9 +449,7 @@ TEST(SvidMake, StoresEveryFieldPaddedToItsWidthAndShowsTheStoredValues)
 TEST(SvidMake, TheEventDecidesTheDateFieldAndTheReason)
 {
     TestProgram p;
-    addLists(p);
-    openSource(p, "Servise");
-    QWidget* w = openEntry(p);
+    QWidget* w = openForContract(p);
     struct Case {
         const char* option;
         const char* reason; // nullptr: none chosen
@@ -536,9 +538,7 @@ TEST(SvidMake, EachOpeningStoresOneRecordAndRewritesOnlyThatOne)
 TEST(SvidMake, AFailedSaveLeavesNoHalfWrittenRecord)
 {
     TestProgram p;
-    addLists(p);
-    openSource(p, "Servise");
-    QWidget* w = openEntry(p);
+    QWidget* w = openForContract(p);
     // The file refuses filled records, as a full disk or a broken file would.
     p.sql("term.db", "CREATE TRIGGER refuse_insert BEFORE INSERT ON tdd_spr WHEN NEW.id1 IS NOT NULL "
                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -599,9 +599,7 @@ TEST(SvidMake, CheckerOpensTheBrowserOnlyWhenTheContractHasRecords)
 TEST(SvidMake, ExitsClosesWithoutSavingOrAsking)
 {
     TestProgram p;
-    addLists(p);
-    openSource(p, "Servise");
-    QWidget* w = openEntry(p);
+    QWidget* w = openForContract(p);
     click(w, "Exits");
     settle();
     EXPECT_FALSE(p.state().windows().isOpen("svidMake"));
@@ -640,9 +638,7 @@ TEST(SvidMake, TheMainWindowsButtonOpensItForTheContractShown)
 TEST(SvidMake, CertificateButtonsUseTheBoxesAsShownWithoutSaving)
 {
     TestProgram p;
-    addLists(p);
-    openSource(p, "Servise");
-    QWidget* w = openEntry(p);
+    QWidget* w = openForContract(p);
     setText(w, "nmb_eka", "DT999");
     click(w, "Preview");
     EXPECT_TRUE(p.state().templates().isShown("Svidetelstvo"));

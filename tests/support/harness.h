@@ -14,7 +14,8 @@
 #include <memory>
 
 // Keeps every printed page with its field texts by name.
-class CapturingPrinter : public Printer {
+class CapturingPrinter : public Printer
+{
 public:
     struct Page {
         QString document;
@@ -34,7 +35,8 @@ private:
 // A fresh program folder with ready-made empty database files, Fiscora's
 // state with scripted messages, a fixed clock (today 12.12.2026, 10:00:00)
 // and a capturing printer, and every window and template registered.
-class TestProgram {
+class TestProgram
+{
 public:
     TestProgram();
     ~TestProgram();
@@ -60,4 +62,3 @@ private:
     CapturingPrinter printer_;
     std::unique_ptr<FiscoraState> state_;
 };
-

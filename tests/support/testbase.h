@@ -17,7 +17,8 @@
 
 // Records every text shown and answers questions from a queue. A question
 // with no answer queued fails the test (and answers No).
-class ScriptedMessages : public Messages {
+class ScriptedMessages : public Messages
+{
 public:
     void inform(const QString& text) override;
     bool ask(const QString& text) override;

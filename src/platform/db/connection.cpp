@@ -167,9 +167,16 @@ TableCache& Connection::cache(const std::shared_ptr<const TableInfo>& table)
         if (&entry->info() == table.get()) {
             QString error;
             entry->refresh(handle_, &error); // on an error it is dropped and read again
+            // Some deletions reach no hook: the row whose key an update changed,
+            // a row that a REPLACE pushed out, a whole-table delete. The rows
+            // held can then only be more than the table's.
+            if (entry->checkedChanges() != totalChanges_)
+                entry->checkRowCount(handle_);
+            entry->setCheckedChanges(totalChanges_);
             return *entry;
         }
     caches_.push_back(std::make_unique<TableCache>(table));
+    caches_.back()->setCheckedChanges(totalChanges_);
     return *caches_.back();
 }
 

@@ -139,6 +139,30 @@ struct Recordset::Impl {
         return found;
     }
 
+    // The field that is the rowid itself, or -1.
+    int keyColumn() const
+    {
+        for (int c = 0; c < info->columns.size(); ++c)
+            if (info->columns[c].rowid)
+                return c;
+        return -1;
+    }
+
+    // The rowid of the row whose key is `key`, read back as SQLite converted it.
+    std::optional<qint64> rowWithKey(const QVariant& key) const
+    {
+        QSqlQuery* q = run(QStringLiteral("SELECT rowid FROM ") + info->quoted + QStringLiteral(" WHERE ") +
+                               info->columns[keyColumn()].quoted + QStringLiteral(" = ?"),
+                           {key});
+        if (!q)
+            return std::nullopt;
+        std::optional<qint64> r;
+        if (q->next())
+            r = q->value(0).toLongLong();
+        q->finish();
+        return r;
+    }
+
     void goTo(qint64 r)
     {
         current = r;
@@ -172,13 +196,26 @@ struct Recordset::Impl {
         return QStringLiteral("Записът вече не съществува в таблицата %1 (файл %2).").arg(table(), file());
     }
 
-    QString writeErrorText(const QSqlError& e, bool removing) const
+    // The SQLite code of a statement that just failed, read before anything
+    // else runs on the connection; -1 when unknown.
+    int failureCode(const QSqlError& e) const
+    {
+        bool ok = false;
+        const int code = e.nativeErrorCode().toInt(&ok);
+        const int extended = sqlite3_extended_errcode(conn->handle());
+        if (extended != SQLITE_OK && (!ok || (extended & 0xff) == (code & 0xff)))
+            return extended;
+        return ok ? code : -1;
+    }
+
+    QString writeErrorText(int code, bool removing) const
     {
         const QString outcome =
             removing ? QStringLiteral("Записът не е изтрит.") : QStringLiteral("Записът не е съхранен.");
-        bool ok = false;
-        const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
-        switch (ok ? code : -1) {
+        // The file was deleted or moved away since it was opened.
+        if (code == SQLITE_READONLY_DBMOVED || (code & 0xff) == SQLITE_CANTOPEN)
+            return QStringLiteral("Файлът %1 липсва или не може да бъде отворен. ").arg(file()) + outcome;
+        switch (code < 0 ? -1 : code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return QStringLiteral("Файлът %1 е зает от друга програма. ").arg(file()) + outcome;
@@ -505,18 +542,26 @@ bool Recordset::update()
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, binds[i]);
     if (!q.exec()) {
-        d->error = d->writeErrorText(q.lastError(), false);
+        d->error = d->writeErrorText(d->failureCode(q.lastError()), false);
         q.finish();
         return false; // the buffer stays, so the caller may try again or cancel
     }
     const int changed = q.numRowsAffected();
     q.finish();
+    if (changed <= 0) // a trigger may skip the row without an error
+        return d->fail(d->mode == Impl::Mode::Edit && !d->exists(d->editRow) ? d->goneText()
+                                                                             : d->writeErrorText(-1, false));
     if (d->mode == Impl::Mode::New) {
         const qint64 r = sqlite3_last_insert_rowid(d->conn->handle());
         d->addOwn(r);
         d->lastModified = r;
-    } else if (changed == 0) {
-        return d->fail(d->goneText());
+    } else if (const int key = d->keyColumn(); key >= 0 && d->buffer.count(key)) {
+        // A new key moves the row: it stays the set's row, and current when it was.
+        if (const std::optional<qint64> moved = d->rowWithKey(d->buffer[key])) {
+            d->addOwn(*moved);
+            if (d->onRow() && d->current == d->editRow)
+                d->current = *moved;
+        }
     }
     d->dropBuffer();
     return true;
@@ -546,14 +591,14 @@ bool Recordset::remove()
                                       QStringLiteral(" WHERE rowid = ?"));
     q.bindValue(0, d->current);
     if (!q.exec()) {
-        d->error = d->writeErrorText(q.lastError(), true);
+        d->error = d->writeErrorText(d->failureCode(q.lastError()), true);
         q.finish();
         return false;
     }
     const int changed = q.numRowsAffected();
     q.finish();
-    if (changed == 0)
-        return d->fail(d->goneText());
+    if (changed <= 0)
+        return d->fail(d->exists(d->current) ? d->writeErrorText(-1, true) : d->goneText());
     return true;
 }
 

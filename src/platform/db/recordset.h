@@ -49,7 +49,9 @@ public:
     // with no buffer, fails); update() stores it in one transaction;
     // cancelUpdate() drops it. After addNew + update the current row is the
     // one that was current before addNew; the new row joins the end of the
-    // set. Yes/No fields never written read 0.
+    // set. A row whose key an edit changes stays in the set, and current.
+    // Yes/No fields never written read 0. A save that stores nothing (a
+    // trigger skipped the row) fails.
     void addNew();
     void edit();
     bool setValue(const QString& field, const QVariant& value);

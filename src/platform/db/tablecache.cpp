@@ -553,6 +553,12 @@ bool TableCache::refresh(sqlite3* db, QString* error)
     return true;
 }
 
+void TableCache::checkRowCount(sqlite3* db)
+{
+    if (rowsLoaded_ && countRows(db, *info_) != qint64(rowids_.size()))
+        invalidate();
+}
+
 bool TableCache::refreshRow(sqlite3* db, qint64 rowid, QString* error)
 {
     std::vector<int> held;

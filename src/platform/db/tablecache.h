@@ -60,6 +60,12 @@ public:
     // (the cache is then dropped).
     bool refresh(sqlite3* db, QString* error);
 
+    // Drops the held rows when their number differs from the table's.
+    void checkRowCount(sqlite3* db);
+    // The connection's count of changes when the rows were last checked.
+    long long checkedChanges() const { return checkedChanges_; }
+    void setCheckedChanges(long long total) { checkedChanges_ = total; }
+
     // Reads the table's rows with the given columns unless they are held
     // already. False with `error` set on an SQLite error.
     bool load(sqlite3* db, const std::vector<int>& columns, QString* error);
@@ -93,6 +99,7 @@ private:
     std::vector<qint64> rowids_;
     std::vector<std::unique_ptr<Column>> columns_;
     std::vector<qint64> changed_;
+    long long checkedChanges_ = -1;
     bool memoValid_ = false;
     std::string memoKey_;
     RowBits memo_;

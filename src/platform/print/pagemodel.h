@@ -18,15 +18,17 @@ struct FontSpec {
 struct PageItem {
     enum class Kind { Text, Field, Line, Frame, FilledFrame };
     Kind kind = Kind::Text;
-    QString name;  // fields only
-    QString text;  // fixed text, or the field's current text
-    int left = 0, top = 0, width = 0, height = 0; // twips; a line runs from (left,top) to (left+width, top+height)
+    QString name; // fields only
+    QString text; // fixed text, or the field's current text
+    int left = 0, top = 0, width = 0,
+        height = 0; // twips; a line runs from (left,top) to (left+width, top+height)
     FontSpec font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     int penTwips = 15; // lines and frames
 };
 
-class PageModel {
+class PageModel
+{
 public:
     PageModel() = default;
     PageModel(int widthTwips, int heightTwips) : width_(widthTwips), height_(heightTwips) {}
@@ -56,7 +58,7 @@ public:
     QVector<PageItem>& items() { return items_; }
 
 private:
-    int width_ = 11906;  // A4 in twips
+    int width_ = 11906; // A4 in twips
     int height_ = 16838;
     QVector<PageItem> items_;
 };

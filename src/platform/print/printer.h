@@ -8,7 +8,8 @@
 class Messages;
 
 // Where printed pages go.
-class Printer {
+class Printer
+{
 public:
     virtual ~Printer() = default;
     // Prints one page of a document; false with an error text on failure.
@@ -18,7 +19,8 @@ public:
 // The system's default printer; with no printer on the system the page is
 // written as a PDF into printouts/ of the program folder and the user is told
 // the file's name.
-class SystemPrinter : public Printer {
+class SystemPrinter : public Printer
+{
 public:
     SystemPrinter(QString programFolder, Messages& messages);
     bool printPage(const QString& documentName, const PageModel& page, QString* error) override;

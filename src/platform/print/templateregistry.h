@@ -17,7 +17,8 @@ class QWidget;
 // into the open template or creates it from its design; preview shows it in a
 // window that stays open (later fills write over it); print sends the page to
 // the printer and closes the template.
-class TemplateRegistry {
+class TemplateRegistry
+{
 public:
     using Design = std::function<PageModel()>;
 

@@ -129,6 +129,7 @@ TEST_F(CriteriaTest, EveryFormMatchesTheRowsItShould)
         {"apostrophe", f("Dan_Number").like(contains("'")), {50}},
         {"apostrophe in a name", f("Ime_Firma").like(contains("o'brian")), {3}},
         {"percent", f("Dan_Number").like(contains("%")), {3}},
+        {"underscore", f("Dan_Number").like(contains("2_3")), {}},
         {"asterisk alone", f("Adres_Firma").like(contains("*")), {50}},
         {"bracket run", f("Adres_Firma").like(contains("[АБВ]")), {25}},
         // a field without a value never matches, not even negated

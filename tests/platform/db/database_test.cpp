@@ -119,3 +119,43 @@ TEST_F(DatabaseTest, RecordSetKeepsTheFileOpenAfterTheDatabaseCloses)
     EXPECT_TRUE(set->update()) << set->errorText().toStdString();
     EXPECT_EQ(set->recordCount(), 2);
 }
+
+// A file whose table pages are damaged: reading it is an error naming the
+// file, never a crash.
+TEST_F(DatabaseTest, DamagedTablePagesGiveErrorsNotCrashes)
+{
+    {
+        Database db = open();
+        sql(db, QStringLiteral("BEGIN"));
+        for (int i = 0; i < 300; ++i)
+            addContract(db, QString(200, QChar(0x0430 + i % 32)));
+        sql(db, QStringLiteral("COMMIT"));
+    }
+    QFile file(QDir(folder()).filePath(QStringLiteral("base_kasi.db")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    // The schema, the table's first and last pages stay whole, so the table opens.
+    for (qint64 at = 6 * 4096; at < size - 2 * 4096; at += 4096) {
+        file.seek(at);
+        file.write(QByteArray(4096, char(0x5a)));
+    }
+    file.close();
+
+    Database db = open();
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    const Criteria any = field(QStringLiteral("Ime_Firma")).like(Pattern::contains(QStringLiteral("а")));
+    set->moveLast();
+    set->movePrevious();
+    set->value(QStringLiteral("Ime_Firma"));
+    set->count(any);
+    set->findFirst(any);
+    set->values(any, QStringLiteral("Ime_Firma"));
+    set->recordCount();
+    EXPECT_EQ(set->errorText(), QStringLiteral("Грешка при четене на файла base_kasi.db."));
+    set->addNew();
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("x"));
+    if (!set->update())
+        EXPECT_TRUE(set->errorText().contains(QStringLiteral("base_kasi.db")))
+            << set->errorText().toStdString();
+}

@@ -21,14 +21,18 @@ void registerFiscora(FiscoraState& state)
     w.registerWindow(QStringLiteral("frmAbout"), [&state] { return new frmAbout(state); });
     w.registerWindow(QStringLiteral("spr_firm"), [&state] { return new spr_firm(state); });
     registerLists(state, ListsProgram::Fiscora);
-    w.registerWindow(QStringLiteral("svidMake"),
-                     [&state] { return new svidMake(state, QStringLiteral("svidMake"), QStringLiteral("Servise")); });
-    w.registerWindow(QStringLiteral("svidExpir"),
-                     [&state] { return new svidMake(state, QStringLiteral("svidExpir"), QStringLiteral("Expir")); });
-    w.registerWindow(QStringLiteral("svidLook"),
-                     [&state] { return new svidLook(state, QStringLiteral("svidLook"), QStringLiteral("Servise")); });
-    w.registerWindow(QStringLiteral("svidLook2"),
-                     [&state] { return new svidLook(state, QStringLiteral("svidLook2"), QStringLiteral("Expir")); });
+    w.registerWindow(QStringLiteral("svidMake"), [&state] {
+        return new svidMake(state, QStringLiteral("svidMake"), QStringLiteral("Servise"));
+    });
+    w.registerWindow(QStringLiteral("svidExpir"), [&state] {
+        return new svidMake(state, QStringLiteral("svidExpir"), QStringLiteral("Expir"));
+    });
+    w.registerWindow(QStringLiteral("svidLook"), [&state] {
+        return new svidLook(state, QStringLiteral("svidLook"), QStringLiteral("Servise"));
+    });
+    w.registerWindow(QStringLiteral("svidLook2"), [&state] {
+        return new svidLook(state, QStringLiteral("svidLook2"), QStringLiteral("Expir"));
+    });
     state.templates().registerTemplate(QStringLiteral("Dogovor"), dogovorDesign);
     state.templates().registerTemplate(QStringLiteral("Iskane"), iskaneDesign);
     state.templates().registerTemplate(QStringLiteral("Dosie"), dosieDesign);

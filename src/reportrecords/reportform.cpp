@@ -1,0 +1,349 @@
+#include "reportrecords/reportform.h"
+
+#include "common/procedures.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/twips.h"
+#include "register/fiscorastate.h"
+#include "reportrecords/svidetelstvo.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+static void initReportFormResources()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // The buttons share the main window's pictures.
+    Q_INIT_RESOURCE(register);
+    Q_INIT_RESOURCE(svidmake);
+}
+
+namespace
+{
+
+const QColor kBackground(250, 168, 10);
+const int kWindowWidth = 11740;
+
+// One caption and the box after it on a row of the window; twips.
+struct BoxPlace {
+    int row;
+    const char* caption; // nullptr: the second box of a caption
+    int captionLeft, captionWidth;
+    const char* box;
+    int left, width;
+};
+
+const BoxPlace kPlaces[] = {
+    {1, "Данъчен номер : ", 120, 2640, "dan_nmb", 2800, 1500},
+    {1, "ЕГН : ", 4360, 900, "egene", 5320, 1500},
+    {1, "БУЛСТАТ : ", 6880, 1400, "bulst", 8340, 1600},
+    {2, "Име на Фирмата : ", 120, 2640, "firma", 2800, 8820},
+    {3, "Адрес на Фирмата : ", 120, 2640, "f_town", 2800, 2200},
+    {3, nullptr, 0, 0, "f_addres", 5060, 6560},
+    {4, "Управител : ", 120, 2640, "mol1", 2800, 3400},
+    {4, "Име на обекта : ", 6260, 1900, "obekt", 8220, 3400},
+    {5, "Адрес на Обекта :", 120, 2640, "ob_town", 2800, 2200},
+    {5, nullptr, 0, 0, "ob_adres", 5060, 4100},
+    {5, "тел. :", 9220, 700, "ob_phone", 9980, 1640},
+    {6, "ТДД Фирма :", 120, 2640, "f_tdd", 2800, 3000},
+    {6, "Адрес ТДД :", 5860, 1380, "tdd_adres", 7300, 4320},
+    {7, "Модел на ФУ :", 120, 2640, "model", 2800, 3000},
+    {7, "ЦРУ за ЕСФП :", 5860, 1380, "cru", 7300, 4320},
+    {8, "Бенз.(газо)колонки :", 120, 2640, "kolonki", 2800, 8820},
+    {9, "№ свид. ДАМТН :", 120, 2640, "sv_nmb", 2800, 1000},
+    {9, nullptr, 0, 0, "sv_data", 3860, 1400},
+    {9, "Номер ЕКАФП :", 5320, 1500, "nmb_eka", 6880, 1700},
+    {9, "Номер ФП :", 8640, 1160, "nmb_fp", 9860, 1760},
+    {10, "Договор № :", 120, 2640, "dog_nmb", 2800, 1400},
+    {10, "Валиден от :", 4260, 1500, "data_start", 5820, 1700},
+    {10, "Важи до :", 7580, 1260, "data_end", 8900, 1700},
+    {11, "Име на Сервиза : ", 120, 2640, "s_name", 2800, 5000},
+    {11, "тел. :", 7860, 700, "s_phone", 8620, 3000},
+    {12, "Адрес на Сервиза : ", 120, 2640, "s_town", 2800, 2200},
+    {12, nullptr, 0, 0, "s_adres", 5060, 6560},
+    {13, "Сервизен техник : ", 120, 2640, "s_tehn", 2800, 4000},
+    {13, "Дата :", 6860, 900, "s_data", 7820, 1600},
+};
+
+} // namespace
+
+QString shownText(const QObject* control)
+{
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    return {};
+}
+
+QString shownText(const QObject* window, const QString& name)
+{
+    return window ? shownText(window->findChild<QObject*>(name)) : QString();
+}
+
+ReportForm::ReportForm(FiscoraState& state, const QString& designName, const QString& windowTitle,
+                       int heightTwips)
+    : WorkingWindow(state.windows(), designName), state_(state),
+      captionFont_(windowFont(QStringLiteral("Arial"), 9, true)),
+      boxFont_(windowFont(QStringLiteral("Arial"), 9.75, true, true))
+{
+    initReportFormResources();
+    setWindowTitle(windowTitle);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(twipsSize(kWindowWidth, heightTwips));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBackground);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    auto* title = caption(QStringLiteral("Справка за ТДД"), twipsRect(120, 100, kWindowWidth - 240, 400),
+                          Qt::AlignCenter);
+    title->setObjectName(QStringLiteral("Title"));
+    title->setFont(windowFont(QStringLiteral("Arial"), 12, true));
+}
+
+int ReportForm::rowTop(int row)
+{
+    return 600 + (row - 1) * 420;
+}
+
+bool ReportForm::blank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+QLabel* ReportForm::caption(const QString& text, QRect place, Qt::Alignment align)
+{
+    auto* l = new QLabel(text, this);
+    l->setFont(captionFont_);
+    l->setAlignment(align);
+    l->setStyleSheet(QStringLiteral("color: white;"));
+    l->setGeometry(place);
+    return l;
+}
+
+void ReportForm::placeBox(QWidget* box, const QString& name, QRect place)
+{
+    // Style before font: a pick list's drop-down list then keeps the plain font.
+    box->setStyleSheet(QStringLiteral("%1 { background-color: rgb(218, 233, 232); color: black; }")
+                           .arg(QLatin1String(box->metaObject()->className())));
+    box->setObjectName(name);
+    box->setFont(boxFont_);
+    if (auto* c = qobject_cast<QComboBox*>(box); c && c->lineEdit())
+        c->lineEdit()->setFont(boxFont_);
+    box->setGeometry(place);
+}
+
+void ReportForm::buildRows(Technician technician, bool spacedDeviceCaption)
+{
+    technician_ = technician;
+    for (const BoxPlace& p : kPlaces) {
+        const QString name = QString::fromUtf8(p.box);
+        if (p.caption) {
+            QString text = QString::fromUtf8(p.caption);
+            if (spacedDeviceCaption && name == QLatin1String("nmb_eka"))
+                text.prepend(u' ');
+            caption(text, twipsRect(p.captionLeft, rowTop(p.row), p.captionWidth, kBoxHeight));
+        }
+        QWidget* box = nullptr;
+        if (name == QLatin1String("s_tehn") && technician == Technician::Picked) {
+            // The technician may also be typed.
+            auto* c = new QComboBox(this);
+            c->setEditable(true);
+            c->setInsertPolicy(QComboBox::NoInsert);
+            box = c;
+        } else {
+            box = new QLineEdit(this);
+        }
+        placeBox(box, name, twipsRect(p.left, rowTop(p.row), p.width, kBoxHeight));
+    }
+
+    auto edit = [this](const char* name) { return findChild<QLineEdit*>(QString::fromUtf8(name)); };
+    dan_nmb = edit("dan_nmb");
+    egene = edit("egene");
+    bulst = edit("bulst");
+    firma = edit("firma");
+    f_town = edit("f_town");
+    f_addres = edit("f_addres");
+    mol1 = edit("mol1");
+    obekt = edit("obekt");
+    ob_town = edit("ob_town");
+    ob_adres = edit("ob_adres");
+    ob_phone = edit("ob_phone");
+    f_tdd = edit("f_tdd");
+    tdd_adres = edit("tdd_adres");
+    model = edit("model");
+    cru = edit("cru");
+    kolonki = edit("kolonki");
+    sv_nmb = edit("sv_nmb");
+    sv_data = edit("sv_data");
+    nmb_eka = edit("nmb_eka");
+    nmb_fp = edit("nmb_fp");
+    dog_nmb = edit("dog_nmb");
+    data_start = edit("data_start");
+    data_end = edit("data_end");
+    s_name = edit("s_name");
+    s_phone = edit("s_phone");
+    s_town = edit("s_town");
+    s_adres = edit("s_adres");
+    s_tehn = findChild<QWidget*>(QStringLiteral("s_tehn"), Qt::FindDirectChildrenOnly);
+    s_data = edit("s_data");
+    dog_nmb->setReadOnly(true);
+}
+
+void ReportForm::buildEvents(int left, int top)
+{
+    events_ = new QButtonGroup(this);
+    auto option = [&](const char* name, const QString& text, int index) {
+        auto* o = new QRadioButton(text, this);
+        o->setObjectName(QString::fromUtf8(name));
+        o->setFont(captionFont_);
+        // White text through the palette: a style sheet would whiten the check mark too.
+        QPalette white = o->palette();
+        white.setColor(QPalette::WindowText, Qt::white);
+        o->setPalette(white);
+        o->setGeometry(twipsRect(left, top + index * 360, 4000, 300));
+        events_->addButton(o, index + 1);
+        return o;
+    };
+    Option1 = option("Option1", QStringLiteral("издаване на свидетелство"), 0);
+    Option2 = option("Option2", QStringLiteral("сключване на договор"), 1);
+    Option3 = option("Option3", QStringLiteral("прекратяване на договор"), 2);
+}
+
+QPushButton* ReportForm::button(const char* name, const QString& icon, const QString& tip, int left, int top)
+{
+    const int size = 540;
+    auto* b = new QPushButton(this);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setIcon(QIcon(icon));
+    b->setIconSize(twipsSize(size - 120, size - 120));
+    b->setToolTip(tip);
+    b->setGeometry(twipsRect(left, top, size, size));
+    return b;
+}
+
+void ReportForm::buildCertificateButtons(int top)
+{
+    auto* preview = button("Preview", QStringLiteral(":/reportrecords/icons/certificate_preview.svg"),
+                           QStringLiteral("Преглед на Свидетелството за регистрация"), 240, top);
+    auto* prints = button("Prints", QStringLiteral(":/register/icons/print.svg"),
+                          QStringLiteral("Отпечатване на Свидетелство за регистрация"), 840, top);
+    caption(QStringLiteral("Свидетелство"), twipsRect(120, top + 540 + 40, 1380, 260), Qt::AlignCenter);
+    connect(preview, &QPushButton::clicked, this, &ReportForm::Preview_Click);
+    connect(prints, &QPushButton::clicked, this, &ReportForm::Prints_Click);
+}
+
+bool ReportForm::checksPass()
+{
+    Messages& messages = state_.messages();
+    auto stop = [&](const char* text, QWidget* focus) {
+        messages.inform(QString::fromUtf8(text));
+        focus->setFocus();
+        return false;
+    };
+    const bool taxNumber = !blank(dan_nmb->text());
+    const bool personalNumber = !blank(egene->text());
+    if (taxNumber && personalNumber)
+        return stop("Въведете само Данъчен номер или само ЕГН.", dan_nmb);
+    if (!taxNumber && !personalNumber)
+        return stop("Въведете Данъчен номер или ЕГН.", dan_nmb);
+
+    struct Required {
+        QLineEdit* box;
+        const char* message;
+    };
+    const Required beforeCertificateDate[] = {
+        {bulst, "Въведете Булстат."},
+        {firma, "Въведете име на Фирма."},
+        {f_town, "Въведете населено място на Фирмата."},
+        {f_addres, "Въведете адрес на Фирмата."},
+        {mol1, "Въведете Управител на Фирмата."},
+        {obekt, "Въведете име на обекта."},
+        {ob_town, "Въведете населено място на обекта."},
+        {ob_adres, "Въведете адрес на обекта."},
+        {f_tdd, "Въведете ТДД по месторегистрация на Фирмата."},
+        {tdd_adres, "Въведете адрес на ТДД по месторегистрация на Фирмата."},
+        {model, "Въведете модел на Фискалното Устройство."},
+        {sv_nmb, "Въведете номер на свидетелството от ДАМТН."},
+    };
+    for (const Required& r : beforeCertificateDate)
+        if (blank(r.box->text()))
+            return stop(r.message, r.box);
+
+    QString date;
+    if (CheckDate(messages, sv_data->text(), date) != 0)
+        return stop("Въведете дата на свидетелството от ДАМТН.", sv_data);
+    sv_data->setText(date);
+
+    const Required afterCertificateDate[] = {
+        {nmb_eka, "Въведете номер на Фискалното Устройство."},
+        {nmb_fp, "Въведете номер на Фискалната памет."},
+        {s_name, "Въведете име на сервизната фирма."},
+        {s_town, "Въведете населено място на сервизната фирма."},
+        {s_adres, "Въведете адрес на сервизната фирма."},
+    };
+    for (const Required& r : afterCertificateDate)
+        if (blank(r.box->text()))
+            return stop(r.message, r.box);
+    if (blank(shownText(s_tehn)))
+        return stop(technician_ == Technician::Picked ? "Изберете сервизен техник."
+                                                      : "Въведете сервизен техник.",
+                    s_tehn);
+    return true;
+}
+
+bool ReportForm::rewriteDates()
+{
+    Messages& messages = state_.messages();
+    // An unreadable contract date is stored empty; the save goes on.
+    for (QLineEdit* box : {data_start, data_end}) {
+        QString date;
+        CheckDate(messages, box->text(), date);
+        box->setText(date);
+    }
+    QString date;
+    if (CheckDate(messages, s_data->text(), date) != 0) {
+        s_data->setText(state_.clock().shortDate().left(10));
+        if (CheckDate(messages, s_data->text(), date) != 0)
+            return false;
+    }
+    s_data->setText(date);
+    return true;
+}
+
+bool ReportForm::readyToStore()
+{
+    return checksPass() && rewriteDates() &&
+           state_.messages().ask(QStringLiteral("Данните ще бъдат записани. Сигурни ли сте?"));
+}
+
+void ReportForm::Exits_Click()
+{
+    close();
+}
+
+void ReportForm::Preview_Click()
+{
+    PreviewCertificate(state_, this);
+}
+
+void ReportForm::Prints_Click()
+{
+    PrintCertificate(state_, this);
+}

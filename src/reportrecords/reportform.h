@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/ui/workingwindow.h"
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class FiscoraState;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The text a control shows: a text box, a pick list (typed or chosen) or a
+// label; empty for any other control and for none.
+QString shownText(const QObject* control);
+// The same for the control `name` of `window` (which may be null).
+QString shownText(const QObject* window, const QString& name);
+
+// What the two report-record windows share: the entry window (svidMake,
+// svidExpir) and the browser (svidLook, svidLook2) show a record in the same
+// rows of boxes, check it alike before storing it and print its certificate.
+class ReportForm : public WorkingWindow
+{
+    Q_OBJECT
+protected:
+    // The entry window offers the technicians to pick from; the browser shows
+    // the stored name in a text box. Each has its own message when blank.
+    enum class Technician { Picked, Typed };
+
+    // A fixed-size window of the given height (twips) with the title row.
+    ReportForm(FiscoraState& state, const QString& designName, const QString& windowTitle, int heightTwips);
+
+    // Rows 1 to 13 of captions and boxes, from the tax number down to the
+    // technician and the report date. The second entry window's design puts
+    // a blank before the device-number caption.
+    void buildRows(Technician technician, bool spacedDeviceCaption = false);
+    // The reported event: three options in one group, one under the other.
+    void buildEvents(int left, int top);
+    // Preview and Prints at the left of the button row, their caption under them.
+    void buildCertificateButtons(int top);
+
+    QLabel* caption(const QString& text, QRect place,
+                    Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
+    // Names, fonts, colours and places a box (text box or pick list).
+    void placeBox(QWidget* box, const QString& name, QRect place);
+    QPushButton* button(const char* name, const QString& icon, const QString& tip, int left, int top);
+
+    static int rowTop(int row);
+    static bool blank(const QString& text);
+
+    // Update's common part: the 21 checks in their order (the first that fails
+    // shows its message and takes the focus to its box), then the dates read
+    // into their stored form, then the question. True to go on and store.
+    bool readyToStore();
+
+    static constexpr int kBoxHeight = 330;
+
+    FiscoraState& state_;
+
+    // Boxes, in the order of the window's rows.
+    QLineEdit* dan_nmb = nullptr;
+    QLineEdit* egene = nullptr;
+    QLineEdit* bulst = nullptr;
+    QLineEdit* firma = nullptr;
+    QLineEdit* f_town = nullptr;
+    QLineEdit* f_addres = nullptr;
+    QLineEdit* mol1 = nullptr;
+    QLineEdit* obekt = nullptr;
+    QLineEdit* ob_town = nullptr;
+    QLineEdit* ob_adres = nullptr;
+    QLineEdit* ob_phone = nullptr;
+    QLineEdit* f_tdd = nullptr;
+    QLineEdit* tdd_adres = nullptr;
+    QLineEdit* model = nullptr;
+    QLineEdit* cru = nullptr;
+    QLineEdit* kolonki = nullptr;
+    QLineEdit* sv_nmb = nullptr;
+    QLineEdit* sv_data = nullptr;
+    QLineEdit* nmb_eka = nullptr;
+    QLineEdit* nmb_fp = nullptr;
+    QLineEdit* dog_nmb = nullptr;
+    QLineEdit* data_start = nullptr;
+    QLineEdit* data_end = nullptr;
+    QLineEdit* s_name = nullptr;
+    QLineEdit* s_phone = nullptr;
+    QLineEdit* s_town = nullptr;
+    QLineEdit* s_adres = nullptr;
+    QWidget* s_tehn = nullptr; // a QComboBox or a QLineEdit, see Technician
+    QLineEdit* s_data = nullptr;
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;
+    QRadioButton* Option3 = nullptr;
+    QButtonGroup* events_ = nullptr;
+
+protected slots:
+    void Exits_Click();
+
+private slots:
+    void Preview_Click();
+    void Prints_Click();
+
+private:
+    bool checksPass();
+    bool rewriteDates();
+
+    const QFont captionFont_;
+    const QFont boxFont_;
+    Technician technician_ = Technician::Picked;
+};
