@@ -1,5 +1,6 @@
 // The main window on the largest data set: showing a contract with its
 // counters, the text search across the whole table and the number jump.
+#include "benchservices.h"
 #include "largestdataset.h"
 
 #include "apps/fiscora/registration/registration.h"
@@ -22,19 +23,6 @@
 
 namespace
 {
-
-class SilentMessages : public Messages
-{
-public:
-    void inform(const QString&) override {}
-    bool ask(const QString&) override { return false; }
-};
-
-class NoPrinter : public Printer
-{
-public:
-    bool printPage(const QString&, const PageModel&, QString*) override { return true; }
-};
 
 // Fiscora with its main window open on the generated data set, made once.
 struct Program {

@@ -1,5 +1,6 @@
 // Fiscora's start-up on the largest data set: from the program's state to the
 // main window shown with the last contract and its counters.
+#include "benchservices.h"
 #include "largestdataset.h"
 
 #include "apps/fiscora/registration/registration.h"
@@ -17,19 +18,6 @@
 namespace
 {
 
-class QuietMessages : public Messages
-{
-public:
-    void inform(const QString&) override {}
-    bool ask(const QString&) override { return false; }
-};
-
-class NoPrinter : public Printer
-{
-public:
-    bool printPage(const QString&, const PageModel&, QString*) override { return true; }
-};
-
 void BM_FiscoraStartUp(benchmark::State& s)
 {
     static QTemporaryDir dir;
@@ -39,7 +27,7 @@ void BM_FiscoraStartUp(benchmark::State& s)
         return;
     }
     for (auto _ : s) {
-        QuietMessages messages;
+        SilentMessages messages;
         Clock clock;
         NoPrinter printer;
         FiscoraState state(dir.path(), messages, clock, printer);

@@ -96,12 +96,9 @@ void FirmSettings::setValue(const QString& member, const QString& value)
 bool loadFirmSettings(const QString& folder, FirmSettings& settings, QString* error)
 {
     settings = FirmSettings();
-    Database db;
-    if (!db.open(folder, kFile))
-        return fail(db.errorText(), error);
-    auto table = db.openTable(kTable);
+    const auto table = Database::openTable(folder, kFile, kTable, error);
     if (!table)
-        return fail(db.errorText(), error);
+        return false;
     table->moveFirst();
     if (!table->hasCurrent())
         return true;
@@ -120,12 +117,9 @@ bool loadFirmSettings(const QString& folder, FirmSettings& settings, QString* er
 
 bool saveFirmSettings(const QString& folder, const FirmSettings& settings, QString* error)
 {
-    Database db;
-    if (!db.open(folder, kFile))
-        return fail(db.errorText(), error);
-    auto table = db.openTable(kTable);
+    const auto table = Database::openTable(folder, kFile, kTable, error);
     if (!table)
-        return fail(db.errorText(), error);
+        return false;
     table->moveFirst();
     if (table->hasCurrent())
         table->edit();

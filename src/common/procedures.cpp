@@ -278,19 +278,10 @@ QByteArray ToMikText(const QString& line)
 bool TddAddressOf(const QString& folder, const QString& name, QString& output, QString* error)
 {
     output = QStringLiteral(" ");
-    const QString fileName = QStringLiteral("dann.db");
-    Database db;
-    if (!db.open(folder, fileName)) {
-        if (error)
-            *error = db.errorText();
+    const auto table =
+        Database::openTable(folder, QStringLiteral("dann.db"), QStringLiteral("models"), error);
+    if (!table)
         return false;
-    }
-    auto table = db.openTable(QStringLiteral("models"));
-    if (!table) {
-        if (error)
-            *error = db.errorText();
-        return false;
-    }
     const QString key = name.trimmed();
     if (key.isEmpty())
         return true;

@@ -16,17 +16,10 @@ bool LoadTechnicians(ProgramState& state, QString* error)
 {
     state.TechnicianNames.clear();
     state.TechnicianCount = 0;
-    Database db;
-    auto fail = [&] {
-        if (error)
-            *error = db.errorText();
-        return false;
-    };
-    if (!db.open(state.folder(), QStringLiteral("dann.db")))
-        return fail();
-    auto table = db.openTable(QStringLiteral("serv"));
+    const auto table =
+        Database::openTable(state.folder(), QStringLiteral("dann.db"), QStringLiteral("serv"), error);
     if (!table)
-        return fail();
+        return false;
     // An empty table simply has no names.
     for (table->moveFirst(); !table->eof(); table->moveNext()) {
         const QString name = table->value(QStringLiteral("serv")).toString().trimmed();

@@ -389,12 +389,11 @@ bool Servise::loadAll()
 
 bool Servise::readPickList(const QString& file, QStringList& items)
 {
-    Database db;
-    std::unique_ptr<Recordset> rs;
-    if (db.open(state_.folder(), file))
-        rs = db.openTable(QStringLiteral("models"));
+    QString error;
+    const std::unique_ptr<Recordset> rs =
+        Database::openTable(state_.folder(), file, QStringLiteral("models"), &error);
     if (!rs) {
-        state_.messages().inform(db.errorText());
+        state_.messages().inform(error);
         return false;
     }
     for (rs->moveFirst(); !rs->eof(); rs->moveNext())

@@ -77,12 +77,11 @@ QString tableError(const Recordset& records)
 
 bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QString* error)
 {
-    Database db;
-    if (!db.open(state.folder(), QStringLiteral("term.db")))
-        return fail(error, db.errorText());
-    std::unique_ptr<Recordset> records = db.openTable(QStringLiteral("tdd_spr"));
+    QString openError;
+    std::unique_ptr<Recordset> records =
+        Database::openTable(state.folder(), QStringLiteral("term.db"), QStringLiteral("tdd_spr"), &openError);
     if (!records)
-        return fail(error, db.errorText());
+        return fail(error, openError);
 
     // The record this opening appended, found by its key: another window may
     // have appended after it, or the browser may have deleted it.

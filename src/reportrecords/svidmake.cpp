@@ -98,12 +98,11 @@ void svidMake::fillFromSource()
     const QString modelName = sourceText(QStringLiteral("model"));
     model->setText(modelName);
     {
-        Database db;
-        std::unique_ptr<Recordset> models;
-        if (db.open(state_.folder(), QStringLiteral("list.db")))
-            models = db.openTable(QStringLiteral("models"));
+        QString error;
+        const auto models =
+            Database::openTable(state_.folder(), QStringLiteral("list.db"), QStringLiteral("models"), &error);
         if (!models) {
-            messages.inform(db.errorText());
+            messages.inform(error);
         } else {
             models->findFirst(field(QStringLiteral("model")).equals(modelName));
             if (!models->noMatch()) {
@@ -166,12 +165,11 @@ void svidMake::Update_Click()
 
 void svidMake::checker_Click()
 {
-    Database db;
-    std::unique_ptr<Recordset> records;
-    if (db.open(state_.folder(), QStringLiteral("term.db")))
-        records = db.openTable(QStringLiteral("tdd_spr"));
+    QString error;
+    std::unique_ptr<Recordset> records =
+        Database::openTable(state_.folder(), QStringLiteral("term.db"), QStringLiteral("tdd_spr"), &error);
     if (!records) {
-        state_.messages().inform(db.errorText());
+        state_.messages().inform(error);
         return;
     }
     if (records->recordCount() == 0)
@@ -183,7 +181,6 @@ void svidMake::checker_Click()
     records->findFirst(field(QStringLiteral("nmb_dog")).equals(number));
     const bool found = !records->noMatch();
     records.reset();
-    db.close();
     if (!found)
         return;
     // The browser may refuse to open (its record was deleted meanwhile): then stay.

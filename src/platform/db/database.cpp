@@ -74,6 +74,18 @@ std::unique_ptr<Recordset> Database::openTable(const QString& table)
     return set;
 }
 
+std::unique_ptr<Recordset> Database::openTable(const QString& folder, const QString& fileName,
+                                               const QString& table, QString* error)
+{
+    Database db;
+    std::unique_ptr<Recordset> set;
+    if (db.open(folder, fileName))
+        set = db.openTable(table);
+    if (!set && error)
+        *error = db.errorText();
+    return set;
+}
+
 QString Database::errorText() const
 {
     return error_;

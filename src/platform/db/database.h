@@ -26,6 +26,12 @@ public:
     // A record set over the whole table, or nullptr with errorText() set.
     std::unique_ptr<Recordset> openTable(const QString& table);
 
+    // Opens folder/fileName and its table in one step, for a window that needs
+    // the table for one operation: a record set (which keeps the file open on
+    // its own), or nullptr with `error` naming the file or the table.
+    static std::unique_ptr<Recordset> openTable(const QString& folder, const QString& fileName,
+                                                const QString& table, QString* error);
+
     // Bulgarian error text naming the file (and table).
     QString errorText() const;
 
