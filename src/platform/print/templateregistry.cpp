@@ -2,6 +2,7 @@
 
 #include "platform/print/previewwindow.h"
 #include "platform/print/printer.h"
+#include "platform/ui/messages.h"
 
 // An open template: its page and, once previewed, its window. The window
 // shares the page, so it never outlives what it paints.
@@ -65,6 +66,12 @@ PageModel* TemplateRegistry::find(const QString& name)
 bool TemplateRegistry::isOpen(const QString& name) const
 {
     return open_.contains(keyOf(name));
+}
+
+void TemplateRegistry::previewPageAndWait(const QString& name, Messages& messages)
+{
+    preview(name);
+    messages.inform(QStringLiteral("Next Page"));
 }
 
 void TemplateRegistry::preview(const QString& name)

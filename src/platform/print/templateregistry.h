@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class Messages;
 class Printer;
 class PreviewWindow;
 class QWidget;
@@ -37,6 +38,10 @@ public:
     // window shows later fills when preview is called again.
     void preview(const QString& name);
     bool isShown(const QString& name) const;
+
+    // One page of a multi-page preview: shows the template and waits on the
+    // message "Next Page" (OK) before the caller fills the next page.
+    void previewPageAndWait(const QString& name, Messages& messages);
     // The template's preview window, or nullptr when it has none.
     QWidget* previewWindow(const QString& name) const;
 

@@ -3,6 +3,7 @@
 #include "platform/print/previewwindow.h"
 #include "platform/print/printer.h"
 #include "platform/print/templateregistry.h"
+#include "platform/ui/messages.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -200,4 +201,44 @@ TEST(TemplateRegistry, DestroyingTheRegistryRemovesItsPreviewWindows)
     }
     deleteClosedWindows();
     EXPECT_FALSE(window);
+}
+
+namespace
+{
+
+// Records the texts shown and, at each one, what the open preview shows.
+class PageWatchingMessages : public Messages
+{
+public:
+    explicit PageWatchingMessages(TemplateRegistry& registry) : registry_(registry) {}
+    void inform(const QString& text) override
+    {
+        shown << text;
+        const PageModel* page = registry_.find("Test");
+        owners << (page && registry_.isShown("Test") ? page->field("Owner") : QString());
+    }
+    bool ask(const QString&) override { return false; }
+    QStringList shown, owners;
+
+private:
+    TemplateRegistry& registry_;
+};
+
+} // namespace
+
+TEST_F(Templates, AMultiPagePreviewWaitsOnNextPageAfterEachShownPage)
+{
+    PageWatchingMessages messages(registry);
+    for (const QString owner : {"Първа страница", "Втора страница"}) {
+        registry.fill("Test")->setField("Owner", owner);
+        registry.previewPageAndWait("Test", messages);
+    }
+    registry.fill("Test")->setField("Owner", "Последна");
+    registry.preview("Test");
+    EXPECT_EQ(messages.shown, QStringList({"Next Page", "Next Page"}));
+    // Each wait happens with its own page on the screen.
+    EXPECT_EQ(messages.owners, QStringList({"Първа страница", "Втора страница"}));
+    EXPECT_EQ(previewWindowsTitled("Test"), 1);
+    EXPECT_EQ(registry.find("Test")->field("Owner"), "Последна");
+    registry.close("Test");
 }
