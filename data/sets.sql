@@ -19,3 +19,13 @@ CREATE TABLE FirmSettings (
   FirmBulstat TEXT, FirmMol TEXT, FirmBankCode TEXT, FirmNameDoc TEXT, FirmBank TEXT,
   FirmBankAccount TEXT, TddTown TEXT, VatBank TEXT, VatAccount TEXT, VatBankCode TEXT
 );
+-- The saved periods: one row, shipped with the file (report period spr1/spr2,
+-- contract-list period exp1/exp2).
+CREATE TABLE Path (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  spr1 TEXT,
+  spr2 TEXT,
+  exp1 TEXT,
+  exp2 TEXT
+);
+INSERT INTO Path DEFAULT VALUES;
