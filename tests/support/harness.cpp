@@ -41,19 +41,5 @@ WorkingWindow* TestProgram::open(const QString& name)
 
 QVector<QVector<QVariant>> TestProgram::sql(const QString& file, const QString& statement)
 {
-    Database db;
-    if (!db.open(dir_.path(), file)) {
-        ADD_FAILURE() << db.errorText().toStdString();
-        return {};
-    }
-    QString error;
-    QVector<QVector<QVariant>> rows;
-    const QString head = statement.trimmed().left(6).toLower();
-    if (head == QLatin1String("select") || head.startsWith(QLatin1String("pragma")))
-        rows = db.query(statement, &error);
-    else
-        db.exec(statement, &error);
-    if (!error.isEmpty())
-        ADD_FAILURE() << "SQL error: " << error.toStdString() << " in " << statement.toStdString();
-    return rows;
+    return runSql(dir_.path(), file, statement);
 }

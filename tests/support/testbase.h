@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <QWidget>
 
 #include <deque>
@@ -35,6 +37,9 @@ private:
 
 // Creates fresh database files from data/*.sql in `folder` (those missing).
 void makeDatabaseFiles(const QString& folder);
+// Runs a statement on a database file of `folder`; returns the rows of a
+// SELECT. Fails the test on an SQL error.
+QVector<QVector<QVariant>> runSql(const QString& folder, const QString& file, const QString& statement);
 
 // Controls by objectName; fail the test when missing.
 QWidget* controlWidget(QWidget* window, const QString& name);

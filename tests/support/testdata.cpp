@@ -19,3 +19,22 @@ void makeDatabaseFiles(const QString& folder)
             << error.toStdString();
     }
 }
+
+QVector<QVector<QVariant>> runSql(const QString& folder, const QString& file, const QString& statement)
+{
+    Database db;
+    if (!db.open(folder, file)) {
+        ADD_FAILURE() << db.errorText().toStdString();
+        return {};
+    }
+    QString error;
+    QVector<QVector<QVariant>> rows;
+    const QString head = statement.trimmed().left(6).toLower();
+    if (head == QLatin1String("select") || head.startsWith(QLatin1String("pragma")))
+        rows = db.query(statement, &error);
+    else
+        db.exec(statement, &error);
+    if (!error.isEmpty())
+        ADD_FAILURE() << "SQL error: " << error.toStdString() << " in " << statement.toStdString();
+    return rows;
+}

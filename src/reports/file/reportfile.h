@@ -2,8 +2,10 @@
 
 #include "common/firmsettings.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class ProgramState;
 class Recordset;
@@ -14,7 +16,8 @@ class Recordset;
 
 // The header line (220 characters) from the firm's settings, the period texts
 // (their first 10 characters) and the number of records.
-QString TddFileHeader(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo, int count);
+QString TddFileHeader(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
+                      int count);
 // The closing line, "99".
 QString TddFileTrailer();
 // The eleven record lines "01".."11" of a report record of term.db (the
@@ -28,3 +31,21 @@ bool WriteTddFile(const QString& folder, const QStringList& lines, QString* erro
 // Writes FISKAL.SER with the header (count 0) and the closing line only, then
 // tells the user where the file is. False (with the error shown) on failure.
 bool WriteEmptyTddFile(ProgramState& state, const QString& periodFrom, const QString& periodTo);
+
+// Every line of the file: the header counting the records, each record's
+// lines in the order given, the closing line.
+QStringList tddFileLines(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
+                         const QVector<QStringList>& records);
+// WriteTddFile, then the message naming the file, or on failure the error.
+bool writeTddFileAndTell(ProgramState& state, const QStringList& lines);
+
+// A record's log date: the first 10 characters of its trimmed data_log read
+// as a date; invalid when blank or not a date.
+QDate reportLogDate(const QString& dataLog);
+// The tdd_id of every record of the set whose log date lies from `from` to
+// `to`, both included, in table order; none when a bound is not a date.
+QVector<int> reportRecordsInPeriod(Recordset& records, const QDate& from, const QDate& to);
+// The keys ordered by their records' log dates, earliest first; records of
+// one date keep their order. Keys whose record has no readable log date (or
+// is gone) come last, in their order.
+QVector<int> orderByLogDate(Recordset& records, const QVector<int>& ids);

@@ -1,0 +1,252 @@
+#include "generator/maint1.h"
+
+#include "common/procedures.h"
+#include "generator/svidgen.h"
+#include "generator/tedoradates.h"
+#include "generator/tedorastate.h"
+#include "lists/listsprogram.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/reading.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/windowregistry.h"
+#include "reports/file/reportfile.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+static void initPeriodResources()
+{
+    Q_INIT_RESOURCE(periodfile);
+}
+
+namespace tedora
+{
+
+namespace
+{
+
+const QString kNoRecords = QStringLiteral("Няма записи.");
+
+QLineEdit* periodBox(QWidget* parent, const QString& name, const QRect& place, const QFont& font)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setFont(font);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, listsui::boxColour());
+    pal.setColor(QPalette::Text, Qt::black);
+    box->setPalette(pal);
+    box->setGeometry(place);
+    return box;
+}
+
+QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& icon, const QString& tip,
+                           const QRect& place)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(place.size() - QSize(8, 8));
+    button->setToolTip(tip);
+    button->setGeometry(place);
+    return button;
+}
+
+} // namespace
+
+maint1::maint1(TedoraState& state) : WorkingWindow(state.windows(), QStringLiteral("maint1")), state_(state)
+{
+    initPeriodResources();
+    setWindowTitle(QStringLiteral("ТДД"));
+    listsui::setUpWindow(this, ListsProgram::Tedora, 2040, 2880);
+    buildControls();
+}
+
+maint1::~maint1() = default;
+
+void maint1::buildControls()
+{
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Shape3"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setLineWidth(2);
+    frame->setGeometry(twipsRect(60, 60, 1935, 2175));
+
+    listsui::whiteLabel(this, QStringLiteral("Справка  за ТДД"), twipsRect(120, 120, 1815, 285))
+        ->setObjectName(QStringLiteral("Label5"));
+    listsui::whiteLabel(this, QStringLiteral("за периода"), twipsRect(120, 420, 1815, 285))
+        ->setObjectName(QStringLiteral("Label1"));
+    listsui::whiteLabel(this, QStringLiteral("от"), twipsRect(120, 720, 375, 285))
+        ->setObjectName(QStringLiteral("Label2"));
+    const QFont boxFont = windowFont(QStringLiteral("Arial"), 9.75, true);
+    spr1 = periodBox(this, QStringLiteral("spr1"), twipsRect(540, 720, 1395, 285), boxFont);
+    listsui::whiteLabel(this, QStringLiteral("до"), twipsRect(120, 1020, 375, 285))
+        ->setObjectName(QStringLiteral("Label3"));
+    spr2 = periodBox(this, QStringLiteral("spr2"), twipsRect(540, 1020, 1395, 285), boxFont);
+    sprcount1 = periodBox(this, QStringLiteral("sprcount1"), twipsRect(120, 1320, 1815, 315),
+                          windowFont(QStringLiteral("Arial"), 8.25));
+    sprcount1->setReadOnly(true);
+
+    connect(pictureButton(this, QStringLiteral("Spravka"), QStringLiteral(":/periodfile/report.svg"),
+                          QStringLiteral("Генерира справка за ТДД"), twipsRect(120, 1620, 1815, 560)),
+            &QPushButton::clicked, this, &maint1::Spravka_Click);
+    connect(listsui::pictureButton(this, QStringLiteral("Exits"), QStringLiteral("exit"),
+                                   QStringLiteral("Изход"), twipsRect(1440, 2280, 555, 555), 33, 33),
+            &QPushButton::clicked, this, &maint1::Exits_Click);
+}
+
+bool maint1::Form_Load()
+{
+    if (!sets_.open(state_.folder(), QStringLiteral("sets.db")) ||
+        !(Path_ = sets_.openTable(QStringLiteral("Path")))) {
+        state_.messages().inform(sets_.errorText());
+        closeTable();
+        return false;
+    }
+    // The period lives in the one shipped row, which the program never adds.
+    if (Path_->recordCount() == 0) {
+        state_.messages().inform(QStringLiteral("Таблицата Path във файла sets.db няма ред за периода."));
+        closeTable();
+        return false;
+    }
+    Path_->moveFirst();
+    spr1->clear();
+    spr2->clear();
+    showStoredDate(QStringLiteral("spr1"), spr1);
+    showStoredDate(QStringLiteral("spr2"), spr2);
+    return true;
+}
+
+bool maint1::showStoredDate(const QString& fieldName, QLineEdit* box)
+{
+    const QString stored = Path_->value(fieldName).toString();
+    if (stored.trimmed().isEmpty())
+        return false;
+    // An unreadable stored date has been reported; the box keeps a blank.
+    QString shown;
+    box->setText(tedora::FormatDocDate(state_.messages(), stored, shown) == 0 ? shown : QStringLiteral(" "));
+    return true;
+}
+
+bool maint1::SaveReportPeriod()
+{
+    if (!Path_)
+        return false;
+    Path_->moveFirst();
+    if (!Path_->hasCurrent())
+        return false;
+    Path_->edit();
+    // The start box is validated first; an unreadable date stores neither.
+    const struct {
+        const char* field;
+        QLineEdit* box;
+    } bounds[] = {{"spr1", spr1}, {"spr2", spr2}};
+    for (const auto& b : bounds) {
+        QVariant value; // no value for an empty box
+        if (!b.box->text().trimmed().isEmpty()) {
+            QString date;
+            if (CheckDate(state_.messages(), b.box->text(), date) != 0) {
+                Path_->cancelUpdate();
+                return false;
+            }
+            value = date;
+        }
+        Path_->setValue(QString::fromLatin1(b.field), value);
+    }
+    if (!Path_->update()) {
+        state_.messages().inform(Path_->errorText());
+        Path_->cancelUpdate();
+        return false;
+    }
+    // The boxes show what is stored; an empty start leaves the end box as typed.
+    Path_->moveFirst();
+    return showStoredDate(QStringLiteral("spr1"), spr1) && showStoredDate(QStringLiteral("spr2"), spr2);
+}
+
+bool maint1::selectRecords(QVector<int>& ids, bool& tableEmpty, QString& error)
+{
+    std::unique_ptr<Recordset> records =
+        Database::openTable(state_.folder(), QStringLiteral("free.db"), QStringLiteral("tdd_spr"), &error);
+    if (!records)
+        return false;
+    tableEmpty = records->recordCount() == 0;
+    if (tableEmpty)
+        return true;
+
+    // Both boxes show stored dates now.
+    ids = reportRecordsInPeriod(*records, reading::readDate(spr1->text().left(10)),
+                                reading::readDate(spr2->text().left(10)));
+    return true;
+}
+
+void maint1::Spravka_Click()
+{
+    if (!SaveReportPeriod())
+        return;
+    QVector<int> ids;
+    bool tableEmpty = false;
+    QString error;
+    if (!selectRecords(ids, tableEmpty, error)) {
+        state_.messages().inform(error);
+        return;
+    }
+    if (!tableEmpty) {
+        state_.ReportRecordCount = int(ids.size());
+        if (!ids.isEmpty())
+            state_.ReportRecordIds = ids;
+    }
+    if (ids.isEmpty()) {
+        sprcount1->setText(kNoRecords);
+        // An open records window has lost its selection.
+        if (!tableEmpty)
+            if (auto* records = windows().findAs<svidGen>(QStringLiteral("svidGen")))
+                records->selectionReplaced();
+        WriteEmptyTddFile(state_, spr1->text(), spr2->text());
+        return;
+    }
+    if (!handOver())
+        return;
+    closeTable();
+    close();
+}
+
+bool maint1::handOver()
+{
+    state_.ReportPeriodFrom = spr1->text().trimmed();
+    state_.ReportPeriodTo = spr2->text().trimmed();
+    auto* records = windows().findAs<svidGen>(QStringLiteral("svidGen"));
+    if (records)
+        records->selectionReplaced();
+    else
+        records = qobject_cast<svidGen*>(windows().openOrRaise(QStringLiteral("svidGen")));
+    if (!records)
+        return false;
+    records->setWindowTitle(QStringLiteral("Брой записи за периода от %1 до %2 : %3")
+                                .arg(spr1->text(), spr2->text(), QString::number(state_.ReportRecordCount)));
+    windows().bringForward(records);
+    return true;
+}
+
+void maint1::Exits_Click()
+{
+    closeTable();
+    close();
+}
+
+void maint1::closeTable()
+{
+    Path_.reset();
+    sets_.close();
+}
+
+void maint1::closeEvent(QCloseEvent* event)
+{
+    closeTable();
+    WorkingWindow::closeEvent(event);
+}
+
+} // namespace tedora

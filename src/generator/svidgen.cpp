@@ -1,0 +1,400 @@
+#include "generator/svidgen.h"
+
+#include "generator/reportlines.h"
+#include "generator/tedorastate.h"
+#include "lists/listsprogram.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/windowregistry.h"
+#include "reports/file/reportfile.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHash>
+#include <QSet>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+
+static void initRecordsResources()
+{
+    Q_INIT_RESOURCE(periodfile);
+}
+
+namespace tedora
+{
+
+namespace
+{
+
+// A box and the label before it; twips. A box without a label text shares
+// the label of the box before it.
+struct BoxPlace {
+    const char* box;
+    const char* label;
+    int labelLeft, labelWidth;
+    int left, top, width;
+};
+
+const BoxPlace kBoxes[] = {
+    {"dan_nmb", "Данъчен номер : ", 60, 1935, 1980, 420, 2355},
+    {"egene", "ЕГН : ", 4320, 1275, 5580, 420, 2235},
+    {"bulst", "БУЛСТАТ : ", 7860, 975, 8820, 420, 3015},
+    {"firma", "Име на Фирмата : ", 60, 1935, 1980, 780, 9855},
+    {"f_town", "Адрес на Фирмата : ", 60, 1935, 1980, 1140, 2355},
+    {"f_addres", nullptr, 0, 0, 4320, 1140, 7515},
+    {"mol1", "Управител : ", 60, 1935, 1980, 1500, 5055},
+    {"obekt", "Име на обекта : ", 7020, 1815, 8820, 1500, 3015},
+    {"ob_town", "Адрес на Обекта :", 60, 1935, 1980, 1860, 2355},
+    {"ob_adres", nullptr, 0, 0, 4320, 1860, 4515},
+    {"ob_phone", "тел. :", 8820, 1155, 9960, 1860, 1875},
+    {"f_tdd", "ТДД Фирма :", 60, 1935, 1980, 2220, 9855},
+    {"model", "Модел на ФУ :", 120, 1815, 1980, 2580, 3615},
+    {"cru", "ЦРУ за ЕСФП :", 5580, 1455, 7020, 2580, 4815},
+    {"kolonki", "Бенз.(газо)колонки :", 60, 1935, 1980, 2940, 9855},
+    {"sv_nmb", "№ свид. ДАМТН :", 60, 1935, 1980, 3300, 1335},
+    {"sv_data", nullptr, 0, 0, 3300, 3300, 2295},
+    {"nmb_eka", " Номер ЕКАФП :", 5580, 1395, 7020, 3300, 1815},
+    {"nmb_fp", "Номер ФП :", 8820, 1155, 9960, 3300, 1875},
+    {"s_name", "Име на Сервиза : ", 60, 1935, 1980, 3660, 6855},
+    {"s_phone", "тел. :", 8820, 1155, 9960, 3660, 1875},
+    {"s_town", "Адрес на Сервиза : ", 60, 1935, 1980, 4020, 2355},
+    {"s_adres", nullptr, 0, 0, 4320, 4020, 7515},
+    {"s_tehn", "Сервизен техник : ", 60, 1935, 1980, 4380, 5055},
+    {"s_data", "Дата :", 6900, 1935, 8820, 4380, 3015},
+};
+
+const int kBoxHeight = 360;
+
+QFrame* frame(QWidget* parent, const QRect& place)
+{
+    auto* f = new QFrame(parent);
+    f->setFrameShape(QFrame::Box);
+    f->setLineWidth(2);
+    f->setGeometry(place);
+    return f;
+}
+
+} // namespace
+
+svidGen::svidGen(TedoraState& state)
+    : WorkingWindow(state.windows(), QStringLiteral("svidGen")), state_(state)
+{
+    initRecordsResources();
+    setWindowTitle(QStringLiteral("Преглед на записаните справки за периода и подготовка на файл за ТДД"));
+    listsui::setUpWindow(this, ListsProgram::Tedora, 11850, 6090);
+    buildControls();
+}
+
+svidGen::~svidGen() = default;
+
+void svidGen::buildControls()
+{
+    // The frames first, so the controls they surround stand in front of them.
+    frame(this, twipsRect(5760, 4800, 3015, 1275))->setObjectName(QStringLiteral("reasonFrame"));
+    frame(this, twipsRect(8820, 4380, 3015, 1695))->setObjectName(QStringLiteral("eventFrame"));
+
+    QLabel* title =
+        listsui::whiteLabel(this, QStringLiteral("Справка за ТДД"), twipsRect(60, 30, 11730, 360));
+    title->setObjectName(QStringLiteral("Title"));
+    title->setFont(windowFont(QStringLiteral("Arial"), 12, true));
+
+    const QFont boxFont = windowFont(QStringLiteral("Arial"), 9.75, true, true);
+    auto makeBox = [&](const QString& name, const QRect& place) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(name);
+        box->setFont(boxFont);
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Base, listsui::boxColour());
+        pal.setColor(QPalette::Text, Qt::black);
+        box->setPalette(pal);
+        box->setGeometry(place);
+        return box;
+    };
+    for (const BoxPlace& p : kBoxes) {
+        if (p.label)
+            listsui::whiteLabel(this, QString::fromUtf8(p.label),
+                                twipsRect(p.labelLeft, p.top, p.labelWidth, kBoxHeight));
+        makeBox(QString::fromLatin1(p.box), twipsRect(p.left, p.top, p.width, kBoxHeight));
+    }
+
+    listsui::whiteLabel(this, QStringLiteral("Причина за прекратяване :"), twipsRect(5820, 4830, 2595, 210));
+    makeBox(QStringLiteral("s_reason"), twipsRect(5880, 5040, 315, kBoxHeight));
+    QLabel* legend = listsui::whiteLabel(
+        this, QStringLiteral("1-кражба на ФУ   2-загубване на ФУ 3-унищожаване на ФУ 0-друга"),
+        twipsRect(6240, 5040, 2475, 960));
+    legend->setObjectName(QStringLiteral("reasonLegend"));
+    legend->setWordWrap(true);
+    legend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto* events = new QButtonGroup(this);
+    const struct {
+        const char* name;
+        const char* text;
+        int top;
+    } options[] = {
+        {"Option1", "издаване на свидетелство", 4860},
+        {"Option2", "сключване на договор", 5220},
+        {"Option3", "прекратяване на договор", 5580},
+    };
+    for (const auto& o : options) {
+        auto* option = new QRadioButton(QString::fromUtf8(o.text), this);
+        option->setObjectName(QString::fromLatin1(o.name));
+        option->setFont(windowFont(QStringLiteral("Arial"), 9, true));
+        // White text through the palette: a style sheet would whiten the mark too.
+        QPalette white = option->palette();
+        white.setColor(QPalette::WindowText, Qt::white);
+        option->setPalette(white);
+        option->setGeometry(twipsRect(8880, o.top, 2895, 300));
+        events->addButton(option);
+    }
+    findChild<QRadioButton*>(QStringLiteral("Option1"))->setChecked(true);
+
+    const struct {
+        const char* name;
+        const char* icon;
+        const char* tip;
+        int left, top;
+        void (svidGen::*click)();
+    } buttons[] = {
+        {"First", "first", "Първа Справка", 1980, 4800, &svidGen::First_Click},
+        {"Prev", "prev", "Предишна Справка", 2715, 4800, &svidGen::Prev_Click},
+        {"Update", "save", "Запис на текущата Справка", 3450, 4800, &svidGen::Update_Click},
+        {"Next", "next", "Следваща Справка", 4185, 4800, &svidGen::Next_Click},
+        {"Last", "last", "Последна Справка", 4920, 4800, &svidGen::Last_Click},
+        {"deleter", "delete", "Изтриване на текущата Справка", 4200, 5460, &svidGen::deleter_Click},
+        {"Exits", "exit", "Изход", 4935, 5460, &svidGen::Exits_Click},
+    };
+    for (const auto& b : buttons)
+        connect(listsui::pictureButton(this, QString::fromLatin1(b.name), QString::fromLatin1(b.icon),
+                                       QString::fromUtf8(b.tip), twipsRect(b.left, b.top, 615, 615), 33, 33),
+                &QPushButton::clicked, this, b.click);
+
+    auto* fileGen = new QPushButton(this);
+    fileGen->setObjectName(QStringLiteral("file_gen"));
+    fileGen->setIcon(QIcon(QStringLiteral(":/periodfile/file.svg")));
+    fileGen->setIconSize(twipsSize(2175 - 150, 615 - 150));
+    fileGen->setToolTip(QStringLiteral("Създаване на Файл със Справката за ТДД"));
+    fileGen->setGeometry(twipsRect(1980, 5460, 2175, 615));
+    connect(fileGen, &QPushButton::clicked, this, &svidGen::file_gen_Click);
+}
+
+int svidGen::selectionCount() const
+{
+    return std::max(0, std::min(state_.ReportRecordCount, int(state_.ReportRecordIds.size())));
+}
+
+bool svidGen::Form_Load()
+{
+    if (selectionCount() == 0)
+        return false;
+    ReportListPosition = 1;
+    if (!db_.open(state_.folder(), QStringLiteral("free.db")) ||
+        !(records_ = db_.openTable(QStringLiteral("tdd_spr")))) {
+        state_.messages().inform(db_.errorText());
+        closeTable();
+        return false;
+    }
+    // The first record shown is the first of the selection in table order.
+    moveTo(1);
+    return true;
+}
+
+void svidGen::selectionReplaced()
+{
+    if (selectionCount() == 0) {
+        closeTable();
+        close();
+        return;
+    }
+    moveTo(1);
+}
+
+bool svidGen::findPosition(int p)
+{
+    onRecord_ = false;
+    if (!records_ || p < 1 || p > selectionCount())
+        return false;
+    records_->findFirst(field(QStringLiteral("tdd_id")).equals(state_.ReportRecordIds.at(p - 1)));
+    // On no match the record set stays where it was: that record is not the
+    // one at the position, so nothing may act on it.
+    onRecord_ = !records_->noMatch();
+    return onRecord_;
+}
+
+void svidGen::moveTo(int p)
+{
+    ReportListPosition = std::clamp(p, 1, std::max(1, selectionCount()));
+    findPosition(ReportListPosition);
+    ShowCurrentReport();
+}
+
+void svidGen::ShowCurrentReport()
+{
+    // A record deleted elsewhere shows as the empty preset.
+    showReportRecord(state_, this, onRecord_ ? records_.get() : nullptr);
+}
+
+void svidGen::SaveCurrentReport()
+{
+    if (!records_)
+        return;
+    if (!onRecord_) {
+        state_.messages().inform(QStringLiteral("Справката е изтрита и не може да бъде записана."));
+        return;
+    }
+    records_->edit();
+    if (!writeReportLines(*records_, this) || !records_->update()) {
+        state_.messages().inform(records_->errorText());
+        records_->cancelUpdate();
+        return;
+    }
+    ShowCurrentReport();
+}
+
+Criteria svidGen::everyRecord()
+{
+    return !field(QStringLiteral("tdd_id")).isNull();
+}
+
+void svidGen::SortReportList()
+{
+    if (!records_)
+        return;
+    QVector<int> ordered = orderByLogDate(*records_, state_.ReportRecordIds.first(selectionCount()));
+    // Keys whose records were deleted meanwhile (in the entry window) leave
+    // the selection, so the file's count is the number of records written.
+    QSet<int> present;
+    for (const QVariant& key : records_->values(everyRecord(), QStringLiteral("tdd_id")))
+        present.insert(key.toInt());
+    ordered.removeIf([&present](int key) { return !present.contains(key); });
+    state_.ReportRecordIds = ordered;
+    state_.ReportRecordCount = int(ordered.size());
+}
+
+QVector<QStringList> svidGen::selectedLines() const
+{
+    // A field at a time over the table rather than a find per record: a
+    // large selection is read in a moment.
+    const QVector<QVariant> keys = records_->values(everyRecord(), QStringLiteral("tdd_id"));
+    QHash<int, qsizetype> rowOf;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        rowOf.insert(keys[i].toInt(), i);
+    QVector<QVector<QVariant>> columns;
+    for (int line = 1; line <= kReportLineCount; ++line)
+        columns.append(records_->values(everyRecord(), reportLineFieldName(line)));
+
+    QVector<QStringList> lines;
+    const int n = selectionCount();
+    lines.reserve(n);
+    for (int p = 1; p <= n; ++p) {
+        const auto row = rowOf.constFind(state_.ReportRecordIds.at(p - 1));
+        if (row == rowOf.constEnd())
+            continue;
+        QStringList record;
+        for (const QVector<QVariant>& column : columns)
+            record.append(column.value(*row).toString());
+        lines.append(record);
+    }
+    return lines;
+}
+
+void svidGen::First_Click()
+{
+    moveTo(1);
+}
+
+void svidGen::Prev_Click()
+{
+    moveTo(ReportListPosition - 1);
+}
+
+void svidGen::Next_Click()
+{
+    moveTo(ReportListPosition + 1);
+}
+
+void svidGen::Last_Click()
+{
+    moveTo(selectionCount());
+}
+
+void svidGen::Update_Click()
+{
+    if (records_ && confirmReportSave(state_, this, TechnicianBox::TextBox))
+        SaveCurrentReport();
+}
+
+void svidGen::deleter_Click()
+{
+    if (!records_ || !state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
+        return;
+    // A record deleted elsewhere only leaves the selection.
+    if (onRecord_ && !records_->remove()) {
+        state_.messages().inform(records_->errorText());
+        return;
+    }
+    state_.ReportRecordIds.resize(selectionCount());
+    if (ReportListPosition >= 1 && ReportListPosition <= state_.ReportRecordIds.size())
+        state_.ReportRecordIds.remove(ReportListPosition - 1);
+    state_.ReportRecordCount = int(state_.ReportRecordIds.size());
+    if (state_.ReportRecordCount <= 0) {
+        closeTable();
+        close();
+        return;
+    }
+    // The record that followed, or the new last one.
+    moveTo(ReportListPosition);
+}
+
+void svidGen::file_gen_Click()
+{
+    if (!records_)
+        return;
+    const int shownKey = state_.ReportRecordIds.value(ReportListPosition - 1, -1);
+    SortReportList();
+
+    writeTddFileAndTell(
+        state_, tddFileLines(state_.firm, state_.ReportPeriodFrom, state_.ReportPeriodTo, selectedLines()));
+
+    // The record shown keeps being the one a save or a delete acts on: the
+    // position follows it to its place in the sorted selection; the boxes
+    // keep what they hold.
+    const int n = selectionCount();
+    if (n == 0) {
+        closeTable();
+        close();
+        return;
+    }
+    const int at = int(state_.ReportRecordIds.indexOf(shownKey));
+    ReportListPosition = at >= 0 ? at + 1 : std::clamp(ReportListPosition, 1, n);
+    findPosition(ReportListPosition);
+    if (at < 0)
+        ShowCurrentReport();
+}
+
+void svidGen::Exits_Click()
+{
+    closeTable();
+    close();
+}
+
+void svidGen::closeTable()
+{
+    records_.reset();
+    db_.close();
+    onRecord_ = false;
+}
+
+void svidGen::closeEvent(QCloseEvent* event)
+{
+    closeTable();
+    WorkingWindow::closeEvent(event);
+}
+
+} // namespace tedora

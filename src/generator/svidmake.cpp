@@ -1,0 +1,405 @@
+#include "generator/svidmake.h"
+
+#include "generator/reportlines.h"
+#include "generator/tedorastate.h"
+#include "lists/listsprogram.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/twips.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <optional>
+
+namespace tedora
+{
+
+namespace
+{
+
+const int kWidth = 11850;
+const int kHeight = 6105;
+const int kBoxHeight = 360;
+const int kButtonSize = 615;
+
+// One row of the window: a label and the box to its right; twips.
+struct BoxDesign {
+    const char* label; // nullptr: the second box of the label before it
+    int labelLeft, labelWidth;
+    const char* box;
+    int left, top, width;
+    enum Kind { Text, Models, Technicians } kind;
+};
+
+const BoxDesign kBoxes[] = {
+    {"Данъчен номер : ", 60, 1935, "dan_nmb", 1980, 420, 2355, BoxDesign::Text},
+    {"ЕГН : ", 4320, 1275, "egene", 5580, 420, 2235, BoxDesign::Text},
+    {"БУЛСТАТ : ", 7860, 975, "bulst", 8820, 420, 3015, BoxDesign::Text},
+    {"Име на Фирмата : ", 60, 1935, "firma", 1980, 780, 9855, BoxDesign::Text},
+    {"Адрес на Фирмата : ", 60, 1935, "f_town", 1980, 1140, 2355, BoxDesign::Text},
+    {nullptr, 0, 0, "f_addres", 4320, 1140, 7515, BoxDesign::Text},
+    {"Управител : ", 60, 1935, "mol1", 1980, 1500, 5055, BoxDesign::Text},
+    {"Име на обекта : ", 7020, 1815, "obekt", 8820, 1500, 3015, BoxDesign::Text},
+    {"Адрес на Обекта :", 60, 1935, "ob_town", 1980, 1860, 2355, BoxDesign::Text},
+    {nullptr, 0, 0, "ob_adres", 4320, 1860, 4515, BoxDesign::Text},
+    {"тел. :", 8820, 1155, "ob_phone", 9960, 1860, 1875, BoxDesign::Text},
+    {"ТДД Фирма :", 60, 1935, "f_tdd", 1980, 2220, 9855, BoxDesign::Text},
+    {"Модел на ФУ :", 120, 1815, "model", 1980, 2580, 3615, BoxDesign::Models},
+    {"ЦРУ за ЕСФП :", 5580, 1455, "cru", 7020, 2580, 4815, BoxDesign::Text},
+    {"Бенз.(газо)колонки :", 60, 1935, "kolonki", 1980, 2940, 9855, BoxDesign::Text},
+    {"№ свид. ДАМТН :", 60, 1935, "sv_nmb", 1980, 3300, 1335, BoxDesign::Text},
+    {nullptr, 0, 0, "sv_data", 3300, 3300, 2295, BoxDesign::Text},
+    {"Номер ЕКАФП :", 5580, 1395, "nmb_eka", 7020, 3300, 1815, BoxDesign::Text},
+    {"Номер ФП :", 8820, 1155, "nmb_fp", 9960, 3300, 1875, BoxDesign::Text},
+    {"Име на Сервиза : ", 60, 1935, "s_name", 1980, 3660, 6855, BoxDesign::Text},
+    {"тел. :", 8820, 1155, "s_phone", 9960, 3660, 1875, BoxDesign::Text},
+    {"Адрес на Сервиза : ", 60, 1935, "s_town", 1980, 4020, 2355, BoxDesign::Text},
+    {nullptr, 0, 0, "s_adres", 4320, 4020, 7515, BoxDesign::Text},
+    {"Сервизен техник : ", 60, 1935, "s_tehn", 1980, 4380, 5295, BoxDesign::Technicians},
+    {"Дата :", 6900, 1935, "s_data", 8820, 4380, 3015, BoxDesign::Text},
+};
+
+QFrame* frame(QWidget* parent, const QRect& place)
+{
+    auto* f = new QFrame(parent);
+    f->setFrameStyle(QFrame::Box | QFrame::Plain);
+    f->setLineWidth(2);
+    f->setGeometry(place);
+    return f;
+}
+
+} // namespace
+
+svidMake::svidMake(TedoraState& state)
+    : WorkingWindow(state.windows(), QStringLiteral("svidMake")), state_(state)
+{
+    setWindowTitle(QStringLiteral("Попълване и записване на справка за ТДД"));
+    listsui::setUpWindow(this, ListsProgram::Tedora, kWidth, kHeight);
+    buildControls();
+}
+
+svidMake::~svidMake() = default;
+
+void svidMake::buildControls()
+{
+    // The frames first, so that what they hold stands on top of them.
+    frame(this, twipsRect(8820, 4380, 3015, 1695));
+    frame(this, twipsRect(5760, 4800, 3015, 1275));
+
+    QLabel* title =
+        listsui::whiteLabel(this, QStringLiteral("Справка за ТДД"), twipsRect(0, 40, kWidth, 340));
+    title->setObjectName(QStringLiteral("Title"));
+    title->setFont(windowFont(QStringLiteral("Arial"), 12, true));
+
+    const QFont boxFont = windowFont(QStringLiteral("Arial"), 9.75, true, true);
+    QPalette boxPalette = palette();
+    boxPalette.setColor(QPalette::Base, listsui::boxColour());
+    boxPalette.setColor(QPalette::Text, Qt::black);
+    auto place = [&](QWidget* box, const QString& name, const QRect& where) {
+        box->setObjectName(name);
+        box->setFont(boxFont);
+        box->setPalette(boxPalette);
+        box->setGeometry(where);
+    };
+
+    for (const BoxDesign& b : kBoxes) {
+        if (b.label)
+            listsui::whiteLabel(this, QString::fromUtf8(b.label),
+                                twipsRect(b.labelLeft, b.top, b.labelWidth, kBoxHeight));
+        const QString name = QString::fromLatin1(b.box);
+        const QRect where = twipsRect(b.left, b.top, b.width, kBoxHeight);
+        if (b.kind == BoxDesign::Text) {
+            place(new QLineEdit(this), name, where);
+            continue;
+        }
+        auto* list = new QComboBox(this);
+        list->setEditable(true);
+        list->setInsertPolicy(QComboBox::NoInsert);
+        place(list, name, where);
+        if (b.kind == BoxDesign::Models) {
+            list->setFont(windowFont(QStringLiteral("Arial"), 9.75, true));
+            list->setToolTip(QStringLiteral("Търсене по начални букви със стрелките нагоре и надолу"));
+            model = list;
+        } else {
+            s_tehn = list;
+        }
+    }
+    sv_nmb = findChild<QLineEdit*>(QStringLiteral("sv_nmb"));
+    sv_data = findChild<QLineEdit*>(QStringLiteral("sv_data"));
+    model->installEventFilter(this);
+
+    auto* events = new QButtonGroup(this);
+    const char* const optionTexts[] = {"издаване на свидетелство", "сключване на договор",
+                                       "прекратяване на договор"};
+    for (int i = 0; i < 3; ++i) {
+        auto* option = new QRadioButton(QString::fromUtf8(optionTexts[i]), this);
+        option->setObjectName(QStringLiteral("Option%1").arg(i + 1));
+        option->setFont(windowFont(QStringLiteral("Arial"), 9, true));
+        QPalette white = option->palette();
+        white.setColor(QPalette::WindowText, Qt::white);
+        option->setPalette(white);
+        option->setGeometry(twipsRect(8880, 4860 + i * 360, 2900, 300));
+        events->addButton(option, i + 1);
+    }
+    events->button(1)->setChecked(true);
+
+    listsui::whiteLabel(this, QStringLiteral("Причина за прекратяване :"), twipsRect(5820, 4830, 2595, 210));
+    s_reason = new QLineEdit(this);
+    place(s_reason, QStringLiteral("s_reason"), twipsRect(5880, 5040, 315, kBoxHeight));
+    QLabel* legend = listsui::whiteLabel(
+        this, QStringLiteral("1-кражба на ФУ   2-загубване на ФУ 3-унищожаване на ФУ 0-друга"),
+        twipsRect(6240, 5040, 2475, 960));
+    legend->setObjectName(QStringLiteral("Legend"));
+    legend->setWordWrap(true);
+    legend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    struct ButtonDesign {
+        const char* name;
+        const char* icon;
+        const char* tip;
+        int left, top;
+        void (svidMake::*handler)();
+    };
+    const ButtonDesign buttons[] = {
+        {"First", "first", "Първа Справка", 1980, 4800, &svidMake::First_Click},
+        {"Prev", "prev", "Предишна Справка", 2760, 4800, &svidMake::Prev_Click},
+        {"Update", "save", "Запис на текущата Справка за ТДД", 3540, 4800, &svidMake::Update_Click},
+        {"Next", "next", "Следваща Справка", 4320, 4800, &svidMake::Next_Click},
+        {"Last", "last", "Последна Справка", 5100, 4800, &svidMake::Last_Click},
+        {"AddNew", "add", "Добавяне на нова справка за ТДД", 3540, 5460, &svidMake::AddNew_Click},
+        {"deleter", "delete", "Изтриване на текущата Справка", 4320, 5460, &svidMake::deleter_Click},
+        {"Exits", "exit", "Изход", 5100, 5460, &svidMake::Exits_Click},
+    };
+    for (const ButtonDesign& b : buttons) {
+        QPushButton* button = listsui::pictureButton(
+            this, QString::fromLatin1(b.name), QString::fromLatin1(b.icon), QString::fromUtf8(b.tip),
+            twipsRect(b.left, b.top, kButtonSize, kButtonSize), 34, 34);
+        connect(button, &QPushButton::clicked, this, b.handler);
+    }
+}
+
+bool svidMake::Form_Load()
+{
+    Messages& messages = state_.messages();
+    if (!db_.open(state_.folder(), QStringLiteral("free.db"))) {
+        messages.inform(db_.errorText());
+        return false;
+    }
+    rs_ = db_.openTable(QStringLiteral("tdd_spr"));
+    if (!rs_) {
+        messages.inform(db_.errorText());
+        return false;
+    }
+
+    // The lists are filled before the boxes are preset: filling a pick list
+    // would put its first item into the text part.
+    s_tehn->clear();
+    s_tehn->addItems(state_.TechnicianNames.mid(0, state_.TechnicianCount));
+    fillModelList();
+
+    RecordMode = New;
+    ShowCurrentReport();
+    s_reason->setText(QStringLiteral(" "));
+    if (model->count() == 0)
+        model->setEditText(QStringLiteral(" "));
+    return true;
+}
+
+void svidMake::fillModelList()
+{
+    model->clear();
+    QString error;
+    const std::unique_ptr<Recordset> models =
+        Database::openTable(state_.folder(), QStringLiteral("list.db"), QStringLiteral("models"), &error);
+    if (!models) {
+        state_.messages().inform(error);
+        return;
+    }
+    QStringList names;
+    for (models->moveFirst(); !models->eof(); models->moveNext())
+        names.append(models->value(QStringLiteral("model")).toString().trimmed());
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    model->addItems(names);
+}
+
+bool svidMake::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == model && event->type() == QEvent::FocusOut) {
+        // Opening the list or leaving the window is not leaving the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            model_LostFocus();
+    }
+    return WorkingWindow::eventFilter(watched, event);
+}
+
+void svidMake::model_LostFocus()
+{
+    QString error;
+    const std::unique_ptr<Recordset> models =
+        Database::openTable(state_.folder(), QStringLiteral("list.db"), QStringLiteral("models"), &error);
+    if (!models) {
+        state_.messages().inform(error);
+        return;
+    }
+    // The name is a value, so a quote in it is just a character. A model
+    // shown from a stored report carries blanks up to its field's width;
+    // they are not part of the name.
+    QString name = model->currentText();
+    while (name.endsWith(u' '))
+        name.chop(1);
+    models->findFirst(field(QStringLiteral("model")).equals(name));
+    if (models->noMatch()) {
+        sv_nmb->clear();
+        sv_data->clear();
+        return;
+    }
+    sv_nmb->setText(models->value(QStringLiteral("svid_nmb")).toString().trimmed());
+    sv_data->setText(models->value(QStringLiteral("svid_data")).toString().trimmed());
+}
+
+void svidMake::ShowCurrentReport()
+{
+    showReportRecord(state_, this, RecordMode == New ? nullptr : rs_.get());
+}
+
+void svidMake::SaveReportRecord()
+{
+    const bool appending = RecordMode == New;
+    if (appending)
+        rs_->addNew(); // appended and written in one transaction
+    else
+        rs_->edit();
+    if (!writeReportLines(*rs_, this) || !rs_->update()) {
+        // Nothing was stored; the mode stays, so the next save tries again.
+        const QString error = rs_->errorText();
+        rs_->cancelUpdate();
+        state_.messages().inform(error);
+        return;
+    }
+    if (appending) {
+        RecordMode = Stored;
+        rs_->setBookmark(rs_->lastModified());
+    }
+    ShowCurrentReport();
+}
+
+void svidMake::Update_Click()
+{
+    if (confirmReportSave(state_, this, TechnicianBox::PickList))
+        SaveReportRecord();
+}
+
+void svidMake::AddNew_Click()
+{
+    RecordMode = New;
+    ShowCurrentReport();
+}
+
+void svidMake::deleter_Click()
+{
+    if (RecordMode == New)
+        return;
+    if (rs_->recordCount() == 0) {
+        RecordMode = New;
+        ShowCurrentReport();
+        return;
+    }
+    // The row shown may have been deleted by the records window meanwhile.
+    if (!rs_->hasCurrent()) {
+        ShowCurrentReport();
+        return;
+    }
+    if (!state_.messages().ask(QStringLiteral("Справката ще бъде изтрита. Сигурни ли сте?"))) {
+        ShowCurrentReport();
+        return;
+    }
+
+    const Recordset::Bookmark doomed = rs_->bookmark();
+    std::optional<Recordset::Bookmark> successor;
+    rs_->moveNext();
+    if (rs_->eof()) {
+        rs_->moveLast();
+        rs_->movePrevious();
+    }
+    if (rs_->hasCurrent())
+        successor = rs_->bookmark();
+
+    rs_->setBookmark(doomed);
+    if (!rs_->remove()) {
+        state_.messages().inform(rs_->errorText());
+        ShowCurrentReport();
+        return;
+    }
+    if (rs_->recordCount() == 0) {
+        RecordMode = New;
+    } else {
+        rs_->moveLast();
+        if (successor)
+            rs_->setBookmark(*successor);
+    }
+    ShowCurrentReport();
+}
+
+bool svidMake::startMove()
+{
+    if (rs_->recordCount() == 0) {
+        RecordMode = New;
+        return false;
+    }
+    RecordMode = Stored;
+    return true;
+}
+
+void svidMake::First_Click()
+{
+    if (startMove())
+        rs_->moveFirst();
+    ShowCurrentReport();
+}
+
+void svidMake::Prev_Click()
+{
+    if (startMove()) {
+        rs_->movePrevious();
+        if (rs_->bof())
+            rs_->moveFirst();
+    }
+    ShowCurrentReport();
+}
+
+void svidMake::Next_Click()
+{
+    if (startMove()) {
+        rs_->moveNext();
+        if (rs_->eof())
+            rs_->moveLast();
+    }
+    ShowCurrentReport();
+}
+
+void svidMake::Last_Click()
+{
+    if (startMove())
+        rs_->moveLast();
+    ShowCurrentReport();
+}
+
+void svidMake::Exits_Click()
+{
+    rs_.reset();
+    db_.close();
+    close();
+}
+
+} // namespace tedora

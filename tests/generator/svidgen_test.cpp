@@ -1,0 +1,400 @@
+// Tedora's records window: moving through the selection, rewriting and
+// deleting its records, and writing FISKAL.SER in the order of the log dates.
+#include "support/tedoraharness.h"
+
+#include "platform/ui/windowregistry.h"
+#include "reports/file/reportfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QString pad(const QString& text, int width)
+{
+    return text.leftJustified(width, u' ', true);
+}
+
+// A stored report: the tag is its tax number and part of its firm name.
+struct Report {
+    QString tag;
+    QString date;  // the event date, dd.mm.yyyy
+    int event = 1; // 1 issue, 2 conclusion, 3 termination
+    QString reason = " ";
+};
+
+// The eleven lines as the entry window stores them.
+QStringList linesOf(const Report& r)
+{
+    const QString dates = pad(r.event == 1 ? r.date : "", 10) + pad(r.event == 2 ? r.date : "", 10) +
+                          pad(r.event == 3 ? r.date : "", 10);
+    return {
+        "01" + pad(r.tag, 10) + pad("", 10) + pad("121212121", 9),
+        "02" + pad("Фирма " + r.tag, 50) + pad("София", 25) + pad("ул. Роза 1", 50) + pad("Иван Петров", 50),
+        "03" + pad("Магазин", 50) + pad("София", 25) + pad("ул. Лале 2", 50) + pad("02 111", 15),
+        "04" + pad("ТДД Средец", 25),
+        "05" + pad("Модел №1", 30) + pad("ЦРУ 5", 30),
+        "06" + pad("", 240),
+        "07" + pad("123", 6) + pad("01.01.2004", 10),
+        "08" + pad("AB123456", 8) + "00001234",
+        "09" + pad("Сервиз ООД", 50) + pad("Варна", 25) + pad("ул. Море 3", 50) + pad("052 600", 15),
+        "10" + pad("Петър", 50),
+        "11" + dates + (r.event == 3 ? r.reason : " "),
+    };
+}
+
+// Appends the report; returns its key.
+int addReport(TedoraProgram& p, const Report& r)
+{
+    const QStringList lines = linesOf(r);
+    p.sql("free.db",
+          "INSERT INTO tdd_spr (id1, id2, id3, id4, id5, id6, id7, id8, id9, id10, id11, data_log) "
+          "VALUES ('" +
+              lines.join("', '") + "', '" + pad(r.date, 10) + "')");
+    return p.sql("free.db", "SELECT max(tdd_id) FROM tdd_spr").value(0).value(0).toInt();
+}
+
+// id1..id11 and data_log of a stored row; empty when the row is gone.
+QStringList storedRow(TedoraProgram& p, int key)
+{
+    QStringList fields;
+    for (const QVariant& v :
+         p.sql("free.db", QString("SELECT id1, id2, id3, id4, id5, id6, id7, id8, id9, id10, id11, data_log "
+                                  "FROM tdd_spr WHERE tdd_id = %1")
+                              .arg(key))
+             .value(0))
+        fields.append(v.toString());
+    return fields;
+}
+
+QStringList storedLines(const Report& r)
+{
+    return linesOf(r) << pad(r.date, 10);
+}
+
+// Opens the records window as the period window hands a selection over.
+QWidget* openRecords(TedoraProgram& p, const QVector<int>& keys)
+{
+    p.state().ReportRecordIds = keys;
+    p.state().ReportRecordCount = int(keys.size());
+    p.state().ReportPeriodFrom = "01.03.2004 г.";
+    p.state().ReportPeriodTo = "31.03.2004 г.";
+    return p.open("svidGen");
+}
+
+QString shownTag(QWidget* w)
+{
+    return text(w, "dan_nmb").trimmed();
+}
+
+// The report file's bytes: the MIK code page of the Cyrillic letters and "№".
+QByteArray mik(const QString& text)
+{
+    QByteArray bytes;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'№')
+            bytes += 'N';
+        else if (u >= u'А' && u <= u'я')
+            bytes += char(0x80 + (u - u'А'));
+        else
+            bytes += char(u);
+    }
+    return bytes;
+}
+
+QByteArray fileLines(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += mik(line) + "\r\n";
+    return bytes;
+}
+
+QByteArray reportFile(TedoraProgram& p)
+{
+    QFile file(tddFilePath(p.folder()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The number of records in the file's header, and the tags in file order.
+QString headerCount(const QByteArray& file)
+{
+    return QString::fromLatin1(file.left(file.indexOf("\r\n")).right(4));
+}
+
+QStringList fileTags(const QByteArray& file)
+{
+    QStringList tags;
+    for (const QByteArray& line : file.split('\n'))
+        if (line.startsWith("01"))
+            tags.append(QString::fromLatin1(line.mid(2, 10)).trimmed());
+    return tags;
+}
+
+} // namespace
+
+TEST(TedoraRecords, OpensOnlyOnASelectionAndShowsItsFirstRecord)
+{
+    TedoraProgram p;
+    const int a = addReport(p, {"A", "05.03.2004"});
+    const int b = addReport(p, {"B", "01.03.2004", 3, "2"});
+    EXPECT_EQ(openRecords(p, {}), nullptr);
+
+    QWidget* w = openRecords(p, {b, a});
+    ASSERT_NE(w, nullptr);
+    // The whole stored record, cut back into the boxes untrimmed.
+    EXPECT_EQ(text(w, "dan_nmb"), pad("B", 10));
+    EXPECT_EQ(text(w, "firma"), pad("Фирма B", 50));
+    EXPECT_EQ(text(w, "nmb_fp"), "00001234");
+    EXPECT_EQ(text(w, "s_tehn"), pad("Петър", 50));
+    EXPECT_EQ(text(w, "s_data"), "01.03.2004");
+    EXPECT_TRUE(checked(w, "Option3"));
+    EXPECT_EQ(text(w, "s_reason"), "2");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
+TEST(TedoraRecords, MovesFollowTheSelectionAndReplaceUnsavedEdits)
+{
+    TedoraProgram p;
+    const int a = addReport(p, {"A", "01.03.2004"});
+    const int b = addReport(p, {"B", "02.03.2004"});
+    const int c = addReport(p, {"C", "03.03.2004"});
+    QWidget* w = openRecords(p, {c, a, b});
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(shownTag(w), "C");
+
+    const struct {
+        const char* button;
+        QString tag;
+    } steps[] = {
+        {"Next", "A"}, {"Next", "B"}, {"Next", "B"},  {"Prev", "A"}, {"Prev", "C"},
+        {"Prev", "C"}, {"Last", "B"}, {"First", "C"}, {"Last", "B"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.button);
+        setText(w, "firma", "не записано");
+        click(w, s.button);
+        EXPECT_EQ(shownTag(w), s.tag);
+        EXPECT_EQ(text(w, "firma"), pad("Фирма " + s.tag, 50));
+    }
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
+TEST(TedoraRecords, UpdateRewritesTheShownRecordInPlace)
+{
+    TedoraProgram p;
+    const Report ra{"A", "05.03.2004"};
+    const Report rb{"B", "06.03.2004"};
+    const int a = addReport(p, ra);
+    const int b = addReport(p, rb);
+    QWidget* w = openRecords(p, {a, b});
+    ASSERT_NE(w, nullptr);
+
+    // Saving a record as shown stores it unchanged.
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{"Данните ще бъдат записани. Сигурни ли сте?"});
+    EXPECT_EQ(storedRow(p, a), storedLines(ra));
+
+    // A termination dated outside the period: the record stays selected.
+    click(w, "Next");
+    setText(w, "firma", "  Нова фирма ");
+    setChecked(w, "Option3", true);
+    setText(w, "s_reason", "2");
+    setText(w, "s_data", "5.4.2004");
+    p.messages().answer(true);
+    click(w, "Update");
+    Report changed{"B", "05.04.2004", 3, "2"};
+    QStringList expected = storedLines(changed);
+    expected[1] = "02" + pad("Нова фирма", 50) + expected[1].mid(52);
+    EXPECT_EQ(storedRow(p, b), expected);
+    EXPECT_EQ(storedRow(p, a), storedLines(ra));
+    EXPECT_EQ(p.sql("free.db", "SELECT count(*) FROM tdd_spr").value(0).value(0).toInt(), 2);
+    EXPECT_EQ(text(w, "firma"), pad("Нова фирма", 50));
+    EXPECT_EQ(p.state().ReportRecordIds, (QVector<int>{a, b}));
+}
+
+TEST(TedoraRecords, UpdateStoresNothingOnNoOrAFailedCheck)
+{
+    TedoraProgram p;
+    const Report ra{"A", "05.03.2004"};
+    const int a = addReport(p, ra);
+    QWidget* w = openRecords(p, {a});
+    ASSERT_NE(w, nullptr);
+
+    setText(w, "firma", "Друга");
+    p.messages().answer(false);
+    click(w, "Update");
+    EXPECT_EQ(text(w, "firma"), "Друга");
+
+    // The technician is a text box here, with its own message.
+    setText(w, "s_tehn", "   ");
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(),
+              (QStringList{"Данните ще бъдат записани. Сигурни ли сте?", "Въведете сервизен техник."}));
+    EXPECT_EQ(storedRow(p, a), storedLines(ra));
+}
+
+TEST(TedoraRecords, DeleteRemovesTheShownRecordAndShowsItsSuccessor)
+{
+    TedoraProgram p;
+    const int a = addReport(p, {"A", "01.03.2004"});
+    const int b = addReport(p, {"B", "02.03.2004"});
+    const int c = addReport(p, {"C", "03.03.2004"});
+    const int d = addReport(p, {"D", "04.03.2004"});
+    QWidget* w = openRecords(p, {a, b, c, d});
+    ASSERT_NE(w, nullptr);
+
+    click(w, "Next");
+    p.messages().answer(false);
+    click(w, "deleter");
+    EXPECT_EQ(storedRow(p, b).size(), 12);
+    EXPECT_EQ(shownTag(w), "B");
+
+    // In the middle: the record that followed.
+    p.messages().answer(true);
+    click(w, "deleter");
+    EXPECT_EQ(p.messages().shown(), (QStringList(2, "Записът ще бъде изтрит. Сигурни ли сте?")));
+    EXPECT_TRUE(storedRow(p, b).isEmpty());
+    EXPECT_EQ(shownTag(w), "C");
+    EXPECT_EQ(p.state().ReportRecordIds, (QVector<int>{a, c, d}));
+    EXPECT_EQ(p.state().ReportRecordCount, 3);
+
+    // At the end: the new last record.
+    click(w, "Last");
+    p.messages().answer(true);
+    click(w, "deleter");
+    EXPECT_TRUE(storedRow(p, d).isEmpty());
+    EXPECT_EQ(shownTag(w), "C");
+    click(w, "Prev");
+    EXPECT_EQ(shownTag(w), "A");
+
+    p.messages().clear();
+    click(w, "file_gen");
+    const QByteArray file = reportFile(p);
+    EXPECT_EQ(headerCount(file), "0002");
+    EXPECT_EQ(fileTags(file), (QStringList{"A", "C"}));
+}
+
+TEST(TedoraRecords, DeletingTheLastSelectedRecordClosesTheWindowWithoutAFile)
+{
+    TedoraProgram p;
+    const int a = addReport(p, {"A", "01.03.2004"});
+    const int other = addReport(p, {"B", "02.03.2004"});
+    QPointer<QWidget> w = openRecords(p, {a});
+    ASSERT_FALSE(w.isNull());
+    for (const char* move : {"First", "Prev", "Next", "Last"}) {
+        click(w, move);
+        EXPECT_EQ(shownTag(w), "A") << move;
+    }
+    p.messages().answer(true);
+    click(w, "deleter");
+    settle();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_FALSE(p.state().windows().isOpen("svidGen"));
+    EXPECT_TRUE(storedRow(p, a).isEmpty());
+    EXPECT_EQ(storedRow(p, other).size(), 12);
+    EXPECT_EQ(p.state().ReportRecordCount, 0);
+    EXPECT_EQ(p.messages().shown(), QStringList{"Записът ще бъде изтрит. Сигурни ли сте?"});
+    EXPECT_FALSE(QFile::exists(tddFilePath(p.folder())));
+}
+
+TEST(TedoraRecords, TheFileHoldsTheStoredLinesInLogDateOrderInMik)
+{
+    TedoraProgram p;
+    FirmSettings& firm = p.state().firm;
+    firm.FirmTaxNo = "1234567890";
+    firm.FirmBulstat = "987654321";
+    firm.FirmNameDoc = "Сервиз ООД";
+    firm.FirmAddress = "София, ул. Роза 1";
+    firm.ServicePhone = "02 123";
+    const Report ra{"А№1", "05.03.2004"}; // Cyrillic А and the number sign
+    const Report rb{"Бя", "01.03.2004", 2};
+    const int a = addReport(p, ra);
+    const int b = addReport(p, rb);
+    QWidget* w = openRecords(p, {a, b});
+    ASSERT_NE(w, nullptr);
+
+    click(w, "file_gen");
+    const QString header = "00"
+                           "1234567890"
+                           "987654321" +
+                           pad("Сервиз ООД", 50) + pad("София, ул. Роза 1", 80) + pad("02 123", 15) +
+                           QString(30, u' ') +
+                           "01.03.2004"
+                           "31.03.2004"
+                           "0002";
+    const QByteArray expected =
+        fileLines(QStringList{header} + linesOf(rb) + linesOf(ra) + QStringList{"99"});
+    EXPECT_EQ(reportFile(p), expected);
+    EXPECT_EQ(mik("А№Бя"), QByteArray("\x80N\x81\xBF"));
+    EXPECT_EQ(p.messages().shown(), QStringList{"Справката за ТДД е във файла " +
+                                                QDir::toNativeSeparators(tddFilePath(p.folder()))});
+
+    // The window stays as it was; writing again gives the same file.
+    EXPECT_TRUE(p.state().windows().isOpen("svidGen"));
+    EXPECT_EQ(shownTag(w), "А№1");
+    EXPECT_EQ(p.state().ReportRecordIds, (QVector<int>{b, a}));
+    QFile::remove(tddFilePath(p.folder()));
+    click(w, "file_gen");
+    EXPECT_EQ(reportFile(p), expected);
+}
+
+TEST(TedoraRecords, RecordsOfOneDayKeepTheirOrderAndTheRecordShownStaysTheOneSaved)
+{
+    TedoraProgram p;
+    const Report ra{"A", "05.03.2004"};
+    const Report rb{"B", "01.03.2004"};
+    const int a = addReport(p, ra);
+    const int b = addReport(p, rb);
+    const int c = addReport(p, {"C", "5.3.2004"});
+    QWidget* w = openRecords(p, {a, b, c});
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(shownTag(w), "A");
+
+    click(w, "file_gen");
+    const QByteArray file = reportFile(p);
+    EXPECT_EQ(file.count("\r\n"), 11 * 3 + 2);
+    EXPECT_EQ(headerCount(file), "0003");
+    EXPECT_EQ(fileTags(file), (QStringList{"B", "A", "C"}));
+
+    // A save after writing rewrites the record shown, now second in the selection.
+    setText(w, "mol1", "Нов управител");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(storedRow(p, a)[1].mid(127), pad("Нов управител", 50));
+    EXPECT_EQ(storedRow(p, b), storedLines(rb));
+    click(w, "Next");
+    EXPECT_EQ(shownTag(w), "C");
+    click(w, "First");
+    EXPECT_EQ(shownTag(w), "B");
+}
+
+TEST(TedoraRecords, ARecordDeletedElsewhereLeavesTheSelection)
+{
+    TedoraProgram p;
+    const int a = addReport(p, {"A", "01.03.2004"});
+    const int b = addReport(p, {"B", "02.03.2004"});
+    QWidget* w = openRecords(p, {a, b});
+    ASSERT_NE(w, nullptr);
+    p.sql("free.db", QString("DELETE FROM tdd_spr WHERE tdd_id = %1").arg(a));
+
+    // Shown as an empty report, never as another record.
+    click(w, "First");
+    EXPECT_EQ(shownTag(w), "");
+    click(w, "file_gen");
+    const QByteArray file = reportFile(p);
+    EXPECT_EQ(headerCount(file), "0001");
+    EXPECT_EQ(fileTags(file), QStringList{"B"});
+    EXPECT_EQ(p.state().ReportRecordIds, QVector<int>{b});
+    // With the empty entry gone the window shows the record now at its place.
+    EXPECT_EQ(shownTag(w), "B");
+    p.messages().answer(true);
+    click(w, "deleter");
+    EXPECT_TRUE(storedRow(p, b).isEmpty());
+}

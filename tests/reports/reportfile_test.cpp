@@ -1,0 +1,281 @@
+// The report file FISKAL.SER: the header's positions, a stored record's
+// eleven lines, the bytes on disk (MIK, CR LF), the file without records,
+// the selection of a period and its order by log date, and that a failed
+// write leaves the earlier file alone.
+#include "support/harness.h"
+
+#include "common/procedures.h"
+#include "platform/db/database.h"
+#include "reports/file/reportfile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <memory>
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The file lines without their CR LF; fails on a bare LF or a missing last CR LF.
+QList<QByteArray> fileLines(const QByteArray& bytes)
+{
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeLast();
+    for (QByteArray& line : lines) {
+        EXPECT_TRUE(line.endsWith('\r')) << "bare LF in the file";
+        line.chop(1);
+    }
+    return lines;
+}
+
+// Lowers the size a file of this process may reach, so writing fails even
+// for root (a read-only folder does not stop root).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+const int kLineWidths[] = {31, 177, 142, 27, 62, 242, 18, 18, 142, 52, 33};
+
+QString blanks(int n)
+{
+    return QString(n, u' ');
+}
+
+class ReportFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FirmSettings& firm = p.state().firm;
+        firm.FirmTaxNo = "  123456789 ";
+        firm.FirmBulstat = "987654321";
+        firm.FirmNameDoc = QString("Сервиз №1 ").repeated(6); // 60 characters
+        firm.FirmAddress = "София, ул. Граф Игнатиев 12";
+        firm.ServicePhone = "12345";
+    }
+
+    std::unique_ptr<Recordset> reports()
+    {
+        QString error;
+        auto records = Database::openTable(p.folder(), "term.db", "tdd_spr", &error);
+        EXPECT_TRUE(records) << error.toStdString();
+        return records;
+    }
+
+    QStringList linesOf(Recordset& records, int id)
+    {
+        records.findFirst(field("tdd_id").equals(id));
+        EXPECT_FALSE(records.noMatch());
+        return TddRecordLines(records);
+    }
+
+    void logged(int id, const QString& dataLog)
+    {
+        p.sql("term.db",
+              QString("INSERT INTO tdd_spr (tdd_id, data_log) VALUES (%1, '%2')").arg(id).arg(dataLog));
+    }
+
+    TestProgram p;
+};
+
+TEST_F(ReportFileTest, HeaderHoldsEachFieldAtItsPositionAndWidth)
+{
+    const QString header = TddFileHeader(p.state().firm, "01.03.2004 г.", "31.03.2004", 12);
+    ASSERT_EQ(header.size(), 220);
+    const struct {
+        int from, width;
+        QString text;
+    } fields[] = {
+        {1, 2, "00"},
+        {3, 10, "123456789 "},
+        {13, 9, "987654321"},
+        {22, 50, QString("Сервиз №1 ").repeated(5)},
+        {72, 80, "София, ул. Граф Игнатиев 12" + blanks(80 - 27)},
+        {152, 15, "12345" + blanks(10)},
+        {167, 30, blanks(30)},
+        {197, 10, "01.03.2004"},
+        {207, 10, "31.03.2004"},
+        {217, 4, "0012"},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(header.mid(f.from - 1, f.width), f.text) << "positions from " << f.from;
+    EXPECT_EQ(TddFileHeader(p.state().firm, "", "", 0).mid(196), blanks(20) + "0000");
+    EXPECT_EQ(TddFileTrailer(), "99");
+}
+
+TEST_F(ReportFileTest, RecordLinesComeFromTheStoredFieldsAtTheirWidths)
+{
+    // A certificate record with fields stored unpadded or with blanks around
+    // them, and a termination record holding nothing but its event.
+    p.sql("term.db", "INSERT INTO tdd_spr (tdd_id, id1, dan_nmb, egn, bulst, name_f, uprav, benz, nmb_sv, "
+                     "data_sv, id8, nmb_fu, nmb_fp, id11, data_svid, data_dog, data_prekr, prekr_p, "
+                     "id12, nmb_dog, data_log, tx1) VALUES (1, '01', '  123456789', '', 'BG1234567', "
+                     "'Ая ООД', ' Иван Петров ', '" +
+                         QString(300, u'К') +
+                         "', '12', '01.02.2003', '08', 'DT123456', '1234', '11', '05.03.2004', "
+                         "'          ', '          ', '0', '12', '77', '05.03.2004', 'ТДД София')");
+    p.sql("term.db", "INSERT INTO tdd_spr (tdd_id, data_prekr, prekr_p) VALUES (2, '07.03.2004', '2')");
+    auto records = reports();
+    ASSERT_TRUE(records);
+
+    const QStringList certificate = linesOf(*records, 1);
+    const QStringList termination = linesOf(*records, 2);
+    for (const QStringList& lines : {certificate, termination}) {
+        ASSERT_EQ(lines.size(), 11);
+        for (int i = 0; i < 11; ++i) {
+            EXPECT_EQ(lines[i].size(), kLineWidths[i]) << "line " << i + 1;
+            EXPECT_EQ(lines[i].left(2), QString("%1").arg(i + 1, 2, 10, QChar('0')));
+        }
+    }
+
+    EXPECT_EQ(certificate[0], "01123456789 " + blanks(10) + "BG1234567");
+    EXPECT_EQ(certificate[1].mid(2, 50), "Ая ООД" + blanks(44));
+    EXPECT_EQ(certificate[1].mid(127), "Иван Петров" + blanks(39));
+    EXPECT_EQ(certificate[5], "06" + QString(240, u'К'));
+    EXPECT_EQ(certificate[6], "0712    01.02.2003");
+    EXPECT_EQ(certificate[7], "08DT12345600001234");
+    EXPECT_EQ(certificate[10], "1105.03.2004" + blanks(20) + "0");
+
+    // Empty fields are blanks, an empty fiscal-memory number eight zeros.
+    EXPECT_EQ(termination[0], "01" + blanks(29));
+    EXPECT_EQ(termination[7], "08" + blanks(8) + "00000000");
+    EXPECT_EQ(termination[10], "11" + blanks(20) + "07.03.2004" + "2");
+}
+
+TEST_F(ReportFileTest, FileHoldsMikBytesInLinesEndedByCrLf)
+{
+    p.sql("term.db", "INSERT INTO tdd_spr (tdd_id, name_f, tel_s) VALUES (1, 'Ая ООД', '№ 5')");
+    p.sql("term.db", "INSERT INTO tdd_spr (tdd_id) VALUES (2)");
+    auto records = reports();
+    ASSERT_TRUE(records);
+    const QStringList lines = tddFileLines(p.state().firm, "01.03.2004", "31.03.2004",
+                                           {linesOf(*records, 1), linesOf(*records, 2)});
+
+    QString error;
+    ASSERT_TRUE(WriteTddFile(p.folder(), lines, &error)) << error.toStdString();
+    const QList<QByteArray> written = fileLines(readFile(tddFilePath(p.folder())));
+    ASSERT_EQ(written.size(), 2 + 2 * 11);
+    EXPECT_EQ(written[0].size(), 220);
+    EXPECT_EQ(written[0].mid(216), "0002");
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 11; ++i)
+            EXPECT_EQ(written[1 + r * 11 + i].size(), kLineWidths[i]) << "record " << r << " line " << i + 1;
+    EXPECT_EQ(written.last(), "99");
+
+    // Cyrillic lowered by 0x40 into MIK ("С" 0xD1 -> 0x91, "А" 0xC0 -> 0x80,
+    // "я" 0xFF -> 0xBF), "№" written as "N".
+    EXPECT_EQ(written[0].mid(21, 10), QByteArray("\x91\xA5\xB0\xA2\xA8\xA7 N1 "));
+    EXPECT_EQ(written[2].mid(2, 6), QByteArray("\x80\xBF \x8E\x8E\x84"));
+    EXPECT_EQ(written[9].mid(127), QByteArray("N 5") + QByteArray(12, ' '));
+}
+
+TEST_F(ReportFileTest, EmptyFileReplacesTheEarlierOneAndNamesItsPath)
+{
+    writeRaw(tddFilePath(p.folder()), QByteArray(5000, 'x'));
+
+    EXPECT_TRUE(WriteEmptyTddFile(p.state(), "01.03.2004 г.", "31.03.2004"));
+
+    const QByteArray bytes = readFile(tddFilePath(p.folder()));
+    const QList<QByteArray> lines = fileLines(bytes);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], ToMikText(TddFileHeader(p.state().firm, "01.03.2004", "31.03.2004", 0)));
+    EXPECT_TRUE(lines[0].endsWith("01.03.200431.03.20040000"));
+    EXPECT_EQ(lines[1], "99");
+    EXPECT_EQ(bytes.size(), 220 + 2 + 2 + 2);
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Справката за ТДД е във файла " + QDir(p.folder()).absolutePath() + "/FISKAL.SER"});
+}
+
+TEST_F(ReportFileTest, FailedWriteKeepsTheEarlierFileAndLeavesNothingBehind)
+{
+    const QString path = tddFilePath(p.folder());
+    const QByteArray earlier("earlier report\r\n");
+    writeRaw(path, earlier);
+    const QStringList before = QDir(p.folder()).entryList(QDir::Files | QDir::Hidden);
+    const QStringList lines = tddFileLines(p.state().firm, "01.03.2004", "31.03.2004", {});
+
+    QString error;
+    bool written = true;
+    bool emptyWritten = true;
+    {
+        FileSizeLimit limit(100); // less than the 226 bytes of the file
+        written = WriteTddFile(p.folder(), lines, &error);
+        emptyWritten = WriteEmptyTddFile(p.state(), "01.03.2004", "31.03.2004");
+    }
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(emptyWritten);
+    EXPECT_EQ(readFile(path), earlier);
+    EXPECT_EQ(QDir(p.folder()).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_EQ(p.messages().shown(), QStringList{error});
+
+    // A folder that does not exist is a failure too, not a crash.
+    EXPECT_FALSE(WriteTddFile(p.folder() + "/missing", lines, &error));
+}
+
+TEST_F(ReportFileTest, PeriodSelectsByLogDateAndOrdersEarliestFirst)
+{
+    logged(1, "05.03.2004");
+    logged(2, "04.03.2004");
+    logged(3, "01.03.2004"); // first day
+    logged(4, "31.03.2004"); // last day
+    logged(5, "          ");
+    logged(6, "01.04.2004");
+    logged(7, "29.02.2004");
+    logged(8, "10.03.2004");
+    logged(9, "10.03.2004");
+    logged(10, "10.03.2004");
+    logged(11, "не е дата ");
+    auto records = reports();
+    ASSERT_TRUE(records);
+
+    const QDate from(2004, 3, 1), to(2004, 3, 31);
+    const QVector<int> selected = reportRecordsInPeriod(*records, from, to);
+    EXPECT_EQ(selected, (QVector<int>{1, 2, 3, 4, 8, 9, 10}));
+    EXPECT_EQ(orderByLogDate(*records, selected), (QVector<int>{3, 2, 1, 8, 9, 10, 4}));
+    // Unreadable dates and records gone from the table go last, in their order.
+    EXPECT_EQ(orderByLogDate(*records, {11, 1, 99, 2, 5}), (QVector<int>{2, 1, 11, 99, 5}));
+
+    EXPECT_TRUE(reportRecordsInPeriod(*records, to, from).isEmpty());
+    EXPECT_TRUE(reportRecordsInPeriod(*records, QDate(), to).isEmpty());
+}
+
+} // namespace
