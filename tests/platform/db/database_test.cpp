@@ -93,6 +93,54 @@ TEST_F(DatabaseTest, CreateFromSchemaNeverOverwritesAndLeavesNothingOnFailure)
     EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("n.db"))));
 }
 
+TEST_F(DatabaseTest, AnOlderFileGetsTheTablesItsSchemaGainedAndKeepsItsData)
+{
+    // A file made by an earlier version: one table of the schema, with data.
+    const QString path = QDir(folder()).filePath(QStringLiteral("older.db"));
+    QFile oldSchema(QDir(folder()).filePath(QStringLiteral("older-1.sql")));
+    ASSERT_TRUE(oldSchema.open(QIODevice::WriteOnly));
+    oldSchema.write("CREATE TABLE serv (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);\n"
+                    "INSERT INTO serv (name) VALUES ('shipped');\n");
+    oldSchema.close();
+    QString error;
+    ASSERT_TRUE(Database::createFromSchema(oldSchema.fileName(), path, &error)) << error.toStdString();
+    {
+        Database db;
+        ASSERT_TRUE(db.open(folder(), QStringLiteral("older.db")));
+        sql(db, QStringLiteral("UPDATE serv SET name = 'Фирмата на потребителя'"));
+    }
+
+    QFile newSchema(QDir(folder()).filePath(QStringLiteral("older-2.sql")));
+    ASSERT_TRUE(newSchema.open(QIODevice::WriteOnly));
+    newSchema.write("-- serv; and a new table with a shipped row\n"
+                    "CREATE TABLE serv (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);\n"
+                    "INSERT INTO serv (name) VALUES ('shipped');\n"
+                    "CREATE TABLE Path (id INTEGER PRIMARY KEY AUTOINCREMENT, spr1 TEXT);\n"
+                    "INSERT INTO Path DEFAULT VALUES;\n");
+    newSchema.close();
+    ASSERT_TRUE(Database::addMissingTables(newSchema.fileName(), path, &error)) << error.toStdString();
+    // Run again: nothing more is added.
+    ASSERT_TRUE(Database::addMissingTables(newSchema.fileName(), path, &error)) << error.toStdString();
+
+    Database db;
+    ASSERT_TRUE(db.open(folder(), QStringLiteral("older.db")));
+    const auto serv = db.query(QStringLiteral("SELECT name FROM serv"));
+    ASSERT_EQ(serv.size(), 1);
+    EXPECT_EQ(serv[0][0].toString(), QStringLiteral("Фирмата на потребителя"));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM Path"))[0][0].toInt(), 1);
+
+    // A schema that fails half-way leaves the file as it was.
+    QFile bad(QDir(folder()).filePath(QStringLiteral("older-bad.sql")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("CREATE TABLE extra (x TEXT);\nINSERT INTO extra (nosuch) VALUES (1);\n");
+    bad.close();
+    EXPECT_FALSE(Database::addMissingTables(bad.fileName(), path, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("older-bad.sql"))) << error.toStdString();
+    db.close();
+    ASSERT_TRUE(db.open(folder(), QStringLiteral("older.db")));
+    EXPECT_EQ(db.openTable(QStringLiteral("extra")), nullptr);
+}
+
 TEST_F(DatabaseTest, EveryReadyMadeFileOpensEvenWithoutTables)
 {
     for (const QString& file : QDir(folder()).entryList({QStringLiteral("*.db")})) {
