@@ -91,12 +91,20 @@ void maint1::buildControls()
                           windowFont(QStringLiteral("Arial"), 8.25));
     sprcount1->setReadOnly(true);
 
-    connect(pictureButton(this, QStringLiteral("Spravka"), QStringLiteral(":/periodfile/report.svg"),
-                          QStringLiteral("Генерира справка за ТДД"), twipsRect(120, 1620, 1815, 560)),
-            &QPushButton::clicked, this, &maint1::Spravka_Click);
-    connect(listsui::pictureButton(this, QStringLiteral("Exits"), QStringLiteral("exit"),
-                                   QStringLiteral("Изход"), twipsRect(1440, 2280, 555, 555), 33, 33),
-            &QPushButton::clicked, this, &maint1::Exits_Click);
+    QPushButton* spravka =
+        pictureButton(this, QStringLiteral("Spravka"), QStringLiteral(":/periodfile/report.svg"),
+                      QStringLiteral("Генерира справка за ТДД"), twipsRect(120, 1620, 1815, 560));
+    connect(spravka, &QPushButton::clicked, this, &maint1::Spravka_Click);
+    QPushButton* exits =
+        listsui::pictureButton(this, QStringLiteral("Exits"), QStringLiteral("exit"), QStringLiteral("Изход"),
+                               twipsRect(1440, 2280, 555, 555), 33, 33);
+    connect(exits, &QPushButton::clicked, this, &maint1::Exits_Click);
+    // This window's buttons wear its blue too.
+    for (QPushButton* button : {spravka, exits}) {
+        QPalette pal = button->palette();
+        pal.setColor(QPalette::Button, listsui::windowColour(ListsProgram::Tedora));
+        button->setPalette(pal);
+    }
 }
 
 bool maint1::Form_Load()
@@ -219,10 +227,12 @@ bool maint1::handOver()
     state_.ReportPeriodFrom = spr1->text().trimmed();
     state_.ReportPeriodTo = spr2->text().trimmed();
     auto* records = windows().findAs<svidGen>(QStringLiteral("svidGen"));
-    if (records)
-        records->selectionReplaced();
-    else
+    if (records) {
+        if (!records->selectionReplaced())
+            return false;
+    } else {
         records = qobject_cast<svidGen*>(windows().openOrRaise(QStringLiteral("svidGen")));
+    }
     if (!records)
         return false;
     records->setWindowTitle(QStringLiteral("Брой записи за периода от %1 до %2 : %3")

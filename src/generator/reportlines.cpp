@@ -5,12 +5,15 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace tedora
@@ -120,6 +123,23 @@ QString fieldText(const F& f, const QWidget* window)
     return {};
 }
 
+// Paints its text one reason per line: a line starts at each digit that
+// is followed by a hyphen.
+class ReasonLegend : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        static const QRegularExpression reasonStart(QStringLiteral("\\s+(?=\\d-)"));
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(contentsRect(), int(alignment()), text().split(reasonStart).join(u'\n'));
+    }
+};
+
 void focusBox(QWidget* window, const QString& name)
 {
     if (auto* box = window->findChild<QWidget*>(name))
@@ -166,6 +186,19 @@ void setReportBoxText(QWidget* window, const QString& name, const QString& text)
         combo->setEditText(text);
         combo->lineEdit()->setCursorPosition(0);
     }
+}
+
+QLabel* reasonLegend(QWidget* parent, const QRect& geometry)
+{
+    auto* legend = new ReasonLegend(
+        QStringLiteral("1-кражба на ФУ   2-загубване на ФУ 3-унищожаване на ФУ 0-друга"), parent);
+    legend->setFont(windowFont(QStringLiteral("Arial"), 9, true));
+    QPalette white = legend->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    legend->setPalette(white);
+    legend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    legend->setGeometry(geometry);
+    return legend;
 }
 
 QStringList buildReportLines(const QWidget* window)

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QLabel;
+class QRect;
 class QWidget;
 class Recordset;
 
@@ -76,6 +78,11 @@ void cutReportLines(QWidget* window, const QStringList& lines);
 // The show operation of both windows: the preset, then, when `records` is
 // given and has a current row, that row's lines cut into the boxes.
 void showReportRecord(TedoraState& state, QWidget* window, const Recordset* records);
+
+// The legend of the termination reasons beside s_reason: a white bold
+// label holding the legend's text, which shows each reason on a line of its
+// own (plain word wrapping would break the lines after the hyphens).
+QLabel* reasonLegend(QWidget* parent, const QRect& geometry);
 
 // How the window offers the technician; each has its own message when the
 // technician is blank ("Изберете сервизен техник." for the pick list,

@@ -66,7 +66,7 @@ const BoxPlace kBoxes[] = {
     {"s_town", "Адрес на Сервиза : ", 60, 1935, 1980, 4020, 2355},
     {"s_adres", nullptr, 0, 0, 4320, 4020, 7515},
     {"s_tehn", "Сервизен техник : ", 60, 1935, 1980, 4380, 5055},
-    {"s_data", "Дата :", 6900, 1935, 8820, 4380, 3015},
+    {"s_data", "Дата :", 7080, 1740, 8820, 4380, 3015}, // clear of the technician box
 };
 
 const int kBoxHeight = 360;
@@ -125,12 +125,7 @@ void svidGen::buildControls()
 
     listsui::whiteLabel(this, QStringLiteral("Причина за прекратяване :"), twipsRect(5820, 4830, 2595, 210));
     makeBox(QStringLiteral("s_reason"), twipsRect(5880, 5040, 315, kBoxHeight));
-    QLabel* legend = listsui::whiteLabel(
-        this, QStringLiteral("1-кражба на ФУ   2-загубване на ФУ 3-унищожаване на ФУ 0-друга"),
-        twipsRect(6240, 5040, 2475, 960));
-    legend->setObjectName(QStringLiteral("reasonLegend"));
-    legend->setWordWrap(true);
-    legend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    reasonLegend(this, twipsRect(6240, 5040, 2475, 960))->setObjectName(QStringLiteral("reasonLegend"));
 
     auto* events = new QButtonGroup(this);
     const struct {
@@ -205,14 +200,24 @@ bool svidGen::Form_Load()
     return true;
 }
 
-void svidGen::selectionReplaced()
+bool svidGen::selectionReplaced()
 {
     if (selectionCount() == 0) {
         closeTable();
         close();
-        return;
+        return false;
+    }
+    // The table is read afresh: a record set does not see rows added after it
+    // was opened, and the new selection may hold records entered meanwhile.
+    records_.reset();
+    if (!(records_ = db_.openTable(QStringLiteral("tdd_spr")))) {
+        state_.messages().inform(db_.errorText());
+        closeTable();
+        close();
+        return false;
     }
     moveTo(1);
+    return true;
 }
 
 bool svidGen::findPosition(int p)

@@ -30,8 +30,9 @@ public:
     bool Form_Load() override;
 
     // The period window has replaced the selection while this window is open:
-    // shows its first record, or closes the window when it is empty.
-    void selectionReplaced();
+    // shows its first record, or closes the window when it is empty (or the
+    // table cannot be read again); false when the window has closed.
+    bool selectionReplaced();
 
     // Fills the boxes from the record at ReportListPosition.
     void ShowCurrentReport();

@@ -64,7 +64,7 @@ const BoxDesign kBoxes[] = {
     {"Адрес на Сервиза : ", 60, 1935, "s_town", 1980, 4020, 2355, BoxDesign::Text},
     {nullptr, 0, 0, "s_adres", 4320, 4020, 7515, BoxDesign::Text},
     {"Сервизен техник : ", 60, 1935, "s_tehn", 1980, 4380, 5295, BoxDesign::Technicians},
-    {"Дата :", 6900, 1935, "s_data", 8820, 4380, 3015, BoxDesign::Text},
+    {"Дата :", 7320, 1455, "s_data", 8820, 4380, 3015, BoxDesign::Text},
 };
 
 QFrame* frame(QWidget* parent, const QRect& place)
@@ -110,10 +110,13 @@ void svidMake::buildControls()
         box->setGeometry(where);
     };
 
-    for (const BoxDesign& b : kBoxes) {
+    // The labels before the boxes, so that a box stands on top of a label
+    // that reaches into it and keeps its mouse clicks.
+    for (const BoxDesign& b : kBoxes)
         if (b.label)
             listsui::whiteLabel(this, QString::fromUtf8(b.label),
                                 twipsRect(b.labelLeft, b.top, b.labelWidth, kBoxHeight));
+    for (const BoxDesign& b : kBoxes) {
         const QString name = QString::fromLatin1(b.box);
         const QRect where = twipsRect(b.left, b.top, b.width, kBoxHeight);
         if (b.kind == BoxDesign::Text) {
@@ -154,12 +157,7 @@ void svidMake::buildControls()
     listsui::whiteLabel(this, QStringLiteral("Причина за прекратяване :"), twipsRect(5820, 4830, 2595, 210));
     s_reason = new QLineEdit(this);
     place(s_reason, QStringLiteral("s_reason"), twipsRect(5880, 5040, 315, kBoxHeight));
-    QLabel* legend = listsui::whiteLabel(
-        this, QStringLiteral("1-кражба на ФУ   2-загубване на ФУ 3-унищожаване на ФУ 0-друга"),
-        twipsRect(6240, 5040, 2475, 960));
-    legend->setObjectName(QStringLiteral("Legend"));
-    legend->setWordWrap(true);
-    legend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    reasonLegend(this, twipsRect(6240, 5040, 2475, 960))->setObjectName(QStringLiteral("Legend"));
 
     struct ButtonDesign {
         const char* name;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,19 @@ TEST(TedoraPeriod, LoadShowsTheStoredDates)
         EXPECT_EQ(text(w, "spr2"), "31.03.2004 г.");
         EXPECT_EQ(text(w, "sprcount1"), "");
         EXPECT_EQ(p.messages().shown(), c.message ? QStringList{"Грешна дата."} : QStringList{});
+    }
+}
+
+TEST(TedoraPeriod, ButtonsWearTheWindowsBlue)
+{
+    TedoraProgram p;
+    QWidget* w = p.open("maint1");
+    ASSERT_NE(w, nullptr);
+    for (const char* name : {"Spravka", "Exits"}) {
+        QWidget* button = controlWidget(w, name);
+        // A point of the button's face left of its picture.
+        const QColor face = button->grab().toImage().pixelColor(4, button->height() / 2);
+        EXPECT_GT(face.blue(), face.red() + 60) << name << " " << face.name().toStdString();
     }
 }
 
@@ -254,6 +268,23 @@ TEST(TedoraPeriod, ASelectionWhileTheRecordsWindowIsOpenReplacesItsSelection)
     EXPECT_EQ(text(records, "dan_nmb"), QString("R1").leftJustified(10));
     click(records, "Next");
     EXPECT_EQ(text(records, "dan_nmb"), QString("R7").leftJustified(10));
+
+    // A record entered meanwhile (in the entry window) joins the next selection
+    // of the open window, on screen and in the file.
+    addRecord(p, "'20.03.2004'", "R8");
+    selectPeriod(p, "1.3.2004", "31.3.2004");
+    ASSERT_FALSE(records.isNull());
+    EXPECT_EQ(p.state().ReportRecordIds, (QVector<int>{1, 5, 6, 8}));
+    click(records, "Last");
+    EXPECT_EQ(text(records, "dan_nmb"), QString("R8").leftJustified(10));
+    p.messages().clear();
+    click(records, "file_gen");
+    QFile file(reportFile(p));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_EQ(written.mid(216, 4), "0004");
+    EXPECT_TRUE(written.contains("01R8        "));
+    p.messages().clear();
 
     // A new selection that finds nothing leaves the records window nothing to
     // show: it closes, and the empty file is written.

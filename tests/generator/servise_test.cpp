@@ -5,6 +5,7 @@
 #include "generator/servise.h"
 #include "generator/tedoradates.h"
 #include "platform/ui/windowregistry.h"
+#include "reports/file/reportfile.h"
 
 #include <QFile>
 
@@ -150,6 +151,39 @@ TEST(TedoraServise, RefreshTakesTypedTextsAndTechniciansWithoutStoringOrReading)
     EXPECT_TRUE(p.messages().shown().first().contains("dann.db"));
     EXPECT_EQ(p.state().TechnicianNames, QStringList({"Георги"}));
     EXPECT_EQ(p.state().TechnicianCount, 1);
+}
+
+TEST(TedoraServise, TheReportFileHeaderTakesTheFirmDataOnlyOnceRefreshedOrSaved)
+{
+    TedoraProgram p;
+    setFirmRow(p, "Ime_Firma = 'Сервиз ООД', Adres_Firma = 'София, ул. Лале 1', Dan_Number = '1111111111',"
+                  "bulst = '222222222', Phone = '02 123'");
+    p.sql("free.db", "INSERT INTO tdd_spr (id1, data_log) VALUES ('01', '05.03.2004')");
+    QWidget* main = p.open("Servise");
+    auto writeFile = [&p] {
+        QWidget* period = p.open("maint1");
+        setText(period, "spr1", "1.3.2004");
+        setText(period, "spr2", "31.3.2004");
+        click(period, "Spravka");
+        settle();
+        QWidget* records = p.state().windows().find("svidGen");
+        EXPECT_NE(records, nullptr);
+        if (records)
+            click(records, "file_gen");
+        QFile file(tddFilePath(p.folder()));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readLine();
+    };
+    // Typed but neither saved nor refreshed: the header keeps the stored data.
+    setText(main, "Dan_Number", " 3333333333 ");
+    setText(main, "Phone", "052 600");
+    EXPECT_EQ(writeFile().mid(0, 21), "001111111111222222222");
+    // Refreshed: the typed texts reach the header, and nothing is stored.
+    click(main, "Refr");
+    const QByteArray header = writeFile();
+    EXPECT_EQ(header.mid(0, 21), "003333333333222222222");
+    EXPECT_EQ(header.mid(151, 15), "052 600        ");
+    EXPECT_EQ(p.sql("free.db", "SELECT Dan_Number FROM serv")[0][0].toString(), "1111111111");
 }
 
 TEST(TedoraServise, WindowButtonsOpenEachWindowOnceAndRaiseItAfterwards)

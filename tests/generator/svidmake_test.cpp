@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFocusEvent>
+#include <QImage>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,69 @@ TEST(TedoraSvidMake, OpensOnANewReportWithTheFirmsDataAndTheLists)
     setText(w, "firma", "Въведено");
     click(p.state().windows().find("Servise"), "TDD");
     EXPECT_EQ(text(w, "firma"), "Въведено");
+}
+
+TEST(TedoraSvidMake, ButtonsBoxesAndLegendAreReachableAndReadable)
+{
+    TedoraProgram p;
+    svidMake* w = openEntry(p);
+    ASSERT_NE(w, nullptr);
+    const QPair<const char*, const char*> tips[] = {
+        {"First", "Първа Справка"},
+        {"Prev", "Предишна Справка"},
+        {"Update", "Запис на текущата Справка за ТДД"},
+        {"Next", "Следваща Справка"},
+        {"Last", "Последна Справка"},
+        {"AddNew", "Добавяне на нова справка за ТДД"},
+        {"deleter", "Изтриване на текущата Справка"},
+        {"Exits", "Изход"},
+        {"model", "Търсене по начални букви със стрелките нагоре и надолу"},
+    };
+    for (const auto& [name, tip] : tips)
+        EXPECT_EQ(controlWidget(w, name)->toolTip(), QString(tip)) << name;
+
+    // No label lies over a box: the mouse reaches every box up to its
+    // corners, the arrow of a pick list included.
+    for (QWidget* box : w->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(box) && !qobject_cast<QComboBox*>(box))
+            continue;
+        if (box->parentWidget() != w)
+            continue; // a pick list's own line edit
+        const QRect r = box->geometry().adjusted(3, 3, -3, -3);
+        for (const QPoint& corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+            QWidget* hit = w->childAt(corner);
+            EXPECT_TRUE(hit == box || box->isAncestorOf(hit))
+                << box->objectName().toStdString() << " is covered by "
+                << (hit ? hit->metaObject()->className() : "nothing");
+        }
+    }
+
+    // The legend shows each reason on a line of its own.
+    auto* legend = control<QLabel>(w, "Legend");
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->text(), "1-кражба на ФУ   2-загубване на ФУ 3-унищожаване на ФУ 0-друга");
+    const QImage image = legend->grab().toImage();
+    QVector<int> lineWidths; // the rightmost white pixel of each line of text
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 200)
+                right = x;
+        if (right < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            lineWidths.append(0);
+        inLine = true;
+        lineWidths.last() = std::max(lineWidths.last(), right + 1);
+    }
+    const QFontMetrics metrics(legend->font());
+    const QStringList reasons = {"1-кражба на ФУ", "2-загубване на ФУ", "3-унищожаване на ФУ", "0-друга"};
+    ASSERT_EQ(lineWidths.size(), reasons.size());
+    for (int i = 0; i < reasons.size(); ++i)
+        EXPECT_NEAR(lineWidths[i], metrics.horizontalAdvance(reasons[i]), 3) << reasons[i].toStdString();
 }
 
 TEST(TedoraSvidMake, EmptyListsGiveABlankModelAndNoTechnician)
