@@ -30,3 +30,27 @@ CREATE TABLE Kasi_all (
   tx5 TEXT,
   tx6 TEXT
 );
+-- Service acceptance protocols, one per row.
+CREATE TABLE Serv_Tbl (
+  nbr INTEGER PRIMARY KEY AUTOINCREMENT,
+  date TEXT,
+  time TEXT,
+  kasa_typ TEXT,
+  kasa_nbr TEXT,
+  nbr_fp TEXT,
+  firma TEXT,
+  dan_nbr TEXT,
+  phone TEXT,
+  Problem TEXT,
+  plomba TEXT,
+  srok TEXT,
+  zabel TEXT,
+  mastilo INTEGER NOT NULL DEFAULT 0,
+  keys INTEGER NOT NULL DEFAULT 0,
+  pasport INTEGER NOT NULL DEFAULT 0,
+  hartia INTEGER NOT NULL DEFAULT 0,
+  kontr_lenta INTEGER NOT NULL DEFAULT 0,
+  zahr INTEGER NOT NULL DEFAULT 0,
+  kokili INTEGER NOT NULL DEFAULT 0,
+  prot_fp INTEGER NOT NULL DEFAULT 0
+);

@@ -9,7 +9,15 @@
 #include "register/iskane.h"
 #include "register/servise.h"
 #include "register/spr_firm.h"
+#include "repairs/dosie_look.h"
 #include "repairs/dosietemplate.h"
+#include "repairs/progr.h"
+#include "repairs/progrtemplate.h"
+#include "repairs/protfpmake.h"
+#include "repairs/protfptemplate.h"
+#include "repairs/protserv.h"
+#include "repairs/serv.h"
+#include "repairs/serv_look.h"
 #include "reportrecords/svidetelstvo.h"
 #include "reportrecords/svidlook.h"
 #include "reportrecords/svidmake.h"
@@ -35,6 +43,14 @@ void registerFiscora(FiscoraState& state)
     });
     state.templates().registerTemplate(QStringLiteral("Dogovor"), dogovorDesign);
     state.templates().registerTemplate(QStringLiteral("Iskane"), iskaneDesign);
+    w.registerWindow(QStringLiteral("Dosie_look"), [&state] { return new Dosie_look(state); });
     state.templates().registerTemplate(QStringLiteral("Dosie"), dosieDesign);
+    w.registerWindow(QStringLiteral("Progr"), [&state] { return new Progr(state); });
+    state.templates().registerTemplate(kProtProgr, protProgrDesign);
+    w.registerWindow(QStringLiteral("Serv_look"), [&state] { return new Serv_look(state); });
+    w.registerWindow(QStringLiteral("Serv"), [&state] { return new Serv(state); });
+    state.templates().registerTemplate(QStringLiteral("Prot_serv"), protServDesign);
+    w.registerWindow(QStringLiteral("protFpMake"), [&state] { return new protFpMake(state); });
+    state.templates().registerTemplate(kProtfp, protfpDesign);
     state.templates().registerTemplate(kSvidetelstvo, svidetelstvoDesign);
 }

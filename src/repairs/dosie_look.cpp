@@ -1,0 +1,655 @@
+#include "repairs/dosie_look.h"
+
+#include "common/procedures.h"
+#include "platform/db/criteria.h"
+#include "platform/print/templateregistry.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/windowregistry.h"
+#include "register/fiscorastate.h"
+#include "repairs/dosietemplate.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+static void initDossierResources()
+{
+    // The picture buttons share the main window's pictures.
+    Q_INIT_RESOURCE(register);
+}
+
+namespace
+{
+
+const QString kSets = QStringLiteral("sets.db");
+const QString kTable = QStringLiteral("dosie");
+const QString kDosie = QStringLiteral("Dosie");
+const QString kMain = QStringLiteral("Servise");
+const QString kArial = QStringLiteral("Arial");
+const QString kBlank = QStringLiteral(" ");
+
+// The seven text fields of a line, in the order of the columns and of a save.
+const char* const kLineFields[] = {"datain", "hourin", "remont", "dataend", "hourend", "dataout", "hourout"};
+enum LineField { Datain, Hourin, Remont, Dataend, Hourend, Dataout, Hourout, LineFieldCount };
+
+// Twips.
+constexpr int kHeadTop = 60;
+constexpr int kHeadHeight = 600;
+constexpr int kRowStep = 540;
+constexpr int kFirstRowTop = kHeadTop + kHeadHeight;
+constexpr int kBoxTop = kFirstRowTop + kRowStep * Dosie_look::kVisibleRows + 90;
+constexpr int kBoxHeight = 315;
+constexpr int kButtonLeft = 11220;
+constexpr int kButtonSize = 540;
+
+struct ColumnDesign {
+    const char16_t* heading;
+    int left, width;
+};
+const ColumnDesign kColumns[] = {
+    {u"Дата и час на начало на ремонта", 60, 1860},
+    {u"ИЗВЪРШЕНИ РЕМОНТНИ ОПЕРАЦИИ, ПРЕПРОГРАМИРАНИЯ, ОПЕРАЦИИ ЗА ИЗПРОБВАНЕ", 1920, 5400},
+    {u"Дата и час на край на ремонта", 7320, 1860},
+    {u"Дата и час на получаване от клиента", 9180, 1860},
+};
+const char* const kLabelNames[] = {"Label1", "Label2", "Label4", "Label6"};
+
+// &H000701FE of the design, a BGR value.
+const QColor kCurrentRowText(0xFE, 0x01, 0x07);
+
+// Stored values are padded with blanks only; the comparison of the contract
+// number trims blanks as the main window's counter does.
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// The text a control of the main window shows; empty when there is none.
+QString mainWindowText(const FiscoraState& state, const QString& name)
+{
+    QWidget* main = state.windows().find(kMain);
+    QWidget* control = main ? main->findChild<QWidget*>(name) : nullptr;
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    if (auto* box = qobject_cast<QLineEdit*>(control))
+        return box->text();
+    if (auto* list = qobject_cast<QComboBox*>(control))
+        return list->currentText();
+    return {};
+}
+
+QString mainContractNumber(const FiscoraState& state)
+{
+    return trimBlanks(mainWindowText(state, QStringLiteral("Number")));
+}
+
+// Rows that can belong to the contract: those containing its number that
+// equal it or carry padding; each is then compared exactly by the caller.
+Criteria contractCandidates(const QString& number)
+{
+    const Field f(QStringLiteral("dognmbr"));
+    return f.like(Pattern::contains(number)) &&
+           (f.equals(number) || f.like(Pattern::startsWith(kBlank)) || f.like(Pattern::endsWith(kBlank)));
+}
+
+struct StoredLine {
+    qint64 key = 0;
+    QString values[LineFieldCount]; // trimmed
+};
+
+// The contract's lines in table order, read field by field in one pass each.
+QVector<StoredLine> contractLines(const Recordset& rs, const QString& number, bool withValues)
+{
+    QVector<StoredLine> lines;
+    if (number.isEmpty())
+        return lines;
+    const Criteria candidates = contractCandidates(number);
+    const QVector<QVariant> owners = rs.values(candidates, QStringLiteral("dognmbr"));
+    const QVector<QVariant> keys = rs.values(candidates, QStringLiteral("nmbr"));
+    QVector<QVector<QVariant>> values;
+    if (withValues)
+        for (const char* name : kLineFields)
+            values.append(rs.values(candidates, QLatin1String(name)));
+    for (qsizetype i = 0; i < owners.size() && i < keys.size(); ++i) {
+        if (owners[i].isNull() || trimBlanks(owners[i].toString()) != number)
+            continue;
+        StoredLine line;
+        line.key = keys[i].toLongLong();
+        for (qsizetype f = 0; f < values.size(); ++f)
+            line.values[f] = values[f].value(i).toString().trimmed();
+        lines.append(line);
+    }
+    return lines;
+}
+
+QString joined(const QString& date, const QString& hour)
+{
+    return date + kBlank + hour;
+}
+
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+}
+
+// A row label: a white cell whose border stays black whatever its text colour.
+class RowCell : public QLabel
+{
+public:
+    explicit RowCell(QWidget* parent) : QLabel(parent)
+    {
+        setContentsMargins(3, 1, 3, 1);
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        setPalette(pal);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(Qt::black);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+} // namespace
+
+Dosie_look::Dosie_look(FiscoraState& state)
+    : WorkingWindow(state.windows(), QStringLiteral("Dosie_look")), state_(state)
+{
+    initDossierResources();
+    buildControls();
+}
+
+Dosie_look::~Dosie_look() = default;
+
+void Dosie_look::buildControls()
+{
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(twipsSize(kButtonLeft + kButtonSize + 120, kBoxTop + 2 * kBoxHeight + 30 + 150));
+
+    for (int c = 0; c < ColumnCount; ++c) {
+        const ColumnDesign& d = kColumns[c];
+        for (int row = 0; row <= kVisibleRows; ++row) {
+            QLabel* label = row == 0 ? new QLabel(this) : new RowCell(this);
+            label->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(kLabelNames[c])).arg(row));
+            label->setWordWrap(true);
+            if (row == 0) {
+                label->setText(QString::fromUtf16(d.heading));
+                label->setFont(windowFont(kArial, 7.5, true));
+                label->setAlignment(Qt::AlignCenter);
+                label->setGeometry(twipsRect(d.left, kHeadTop, d.width, kHeadHeight));
+            } else {
+                label->setFont(windowFont(kArial, 8));
+                label->setAlignment(c == RepairColumn ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+                label->setGeometry(
+                    twipsRect(d.left, kFirstRowTop + kRowStep * (row - 1), d.width, kRowStep + 15));
+                label->installEventFilter(this);
+            }
+            labels_[c][row] = label;
+        }
+    }
+
+    const QFont boxFont = windowFont(kArial, 9);
+    auto lineBox = [&](const char* name, Column column, int top) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setFont(boxFont);
+        const ColumnDesign& d = kColumns[column];
+        box->setGeometry(twipsRect(d.left, top, d.width, kBoxHeight));
+        connect(box, &QLineEdit::textChanged, this, [this, column] { mirror(column); });
+        return box;
+    };
+    const int hourTop = kBoxTop + kBoxHeight + 30;
+    datain1 = lineBox("datain1", StartColumn, kBoxTop);
+    hourin1 = lineBox("hourin1", StartColumn, hourTop);
+    dataend1 = lineBox("dataend1", EndColumn, kBoxTop);
+    hourend1 = lineBox("hourend1", EndColumn, hourTop);
+    dataout1 = lineBox("dataout1", OutColumn, kBoxTop);
+    hourout1 = lineBox("hourout1", OutColumn, hourTop);
+
+    remont1 = new QPlainTextEdit(this);
+    remont1->setObjectName(QStringLiteral("remont1"));
+    remont1->setFont(boxFont);
+    remont1->setTabChangesFocus(true);
+    const ColumnDesign& r = kColumns[RepairColumn];
+    remont1->setGeometry(twipsRect(r.left, kBoxTop, r.width, hourTop + kBoxHeight - kBoxTop));
+    connect(remont1, &QPlainTextEdit::textChanged, this, [this] { mirror(RepairColumn); });
+
+    setTabOrder(datain1, hourin1);
+    setTabOrder(hourin1, remont1);
+    setTabOrder(remont1, dataend1);
+    setTabOrder(dataend1, hourend1);
+    setTabOrder(hourend1, dataout1);
+    setTabOrder(dataout1, hourout1);
+
+    const struct {
+        const char* name;
+        const char* icon;
+        const char16_t* tip;
+        void (Dosie_look::*click)();
+    } buttons[] = {
+        {"First", "first", u"Първи запис", &Dosie_look::First_Click},
+        {"Prev", "prev", u"Предишен запис", &Dosie_look::Prev_Click},
+        {"Preview", "book", u"Преглед на досието", &Dosie_look::Preview_Click},
+        {"AddNew", "add", u"Добавяне на нов запис", &Dosie_look::AddNew_Click},
+        {"Update", "save", u"Записване на данните в досието", &Dosie_look::Update_Click},
+        {"Prints", "print", u"Отпечатване на попълнено досие", &Dosie_look::Prints_Click},
+        {"Next", "next", u"Следващ запис", &Dosie_look::Next_Click},
+        {"Last", "last", u"Последен запис", &Dosie_look::Last_Click},
+        {"Exits", "exit", u"Изход", &Dosie_look::Exits_Click},
+    };
+    int top = kHeadTop;
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(b.icon))));
+        button->setIconSize(twipsSize(kButtonSize - 120, kButtonSize - 120));
+        button->setToolTip(QString::fromUtf16(b.tip));
+        button->setGeometry(twipsRect(kButtonLeft, top, kButtonSize, kButtonSize));
+        connect(button, &QPushButton::clicked, this, b.click);
+        top += kButtonSize + 60;
+    }
+}
+
+bool Dosie_look::openTable()
+{
+    lines_.reset();
+    if (!db_.isOpen() && !db_.open(state_.folder(), kSets)) {
+        state_.messages().inform(db_.errorText());
+        return false;
+    }
+    lines_ = db_.openTable(kTable);
+    if (!lines_) {
+        state_.messages().inform(db_.errorText());
+        db_.close();
+        return false;
+    }
+    return true;
+}
+
+void Dosie_look::closeTable()
+{
+    lines_.reset();
+    db_.close();
+}
+
+bool Dosie_look::Form_Load()
+{
+    if (!openTable())
+        return false;
+    // The number is kept for the life of the window, so that a save never
+    // writes another contract's number into a line of this one.
+    contract_ = mainContractNumber(state_);
+    DossierLineSelected = false;
+    indexLines();
+    DossierPosition = DossierLineCount;
+    DossierLineSelected = DossierLineCount > 0;
+    ShowDossierWindow();
+    return true;
+}
+
+void Dosie_look::indexLines()
+{
+    DossierLineNumbers.clear();
+    for (const StoredLine& line : contractLines(*lines_, contract_, false))
+        DossierLineNumbers.append(line.key);
+    DossierLineCount = int(DossierLineNumbers.size());
+    showCount();
+}
+
+void Dosie_look::showCount()
+{
+    setWindowTitle(DossierLineCount > 0 ? QStringLiteral("Брой ремонти : %1").arg(DossierLineCount)
+                                        : QString());
+}
+
+void Dosie_look::ClearDossierLines()
+{
+    for (int c = 0; c < ColumnCount; ++c)
+        for (int row = 1; row <= kVisibleRows; ++row) {
+            labels_[c][row]->clear();
+            setTextColour(labels_[c][row], Qt::black);
+        }
+}
+
+void Dosie_look::ShowDossierWindow()
+{
+    if (!DossierLineSelected || !lines_ || DossierPosition < 1) {
+        for (int c = 0; c < ColumnCount; ++c)
+            for (int row = 1; row <= kVisibleRows; ++row)
+                setTextColour(labels_[c][row], Qt::black);
+        return;
+    }
+    ClearDossierLines();
+    DossierWindowTop = std::max(1, DossierPosition - (kVisibleRows - 1));
+    for (int c = 0; c < ColumnCount; ++c)
+        setTextColour(labels_[c][DossierPosition - DossierWindowTop + 1], kCurrentRowText);
+
+    auto stored = [this](LineField f) {
+        return lines_->value(QLatin1String(kLineFields[f])).toString().trimmed();
+    };
+    auto find = [this](int position) {
+        lines_->findFirst(field(QStringLiteral("nmbr")).equals(DossierLineNumbers[position - 1]));
+        return !lines_->noMatch();
+    };
+    for (int row = 1; row <= kVisibleRows; ++row) {
+        const int position = DossierWindowTop + row - 1;
+        if (position > DossierLineCount)
+            break;
+        if (!find(position))
+            continue;
+        labels_[StartColumn][row]->setText(joined(stored(Datain), stored(Hourin)));
+        labels_[RepairColumn][row]->setText(stored(Remont));
+        labels_[EndColumn][row]->setText(joined(stored(Dataend), stored(Hourend)));
+        labels_[OutColumn][row]->setText(joined(stored(Dataout), stored(Hourout)));
+    }
+
+    if (!find(DossierPosition))
+        return;
+    datain1->setText(stored(Datain));
+    hourin1->setText(stored(Hourin));
+    remont1->setPlainText(stored(Remont));
+    dataend1->setText(stored(Dataend));
+    hourend1->setText(stored(Hourend));
+    dataout1->setText(stored(Dataout));
+    hourout1->setText(stored(Hourout));
+}
+
+void Dosie_look::mirror(Column column)
+{
+    if (!DossierLineSelected || DossierPosition < 1)
+        return;
+    const int row = DossierPosition - DossierWindowTop + 1;
+    if (row < 1 || row > kVisibleRows)
+        return;
+    QString caption;
+    switch (column) {
+    case StartColumn:
+        caption = joined(datain1->text(), hourin1->text());
+        break;
+    case RepairColumn:
+        caption = remont1->toPlainText();
+        break;
+    case EndColumn:
+        caption = joined(dataend1->text(), hourend1->text());
+        break;
+    case OutColumn:
+        caption = joined(dataout1->text(), hourout1->text());
+        break;
+    case ColumnCount:
+        return;
+    }
+    labels_[column][row]->setText(caption);
+}
+
+void Dosie_look::moveTo(int position)
+{
+    if (DossierLineCount == 0)
+        return;
+    DossierPosition = std::clamp(position, 1, DossierLineCount);
+    DossierLineSelected = true;
+    ShowDossierWindow();
+}
+
+void Dosie_look::First_Click()
+{
+    moveTo(1);
+}
+
+void Dosie_look::Prev_Click()
+{
+    moveTo(DossierPosition - 1);
+}
+
+void Dosie_look::Next_Click()
+{
+    moveTo(DossierPosition + 1);
+}
+
+void Dosie_look::Last_Click()
+{
+    moveTo(DossierLineCount);
+}
+
+void Dosie_look::Label_Click(int row)
+{
+    if (row >= 1 && row <= kVisibleRows)
+        moveTo(std::min(DossierWindowTop + row - 1, DossierLineCount));
+}
+
+bool Dosie_look::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click: the button released over the label it was pressed on.
+    const auto* mouse =
+        event->type() == QEvent::MouseButtonRelease ? static_cast<QMouseEvent*>(event) : nullptr;
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (mouse && label && mouse->button() == Qt::LeftButton &&
+        label->rect().contains(mouse->position().toPoint())) {
+        for (const auto& column : labels_) {
+            const auto it = std::find(column.begin(), column.end(), label);
+            if (it != column.end()) {
+                Label_Click(int(it - column.begin()));
+                return true;
+            }
+        }
+    }
+    return WorkingWindow::eventFilter(watched, event);
+}
+
+void Dosie_look::AddNew_Click()
+{
+    // Cleared first, so the new entry is not mirrored into the current row.
+    DossierLineSelected = false;
+    const QString today = state_.clock().shortDate();
+    const QString hour = state_.clock().timeText().left(5);
+    remont1->setPlainText(kBlank);
+    datain1->setText(today);
+    dataend1->setText(today);
+    dataout1->setText(today);
+    hourin1->setText(hour);
+    hourend1->setText(hour);
+    hourout1->setText(hour);
+    ShowDossierWindow();
+}
+
+void Dosie_look::Update_Click()
+{
+    if (!lines_)
+        return;
+    if (remont1->toPlainText().trimmed().isEmpty()) {
+        ShowDossierWindow();
+        return;
+    }
+    // A line without its contract could never be shown again.
+    if (contract_.isEmpty()) {
+        state_.messages().inform(
+            QStringLiteral("Няма избран договор. Редът не може да бъде записан в досието."));
+        return;
+    }
+
+    const bool adding = !DossierLineSelected;
+    if (!adding) {
+        lines_->findFirst(
+            field(QStringLiteral("nmbr")).equals(DossierLineNumbers.value(DossierPosition - 1)));
+        if (lines_->noMatch()) {
+            state_.messages().inform(
+                QStringLiteral("Редът от досието не е намерен. Данните не са записани."));
+            return;
+        }
+    }
+
+    for (QLineEdit* box : {datain1, dataend1, dataout1}) {
+        const QString typed = box->text().trimmed();
+        if (typed.isEmpty())
+            continue;
+        QString date;
+        box->setText(FormatDocDate(state_.messages(), typed.left(10), date) == 0 ? date : kBlank);
+    }
+
+    auto orBlank = [](const QString& text) { return text.isEmpty() ? kBlank : text; };
+    const QString values[LineFieldCount] = {
+        datain1->text().trimmed(),  hourin1->text().trimmed(),  remont1->toPlainText().trimmed(),
+        dataend1->text().trimmed(), hourend1->text().trimmed(), dataout1->text().trimmed(),
+        hourout1->text().trimmed(),
+    };
+    if (adding)
+        lines_->addNew();
+    else
+        lines_->edit();
+    for (int f = 0; f < LineFieldCount; ++f)
+        lines_->setValue(QLatin1String(kLineFields[f]), orBlank(values[f]));
+    lines_->setValue(QStringLiteral("dognmbr"), contract_);
+    if (!lines_->update()) {
+        state_.messages().inform(lines_->errorText());
+        lines_->cancelUpdate();
+        return;
+    }
+
+    if (adding) {
+        const qint64 added = lines_->lastModified();
+        // A fresh table also sees the lines other windows have added since
+        // loading; the count follows the lines found, not a running total.
+        if (!openTable()) {
+            DossierLineNumbers.clear();
+            DossierLineCount = 0;
+            DossierPosition = 0;
+            DossierLineSelected = false;
+            showCount();
+            ShowDossierWindow();
+            return;
+        }
+        indexLines();
+        const qsizetype at = DossierLineNumbers.indexOf(added);
+        DossierPosition = at >= 0 ? int(at) + 1 : DossierLineCount;
+    }
+    DossierLineSelected = DossierLineCount > 0;
+    ShowDossierWindow();
+}
+
+void Dosie_look::ClearDossierTemplate()
+{
+    PageModel* page = state_.templates().fill(kDosie);
+    if (!page)
+        return;
+    for (const QString& base : dosieRowBases())
+        for (int row = 0; row < kDosieRows; ++row)
+            page->setField(dosieRowField(base, row), kBlank);
+}
+
+bool Dosie_look::sameContract()
+{
+    if (mainContractNumber(state_) == contract_)
+        return true;
+    state_.messages().inform(QStringLiteral("Главният прозорец показва друг договор. "
+                                            "Затворете досието и го отворете отново."));
+    return false;
+}
+
+void Dosie_look::Preview_Click()
+{
+    showOrPrint(false);
+}
+
+void Dosie_look::Prints_Click()
+{
+    showOrPrint(true);
+}
+
+void Dosie_look::showOrPrint(bool print)
+{
+    if (!lines_)
+        return;
+    DossierLineSelected = false;
+    const QVector<StoredLine> lines = contractLines(*lines_, contract_, true);
+    if (!lines.isEmpty() && sameContract()) {
+        TemplateRegistry& templates = state_.templates();
+        auto fillHead = [this](PageModel& page) {
+            for (const char* name : {"Number_EKA", "Number_FP", "Ime_Firma", "Ime_Obekt", "Data_Fisk"})
+                page.setField(QLatin1String(name), mainWindowText(state_, QLatin1String(name)));
+            page.setField(QStringLiteral("Model"), mainWindowText(state_, QStringLiteral("model")));
+            page.setField(QStringLiteral("Dan_sl"), mainWindowText(state_, QStringLiteral("Dan_sl")));
+        };
+        auto finishPage = [&] {
+            if (!print) {
+                templates.previewPageAndWait(kDosie, state_.messages());
+                return true;
+            }
+            QString error;
+            if (templates.print(kDosie, &error))
+                return true;
+            if (!error.isEmpty())
+                state_.messages().inform(error);
+            return false;
+        };
+
+        ClearDossierTemplate();
+        int row = 0;
+        bool ok = true;
+        for (const StoredLine& line : lines) {
+            if (row == kDosieRows) {
+                if (!(ok = finishPage()))
+                    break;
+                ClearDossierTemplate();
+                row = 0;
+            }
+            PageModel* page = templates.fill(kDosie);
+            if (!page) {
+                ok = false;
+                break;
+            }
+            const QString* v = line.values;
+            page->setField(dosieRowField(QStringLiteral("datain1"), row), v[Datain]);
+            page->setField(dosieRowField(QStringLiteral("datain2"), row), v[Hourin]);
+            page->setField(dosieRowField(QStringLiteral("remont1"), row), v[Remont]);
+            page->setField(dosieRowField(QStringLiteral("dataend1"), row), v[Dataend]);
+            page->setField(dosieRowField(QStringLiteral("dataend2"), row), v[Hourend]);
+            page->setField(dosieRowField(QStringLiteral("dataout1"), row), v[Dataout]);
+            page->setField(dosieRowField(QStringLiteral("dataout2"), row), v[Hourout]);
+            fillHead(*page);
+            ++row;
+        }
+        if (ok && row > 0) {
+            if (print) {
+                finishPage();
+            } else {
+                templates.preview(kDosie);
+            }
+        }
+    }
+    DossierLineSelected = !lines.isEmpty() && DossierLineCount > 0;
+    ShowDossierWindow();
+}
+
+void Dosie_look::Exits_Click()
+{
+    closeTable();
+    close();
+}
+
+void Dosie_look::closeEvent(QCloseEvent* event)
+{
+    // The close box closes the table and its file too.
+    closeTable();
+    WorkingWindow::closeEvent(event);
+}

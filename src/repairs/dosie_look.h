@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/workingwindow.h"
+
+#include <QString>
+#include <QVector>
+
+#include <array>
+#include <memory>
+
+class FiscoraState;
+class QCloseEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+// The electronic service dossier of the main window's contract: eight lines
+// of it at a time around the current one, the current line's boxes to
+// correct it or to enter a new line, and its preview and print on the
+// template "Dosie", 15 lines a page.
+class Dosie_look : public WorkingWindow
+{
+    Q_OBJECT
+public:
+    explicit Dosie_look(FiscoraState& state);
+    ~Dosie_look() override;
+
+    // Opens sets.db "dosie" for the life of the window and indexes the
+    // contract's lines; false (with the file's message) when it cannot.
+    bool Form_Load() override;
+
+    // Window state, positions counted from 1.
+    QVector<qint64> DossierLineNumbers; // nmbr keys in table order
+    int DossierLineCount = 0;
+    int DossierPosition = 0;
+    int DossierWindowTop = 1;
+    bool DossierLineSelected = false;
+
+    // The contract the window was loaded for (the main window's Number, trimmed).
+    QString contractNumber() const { return contract_; }
+
+    static constexpr int kVisibleRows = 8;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void First_Click();
+    void Prev_Click();
+    void Preview_Click();
+    void AddNew_Click();
+    void Update_Click();
+    void Prints_Click();
+    void Next_Click();
+    void Last_Click();
+    void Exits_Click();
+    void Label_Click(int row);
+
+private:
+    enum Column { StartColumn, RepairColumn, EndColumn, OutColumn, ColumnCount };
+
+    void buildControls();
+    void ShowDossierWindow();
+    void ClearDossierLines();
+    void ClearDossierTemplate();
+    void moveTo(int position);
+    // Rebuilds the index of the contract's lines from the open table.
+    void indexLines();
+    void showCount();
+    // Typing into a box is mirrored into the current row's label.
+    void mirror(Column column);
+    // Preview and Prints share the page loop.
+    void showOrPrint(bool print);
+    // True when the main window still shows the contract the window was
+    // loaded for; otherwise tells the user and returns false.
+    bool sameContract();
+    bool openTable();
+    void closeTable();
+
+    FiscoraState& state_;
+    QString contract_;
+
+    Database db_;
+    std::unique_ptr<Recordset> lines_;
+
+    // labels_[column][row], row 0 the heading.
+    std::array<std::array<QLabel*, kVisibleRows + 1>, ColumnCount> labels_{};
+
+    QLineEdit* datain1 = nullptr;
+    QLineEdit* hourin1 = nullptr;
+    QPlainTextEdit* remont1 = nullptr;
+    QLineEdit* dataend1 = nullptr;
+    QLineEdit* hourend1 = nullptr;
+    QLineEdit* dataout1 = nullptr;
+    QLineEdit* hourout1 = nullptr;
+};

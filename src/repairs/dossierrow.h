@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class FiscoraState;
+class QWidget;
+class Recordset;
+
+// The dossier line of a service acceptance protocol, shared by the intake
+// window "Serv" and the protocol browser "Serv_look".
+//
+// `window` holds the boxes remont1 (multi-line or single-line text box),
+// dataend1, hourend1, dataout1 and hourout1; `protocol` is a Serv_Tbl record
+// set on the protocol; `dosie` is the dossier record set with its current row
+// in addNew or edit state; the caller stores it. With a blank repair text
+// nothing happens and the result is false. Otherwise each non-blank date box
+// is rewritten as "dd.mm.yyyy г." (an unreadable one shows "Грешна дата." and
+// becomes a single blank), and the line is filled: datain, hourin from the
+// protocol's date and time, remont, dataend, hourend, dataout, hourout from
+// the boxes, dognmbr from the main window's contract Number and servnmbr from
+// the protocol's nbr; each trimmed, a single blank when empty.
+bool WriteDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol, Recordset& dosie);
+
+// The protocol's nbr as text, trimmed: the servnmbr of its dossier line.
+QString protocolNumberText(const Recordset& protocol);
+
+// The whole dossier save of a protocol: with a non-blank repair text, opens
+// sets.db "dosie", finds the line whose servnmbr is the protocol's number,
+// edits it or appends one, fills it with WriteDossierRow, stores it and closes
+// the file. With a blank repair text it stores nothing, shows nothing and
+// returns true. A file or store error returns false with `error` set (the
+// caller shows it).
+bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol,
+                            QString* error = nullptr);

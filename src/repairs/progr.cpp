@@ -1,0 +1,283 @@
+#include "repairs/progr.h"
+
+#include "common/procedures.h"
+#include "platform/db/database.h"
+#include "platform/print/templateregistry.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/windowregistry.h"
+#include "register/fiscorastate.h"
+#include "repairs/progrtemplate.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+static void initProgrResources()
+{
+    // The buttons share the main window's pictures.
+    Q_INIT_RESOURCE(register);
+}
+
+namespace
+{
+
+const QColor kBackground(250, 168, 10);
+constexpr int kWindowWidth = 9120;
+constexpr int kWindowHeight = 5835;
+constexpr int kBoxHeight = 330;
+
+// A text trimmed, or a single blank when nothing is left: the dossier's
+// form of an empty value.
+QString dossierValue(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QStringLiteral(" ") : t;
+}
+
+} // namespace
+
+Progr::Progr(FiscoraState& state) : WorkingWindow(state.windows(), QStringLiteral("Progr")), state_(state)
+{
+    initProgrResources();
+    setWindowTitle(QStringLiteral("Попълване и издаване на Протокол за препрограмиране"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(twipsSize(kWindowWidth, kWindowHeight));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBackground);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    buildControls();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void Progr::buildControls()
+{
+    const QFont labelFont = windowFont(QStringLiteral("Arial"), 9, true);
+    const QFont boxFont = windowFont(QStringLiteral("Arial"), 9.75, true);
+    const QString boxStyle = QStringLiteral("background-color: rgb(218, 233, 232); color: black;");
+
+    auto label = [&](const QString& text, QRect r) {
+        auto* l = new QLabel(text, this);
+        l->setFont(labelFont);
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        l->setStyleSheet(QStringLiteral("color: white;"));
+        l->setGeometry(r);
+        return l;
+    };
+    auto lineEdit = [&](const char* name, QRect r) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setFont(boxFont);
+        e->setStyleSheet(boxStyle);
+        e->setGeometry(r);
+        return e;
+    };
+    auto textBlock = [&](const char* name, QRect r) {
+        auto* e = new QPlainTextEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setFont(boxFont);
+        e->setStyleSheet(boxStyle);
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        e->setTabChangesFocus(true);
+        e->setGeometry(r);
+        return e;
+    };
+    auto button = [&](const char* name, const char* icon, const QString& tip, int left, int top) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        const QRect r = twipsRect(left, top, 615, 615);
+        b->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(icon))));
+        b->setIconSize(r.size() - QSize(8, 8));
+        b->setToolTip(tip);
+        b->setGeometry(r);
+        b->setFocusPolicy(Qt::TabFocus);
+        return b;
+    };
+
+    auto* title =
+        label(QStringLiteral("Протокол за препрограмиране"), twipsRect(120, 90, kWindowWidth - 240, 400));
+    title->setObjectName(QStringLiteral("Title"));
+    title->setFont(windowFont(QStringLiteral("Arial"), 12, true));
+
+    const int left = 120, width = kWindowWidth - 240, half = (width - 120) / 2;
+    const int rightLeft = left + half + 120;
+
+    label(QStringLiteral("Промени в обстоятелствата налагащи препрограмирането"),
+          twipsRect(left, 540, width, 255));
+    Promeni = textBlock("Promeni", twipsRect(left, 810, width, 1035));
+
+    label(QStringLiteral("Състояние на пломбата"), twipsRect(left, 1920, half, 255));
+    Plomba = lineEdit("Plomba", twipsRect(left, 2190, half, kBoxHeight));
+    label(QStringLiteral("Отчетен оборот до момента"), twipsRect(rightLeft, 1920, half, 255));
+    Oborot = lineEdit("Oborot", twipsRect(rightLeft, 2190, half, kBoxHeight));
+
+    label(QStringLiteral("ОПИСАНИЕ НА ИЗВЪРШЕНИТЕ ПРЕПРОГРАМИРАНИЯ И ОПЕРАЦИИ ЗА ИЗПРОБВАНЕ"),
+          twipsRect(left, 2640, width, 255));
+    remont1 = textBlock("remont1", twipsRect(left, 2910, width, 1035));
+
+    // One label over each date and its hour.
+    const int dateWidth = 1800, hourWidth = 900;
+    const int pairWidth = dateWidth + 60 + hourWidth;
+    const int inLeft = left + (half - pairWidth) / 2, outLeft = rightLeft + (half - pairWidth) / 2;
+    label(QStringLiteral("Дата и час начало"), twipsRect(left, 4020, half, 255));
+    datain1 = lineEdit("datain1", twipsRect(inLeft, 4290, dateWidth, kBoxHeight));
+    hourin1 = lineEdit("hourin1", twipsRect(inLeft + dateWidth + 60, 4290, hourWidth, kBoxHeight));
+    label(QStringLiteral("Дата и час на получаване от клиента"), twipsRect(rightLeft, 4020, half, 255));
+    dataout1 = lineEdit("dataout1", twipsRect(outLeft, 4290, dateWidth, kBoxHeight));
+    hourout1 = lineEdit("hourout1", twipsRect(outLeft + dateWidth + 60, 4290, hourWidth, kBoxHeight));
+    for (QLineEdit* box : {datain1, hourin1, dataout1, hourout1})
+        box->setAlignment(Qt::AlignCenter);
+
+    const int buttonsTop = 4980;
+    const int buttonsLeft = (kWindowWidth - 3 * 615 - 2 * 240) / 2;
+    auto* prints = button("Prints", "print", QStringLiteral("Отпечатва протокол за препрограмиране"),
+                          buttonsLeft, buttonsTop);
+    auto* update = button("Update", "save", QStringLiteral("Записва данните в електронното досие"),
+                          buttonsLeft + 855, buttonsTop);
+    auto* exits = button("Exits", "exit", QStringLiteral("Изход"), buttonsLeft + 1710, buttonsTop);
+
+    setTabOrder(Promeni, Plomba);
+    setTabOrder(Plomba, Oborot);
+    setTabOrder(Oborot, remont1);
+    setTabOrder(remont1, datain1);
+    setTabOrder(datain1, hourin1);
+    setTabOrder(hourin1, dataout1);
+    setTabOrder(dataout1, hourout1);
+    setTabOrder(hourout1, prints);
+    setTabOrder(prints, update);
+    setTabOrder(update, exits);
+
+    connect(Promeni, &QPlainTextEdit::textChanged, this, &Progr::Promeni_Change);
+    connect(prints, &QPushButton::clicked, this, &Progr::Prints_Click);
+    connect(update, &QPushButton::clicked, this, &Progr::Update_Click);
+    connect(exits, &QPushButton::clicked, this, &Progr::Exits_Click);
+}
+
+bool Progr::Form_Load()
+{
+    const Clock& clock = state_.clock();
+    remont1->setPlainText(QStringLiteral(" "));
+    datain1->setText(clock.shortDate());
+    dataout1->setText(clock.shortDate());
+    hourin1->setText(clock.timeText().left(5));
+    hourout1->setText(clock.timeText().left(5));
+    Promeni->setFocus();
+    return true;
+}
+
+QString Progr::mainText(const QString& name) const
+{
+    WorkingWindow* main = state_.windows().find(QStringLiteral("Servise"));
+    QObject* control = main ? main->findChild<QObject*>(name) : nullptr;
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        return combo->currentText();
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    return {};
+}
+
+void Progr::Promeni_Change()
+{
+    remont1->setPlainText(Promeni->toPlainText().trimmed());
+}
+
+void Progr::Prints_Click()
+{
+    TemplateRegistry& templates = state_.templates();
+    // Each print starts from the design: nothing of an earlier print survives.
+    templates.close(kProtProgr);
+    PageModel* page = templates.fill(kProtProgr);
+    if (!page)
+        return;
+
+    // An unreadable date has shown its message; the sentence then goes
+    // without it.
+    QString date;
+    FormatDocDate(state_.messages(), state_.clock().shortDate(), date);
+
+    const QString sources[][2] = {
+        {QStringLiteral("Model"), mainText(QStringLiteral("model"))},
+        {QStringLiteral("Number_KA"), mainText(QStringLiteral("Number_EKA"))},
+        {QStringLiteral("Number_FP"), mainText(QStringLiteral("Number_FP"))},
+        {QStringLiteral("Ime_Firma"), mainText(QStringLiteral("Ime_Firma"))},
+        {QStringLiteral("Dan_Number"), mainText(QStringLiteral("Dan_Number"))},
+        {QStringLiteral("Plomba"), Plomba->text()},
+        {QStringLiteral("Promeni"), Promeni->toPlainText()},
+        {QStringLiteral("Oborot"), Oborot->text()},
+    };
+    for (const QString& suffix : {QString(), QStringLiteral("1")})
+        for (const auto& s : sources)
+            page->setField(s[0] + suffix, s[1]);
+
+    // Each copy reads the time of day when it is filled.
+    for (int copy = 0; copy < 2; ++copy) {
+        page->setField(protProgrStartField(copy),
+                       QStringLiteral("Днес ") + date + QStringLiteral(" в ") +
+                           state_.clock().timeText().left(5) + QStringLiteral(" часа в сервиза на ") +
+                           state_.firm.FirmName + QStringLiteral(" е препрограмиран касов апарат "));
+    }
+
+    QString error;
+    if (!templates.print(kProtProgr, &error) && !error.isEmpty())
+        state_.messages().inform(error);
+    templates.close(kProtProgr);
+}
+
+void Progr::rewriteDate(QLineEdit* box)
+{
+    if (box->text().trimmed().isEmpty())
+        return;
+    QString date;
+    if (FormatDocDate(state_.messages(), box->text(), date) == 0)
+        box->setText(date);
+    else
+        box->setText(QStringLiteral(" "));
+}
+
+void Progr::Update_Click()
+{
+    QString error;
+    std::unique_ptr<Recordset> dosie =
+        Database::openTable(state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), &error);
+    if (!dosie) {
+        state_.messages().inform(error);
+        return;
+    }
+    if (remont1->toPlainText().trimmed().isEmpty())
+        return;
+
+    rewriteDate(datain1);
+    rewriteDate(dataout1);
+
+    // A reprogramming ends when the device goes back: the end is the hand-back.
+    const QString dataout = dossierValue(dataout1->text());
+    const QString hourout = dossierValue(hourout1->text());
+    dosie->addNew();
+    dosie->setValue(QStringLiteral("datain"), dossierValue(datain1->text()));
+    dosie->setValue(QStringLiteral("hourin"), dossierValue(hourin1->text()));
+    dosie->setValue(QStringLiteral("remont"), dossierValue(remont1->toPlainText()));
+    dosie->setValue(QStringLiteral("dataend"), dataout);
+    dosie->setValue(QStringLiteral("hourend"), hourout);
+    dosie->setValue(QStringLiteral("dataout"), dataout);
+    dosie->setValue(QStringLiteral("hourout"), hourout);
+    dosie->setValue(QStringLiteral("dognmbr"), dossierValue(mainText(QStringLiteral("Number"))));
+    if (!dosie->update())
+        state_.messages().inform(dosie->errorText());
+}
+
+void Progr::Exits_Click()
+{
+    close();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/ui/workingwindow.h"
+
+class FiscoraState;
+class QLineEdit;
+class QPlainTextEdit;
+
+// The reprogramming protocol of the main window's device: prints the
+// protocol from the main window's device and owner and this window's boxes,
+// and, on its own button, adds the reprogramming to the device's dossier.
+class Progr : public WorkingWindow
+{
+    Q_OBJECT
+public:
+    explicit Progr(FiscoraState& state);
+
+    bool Form_Load() override;
+
+private slots:
+    void Promeni_Change();
+    void Prints_Click();
+    void Update_Click();
+    void Exits_Click();
+
+private:
+    void buildControls();
+    // The main window's control as it is shown now.
+    QString mainText(const QString& name) const;
+    // Rewrites a non-blank date box into the document form, or " " when it
+    // cannot be read (after the message).
+    void rewriteDate(QLineEdit* box);
+
+    FiscoraState& state_;
+
+    // Boxes, in tab order.
+    QPlainTextEdit* Promeni = nullptr;
+    QLineEdit* Plomba = nullptr;
+    QLineEdit* Oborot = nullptr;
+    QPlainTextEdit* remont1 = nullptr;
+    QLineEdit* datain1 = nullptr;
+    QLineEdit* hourin1 = nullptr;
+    QLineEdit* dataout1 = nullptr;
+    QLineEdit* hourout1 = nullptr;
+};

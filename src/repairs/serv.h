@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/db/database.h"
+#include "platform/ui/workingwindow.h"
+
+#include <memory>
+
+class FiscoraState;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class Recordset;
+
+// The service acceptance protocol: takes the device of the contract shown in
+// the main window in for repair, prints the protocol twice on one page and
+// stores it in Serv_Tbl; then writes the protocol's dossier line.
+class Serv : public WorkingWindow
+{
+    Q_OBJECT
+public:
+    explicit Serv(FiscoraState& state);
+    ~Serv() override;
+
+    bool Form_Load() override;
+
+    void Prints_Click();
+    void Preview_Click();
+    void Update_Click();
+    void Exits_Click();
+    void Problem_Change();
+
+    // Set by the first print of this opening; the dossier save needs it.
+    bool printed() const { return printed_; }
+
+private:
+    void buildControls();
+    bool storeProtocol();
+    void printProtocol();
+    QString mainText(const QString& name) const;
+
+    FiscoraState& state_;
+    Database db_;
+    std::unique_ptr<Recordset> rs_;
+    bool printed_ = false;
+
+    QLabel* nbr = nullptr;
+    QLineEdit* phone = nullptr;
+    QLineEdit* Problem = nullptr;
+    QLineEdit* plomba = nullptr;
+    QLineEdit* srok = nullptr;
+    QLineEdit* zabel = nullptr;
+    QPlainTextEdit* remont1 = nullptr;
+};

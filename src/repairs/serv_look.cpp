@@ -1,0 +1,436 @@
+#include "repairs/serv_look.h"
+
+#include "common/procedures.h"
+#include "platform/print/templateregistry.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/windowregistry.h"
+#include "register/fiscorastate.h"
+#include "repairs/dossierrow.h"
+#include "repairs/protserv.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+static void initServLookResources()
+{
+    // The buttons share the main window's pictures.
+    Q_INIT_RESOURCE(register);
+}
+
+namespace
+{
+
+const QString kProtServ = QStringLiteral("Prot_serv");
+
+const QColor kBackground(250, 168, 10);
+constexpr int kWindowWidth = 8295;
+constexpr int kWindowHeight = 7035;
+constexpr int kFullWidth = 8175;
+
+// Stored and typed texts are trimmed of blanks only.
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// A stored text as shown: as it is, or empty when it is only blanks.
+QString shownOrEmpty(const QVariant& value)
+{
+    const QString text = value.toString();
+    return trimBlanks(text).isEmpty() ? QString() : text;
+}
+
+// The accessories: check box and caption, column and row in twips.
+struct Accessory {
+    const char* name;
+    const char* caption;
+    int left, top;
+    int captionWidth; // to the next column, or to the edge where it stands alone
+};
+const Accessory kAccessories[] = {
+    {"mastilo", "Мастилена касета", 120, 1800, 2460},
+    {"keys", "Ключове", 120, 2160, 2460},
+    {"pasport", "Паспорт на ЕКАФП", 120, 2520, 2460},
+    {"hartia", "Хартиена ролка", 3000, 1800, 2220},
+    {"zahr", "Захранващ модул", 3000, 2160, 2220},
+    {"prot_fp", "Протоколи за смяна на Фискална памет", 3000, 2520, 4815},
+    {"kontr_lenta", "Контролна лента", 5640, 1800, 2175},
+    {"kokili", "Държачи за хартия", 5640, 2160, 2175},
+};
+
+} // namespace
+
+Serv_look::Serv_look(FiscoraState& state)
+    : WorkingWindow(state.windows(), QStringLiteral("Serv_look")), state_(state)
+{
+    initServLookResources();
+    setWindowTitle(QStringLiteral("Преглед на издадените Протоколи за сервиз"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(twipsSize(kWindowWidth, kWindowHeight));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBackground);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    buildControls();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+Serv_look::~Serv_look() = default;
+
+void Serv_look::buildControls()
+{
+    const QFont headingFont = windowFont(QStringLiteral("Arial"), 9, true);
+    const QFont valueFont = windowFont(QStringLiteral("Arial"), 9.75, true);
+    const QString boxStyle = QStringLiteral("background-color: rgb(218, 233, 232); color: black;");
+
+    // Headings stand in the 240 twips above their control.
+    auto heading = [&](const QString& text, int left, int top, int width) {
+        auto* l = new QLabel(text, this);
+        l->setFont(headingFont);
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(QStringLiteral("color: white;"));
+        l->setGeometry(twipsRect(left, top - 255, width, 255));
+        return l;
+    };
+    auto valueLabel = [&](const char* name, int left, int top, int width, int height) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFont(valueFont);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setStyleSheet(QStringLiteral("QLabel { %1 padding-left: 2px; }").arg(boxStyle));
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        l->setGeometry(twipsRect(left, top, width, height));
+        return l;
+    };
+    auto lineEdit = [&](const char* name, int left, int top, int width, int height) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setFont(valueFont);
+        e->setStyleSheet(boxStyle);
+        e->setGeometry(twipsRect(left, top, width, height));
+        return e;
+    };
+
+    heading(QStringLiteral("Протокол за сервиз номер / дата / час"), 0, 360, 4275);
+    nbr = valueLabel("nbr", 0, 360, 4275, 375);
+    heading(QStringLiteral("Телефон за контакти"), 4260, 360, 3915);
+    phone = valueLabel("phone", 4260, 360, 3915, 375);
+    heading(QStringLiteral("Описание на повредата"), 0, 1080, kFullWidth);
+    problem = lineEdit("problem", 0, 1080, kFullWidth, 375);
+    problem->setReadOnly(true);
+
+    heading(QStringLiteral("Комплектност на апарата при приемане"), 0, 1740, kFullWidth);
+    // Created in the order of the columns, kept in the order of the stored fields.
+    for (const Accessory& a : kAccessories) {
+        auto* box = new QCheckBox(this);
+        box->setObjectName(QString::fromLatin1(a.name));
+        box->setGeometry(twipsRect(a.left, a.top, 300, 300));
+        auto* caption = new QLabel(QString::fromUtf8(a.caption), this);
+        caption->setFont(headingFont);
+        caption->setStyleSheet(QStringLiteral("color: white;"));
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        caption->setGeometry(twipsRect(a.left + 360, a.top - 30, a.captionWidth, 360));
+        caption->setBuddy(box);
+        checks_[protServChecks().indexOf(box->objectName())] = box;
+    }
+
+    heading(QStringLiteral("Състояние на пломбата"), 0, 3120, 5535);
+    plomba = valueLabel("plomba", 0, 3120, 5535, 315);
+    heading(QStringLiteral("Срок на ремонта"), 5520, 3120, 2655);
+    srok = valueLabel("srok", 5520, 3120, 2655, 315);
+    heading(QStringLiteral("Забележка"), 0, 3720, kFullWidth);
+    zabel = valueLabel("zabel", 0, 3720, kFullWidth, 315);
+
+    heading(QStringLiteral("ОПИСАНИЕ НА ИЗВЪРШЕНИТЕ РЕМОНТНИ ОПЕРАЦИИ И ОПЕРАЦИИ ЗА ИЗПРОБВАНЕ"), 0, 4380,
+            kFullWidth);
+    remont1 = new QPlainTextEdit(this);
+    remont1->setObjectName(QStringLiteral("remont1"));
+    remont1->setFont(valueFont);
+    remont1->setStyleSheet(boxStyle);
+    remont1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    remont1->setTabChangesFocus(true);
+    remont1->setGeometry(twipsRect(0, 4380, kFullWidth, 1095));
+
+    heading(QStringLiteral("Дата и час на край на ремонта"), 0, 5820, 3615);
+    dataend1 = lineEdit("dataend1", 0, 5820, 2295, 375);
+    hourend1 = lineEdit("hourend1", 2280, 5820, 1335, 375);
+    heading(QStringLiteral("Дата и час на получаване от клиента"), 4560, 5820, 3615);
+    dataout1 = lineEdit("dataout1", 4560, 5820, 2295, 375);
+    hourout1 = lineEdit("hourout1", 6840, 5820, 1335, 375);
+    for (QLineEdit* box : {dataend1, hourend1, dataout1, hourout1})
+        box->setAlignment(Qt::AlignCenter);
+
+    struct Button {
+        const char* name;
+        const char* icon;
+        const char* tip;
+        int left, top;
+        void (Serv_look::*click)();
+    };
+    const Button buttons[] = {
+        {"Update", "save", "Записва данните в електронното досие", 3780, 5520, &Serv_look::Update_Click},
+        {"First", "first", "Първи протокол за сервиз", 3480, 6300, &Serv_look::First_Click},
+        {"Prev", "prev", "Предишен протокол за сервиз", 4155, 6300, &Serv_look::Prev_Click},
+        {"Preview", "service", "Преглед на текущия протокол за сервиз", 4830, 6300,
+         &Serv_look::Preview_Click},
+        {"Prints", "print", "Отпечатване и запис на текущия протокол за сервиз", 5505, 6300,
+         &Serv_look::Prints_Click},
+        {"Next", "next", "Следващ протокол за сервиз", 6180, 6300, &Serv_look::Next_Click},
+        {"Last", "last", "Последен протокол за сервиз", 6855, 6300, &Serv_look::Last_Click},
+        {"Exits", "exit", "Изход", 7530, 6300, &Serv_look::Exits_Click},
+    };
+    for (const Button& b : buttons) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        const QRect r = twipsRect(b.left, b.top, 615, 615);
+        button->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(b.icon))));
+        button->setIconSize(r.size() - QSize(8, 8));
+        button->setToolTip(QString::fromUtf8(b.tip));
+        button->setGeometry(r);
+        button->setFocusPolicy(Qt::TabFocus);
+        connect(button, &QPushButton::clicked, this, b.click);
+    }
+}
+
+bool Serv_look::Form_Load()
+{
+    ProtocolRecordset.reset();
+    if (ProtocolDatabase.open(state_.folder(), QStringLiteral("base_kasi.db")))
+        ProtocolRecordset = ProtocolDatabase.openTable(QStringLiteral("Serv_Tbl"));
+    if (!ProtocolRecordset) {
+        state_.messages().inform(ProtocolDatabase.errorText());
+        closeTable();
+        return false;
+    }
+    ProtocolRecordset->moveFirst();
+    // Nothing to browse: the intake window opens the browser only on a stored
+    // protocol, so another program has emptied the table meanwhile.
+    if (!ProtocolRecordset->hasCurrent()) {
+        closeTable();
+        return false;
+    }
+    const QString number = deviceNumber();
+    if (!number.isEmpty()) {
+        const Recordset::Bookmark saved = ProtocolRecordset->bookmark();
+        ProtocolRecordset->moveFirst();
+        ProtocolRecordset->findNext(field(QStringLiteral("nbr_fp")).equals(number));
+        if (ProtocolRecordset->noMatch())
+            ProtocolRecordset->setBookmark(saved);
+    }
+    ShowServiceProtocol();
+    return true;
+}
+
+QString Serv_look::deviceNumber() const
+{
+    WorkingWindow* main = state_.windows().find(QStringLiteral("Servise"));
+    auto* box = main ? main->findChild<QLineEdit*>(QStringLiteral("Number_FP")) : nullptr;
+    return box ? trimBlanks(box->text()) : QString();
+}
+
+void Serv_look::ShowServiceProtocol()
+{
+    if (!ProtocolRecordset)
+        return;
+    const Recordset& row = *ProtocolRecordset;
+    const bool onRow = row.hasCurrent();
+    auto stored = [&](const char* name) { return onRow ? row.value(QString::fromLatin1(name)) : QVariant(); };
+
+    const QString separator = QStringLiteral("  /  ");
+    nbr->setText(stored("nbr").toString() + separator + stored("date").toString() + separator +
+                 stored("time").toString().left(5));
+    phone->setText(shownOrEmpty(stored("phone")));
+    problem->setText(shownOrEmpty(stored("Problem")));
+    problem->setCursorPosition(0);
+    plomba->setText(shownOrEmpty(stored("plomba")));
+    srok->setText(shownOrEmpty(stored("srok")));
+    zabel->setText(shownOrEmpty(stored("zabel")));
+    for (int i = 0; i < protServChecks().size(); ++i)
+        checks_[i]->setChecked(stored(protServChecks().at(i).toLatin1().constData()).toLongLong() != 0);
+
+    showDossierLine();
+}
+
+void Serv_look::showDossierLine()
+{
+    QString error;
+    std::unique_ptr<Recordset> dosie =
+        Database::openTable(state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), &error);
+    if (dosie)
+        dosie->findFirst(field(QStringLiteral("servnmbr")).equals(protocolNumberText(*ProtocolRecordset)));
+    else
+        state_.messages().inform(error);
+
+    if (dosie && !dosie->noMatch()) {
+        auto line = [&](const char* name) {
+            return trimBlanks(dosie->value(QString::fromLatin1(name)).toString());
+        };
+        remont1->setPlainText(line("remont"));
+        dataend1->setText(line("dataend"));
+        hourend1->setText(line("hourend"));
+        dataout1->setText(line("dataout"));
+        hourout1->setText(line("hourout"));
+    } else {
+        const Clock& clock = state_.clock();
+        remont1->setPlainText(QStringLiteral(" "));
+        dataend1->setText(clock.shortDate());
+        dataout1->setText(clock.shortDate());
+        hourend1->setText(clock.timeText().left(5));
+        hourout1->setText(clock.timeText().left(5));
+    }
+}
+
+void Serv_look::navigate(Move move)
+{
+    if (!ProtocolRecordset)
+        return;
+    Recordset& rows = *ProtocolRecordset;
+    const QString number = deviceNumber();
+    // A protocol another program deleted has no bookmark to come back to.
+    if (!number.isEmpty() && rows.hasCurrent()) {
+        const Criteria device = field(QStringLiteral("nbr_fp")).equals(number);
+        const Recordset::Bookmark saved = rows.bookmark();
+        switch (move) {
+        case Move::First:
+            rows.moveFirst();
+            rows.findNext(device);
+            break;
+        case Move::Last:
+            rows.moveLast();
+            rows.findPrevious(device);
+            break;
+        case Move::Next:
+            rows.findNext(device);
+            break;
+        case Move::Prev:
+            rows.findPrevious(device);
+            break;
+        }
+        if (rows.noMatch())
+            rows.setBookmark(saved);
+    }
+    ShowServiceProtocol();
+}
+
+void Serv_look::First_Click()
+{
+    navigate(Move::First);
+}
+
+void Serv_look::Prev_Click()
+{
+    navigate(Move::Prev);
+}
+
+void Serv_look::Next_Click()
+{
+    navigate(Move::Next);
+}
+
+void Serv_look::Last_Click()
+{
+    navigate(Move::Last);
+}
+
+void Serv_look::Update_Click()
+{
+    if (!ProtocolRecordset)
+        return;
+    // A protocol that is gone has no number to file a line under.
+    if (ProtocolRecordset->hasCurrent()) {
+        QString error;
+        if (!SaveProtocolDossierRow(state_, this, *ProtocolRecordset, &error) && !error.isEmpty())
+            state_.messages().inform(error);
+    }
+    ShowServiceProtocol();
+}
+
+bool Serv_look::FillStoredProtocolTemplate()
+{
+    if (!ProtocolRecordset || !ProtocolRecordset->hasCurrent())
+        return false;
+    PageModel* page = state_.templates().fill(kProtServ);
+    if (!page)
+        return false;
+    const Recordset& row = *ProtocolRecordset;
+    auto stored = [&](const char* name) { return row.value(QString::fromLatin1(name)).toString(); };
+
+    ProtServContent content;
+    content.nbr = stored("nbr");
+    // An unreadable date has shown its message; the sentence goes without it.
+    QString dateForm;
+    if (FormatDocDate(state_.messages(), stored("date"), dateForm) != 0)
+        dateForm.clear();
+    content.kasaTyp = stored("kasa_typ");
+    content.kasaNbr = stored("kasa_nbr");
+    content.nbrFp = stored("nbr_fp");
+    content.firma = stored("firma");
+    content.danNbr = stored("dan_nbr");
+    content.deviceOnlyWhenNotBlank = true;
+    content.phone = phone->text();
+    content.problem = problem->text();
+    content.plomba = plomba->text();
+    content.srok = srok->text();
+    content.zabel = zabel->text();
+    for (int i = 0; i < protServChecks().size(); ++i)
+        content.checks[i] = checks_[i]->isChecked();
+    const QString opening = protServOpening(dateForm, stored("time").left(5), state_.firm.FirmName);
+    content.opening[0] = opening;
+    content.opening[1] = opening;
+    content.contacts = state_.firm.ServiceContactPhones;
+    fillProtServ(*page, content);
+    return true;
+}
+
+void Serv_look::Preview_Click()
+{
+    if (FillStoredProtocolTemplate())
+        state_.templates().preview(kProtServ);
+}
+
+void Serv_look::Prints_Click()
+{
+    if (!FillStoredProtocolTemplate())
+        return;
+    QString error;
+    if (!state_.templates().print(kProtServ, &error) && !error.isEmpty())
+        state_.messages().inform(error);
+    // A failed print must not leave the page open for the next fill.
+    state_.templates().close(kProtServ);
+}
+
+void Serv_look::closeTable()
+{
+    ProtocolRecordset.reset();
+    ProtocolDatabase.close();
+}
+
+void Serv_look::Exits_Click()
+{
+    closeTable();
+    close();
+}
+
+void Serv_look::closeEvent(QCloseEvent* event)
+{
+    // However the window closes, the protocol file is let go with it.
+    closeTable();
+    event->accept();
+}

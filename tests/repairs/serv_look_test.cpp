@@ -1,0 +1,469 @@
+// The browser of a device's stored service protocols: what it shows, how it
+// steps through the protocols of the main window's device, the dossier line
+// it stores, and the reprint of the protocol shown.
+#include "support/harness.h"
+
+#include "platform/print/templateregistry.h"
+#include "platform/ui/windowregistry.h"
+#include "repairs/protserv.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// The main window as the browser reads it: the device's fiscal-memory
+// number and the contract number.
+class MainStandIn : public WorkingWindow
+{
+public:
+    explicit MainStandIn(WindowRegistry& registry) : WorkingWindow(registry, "Servise")
+    {
+        Number_FP = new QLineEdit(this);
+        Number_FP->setObjectName("Number_FP");
+        Number = new QLabel(this);
+        Number->setObjectName("Number");
+    }
+    QLineEdit* Number_FP;
+    QLabel* Number;
+};
+
+struct Protocol {
+    int nbr;
+    const char* fp;
+    const char* date = "05.03.2004";
+    const char* time = "09:30:15";
+};
+
+struct ServLookTest : ::testing::Test {
+    TestProgram p;
+    MainStandIn* main = nullptr;
+
+    void SetUp() override
+    {
+        main = new MainStandIn(p.state().windows());
+        p.state().firm.FirmName = "Сервиз Бета ЕООД";
+        p.state().firm.ServiceContactPhones = "02 123 456, 0888 111 222";
+    }
+
+    void device(const QString& fp, const QString& contract = "17")
+    {
+        main->Number_FP->setText(fp);
+        main->Number->setText(contract);
+    }
+
+    void add(const Protocol& r)
+    {
+        p.sql("base_kasi.db", QString("INSERT INTO Serv_Tbl (nbr, date, time, nbr_fp, kasa_typ) "
+                                      "VALUES (%1, '%2', '%3', '%4', 'Датекс')")
+                                  .arg(r.nbr)
+                                  .arg(r.date, r.time, QString(r.fp).replace("'", "''")));
+    }
+
+    QWidget* openBrowser(const QString& fp)
+    {
+        device(fp);
+        p.messages().clear();
+        return p.open("Serv_look");
+    }
+
+    // The protocol number the browser shows.
+    static QString shownNumber(QWidget* w) { return text(w, "nbr").section("  /  ", 0, 0); }
+
+    QVector<QVector<QVariant>> dossier()
+    {
+        return p.sql("sets.db", "SELECT datain, hourin, remont, dataend, hourend, dataout, hourout, dognmbr,"
+                                " servnmbr FROM dosie ORDER BY nmbr");
+    }
+
+    PageModel* template_() { return p.state().templates().find("Prot_serv"); }
+};
+
+QVector<QVariant> row(std::initializer_list<const char*> texts)
+{
+    QVector<QVariant> r;
+    for (const char* t : texts)
+        r.append(QVariant(QString::fromUtf8(t)));
+    return r;
+}
+
+TEST_F(ServLookTest, ShowsTheStoredProtocolAsStoredAndDefaultsWithoutADossierLine)
+{
+    add({1, "OTHER"});
+    p.sql(
+        "base_kasi.db",
+        "INSERT INTO Serv_Tbl (nbr, date, time, nbr_fp, phone, Problem, plomba, srok, zabel, kokili) VALUES "
+        "(125, '05.03.2004', '09:30:15', 'FP1', NULL, ' Не печата ', '   ', NULL, '', 1)");
+    // A line of another protocol is not this protocol's line.
+    p.sql("sets.db", "INSERT INTO dosie (remont, servnmbr) VALUES ('чужд ремонт', '12')");
+
+    QWidget* w = openBrowser("  FP1 ");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Преглед на издадените Протоколи за сервиз");
+    EXPECT_EQ(text(w, "nbr"), "125  /  05.03.2004  /  09:30");
+    EXPECT_EQ(text(w, "problem"), " Не печата ");
+    for (const char* empty : {"phone", "plomba", "srok", "zabel"})
+        EXPECT_EQ(text(w, empty), "") << empty;
+    for (const QString& name : protServChecks())
+        EXPECT_EQ(checked(w, name), name == "kokili") << name.toStdString();
+
+    EXPECT_EQ(text(w, "remont1"), " ");
+    EXPECT_EQ(text(w, "dataend1"), "12.12.2026");
+    EXPECT_EQ(text(w, "dataout1"), "12.12.2026");
+    EXPECT_EQ(text(w, "hourend1"), "10:00");
+    EXPECT_EQ(text(w, "hourout1"), "10:00");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
+TEST_F(ServLookTest, ShowsTheProtocolsDossierLineTrimmed)
+{
+    add({1, "X"});
+    p.sql("base_kasi.db", "INSERT INTO Serv_Tbl (nbr, date, time, nbr_fp) VALUES (7, NULL, NULL, 'FP1')");
+    p.sql("sets.db", "INSERT INTO dosie (remont, dataend, hourend, dataout, hourout, servnmbr) VALUES "
+                     "(' Смяна на захранване ', '06.03.2004 г. ', ' 11:00', ' ', NULL, '7')");
+    p.sql("sets.db", "INSERT INTO dosie (remont, servnmbr) VALUES ('втори ред', '7')");
+
+    QWidget* w = openBrowser("FP1");
+    ASSERT_NE(w, nullptr);
+    // Fields without a value add nothing between the separators.
+    EXPECT_EQ(text(w, "nbr"), "7  /    /  ");
+    EXPECT_EQ(text(w, "remont1"), "Смяна на захранване");
+    EXPECT_EQ(text(w, "dataend1"), "06.03.2004 г.");
+    EXPECT_EQ(text(w, "hourend1"), "11:00");
+    EXPECT_EQ(text(w, "dataout1"), "");
+    EXPECT_EQ(text(w, "hourout1"), "");
+}
+
+// Device A lies in the table's first and last rows and between them; B twice.
+struct NavigationTest : ServLookTest {
+    void SetUp() override
+    {
+        ServLookTest::SetUp();
+        // Letter case does not tell two devices apart.
+        for (const Protocol& r : {Protocol{1, "A"}, Protocol{2, "B"}, Protocol{3, "A"}, Protocol{4, "a"},
+                                  Protocol{5, "B"}, Protocol{6, "A"}})
+            add(r);
+    }
+};
+
+TEST_F(NavigationTest, StepsThroughTheDevicesProtocolsSkippingTheTablesEnds)
+{
+    QWidget* w = openBrowser("A");
+    ASSERT_NE(w, nullptr);
+    // The search starts after the table's first row.
+    EXPECT_EQ(shownNumber(w), "3");
+
+    const struct {
+        const char* button;
+        const char* shown;
+    } steps[] = {
+        {"Next", "4"},  {"Next", "6"}, {"Next", "6"},                // the latest stays
+        {"Prev", "4"},  {"Prev", "3"}, {"Prev", "1"}, {"Prev", "1"}, // the earliest stays
+        {"Last", "4"},                                               // never the table's last row
+        {"First", "3"},                                              // never the table's first row
+    };
+    for (const auto& s : steps) {
+        click(w, s.button);
+        EXPECT_EQ(shownNumber(w), s.shown) << s.button;
+    }
+
+    // Opening again only raises it, unchanged.
+    click(w, "Next");
+    EXPECT_EQ(p.open("Serv_look"), w);
+    EXPECT_EQ(shownNumber(w), "4");
+}
+
+TEST_F(NavigationTest, ReadsTheMainWindowsDeviceAtEveryClick)
+{
+    QWidget* w = openBrowser("A");
+    ASSERT_NE(w, nullptr);
+
+    device("B");
+    click(w, "Next");
+    EXPECT_EQ(shownNumber(w), "5");
+    click(w, "First");
+    EXPECT_EQ(shownNumber(w), "2");
+    click(w, "Last");
+    EXPECT_EQ(shownNumber(w), "5");
+
+    // A device with no protocol, and a blank number: nothing moves, but the
+    // dossier boxes are shown again.
+    for (const char* fp : {"НЯМА", "  "}) {
+        device(fp);
+        for (const char* button : {"First", "Prev", "Next", "Last"}) {
+            setText(w, "remont1", "написано");
+            setText(w, "dataend1", "01.01.2001");
+            click(w, button);
+            EXPECT_EQ(shownNumber(w), "5") << fp << " " << button;
+            EXPECT_EQ(text(w, "remont1"), " ") << fp << " " << button;
+            EXPECT_EQ(text(w, "dataend1"), "12.12.2026") << fp << " " << button;
+        }
+    }
+}
+
+TEST_F(NavigationTest, OpensWhereTheSearchFindsOrOnTheFirstRow)
+{
+    const struct {
+        const char* fp;
+        const char* shown;
+    } cases[] = {
+        {"", "1"},     // blank device: the table's first row
+        {"B", "2"},    // the device's earliest protocol
+        {"НЯМА", "1"}, // nothing found: stays on the first row
+    };
+    for (const auto& c : cases) {
+        QWidget* w = openBrowser(c.fp);
+        ASSERT_NE(w, nullptr) << c.fp;
+        EXPECT_EQ(shownNumber(w), c.shown) << c.fp;
+        click(w, "Exits");
+        settle();
+        EXPECT_FALSE(p.state().windows().isOpen("Serv_look")) << c.fp;
+    }
+}
+
+TEST_F(ServLookTest, LastStaysWhenTheDevicesOnlyLaterProtocolIsTheTablesLastRow)
+{
+    add({1, "X"});
+    add({2, "D"});
+    add({3, "D"});
+    QWidget* w = openBrowser("D");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(shownNumber(w), "2");
+    click(w, "Last");
+    EXPECT_EQ(shownNumber(w), "2");
+    click(w, "Next");
+    EXPECT_EQ(shownNumber(w), "3");
+    click(w, "Last");
+    EXPECT_EQ(shownNumber(w), "2");
+}
+
+TEST_F(ServLookTest, ApostropheInTheDeviceNumberIsJustACharacter)
+{
+    add({1, "X"});
+    add({2, "O'1"});
+    add({3, "O"});
+    QWidget* w = openBrowser("O'1");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(shownNumber(w), "2");
+    click(w, "Next");
+    EXPECT_EQ(shownNumber(w), "2");
+}
+
+TEST_F(ServLookTest, UpdateAppendsTheLineOnceThenEditsIt)
+{
+    add({1, "X"});
+    add({125, "FP1", "05.03.2004", "09:30:15"});
+    QWidget* w = openBrowser("FP1");
+    ASSERT_NE(w, nullptr);
+
+    // A blank repair text stores nothing, and the typed boxes are shown again.
+    setText(w, "remont1", "   ");
+    setText(w, "hourend1", "23:59");
+    click(w, "Update");
+    EXPECT_TRUE(dossier().isEmpty());
+    EXPECT_EQ(text(w, "hourend1"), "10:00");
+
+    setText(w, "remont1", "  Сменен захранващ модул ");
+    setText(w, "dataend1", "5.3.2004");
+    setText(w, "hourend1", " 11:15 ");
+    setText(w, "dataout1", "");
+    setText(w, "hourout1", "12:00");
+    click(w, "Update");
+    EXPECT_EQ(dossier(),
+              QVector<QVector<QVariant>>({row({"05.03.2004", "09:30", "Сменен захранващ модул",
+                                               "05.03.2004 г.", "11:15", " ", "12:00", "17", "125"})}));
+    EXPECT_EQ(text(w, "dataend1"), "05.03.2004 г.");
+    EXPECT_EQ(text(w, "hourend1"), "11:15");
+    EXPECT_EQ(text(w, "dataout1"), "");
+
+    // The main window has moved to another contract; an unreadable date is
+    // blanked after its message and the store goes on.
+    main->Number->setText(" 42 ");
+    setText(w, "remont1", "Нов текст");
+    setText(w, "dataout1", "32.13.2004");
+    p.messages().clear();
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList({"Грешна дата."}));
+    EXPECT_EQ(dossier(), QVector<QVector<QVariant>>({row({"05.03.2004", "09:30", "Нов текст", "05.03.2004 г.",
+                                                          "11:15", " ", "12:00", "42", "125"})}));
+    EXPECT_EQ(text(w, "remont1"), "Нов текст");
+}
+
+TEST_F(ServLookTest, EachProtocolKeepsItsOwnLine)
+{
+    add({1, "X"});
+    add({2, "FP1"});
+    add({3, "FP1"});
+    QWidget* w = openBrowser("FP1");
+    ASSERT_NE(w, nullptr);
+    setText(w, "remont1", "първи");
+    click(w, "Update");
+    click(w, "Next");
+    EXPECT_EQ(text(w, "remont1"), " ");
+    setText(w, "remont1", "втори");
+    click(w, "Update");
+    click(w, "Prev");
+    EXPECT_EQ(text(w, "remont1"), "първи");
+    EXPECT_EQ(p.sql("sets.db", "SELECT servnmbr, remont FROM dosie ORDER BY nmbr"),
+              QVector<QVector<QVariant>>({row({"2", "първи"}), row({"3", "втори"})}));
+}
+
+TEST_F(ServLookTest, MissingFilesAreReportedAndNothingBreaks)
+{
+    add({1, "X"});
+    add({2, "FP1"});
+    QWidget* w = openBrowser("FP1");
+    ASSERT_NE(w, nullptr);
+
+    ASSERT_TRUE(QFile::remove(p.folder() + "/sets.db"));
+    setText(w, "remont1", "ремонт");
+    click(w, "Update");
+    click(w, "Next");
+    ASSERT_EQ(p.messages().shown().size(), 3);
+    for (const QString& shown : p.messages().shown())
+        EXPECT_TRUE(shown.contains("sets.db")) << shown.toStdString();
+    EXPECT_EQ(shownNumber(w), "2");
+    click(w, "Exits");
+    settle();
+
+    ASSERT_TRUE(QFile::remove(p.folder() + "/base_kasi.db"));
+    EXPECT_EQ(openBrowser("FP1"), nullptr);
+    ASSERT_EQ(p.messages().shown().size(), 1);
+    EXPECT_TRUE(p.messages().shown()[0].contains("base_kasi.db"));
+}
+
+// A protocol with every device and owner field, and one with blanks there.
+struct ReprintTest : ServLookTest {
+    QWidget* w = nullptr;
+
+    void SetUp() override
+    {
+        ServLookTest::SetUp();
+        add({1, "X"});
+        p.sql("base_kasi.db",
+              "INSERT INTO Serv_Tbl (nbr, date, time, kasa_typ, kasa_nbr, nbr_fp, firma, dan_nbr, phone, "
+              "Problem,"
+              " plomba, srok, zabel, mastilo, keys, pasport, hartia, kontr_lenta, zahr, kokili, prot_fp) "
+              "VALUES "
+              "(125, '5.3.2004', '09:30:15', ' Датекс DP-50 ', 'DT123456', 'FP1', 'Алфа ООД', '1234567890',"
+              " '0888 123', 'Не печата', 'здрава', '3', 'спешно', 1, 0, 1, 0, 0, 0, 1, 0)");
+        p.sql("base_kasi.db",
+              "INSERT INTO Serv_Tbl (nbr, date, time, kasa_typ, kasa_nbr, nbr_fp, firma, dan_nbr)"
+              " VALUES (126, '31.02.2004', NULL, '   ', NULL, 'FP1', '', 'Z')");
+        w = openBrowser("FP1");
+        ASSERT_NE(w, nullptr);
+    }
+
+    QString stateOfFiles()
+    {
+        QStringList all;
+        for (const auto& r : p.sql("base_kasi.db", "SELECT * FROM Serv_Tbl ORDER BY nbr"))
+            for (const QVariant& v : r)
+                all << v.toString();
+        for (const auto& r : p.sql("sets.db", "SELECT * FROM dosie ORDER BY nmbr"))
+            for (const QVariant& v : r)
+                all << v.toString();
+        return all.join('|');
+    }
+};
+
+TEST_F(ReprintTest, PreviewFillsBothCopiesFromTheStoredProtocolAndTheDisplay)
+{
+    const QString before = stateOfFiles();
+    // The marks print as the browser shows them, even when changed there.
+    setChecked(w, "keys", true);
+    click(w, "Preview");
+    PageModel* page = template_();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(p.state().templates().isShown("Prot_serv"));
+
+    const QString opening = "Днес 05.03.2004 г. в 09:30 часа в сервиза на Сервиз Бета ЕООД е приет за ремонт"
+                            " касов апарат ";
+    for (int copy = 0; copy < 2; ++copy) {
+        auto f = [copy](const char* name) { return protServField(name, copy); };
+        EXPECT_EQ(page->field(f("nbr")), "125");
+        EXPECT_EQ(page->field(protServArrayField("start2", copy)), opening);
+        EXPECT_EQ(page->field(protServArrayField("start3", copy)),
+                  "За контакти тел.: 02 123 456, 0888 111 222");
+        EXPECT_EQ(page->field(f("kasa_typ")), " Датекс DP-50 ");
+        EXPECT_EQ(page->field(f("kasa_nbr")), "DT123456");
+        EXPECT_EQ(page->field(f("nbr_fp")), "FP1");
+        EXPECT_EQ(page->field(f("firma")), "Алфа ООД");
+        EXPECT_EQ(page->field(f("dan_nbr")), "1234567890");
+        EXPECT_EQ(page->field(f("phone")), "0888 123");
+        EXPECT_EQ(page->field(f("Problem")), "Не печата");
+        EXPECT_EQ(page->field(f("plomba")), "здрава");
+        EXPECT_EQ(page->field(f("srok")), "3");
+        EXPECT_EQ(page->field(f("zabel")), "спешно");
+        for (const QString& check : protServChecks()) {
+            const bool ticked =
+                check == "mastilo" || check == "keys" || check == "pasport" || check == "kokili";
+            EXPECT_EQ(protServChecked(*page, protServField(check, copy)), ticked)
+                << check.toStdString() << copy;
+        }
+    }
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(shownNumber(w), "125");
+    EXPECT_EQ(stateOfFiles(), before);
+}
+
+TEST_F(ReprintTest, ASecondFillKeepsSkippedDeviceFieldsAndEmptiesTheRest)
+{
+    click(w, "Preview");
+    QWidget* preview = p.state().templates().previewWindow("Prot_serv");
+    click(w, "Next");
+    ASSERT_EQ(shownNumber(w), "126");
+    p.messages().clear();
+    click(w, "Preview");
+    EXPECT_EQ(p.state().templates().previewWindow("Prot_serv"), preview);
+
+    PageModel* page = template_();
+    ASSERT_NE(page, nullptr);
+    // An unreadable date: one message, and the sentence goes without it.
+    EXPECT_EQ(p.messages().shown(), QStringList({"Грешна дата."}));
+    const QString opening = "Днес  в  часа в сервиза на Сервиз Бета ЕООД е приет за ремонт касов апарат ";
+    for (int copy = 0; copy < 2; ++copy) {
+        auto f = [copy](const char* name) { return protServField(name, copy); };
+        EXPECT_EQ(page->field(f("nbr")), "126");
+        EXPECT_EQ(page->field(protServArrayField("start2", copy)), opening);
+        // Blank, absent or empty device fields keep the earlier protocol's.
+        EXPECT_EQ(page->field(f("kasa_typ")), " Датекс DP-50 ");
+        EXPECT_EQ(page->field(f("kasa_nbr")), "DT123456");
+        EXPECT_EQ(page->field(f("firma")), "Алфа ООД");
+        EXPECT_EQ(page->field(f("dan_nbr")), "Z");
+        for (const char* emptied : {"phone", "Problem", "plomba", "srok", "zabel"})
+            EXPECT_EQ(page->field(f(emptied)), "") << emptied;
+        for (const QString& check : protServChecks())
+            EXPECT_FALSE(protServChecked(*page, protServField(check, copy))) << check.toStdString();
+    }
+}
+
+TEST_F(ReprintTest, PrintsFillPrintsAndClosesTheTemplate)
+{
+    click(w, "Next"); // 126, blank model
+    const QString before = stateOfFiles();
+    click(w, "Prints");
+    EXPECT_FALSE(p.state().templates().isOpen("Prot_serv"));
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    // A fresh template keeps the design's blank in a skipped field.
+    EXPECT_EQ(p.printer().pages()[0].field("kasa_typ"), " ");
+    EXPECT_EQ(p.printer().pages()[0].field("kasa_typ1"), " ");
+    EXPECT_EQ(p.printer().pages()[0].field("nbr1"), "126");
+
+    // Prints while the preview is open prints that template and closes it.
+    click(w, "Prev");
+    click(w, "Preview");
+    click(w, "Prints");
+    EXPECT_FALSE(p.state().templates().isOpen("Prot_serv"));
+    EXPECT_FALSE(p.state().templates().isShown("Prot_serv"));
+    ASSERT_EQ(p.printer().pages().size(), 2);
+    EXPECT_EQ(p.printer().pages()[1].field("nbr"), "125");
+    EXPECT_EQ(p.printer().pages()[1].field("Phone1"), "0888 123");
+    EXPECT_EQ(stateOfFiles(), before);
+}
+
+} // namespace
