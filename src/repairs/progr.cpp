@@ -237,10 +237,13 @@ void Progr::Prints_Click()
 
 void Progr::rewriteDate(QLineEdit* box)
 {
-    if (box->text().trimmed().isEmpty())
+    // Leading blanks would push the year out of the first 10 characters and
+    // turn a good date into an error.
+    const QString typed = box->text().trimmed();
+    if (typed.isEmpty())
         return;
     QString date;
-    if (FormatDocDate(state_.messages(), box->text(), date) == 0)
+    if (FormatDocDate(state_.messages(), typed, date) == 0)
         box->setText(date);
     else
         box->setText(QStringLiteral(" "));

@@ -1,6 +1,10 @@
 #include "repairs/protserv.h"
 
-#include <algorithm>
+#include "platform/print/pagepainter.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
 
 namespace
 {
@@ -37,9 +41,15 @@ const Check kChecks[] = {
     {"zahr", "захранващ модул", 1, 1},        {"prot_fp", "протоколи за смяна на фискална памет", 1, 2},
     {"kontr_lenta", "контролна лента", 2, 0}, {"kokili", "държачи за хартия", 2, 1},
 };
-const int kCheckColumns[] = {kLeft + 240, 3600, 7500};
+const int kCheckColumns[] = {kLeft + 240, 3600, 7620};
 
 const QString kSignLine = QStringLiteral("____________________");
+
+// The printed width of a text, trailing blanks included.
+int advance(const QString& text, const FontSpec& font)
+{
+    return int(std::ceil(QFontMetricsF(pageFont(font)).horizontalAdvance(text)));
+}
 
 void addSignatures(PageModel& page, int top, const QString& leftRole, const QString& rightRole)
 {
@@ -55,9 +65,13 @@ void addCopy(PageModel& page, int copy)
     auto f = [copy](const char* name) { return protServField(QString::fromLatin1(name), copy); };
     const QString blank = QStringLiteral(" ");
 
-    page.addText(QStringLiteral("Протокол за сервиз №  "), kLeft, y + 240, 5700, 450, kTitle,
-                 Qt::AlignRight | Qt::AlignTop);
-    page.addField(f("nbr"), kLeft + 5700, y + 240, 3000, 450, kTitle, kTopLeft);
+    // The number follows the title's closing blanks, which an alignment to
+    // the right would swallow.
+    const QString title = QStringLiteral("Протокол за сервиз №  ");
+    const int titleWidth = advance(title, kTitle);
+    const int titleLeft = kLeft + 5700 - titleWidth;
+    page.addText(title, titleLeft, y + 240, titleWidth + 30, 450, kTitle, kTopLeft);
+    page.addField(f("nbr"), titleLeft + titleWidth + 30, y + 240, 3000, 450, kTitle, kTopLeft);
 
     page.addField(protServArrayField(QStringLiteral("start2"), copy), kLeft, y + 840, kFull, 2 * kLine, kText,
                   kTopLeft, QStringLiteral("start2"));
@@ -71,8 +85,8 @@ void addCopy(PageModel& page, int copy)
 
     const int owner = y + 1740;
     page.addText(QStringLiteral("собственост на : "), kLeft, owner, 1560, kLine, kText);
-    page.addField(f("firma"), kLeft + 1560, owner, 5700, kLine, kFilled, kTopLeft, blank);
-    page.addText(QStringLiteral("Д№"), kLeft + 7320, owner, 360, kLine, kText);
+    page.addField(f("firma"), kLeft + 1560, owner, 5460, kLine, kFilled, kTopLeft, blank);
+    page.addText(QStringLiteral("Д№"), kLeft + 7140, owner, 420, kLine, kText, Qt::AlignRight | Qt::AlignTop);
     page.addField(f("dan_nbr"), kLeft + 7680, owner, kFull - 7680, kLine, kFilled, kTopLeft, blank);
 
     const int phone = y + 2100;
@@ -96,8 +110,9 @@ void addCopy(PageModel& page, int copy)
         page.addFrame(left, top + 30, kBox, kBox);
         page.addField(f(c.name), left, top + 30, kBox, kBox, kTick, Qt::AlignCenter);
         const int textLeft = left + kBox + 120;
-        page.addText(QString::fromUtf8(c.text), textLeft, top, std::min(3780, kLeft + kFull - textLeft),
-                     kLine, kText);
+        // A caption ends where the next column begins.
+        const int textRight = c.column < 2 ? kCheckColumns[c.column + 1] - 60 : kLeft + kFull;
+        page.addText(QString::fromUtf8(c.text), textLeft, top, textRight - textLeft, kLine, kText);
     }
 
     const int term = y + 4740;

@@ -69,8 +69,8 @@ const CheckPlace kCheckPlaces[] = {
     {"zahr", "Захранващ модул", 1, 1},        {"prot_fp", "Протоколи за смяна на Фискална памет", 1, 2},
     {"kontr_lenta", "Контролна лента", 2, 0}, {"kokili", "Държачи за хартия", 2, 1},
 };
-const int kCheckLeft[] = {120, 2400, 6240};
-const int kCheckCaptionWidth[] = {1900, 3500, 1680};
+const int kCheckLeft[] = {120, 2400, 6120};
+const int kCheckCaptionWidth[] = {1900, 3400, 1680};
 
 } // namespace
 

@@ -341,6 +341,24 @@ TEST(ProtServDesign, TwoCopiesEachInItsHalfWithFixedTextsUncut)
         if (item.kind == PageItem::Kind::Text)
             EXPECT_EQ(layoutLines(item.text, item.font, item.width, 100000).size(), 1) << what;
     }
+    // No two texts or fields share a piece of the page: a caption running
+    // into its neighbour is cut or overprinted. A check box's mark sits in
+    // its frame, which is not a text.
+    const auto& items = page.items();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        for (qsizetype j = i + 1; j < items.size(); ++j) {
+            const PageItem& a = items[i];
+            const PageItem& b = items[j];
+            const auto printed = [](const PageItem& item) {
+                return item.kind == PageItem::Kind::Text || item.kind == PageItem::Kind::Field;
+            };
+            if (!printed(a) || !printed(b))
+                continue;
+            const bool across = a.left < b.left + b.width && b.left < a.left + a.width;
+            const bool down = a.top < b.top + b.height && b.top < a.top + a.height;
+            EXPECT_FALSE(across && down) << (a.name.isEmpty() ? a.text : a.name).toStdString() << " / "
+                                         << (b.name.isEmpty() ? b.text : b.name).toStdString();
+        }
     QStringList upper = {"nbr",   "kasa_typ", "kasa_nbr", "nbr_fp", "firma", "dan_nbr",
                          "phone", "Problem",  "plomba",   "srok",   "zabel"};
     upper += protServChecks();
