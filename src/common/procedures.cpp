@@ -252,6 +252,16 @@ int SplitAtComma(QString& address, QString& town)
     return 1;
 }
 
+QString TrimBlanks(const QString& text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString PadRight(int width, const QString& text)
 {
     return pad(width, text, u' ', false);

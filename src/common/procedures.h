@@ -21,6 +21,8 @@ QString HundredsToWords(const QString& digits);
 void AmountInWords(Messages& messages, const QString& amount, QString& output);
 // Splits "town, street" at the first comma: the town untrimmed, the street trimmed.
 int SplitAtComma(QString& address, QString& town);
+// `text` without the blanks at either end; other white space stays.
+QString TrimBlanks(const QString& text);
 QString PadRight(int width, const QString& text);
 QString PadLeftZero(int width, const QString& text);
 // A report-file line in the MIK code page: "№" becomes "N", Windows-1251

@@ -2,14 +2,13 @@
 
 #include "generator/tedorastate.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/windowsetup.h"
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace tedora
 {
@@ -63,8 +62,7 @@ frmAbout::frmAbout(TedoraState& state) : WorkingWindow(state.windows(), QStringL
     exits->setGeometry(twipsRect(6420, 2880, 615, 615));
     connect(exits, &QPushButton::clicked, this, &frmAbout::Exits_Click);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 bool frmAbout::Form_Load()

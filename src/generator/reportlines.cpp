@@ -7,6 +7,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -100,7 +101,7 @@ QString reasonCharacter(const QWidget* window)
 {
     if (!optionSelected(window, QStringLiteral("Option3")))
         return QStringLiteral(" ");
-    const QString reason = reportBoxText(window, QStringLiteral("s_reason"));
+    const QString reason = controlText(window, QStringLiteral("s_reason"));
     if (reason == QLatin1String("1") || reason == QLatin1String("2") || reason == QLatin1String("3"))
         return reason;
     return QStringLiteral("0");
@@ -112,11 +113,11 @@ QString fieldText(const F& f, const QWidget* window)
     case Fill::Code:
         return QStringLiteral("%1").arg(f.line, 2, 10, QLatin1Char('0'));
     case Fill::Blanks:
-        return PadRight(f.width, reportBoxText(window, f.box));
+        return PadRight(f.width, controlText(window, f.box));
     case Fill::Zeros:
-        return PadLeftZero(f.width, reportBoxText(window, f.box));
+        return PadLeftZero(f.width, controlText(window, f.box));
     case Fill::EventDate:
-        return PadRight(f.width, optionSelected(window, f.option) ? reportBoxText(window, f.box) : QString());
+        return PadRight(f.width, optionSelected(window, f.option) ? controlText(window, f.box) : QString());
     case Fill::Reason:
         return reasonCharacter(window);
     }
@@ -164,18 +165,6 @@ QString reportLineFieldName(int line)
     return QStringLiteral("id%1").arg(line);
 }
 
-QString reportBoxText(const QWidget* window, const QString& name)
-{
-    const QObject* box = window ? window->findChild<const QObject*>(name) : nullptr;
-    if (const auto* edit = qobject_cast<const QLineEdit*>(box))
-        return edit->text();
-    if (const auto* combo = qobject_cast<const QComboBox*>(box))
-        return combo->currentText();
-    if (const auto* label = qobject_cast<const QLabel*>(box))
-        return label->text();
-    return {};
-}
-
 void setReportBoxText(QWidget* window, const QString& name, const QString& text)
 {
     QObject* box = window ? window->findChild<QObject*>(name) : nullptr;
@@ -214,7 +203,7 @@ QStringList buildReportLines(const QWidget* window)
 
 QString buildReportLogDate(const QWidget* window)
 {
-    return PadRight(10, reportBoxText(window, QStringLiteral("s_data")));
+    return PadRight(10, controlText(window, QStringLiteral("s_data")));
 }
 
 bool writeReportLines(Recordset& records, const QWidget* window)
@@ -245,13 +234,13 @@ void presetReportBoxes(TedoraState& state, QWidget* window)
 
     // The service block is the firm's as the main window shows it now.
     const WorkingWindow* main = state.windows().find(QStringLiteral("Servise"));
-    QString street = reportBoxText(main, QStringLiteral("Adres_Obekt"));
+    QString street = controlText(main, QStringLiteral("Adres_Obekt"));
     QString town;
     SplitAtComma(street, town);
     setReportBoxText(window, QStringLiteral("s_town"), town);
     setReportBoxText(window, QStringLiteral("s_adres"), street);
-    setReportBoxText(window, QStringLiteral("s_phone"), reportBoxText(main, QStringLiteral("Phone")));
-    setReportBoxText(window, QStringLiteral("s_name"), reportBoxText(main, QStringLiteral("Ime_Firma")));
+    setReportBoxText(window, QStringLiteral("s_phone"), controlText(main, QStringLiteral("Phone")));
+    setReportBoxText(window, QStringLiteral("s_name"), controlText(main, QStringLiteral("Ime_Firma")));
     // An empty technician list gives an empty technician.
     setReportBoxText(window, QStringLiteral("s_tehn"), state.TechnicianNames.value(0));
     setReportBoxText(window, QStringLiteral("s_reason"), QString());
@@ -296,7 +285,7 @@ bool checkReportInput(TedoraState& state, QWidget* window, TechnicianBox technic
 {
     Messages& messages = state.messages();
     auto blank = [window](const char* box) {
-        return reportBoxText(window, QString::fromLatin1(box)).trimmed().isEmpty();
+        return controlText(window, QString::fromLatin1(box)).trimmed().isEmpty();
     };
     auto stop = [&](const char* text, const char* box) {
         messages.inform(QString::fromUtf8(text));
@@ -333,7 +322,7 @@ bool checkReportInput(TedoraState& state, QWidget* window, TechnicianBox technic
             return stop(r.message, r.box);
 
     QString date;
-    if (CheckDate(messages, reportBoxText(window, QStringLiteral("sv_data")), date) != 0)
+    if (CheckDate(messages, controlText(window, QStringLiteral("sv_data")), date) != 0)
         return stop("Въведете дата на свидетелството от ДАМТН.", "sv_data");
     setReportBoxText(window, QStringLiteral("sv_data"), date);
 
@@ -354,9 +343,9 @@ bool checkReportInput(TedoraState& state, QWidget* window, TechnicianBox technic
 
     // An unreadable event date becomes today's.
     const QString eventBox = QStringLiteral("s_data");
-    if (CheckDate(messages, reportBoxText(window, eventBox), date) != 0) {
+    if (CheckDate(messages, controlText(window, eventBox), date) != 0) {
         setReportBoxText(window, eventBox, state.clock().shortDate().left(10));
-        if (CheckDate(messages, reportBoxText(window, eventBox), date) != 0)
+        if (CheckDate(messages, controlText(window, eventBox), date) != 0)
             return false;
     }
     setReportBoxText(window, eventBox, date);

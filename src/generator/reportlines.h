@@ -45,9 +45,6 @@ int reportLineLength(int line);
 // The tdd_spr field that stores line 1..11: "id1".."id11".
 QString reportLineFieldName(int line);
 
-// The text a box shows: a text box's text, a pick list's text part. Empty
-// when the window has no such box.
-QString reportBoxText(const QWidget* window, const QString& name);
 // Sets a text box's text or a pick list's text part.
 void setReportBoxText(QWidget* window, const QString& name, const QString& text);
 

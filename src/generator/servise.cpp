@@ -5,15 +5,14 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace tedora
 {
@@ -34,16 +33,9 @@ QString trimmedOrBlank(const QString& text)
 Servise::Servise(TedoraState& state)
     : WorkingWindow(state.windows(), QStringLiteral("Servise")), state_(state)
 {
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsSize(10350, 3780));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(20, 110, 170));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setUpFixedWindow(this, QString(), 10350, 3780, QColor(20, 110, 170));
     buildControls();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 QStringList Servise::exitOrder()

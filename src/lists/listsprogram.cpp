@@ -6,6 +6,7 @@
 #include "lists/maint3.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -49,14 +50,7 @@ QColor boxColour()
 
 void setUpWindow(QWidget* window, ListsProgram program, int widthTwips, int heightTwips)
 {
-    window->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint);
-    window->setFixedSize(twipsSize(widthTwips, heightTwips));
-    QPalette pal = window->palette();
-    pal.setColor(QPalette::Window, windowColour(program));
-    window->setPalette(pal);
-    window->setAutoFillBackground(true);
+    setUpFixedWindow(window, QString(), widthTwips, heightTwips, windowColour(program));
 }
 
 QLabel* whiteLabel(QWidget* parent, const QString& text, const QRect& geometry)

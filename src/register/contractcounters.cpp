@@ -1,45 +1,20 @@
 #include "register/contractcounters.h"
 
+#include "common/procedures.h"
 #include "platform/db/criteria.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/reading.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
 #include <QWidget>
 
 namespace
 {
-
-// Stored values are padded with blanks, never with other white space, and the
-// comparison of the register trims blanks only.
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QString shownText(QWidget* window, const QString& name)
-{
-    QWidget* control = window ? window->findChild<QWidget*>(name) : nullptr;
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text();
-    if (auto* box = qobject_cast<QLineEdit*>(control))
-        return box->text();
-    if (auto* list = qobject_cast<QComboBox*>(control))
-        return list->currentText();
-    return {};
-}
 
 // The rows whose `name`, trimmed, is exactly `value`, letter case included.
 // Such a row contains the value and either equals it when case is ignored or
@@ -54,7 +29,7 @@ int countExact(const Recordset& rs, const QString& name, const QString& value)
                                  f.like(Pattern::endsWith(QStringLiteral(" "))));
     int count = 0;
     for (const QVariant& stored : rs.values(candidates, name))
-        if (!stored.isNull() && trimBlanks(stored.toString()) == value)
+        if (!stored.isNull() && TrimBlanks(stored.toString()) == value)
             ++count;
     return count;
 }
@@ -105,9 +80,10 @@ bool CountContractLinks(FiscoraState& state, QWidget* window, QString* error)
     state.ClientDeviceCount = 0;
     state.ClientHasExpiredContract = false;
 
-    const QString device = trimBlanks(shownText(window, QStringLiteral("Number_EKA")));
-    const QString contract = trimBlanks(shownText(window, QStringLiteral("Number")));
-    const QString client = trimBlanks(shownText(window, QStringLiteral("Dan_Number")));
+    // Stored values are padded with blanks only, so only blanks are trimmed.
+    const QString device = TrimBlanks(controlText(window, QStringLiteral("Number_EKA")));
+    const QString contract = TrimBlanks(controlText(window, QStringLiteral("Number")));
+    const QString client = TrimBlanks(controlText(window, QStringLiteral("Dan_Number")));
     bool ok = true;
 
     if (!device.isEmpty() || !client.isEmpty()) {

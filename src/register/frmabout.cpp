@@ -1,15 +1,14 @@
 #include "register/frmabout.h"
 
 #include "platform/ui/twips.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 frmAbout::frmAbout(FiscoraState& state) : WorkingWindow(state.windows(), QStringLiteral("frmAbout"))
 {
@@ -54,8 +53,7 @@ frmAbout::frmAbout(FiscoraState& state) : WorkingWindow(state.windows(), QString
     exits->setGeometry(twipsRect(2820, 2760, 600, 540));
     connect(exits, &QPushButton::clicked, this, &frmAbout::Exits_Click);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 bool frmAbout::Form_Load()

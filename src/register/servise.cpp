@@ -7,6 +7,7 @@
 #include "platform/ui/reading.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 #include "register/contractcounters.h"
 #include "register/fiscorastate.h"
 
@@ -14,12 +15,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 static void initRegisterResources()
 {
@@ -69,18 +68,11 @@ Servise::Servise(FiscoraState& state)
     : WorkingWindow(state.windows(), QStringLiteral("Servise")), state_(state)
 {
     initRegisterResources();
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsSize(10350, 7410));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setUpFixedWindow(this, QString(), 10350, 7410, kBackground);
     buildControls();
     connectEditing();
     connectPrinting();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 QStringList Servise::exitOrder()

@@ -8,6 +8,7 @@
 #include "platform/ui/reading.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 #include "register/servise.h"
 
@@ -81,13 +82,7 @@ QColor spr_firm::greenText()
 spr_firm::spr_firm(FiscoraState& state)
     : WorkingWindow(state.windows(), QStringLiteral("spr_firm")), state_(state)
 {
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsSize(12000, 7575));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(250, 168, 10));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setUpFixedWindow(this, QString(), 12000, 7575, QColor(250, 168, 10));
 
     const QColor paleYellow(255, 255, 157);
     for (int c = 0; c < ColumnCount; ++c) {

@@ -7,11 +7,11 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 #include "repairs/dosietemplate.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -66,35 +66,17 @@ const char* const kLabelNames[] = {"Label1", "Label2", "Label4", "Label6"};
 // &H000701FE of the design, a BGR value.
 const QColor kCurrentRowText(0xFE, 0x01, 0x07);
 
-// Stored values are padded with blanks only; the comparison of the contract
-// number trims blanks as the main window's counter does.
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // The text a control of the main window shows; empty when there is none.
 QString mainWindowText(const FiscoraState& state, const QString& name)
 {
-    QWidget* main = state.windows().find(kMain);
-    QWidget* control = main ? main->findChild<QWidget*>(name) : nullptr;
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text();
-    if (auto* box = qobject_cast<QLineEdit*>(control))
-        return box->text();
-    if (auto* list = qobject_cast<QComboBox*>(control))
-        return list->currentText();
-    return {};
+    return controlText(state.windows().find(kMain), name);
 }
 
+// Stored values are padded with blanks only; the contract number is trimmed
+// of blanks as the main window's counter does.
 QString mainContractNumber(const FiscoraState& state)
 {
-    return trimBlanks(mainWindowText(state, QStringLiteral("Number")));
+    return TrimBlanks(mainWindowText(state, QStringLiteral("Number")));
 }
 
 // Rows that can belong to the contract: those containing its number that
@@ -125,7 +107,7 @@ QVector<StoredLine> contractLines(const Recordset& rs, const QString& number, bo
         for (const char* name : kLineFields)
             values.append(rs.values(candidates, QLatin1String(name)));
     for (qsizetype i = 0; i < owners.size() && i < keys.size(); ++i) {
-        if (owners[i].isNull() || trimBlanks(owners[i].toString()) != number)
+        if (owners[i].isNull() || TrimBlanks(owners[i].toString()) != number)
             continue;
         StoredLine line;
         line.key = keys[i].toLongLong();
@@ -184,9 +166,7 @@ Dosie_look::~Dosie_look() = default;
 
 void Dosie_look::buildControls()
 {
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsSize(kButtonLeft + kButtonSize + 120, kBoxTop + 2 * kBoxHeight + 30 + 150));
+    setUpFixedWindow(this, QString(), kButtonLeft + kButtonSize + 120, kBoxTop + 2 * kBoxHeight + 30 + 150);
 
     for (int c = 0; c < ColumnCount; ++c) {
         const ColumnDesign& d = kColumns[c];

@@ -7,17 +7,16 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 #include "repairs/progrtemplate.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 static void initProgrResources()
 {
@@ -46,17 +45,10 @@ QString dossierValue(const QString& text)
 Progr::Progr(FiscoraState& state) : WorkingWindow(state.windows(), QStringLiteral("Progr")), state_(state)
 {
     initProgrResources();
-    setWindowTitle(QStringLiteral("Попълване и издаване на Протокол за препрограмиране"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsSize(kWindowWidth, kWindowHeight));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setUpFixedWindow(this, QStringLiteral("Попълване и издаване на Протокол за препрограмиране"),
+                     kWindowWidth, kWindowHeight, kBackground);
     buildControls();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 void Progr::buildControls()
@@ -177,15 +169,7 @@ bool Progr::Form_Load()
 
 QString Progr::mainText(const QString& name) const
 {
-    WorkingWindow* main = state_.windows().find(QStringLiteral("Servise"));
-    QObject* control = main ? main->findChild<QObject*>(name) : nullptr;
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        return edit->text();
-    if (auto* combo = qobject_cast<QComboBox*>(control))
-        return combo->currentText();
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text();
-    return {};
+    return controlText(state_.windows().find(QStringLiteral("Servise")), name);
 }
 
 void Progr::Promeni_Change()

@@ -7,6 +7,7 @@
 #include "platform/ui/reading.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 #include "repairs/protfptemplate.h"
 
@@ -164,15 +165,7 @@ void protFpMake::buildControls()
 
 QString protFpMake::mainText(const QString& name) const
 {
-    WorkingWindow* main = state_.windows().find(QStringLiteral("Servise"));
-    QObject* control = main ? main->findChild<QObject*>(name) : nullptr;
-    if (auto* e = qobject_cast<QLineEdit*>(control))
-        return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(control))
-        return c->currentText();
-    if (auto* l = qobject_cast<QLabel*>(control))
-        return l->text();
-    return {};
+    return controlText(state_.windows().find(QStringLiteral("Servise")), name);
 }
 
 bool protFpMake::Form_Load()

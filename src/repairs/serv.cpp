@@ -7,19 +7,18 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 #include "repairs/dossierrow.h"
 #include "repairs/protserv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 static void initServResources()
 {
@@ -42,20 +41,9 @@ constexpr int kWidth = 8220;
 constexpr int kHeight = 6765;
 constexpr int kButton = 615;
 
-// Typed and shown texts are trimmed of blanks only.
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 bool blank(const QString& text)
 {
-    return trimBlanks(text).isEmpty();
+    return TrimBlanks(text).isEmpty();
 }
 
 struct CheckPlace {
@@ -77,17 +65,10 @@ const int kCheckCaptionWidth[] = {1900, 3400, 1680};
 Serv::Serv(FiscoraState& state) : WorkingWindow(state.windows(), QStringLiteral("Serv")), state_(state)
 {
     initServResources();
-    setWindowTitle(QStringLiteral("Попълване и издаване на Протокол за сервиз"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsSize(kWidth, kHeight));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setUpFixedWindow(this, QStringLiteral("Попълване и издаване на Протокол за сервиз"), kWidth, kHeight,
+                     kBackground);
     buildControls();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 // The record set and the file close with the window.
@@ -232,15 +213,7 @@ bool Serv::Form_Load()
 
 QString Serv::mainText(const QString& name) const
 {
-    QWidget* main = state_.windows().find(QStringLiteral("Servise"));
-    QObject* control = main ? main->findChild<QObject*>(name) : nullptr;
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        return edit->text();
-    if (auto* combo = qobject_cast<QComboBox*>(control))
-        return combo->currentText();
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text();
-    return {};
+    return controlText(state_.windows().find(QStringLiteral("Servise")), name);
 }
 
 bool Serv::storeProtocol()
@@ -332,7 +305,7 @@ void Serv::Prints_Click()
 void Serv::Preview_Click()
 {
     rs_->moveLast();
-    const QString number = trimBlanks(mainText(QStringLiteral("Number_FP")));
+    const QString number = TrimBlanks(mainText(QStringLiteral("Number_FP")));
     if (number.isEmpty() || !rs_->hasCurrent())
         return;
     const Recordset::Bookmark mark = rs_->bookmark();
@@ -365,5 +338,5 @@ void Serv::Exits_Click()
 
 void Serv::Problem_Change()
 {
-    remont1->setPlainText(trimBlanks(Problem->text()));
+    remont1->setPlainText(TrimBlanks(Problem->text()));
 }

@@ -6,19 +6,18 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 #include "repairs/dossierrow.h"
 #include "repairs/protserv.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 static void initServLookResources()
 {
@@ -36,22 +35,11 @@ constexpr int kWindowWidth = 8295;
 constexpr int kWindowHeight = 7035;
 constexpr int kFullWidth = 8175;
 
-// Stored and typed texts are trimmed of blanks only.
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // A stored text as shown: as it is, or empty when it is only blanks.
 QString shownOrEmpty(const QVariant& value)
 {
     const QString text = value.toString();
-    return trimBlanks(text).isEmpty() ? QString() : text;
+    return TrimBlanks(text).isEmpty() ? QString() : text;
 }
 
 // The accessories: check box and caption, column and row in twips.
@@ -78,17 +66,10 @@ Serv_look::Serv_look(FiscoraState& state)
     : WorkingWindow(state.windows(), QStringLiteral("Serv_look")), state_(state)
 {
     initServLookResources();
-    setWindowTitle(QStringLiteral("Преглед на издадените Протоколи за сервиз"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsSize(kWindowWidth, kWindowHeight));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setUpFixedWindow(this, QStringLiteral("Преглед на издадените Протоколи за сервиз"), kWindowWidth,
+                     kWindowHeight, kBackground);
     buildControls();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 Serv_look::~Serv_look() = default;
@@ -240,9 +221,8 @@ bool Serv_look::Form_Load()
 
 QString Serv_look::deviceNumber() const
 {
-    WorkingWindow* main = state_.windows().find(QStringLiteral("Servise"));
-    auto* box = main ? main->findChild<QLineEdit*>(QStringLiteral("Number_FP")) : nullptr;
-    return box ? trimBlanks(box->text()) : QString();
+    return TrimBlanks(
+        controlText(state_.windows().find(QStringLiteral("Servise")), QStringLiteral("Number_FP")));
 }
 
 void Serv_look::ShowServiceProtocol()
@@ -280,7 +260,7 @@ void Serv_look::showDossierLine()
 
     if (dosie && !dosie->noMatch()) {
         auto line = [&](const char* name) {
-            return trimBlanks(dosie->value(QString::fromLatin1(name)).toString());
+            return TrimBlanks(dosie->value(QString::fromLatin1(name)).toString());
         };
         remont1->setPlainText(line("remont"));
         dataend1->setText(line("dataend"));

@@ -4,18 +4,17 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 #include "reportrecords/svidetelstvo.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 static void initReportFormResources()
 {
@@ -77,22 +76,6 @@ const BoxPlace kPlaces[] = {
 
 } // namespace
 
-QString shownText(const QObject* control)
-{
-    if (auto* edit = qobject_cast<const QLineEdit*>(control))
-        return edit->text();
-    if (auto* combo = qobject_cast<const QComboBox*>(control))
-        return combo->currentText();
-    if (auto* label = qobject_cast<const QLabel*>(control))
-        return label->text();
-    return {};
-}
-
-QString shownText(const QObject* window, const QString& name)
-{
-    return window ? shownText(window->findChild<QObject*>(name)) : QString();
-}
-
 ReportForm::ReportForm(FiscoraState& state, const QString& designName, const QString& windowTitle,
                        int heightTwips)
     : WorkingWindow(state.windows(), designName), state_(state),
@@ -100,16 +83,8 @@ ReportForm::ReportForm(FiscoraState& state, const QString& designName, const QSt
       boxFont_(windowFont(QStringLiteral("Arial"), 9.75, true, true))
 {
     initReportFormResources();
-    setWindowTitle(windowTitle);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsSize(kWindowWidth, heightTwips));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    setUpFixedWindow(this, windowTitle, kWindowWidth, heightTwips, kBackground);
+    centreOnScreen(this);
 
     auto* title = caption(QStringLiteral("Справка за ТДД"), twipsRect(120, 100, kWindowWidth - 240, 400),
                           Qt::AlignCenter);
@@ -301,7 +276,7 @@ bool ReportForm::checksPass()
     for (const Required& r : afterCertificateDate)
         if (blank(r.box->text()))
             return stop(r.message, r.box);
-    if (blank(shownText(s_tehn)))
+    if (blank(controlText(s_tehn)))
         return stop(technician_ == Technician::Picked ? "Изберете сервизен техник."
                                                       : "Въведете сервизен техник.",
                     s_tehn);

@@ -13,12 +13,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The text a control shows: a text box, a pick list (typed or chosen) or a
-// label; empty for any other control and for none.
-QString shownText(const QObject* control);
-// The same for the control `name` of `window` (which may be null).
-QString shownText(const QObject* window, const QString& name);
-
 // What the two report-record windows share: the entry window (svidMake,
 // svidExpir) and the browser (svidLook, svidLook2) show a record in the same
 // rows of boxes, check it alike before storing it and print its certificate.

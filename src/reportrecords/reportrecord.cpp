@@ -3,6 +3,7 @@
 #include "common/reportlayout.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 #include "reportrecords/reportform.h"
 
@@ -42,7 +43,7 @@ bool writeFields(Recordset& records, QWidget* window, bool browser, WriteBacks& 
     for (const ReportRecordField& f : reportRecordLayout()) {
         QString source;
         if (!f.box.isEmpty())
-            source = (f.option.isEmpty() || optionSelected(window, f.option)) ? shownText(window, f.box)
+            source = (f.option.isEmpty() || optionSelected(window, f.option)) ? controlText(window, f.box)
                                                                               : f.otherwise;
         const QString value = reportFieldValue(f, source);
         if (!records.setValue(f.field, value))

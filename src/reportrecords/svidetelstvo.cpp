@@ -3,6 +3,7 @@
 #include "common/procedures.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 #include "reportrecords/reportform.h"
 
@@ -157,7 +158,7 @@ QVector<Place> lowerPlaces()
 
 QString valueOf(QWidget* window, const char* name)
 {
-    return shownText(window, QString::fromLatin1(name)).trimmed();
+    return controlText(window, QString::fromLatin1(name)).trimmed();
 }
 
 // A date box as a document date "dd.mm.yyyy г."; false (after "Грешна дата.")

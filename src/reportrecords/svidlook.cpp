@@ -3,6 +3,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 #include "reportrecords/reportrecord.h"
 
@@ -102,7 +103,7 @@ bool svidLook::Form_Load()
         return false;
     }
     // The source's contract is read once: the window keeps it while open.
-    contractNumber_ = shownText(state_.windows().find(sourceName_), QStringLiteral("Number")).trimmed();
+    contractNumber_ = controlText(state_.windows().find(sourceName_), QStringLiteral("Number")).trimmed();
     if (contractNumber_.isEmpty()) {
         closeTable();
         return false;

@@ -6,6 +6,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 #include "reportrecords/reportrecord.h"
 
@@ -66,7 +67,7 @@ bool svidMake::Form_Load()
 
 QString svidMake::sourceText(const QString& name) const
 {
-    return shownText(state_.windows().find(sourceName_), name);
+    return controlText(state_.windows().find(sourceName_), name);
 }
 
 bool svidMake::sourceChecked(const QString& name) const

@@ -241,6 +241,26 @@ TEST(Pad, TrimsThenPadsOrCuts)
     }
 }
 
+TEST(TrimBlanks, TrimsOnlyBlanksAtBothEnds)
+{
+    const struct {
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"", ""},
+        {"    ", ""},
+        {"  ab  ", "ab"},
+        {"a b", "a b"},       // inner blanks stay
+        {"\tab\n", "\tab\n"}, // other white space stays
+        {" \t ab \t ", "\t ab \t"},
+        {" абв", "абв"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
+        EXPECT_EQ(TrimBlanks(QString::fromUtf8(c.text)), QString::fromUtf8(c.result));
+    }
+}
+
 TEST(ToMikText, LowersCyrillicAndReplacesNumeroSign)
 {
     QString alphabet;

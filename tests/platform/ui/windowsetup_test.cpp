@@ -1,0 +1,100 @@
+#include "platform/ui/twips.h"
+#include "platform/ui/windowsetup.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(SetUpFixedWindow, FixesSizeFlagsTitleAndBackground)
+{
+    QWidget w;
+    setUpFixedWindow(&w, QStringLiteral("Заглавие"), 1500, 3000, QColor(250, 168, 10));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Заглавие"));
+    EXPECT_EQ(w.minimumSize(), QSize(100, 200));
+    EXPECT_EQ(w.maximumSize(), QSize(100, 200));
+    const Qt::WindowFlags flags = w.windowFlags();
+    EXPECT_TRUE(w.isWindow());
+    for (Qt::WindowType hint :
+         {Qt::MSWindowsFixedSizeDialogHint, Qt::WindowTitleHint, Qt::WindowSystemMenuHint,
+          Qt::WindowMinimizeButtonHint, Qt::WindowCloseButtonHint})
+        EXPECT_TRUE(flags.testFlag(hint)) << hint;
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(w.autoFillBackground());
+    EXPECT_EQ(w.palette().color(QPalette::Window), QColor(250, 168, 10));
+}
+
+TEST(SetUpFixedWindow, EmptyTitleAndNoColourLeaveThemAlone)
+{
+    QWidget w;
+    w.setWindowTitle(QStringLiteral("Старо"));
+    const QColor before = w.palette().color(QPalette::Window);
+    setUpFixedWindow(&w, QString(), 1500, 1500);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Старо"));
+    EXPECT_FALSE(w.autoFillBackground());
+    EXPECT_EQ(w.palette().color(QPalette::Window), before);
+    EXPECT_EQ(w.size(), QSize(100, 100));
+}
+
+TEST(CentreOnScreen, PutsTheWindowInTheMiddleOfTheScreen)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        GTEST_SKIP() << "no screen";
+    QWidget w;
+    setUpFixedWindow(&w, QStringLiteral("x"), 3000, 1500);
+    centreOnScreen(&w);
+    const QPoint middle = w.pos() + w.rect().center();
+    EXPECT_EQ(middle, screen->availableGeometry().center());
+}
+
+TEST(ControlText, ReadsWhatEachKindOfControlShows)
+{
+    QWidget window;
+    (new QLineEdit(QStringLiteral(" ред "), &window))->setObjectName(QStringLiteral("edit"));
+    auto* plain = new QPlainTextEdit(&window);
+    plain->setObjectName(QStringLiteral("plain"));
+    plain->setPlainText(QStringLiteral("a\nb"));
+    auto* rich = new QTextEdit(&window);
+    rich->setObjectName(QStringLiteral("rich"));
+    rich->setPlainText(QStringLiteral("c\nd"));
+    auto* chosen = new QComboBox(&window);
+    chosen->setObjectName(QStringLiteral("chosen"));
+    chosen->addItems({QStringLiteral("едно"), QStringLiteral("две")});
+    chosen->setCurrentIndex(1);
+    auto* typed = new QComboBox(&window);
+    typed->setObjectName(QStringLiteral("typed"));
+    typed->setEditable(true);
+    typed->addItem(QStringLiteral("едно"));
+    typed->setEditText(QStringLiteral("друго"));
+    auto* inner = new QWidget(&window);
+    (new QLabel(QStringLiteral("етикет"), inner))->setObjectName(QStringLiteral("label"));
+    (new QPushButton(QStringLiteral("бутон"), &window))->setObjectName(QStringLiteral("button"));
+
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"edit", " ред "},  {"plain", "a\nb"},   {"rich", "c\nd"}, {"chosen", "две"},
+        {"typed", "друго"}, {"label", "етикет"}, {"button", ""},   {"missing", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(controlText(&window, QString::fromLatin1(c.name)), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(controlText(nullptr, QStringLiteral("edit")), QString());
+    EXPECT_EQ(controlText(static_cast<const QObject*>(nullptr)), QString());
+    EXPECT_EQ(controlText(chosen), QStringLiteral("две"));
+}
+
+} // namespace
