@@ -115,10 +115,10 @@ QPen pagePen(int penTwips)
 
 } // namespace
 
-QFont pageFont(const FontSpec& spec)
+QFont pageFont(const FontSpec& style)
 {
-    QFont font = windowFont(spec.family, spec.points, spec.bold, spec.italic, spec.underline);
-    font.setPixelSize(std::max(1, int(std::lround(spec.points * 20))));
+    QFont font = windowFont(style.family, style.points, style.bold, style.italic, style.underline);
+    font.setPixelSize(std::max(1, int(std::lround(style.points * 20))));
     // Unhinted outlines measure alike on screen, printer and PDF.
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;

@@ -14,7 +14,7 @@ void paintPage(QPainter& painter, const PageModel& page, const QRectF& target);
 
 // The font a page item is drawn with, sized in twips (a point is 20 twips),
 // so that measuring in it gives twips whatever the device.
-QFont pageFont(const FontSpec& spec);
+QFont pageFont(const FontSpec& style);
 
 // The lines paintPage draws for a text in a box: wrapped at blanks (a word
 // wider than the box is broken between characters), line breaks in the text
