@@ -1,6 +1,7 @@
 #include "generator/maint1.h"
 
 #include "common/procedures.h"
+#include "generator/reportlines.h"
 #include "generator/svidgen.h"
 #include "generator/tedoradates.h"
 #include "generator/tedorastate.h"
@@ -34,13 +35,7 @@ const QString kNoRecords = QStringLiteral("Няма записи.");
 QLineEdit* periodBox(QWidget* parent, const QString& name, const QRect& place, const QFont& font)
 {
     auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setFont(font);
-    QPalette pal = box->palette();
-    pal.setColor(QPalette::Base, listsui::boxColour());
-    pal.setColor(QPalette::Text, Qt::black);
-    box->setPalette(pal);
-    box->setGeometry(place);
+    styleBox(box, name, place, font);
     return box;
 }
 
@@ -70,11 +65,7 @@ maint1::~maint1() = default;
 
 void maint1::buildControls()
 {
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("Shape3"));
-    frame->setFrameShape(QFrame::Box);
-    frame->setLineWidth(2);
-    frame->setGeometry(twipsRect(60, 60, 1935, 2175));
+    boxFrame(this, twipsRect(60, 60, 1935, 2175))->setObjectName(QStringLiteral("Shape3"));
 
     listsui::whiteLabel(this, QStringLiteral("Справка  за ТДД"), twipsRect(120, 120, 1815, 285))
         ->setObjectName(QStringLiteral("Label5"));

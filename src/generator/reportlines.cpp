@@ -2,6 +2,7 @@
 
 #include "common/procedures.h"
 #include "generator/tedorastate.h"
+#include "lists/listsprogram.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -188,6 +190,71 @@ QLabel* reasonLegend(QWidget* parent, const QRect& geometry)
     legend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     legend->setGeometry(geometry);
     return legend;
+}
+
+QVector<ReportBoxPlace> reportBoxPlaces(ReportWindow window)
+{
+    QVector<ReportBoxPlace> places = {
+        {"dan_nmb", "Данъчен номер : ", 60, 1935, 1980, 420, 2355},
+        {"egene", "ЕГН : ", 4320, 1275, 5580, 420, 2235},
+        {"bulst", "БУЛСТАТ : ", 7860, 975, 8820, 420, 3015},
+        {"firma", "Име на Фирмата : ", 60, 1935, 1980, 780, 9855},
+        {"f_town", "Адрес на Фирмата : ", 60, 1935, 1980, 1140, 2355},
+        {"f_addres", nullptr, 0, 0, 4320, 1140, 7515},
+        {"mol1", "Управител : ", 60, 1935, 1980, 1500, 5055},
+        {"obekt", "Име на обекта : ", 7020, 1815, 8820, 1500, 3015},
+        {"ob_town", "Адрес на Обекта :", 60, 1935, 1980, 1860, 2355},
+        {"ob_adres", nullptr, 0, 0, 4320, 1860, 4515},
+        {"ob_phone", "тел. :", 8820, 1155, 9960, 1860, 1875},
+        {"f_tdd", "ТДД Фирма :", 60, 1935, 1980, 2220, 9855},
+        {"model", "Модел на ФУ :", 120, 1815, 1980, 2580, 3615},
+        {"cru", "ЦРУ за ЕСФП :", 5580, 1455, 7020, 2580, 4815},
+        {"kolonki", "Бенз.(газо)колонки :", 60, 1935, 1980, 2940, 9855},
+        {"sv_nmb", "№ свид. ДАМТН :", 60, 1935, 1980, 3300, 1335},
+        {"sv_data", nullptr, 0, 0, 3300, 3300, 2295},
+        {"nmb_eka", "Номер ЕКАФП :", 5580, 1395, 7020, 3300, 1815},
+        {"nmb_fp", "Номер ФП :", 8820, 1155, 9960, 3300, 1875},
+        {"s_name", "Име на Сервиза : ", 60, 1935, 1980, 3660, 6855},
+        {"s_phone", "тел. :", 8820, 1155, 9960, 3660, 1875},
+        {"s_town", "Адрес на Сервиза : ", 60, 1935, 1980, 4020, 2355},
+        {"s_adres", nullptr, 0, 0, 4320, 4020, 7515},
+        {"s_tehn", "Сервизен техник : ", 60, 1935, 1980, 4380, 5295},
+        {"s_data", "Дата :", 7320, 1455, 8820, 4380, 3015},
+    };
+    if (window == ReportWindow::Records) {
+        for (ReportBoxPlace& p : places) {
+            if (qstrcmp(p.box, "nmb_eka") == 0) {
+                p.label = " Номер ЕКАФП :";
+            } else if (qstrcmp(p.box, "s_tehn") == 0) {
+                p.width = 5055;
+            } else if (qstrcmp(p.box, "s_data") == 0) {
+                // clear of the technician box
+                p.labelLeft = 7080;
+                p.labelWidth = 1740;
+            }
+        }
+    }
+    return places;
+}
+
+void styleBox(QWidget* box, const QString& name, const QRect& place, const QFont& font)
+{
+    box->setObjectName(name);
+    box->setFont(font);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, listsui::boxColour());
+    pal.setColor(QPalette::Text, Qt::black);
+    box->setPalette(pal);
+    box->setGeometry(place);
+}
+
+QFrame* boxFrame(QWidget* parent, const QRect& place)
+{
+    auto* f = new QFrame(parent);
+    f->setFrameStyle(QFrame::Box | QFrame::Plain);
+    f->setLineWidth(2);
+    f->setGeometry(place);
+    return f;
 }
 
 QStringList buildReportLines(const QWidget* window)

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QFont;
+class QFrame;
 class QLabel;
 class QRect;
 class QWidget;
@@ -80,6 +82,24 @@ void showReportRecord(TedoraState& state, QWidget* window, const Recordset* reco
 // label holding the legend's text, which shows each reason on a line of its
 // own (plain word wrapping would break the lines after the hyphens).
 QLabel* reasonLegend(QWidget* parent, const QRect& geometry);
+
+// A box of the report windows and the label before it; twips. A box without
+// a label text shares the label of the box before it.
+struct ReportBoxPlace {
+    const char* box;
+    const char* label;
+    int labelLeft, labelWidth;
+    int left, top, width;
+};
+enum class ReportWindow { Entry, Records };
+// The report's boxes in window order. The records window differs in the
+// caption of nmb_eka, the width of s_tehn and the place of the date's label.
+QVector<ReportBoxPlace> reportBoxPlaces(ReportWindow window);
+// Gives a box of the Tedora windows its name, font, place and black text on
+// the box colour.
+void styleBox(QWidget* box, const QString& name, const QRect& place, const QFont& font);
+// A plain box frame of border 2 around a group of controls.
+QFrame* boxFrame(QWidget* parent, const QRect& place);
 
 // How the window offers the technician; each has its own message when the
 // technician is blank ("Изберете сервизен техник." for the pick list,

@@ -32,53 +32,7 @@ namespace tedora
 namespace
 {
 
-// A box and the label before it; twips. A box without a label text shares
-// the label of the box before it.
-struct BoxPlace {
-    const char* box;
-    const char* label;
-    int labelLeft, labelWidth;
-    int left, top, width;
-};
-
-const BoxPlace kBoxes[] = {
-    {"dan_nmb", "Данъчен номер : ", 60, 1935, 1980, 420, 2355},
-    {"egene", "ЕГН : ", 4320, 1275, 5580, 420, 2235},
-    {"bulst", "БУЛСТАТ : ", 7860, 975, 8820, 420, 3015},
-    {"firma", "Име на Фирмата : ", 60, 1935, 1980, 780, 9855},
-    {"f_town", "Адрес на Фирмата : ", 60, 1935, 1980, 1140, 2355},
-    {"f_addres", nullptr, 0, 0, 4320, 1140, 7515},
-    {"mol1", "Управител : ", 60, 1935, 1980, 1500, 5055},
-    {"obekt", "Име на обекта : ", 7020, 1815, 8820, 1500, 3015},
-    {"ob_town", "Адрес на Обекта :", 60, 1935, 1980, 1860, 2355},
-    {"ob_adres", nullptr, 0, 0, 4320, 1860, 4515},
-    {"ob_phone", "тел. :", 8820, 1155, 9960, 1860, 1875},
-    {"f_tdd", "ТДД Фирма :", 60, 1935, 1980, 2220, 9855},
-    {"model", "Модел на ФУ :", 120, 1815, 1980, 2580, 3615},
-    {"cru", "ЦРУ за ЕСФП :", 5580, 1455, 7020, 2580, 4815},
-    {"kolonki", "Бенз.(газо)колонки :", 60, 1935, 1980, 2940, 9855},
-    {"sv_nmb", "№ свид. ДАМТН :", 60, 1935, 1980, 3300, 1335},
-    {"sv_data", nullptr, 0, 0, 3300, 3300, 2295},
-    {"nmb_eka", " Номер ЕКАФП :", 5580, 1395, 7020, 3300, 1815},
-    {"nmb_fp", "Номер ФП :", 8820, 1155, 9960, 3300, 1875},
-    {"s_name", "Име на Сервиза : ", 60, 1935, 1980, 3660, 6855},
-    {"s_phone", "тел. :", 8820, 1155, 9960, 3660, 1875},
-    {"s_town", "Адрес на Сервиза : ", 60, 1935, 1980, 4020, 2355},
-    {"s_adres", nullptr, 0, 0, 4320, 4020, 7515},
-    {"s_tehn", "Сервизен техник : ", 60, 1935, 1980, 4380, 5055},
-    {"s_data", "Дата :", 7080, 1740, 8820, 4380, 3015}, // clear of the technician box
-};
-
 const int kBoxHeight = 360;
-
-QFrame* frame(QWidget* parent, const QRect& place)
-{
-    auto* f = new QFrame(parent);
-    f->setFrameShape(QFrame::Box);
-    f->setLineWidth(2);
-    f->setGeometry(place);
-    return f;
-}
 
 } // namespace
 
@@ -96,8 +50,8 @@ svidGen::~svidGen() = default;
 void svidGen::buildControls()
 {
     // The frames first, so the controls they surround stand in front of them.
-    frame(this, twipsRect(5760, 4800, 3015, 1275))->setObjectName(QStringLiteral("reasonFrame"));
-    frame(this, twipsRect(8820, 4380, 3015, 1695))->setObjectName(QStringLiteral("eventFrame"));
+    boxFrame(this, twipsRect(5760, 4800, 3015, 1275))->setObjectName(QStringLiteral("reasonFrame"));
+    boxFrame(this, twipsRect(8820, 4380, 3015, 1695))->setObjectName(QStringLiteral("eventFrame"));
 
     QLabel* title =
         listsui::whiteLabel(this, QStringLiteral("Справка за ТДД"), twipsRect(60, 30, 11730, 360));
@@ -106,17 +60,9 @@ void svidGen::buildControls()
 
     const QFont boxFont = windowFont(QStringLiteral("Arial"), 9.75, true, true);
     auto makeBox = [&](const QString& name, const QRect& place) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(name);
-        box->setFont(boxFont);
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::Base, listsui::boxColour());
-        pal.setColor(QPalette::Text, Qt::black);
-        box->setPalette(pal);
-        box->setGeometry(place);
-        return box;
+        styleBox(new QLineEdit(this), name, place, boxFont);
     };
-    for (const BoxPlace& p : kBoxes) {
+    for (const ReportBoxPlace& p : reportBoxPlaces(ReportWindow::Records)) {
         if (p.label)
             listsui::whiteLabel(this, QString::fromUtf8(p.label),
                                 twipsRect(p.labelLeft, p.top, p.labelWidth, kBoxHeight));

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,52 +29,6 @@ const int kHeight = 6105;
 const int kBoxHeight = 360;
 const int kButtonSize = 615;
 
-// One row of the window: a label and the box to its right; twips.
-struct BoxDesign {
-    const char* label; // nullptr: the second box of the label before it
-    int labelLeft, labelWidth;
-    const char* box;
-    int left, top, width;
-    enum Kind { Text, Models, Technicians } kind;
-};
-
-const BoxDesign kBoxes[] = {
-    {"Данъчен номер : ", 60, 1935, "dan_nmb", 1980, 420, 2355, BoxDesign::Text},
-    {"ЕГН : ", 4320, 1275, "egene", 5580, 420, 2235, BoxDesign::Text},
-    {"БУЛСТАТ : ", 7860, 975, "bulst", 8820, 420, 3015, BoxDesign::Text},
-    {"Име на Фирмата : ", 60, 1935, "firma", 1980, 780, 9855, BoxDesign::Text},
-    {"Адрес на Фирмата : ", 60, 1935, "f_town", 1980, 1140, 2355, BoxDesign::Text},
-    {nullptr, 0, 0, "f_addres", 4320, 1140, 7515, BoxDesign::Text},
-    {"Управител : ", 60, 1935, "mol1", 1980, 1500, 5055, BoxDesign::Text},
-    {"Име на обекта : ", 7020, 1815, "obekt", 8820, 1500, 3015, BoxDesign::Text},
-    {"Адрес на Обекта :", 60, 1935, "ob_town", 1980, 1860, 2355, BoxDesign::Text},
-    {nullptr, 0, 0, "ob_adres", 4320, 1860, 4515, BoxDesign::Text},
-    {"тел. :", 8820, 1155, "ob_phone", 9960, 1860, 1875, BoxDesign::Text},
-    {"ТДД Фирма :", 60, 1935, "f_tdd", 1980, 2220, 9855, BoxDesign::Text},
-    {"Модел на ФУ :", 120, 1815, "model", 1980, 2580, 3615, BoxDesign::Models},
-    {"ЦРУ за ЕСФП :", 5580, 1455, "cru", 7020, 2580, 4815, BoxDesign::Text},
-    {"Бенз.(газо)колонки :", 60, 1935, "kolonki", 1980, 2940, 9855, BoxDesign::Text},
-    {"№ свид. ДАМТН :", 60, 1935, "sv_nmb", 1980, 3300, 1335, BoxDesign::Text},
-    {nullptr, 0, 0, "sv_data", 3300, 3300, 2295, BoxDesign::Text},
-    {"Номер ЕКАФП :", 5580, 1395, "nmb_eka", 7020, 3300, 1815, BoxDesign::Text},
-    {"Номер ФП :", 8820, 1155, "nmb_fp", 9960, 3300, 1875, BoxDesign::Text},
-    {"Име на Сервиза : ", 60, 1935, "s_name", 1980, 3660, 6855, BoxDesign::Text},
-    {"тел. :", 8820, 1155, "s_phone", 9960, 3660, 1875, BoxDesign::Text},
-    {"Адрес на Сервиза : ", 60, 1935, "s_town", 1980, 4020, 2355, BoxDesign::Text},
-    {nullptr, 0, 0, "s_adres", 4320, 4020, 7515, BoxDesign::Text},
-    {"Сервизен техник : ", 60, 1935, "s_tehn", 1980, 4380, 5295, BoxDesign::Technicians},
-    {"Дата :", 7320, 1455, "s_data", 8820, 4380, 3015, BoxDesign::Text},
-};
-
-QFrame* frame(QWidget* parent, const QRect& place)
-{
-    auto* f = new QFrame(parent);
-    f->setFrameStyle(QFrame::Box | QFrame::Plain);
-    f->setLineWidth(2);
-    f->setGeometry(place);
-    return f;
-}
-
 } // namespace
 
 svidMake::svidMake(TedoraState& state)
@@ -91,8 +44,8 @@ svidMake::~svidMake() = default;
 void svidMake::buildControls()
 {
     // The frames first, so that what they hold stands on top of them.
-    frame(this, twipsRect(8820, 4380, 3015, 1695));
-    frame(this, twipsRect(5760, 4800, 3015, 1275));
+    boxFrame(this, twipsRect(8820, 4380, 3015, 1695));
+    boxFrame(this, twipsRect(5760, 4800, 3015, 1275));
 
     QLabel* title =
         listsui::whiteLabel(this, QStringLiteral("Справка за ТДД"), twipsRect(0, 40, kWidth, 340));
@@ -100,34 +53,25 @@ void svidMake::buildControls()
     title->setFont(windowFont(QStringLiteral("Arial"), 12, true));
 
     const QFont boxFont = windowFont(QStringLiteral("Arial"), 9.75, true, true);
-    QPalette boxPalette = palette();
-    boxPalette.setColor(QPalette::Base, listsui::boxColour());
-    boxPalette.setColor(QPalette::Text, Qt::black);
-    auto place = [&](QWidget* box, const QString& name, const QRect& where) {
-        box->setObjectName(name);
-        box->setFont(boxFont);
-        box->setPalette(boxPalette);
-        box->setGeometry(where);
-    };
-
+    const QVector<ReportBoxPlace> boxes = reportBoxPlaces(ReportWindow::Entry);
     // The labels before the boxes, so that a box stands on top of a label
     // that reaches into it and keeps its mouse clicks.
-    for (const BoxDesign& b : kBoxes)
+    for (const ReportBoxPlace& b : boxes)
         if (b.label)
             listsui::whiteLabel(this, QString::fromUtf8(b.label),
                                 twipsRect(b.labelLeft, b.top, b.labelWidth, kBoxHeight));
-    for (const BoxDesign& b : kBoxes) {
+    for (const ReportBoxPlace& b : boxes) {
         const QString name = QString::fromLatin1(b.box);
         const QRect where = twipsRect(b.left, b.top, b.width, kBoxHeight);
-        if (b.kind == BoxDesign::Text) {
-            place(new QLineEdit(this), name, where);
+        if (name != QLatin1String("model") && name != QLatin1String("s_tehn")) {
+            styleBox(new QLineEdit(this), name, where, boxFont);
             continue;
         }
         auto* list = new QComboBox(this);
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
-        place(list, name, where);
-        if (b.kind == BoxDesign::Models) {
+        styleBox(list, name, where, boxFont);
+        if (name == QLatin1String("model")) {
             list->setFont(windowFont(QStringLiteral("Arial"), 9.75, true));
             list->setToolTip(QStringLiteral("Търсене по начални букви със стрелките нагоре и надолу"));
             model = list;
@@ -156,7 +100,7 @@ void svidMake::buildControls()
 
     listsui::whiteLabel(this, QStringLiteral("Причина за прекратяване :"), twipsRect(5820, 4830, 2595, 210));
     s_reason = new QLineEdit(this);
-    place(s_reason, QStringLiteral("s_reason"), twipsRect(5880, 5040, 315, kBoxHeight));
+    styleBox(s_reason, QStringLiteral("s_reason"), twipsRect(5880, 5040, 315, kBoxHeight), boxFont);
     reasonLegend(this, twipsRect(6240, 5040, 2475, 960))->setObjectName(QStringLiteral("Legend"));
 
     struct ButtonDesign {

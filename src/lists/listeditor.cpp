@@ -214,48 +214,42 @@ void ListEditor::ShowListRecord()
     rowShown_ = true;
 }
 
-bool ListEditor::moveGuard()
+void ListEditor::moveBy(void (*step)(Recordset&))
 {
-    if (hasRows())
-        return true;
-    NewRecord = true;
-    return false;
+    if (!hasRows()) {
+        NewRecord = true;
+        return;
+    }
+    step(*rs_);
+    ShowListRecord();
 }
 
 void ListEditor::First_Click()
 {
-    if (!moveGuard())
-        return;
-    rs_->moveFirst();
-    ShowListRecord();
+    moveBy([](Recordset& rs) { rs.moveFirst(); });
 }
 
 void ListEditor::Prev_Click()
 {
-    if (!moveGuard())
-        return;
-    rs_->movePrevious();
-    if (rs_->bof())
-        rs_->moveFirst();
-    ShowListRecord();
+    moveBy([](Recordset& rs) {
+        rs.movePrevious();
+        if (rs.bof())
+            rs.moveFirst();
+    });
 }
 
 void ListEditor::Next_Click()
 {
-    if (!moveGuard())
-        return;
-    rs_->moveNext();
-    if (rs_->eof())
-        rs_->moveLast();
-    ShowListRecord();
+    moveBy([](Recordset& rs) {
+        rs.moveNext();
+        if (rs.eof())
+            rs.moveLast();
+    });
 }
 
 void ListEditor::Last_Click()
 {
-    if (!moveGuard())
-        return;
-    rs_->moveLast();
-    ShowListRecord();
+    moveBy([](Recordset& rs) { rs.moveLast(); });
 }
 
 void ListEditor::AddNew_Click()

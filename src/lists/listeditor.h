@@ -53,8 +53,9 @@ private:
     void ShowListRecord();
     void emptyBoxes();
     bool hasRows() const;
-    // Navigation on an empty table only sets the flag.
-    bool moveGuard();
+    // First, Prev, Next and Last: one step, then the row reached is shown.
+    // On an empty table only the flag is set.
+    void moveBy(void (*step)(Recordset&));
 
     ProgramState& state_;
     QString file_;

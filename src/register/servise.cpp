@@ -29,7 +29,6 @@ namespace
 {
 
 const QColor kBackground(250, 168, 10);
-const QColor kBoxBackground(218, 233, 232);
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 192, 0);
 
@@ -335,10 +334,13 @@ bool Servise::loadAll()
 
     const QStringList oldNames = state_.TechnicianNames;
     const int oldCount = state_.TechnicianCount;
-    FirmSettings firm;
-    if (!LoadTechnicians(state_, &error) || !loadFirmSettings(state_.folder(), firm, &error)) {
+    auto restoreTechnicians = [&] {
         state_.TechnicianNames = oldNames;
         state_.TechnicianCount = oldCount;
+    };
+    FirmSettings firm;
+    if (!LoadTechnicians(state_, &error) || !loadFirmSettings(state_.folder(), firm, &error)) {
+        restoreTechnicians();
         msg.inform(error);
         return false;
     }
@@ -346,8 +348,7 @@ bool Servise::loadAll()
     QStringList directorates, models;
     if (!readPickList(QStringLiteral("dann.db"), directorates) ||
         !readPickList(QStringLiteral("list.db"), models)) {
-        state_.TechnicianNames = oldNames;
-        state_.TechnicianCount = oldCount;
+        restoreTechnicians();
         return false;
     }
 
@@ -356,8 +357,7 @@ bool Servise::loadAll()
     if (db.open(state_.folder(), QStringLiteral("base_kasi.db")))
         rs = db.openTable(QStringLiteral("Kasi_all"));
     if (!rs) {
-        state_.TechnicianNames = oldNames;
-        state_.TechnicianCount = oldCount;
+        restoreTechnicians();
         msg.inform(db.errorText());
         return false;
     }
@@ -373,8 +373,6 @@ bool Servise::loadAll()
     state_.MainDatabase = std::move(db);
     state_.MainRecordset = std::move(rs);
     state_.MainRecordset->moveLast();
-
-    Expired1->setText(QStringLiteral(" "));
     ShowContract();
     return true;
 }

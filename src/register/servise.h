@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Recordset;
 
 // Fiscora's main window: shows one contract of Kasi_all at a time (the
 // current row of MainRecordset) and opens every other working window.
@@ -69,6 +70,9 @@ private:
     void showCounters();
     // The text search of FindNext and FindPrevious (servise_edit.cpp).
     void findText(bool forward);
+    // First, Prev, Next and Last: one step through the contracts, then the
+    // contract it reached is shown. Nothing happens without a contract.
+    void moveBy(void (*step)(Recordset&));
     void openWindow(const QString& name);
 
     FiscoraState& state_;

@@ -253,46 +253,40 @@ void Servise::Search_dog_Click()
     ShowContract();
 }
 
-void Servise::First_Click()
+void Servise::moveBy(void (*step)(Recordset&))
 {
     Recordset* rs = withContract(state_);
     if (!rs)
         return;
     Expired1->setText(kBlank);
-    rs->moveFirst();
+    step(*rs);
     ShowContract();
+}
+
+void Servise::First_Click()
+{
+    moveBy([](Recordset& rs) { rs.moveFirst(); });
 }
 
 void Servise::Prev_Click()
 {
-    Recordset* rs = withContract(state_);
-    if (!rs)
-        return;
-    Expired1->setText(kBlank);
-    rs->movePrevious();
-    if (rs->bof())
-        rs->moveFirst();
-    ShowContract();
+    moveBy([](Recordset& rs) {
+        rs.movePrevious();
+        if (rs.bof())
+            rs.moveFirst();
+    });
 }
 
 void Servise::Next_Click()
 {
-    Recordset* rs = withContract(state_);
-    if (!rs)
-        return;
-    Expired1->setText(kBlank);
-    rs->moveNext();
-    if (rs->eof())
-        rs->moveLast();
-    ShowContract();
+    moveBy([](Recordset& rs) {
+        rs.moveNext();
+        if (rs.eof())
+            rs.moveLast();
+    });
 }
 
 void Servise::Last_Click()
 {
-    Recordset* rs = withContract(state_);
-    if (!rs)
-        return;
-    Expired1->setText(kBlank);
-    rs->moveLast();
-    ShowContract();
+    moveBy([](Recordset& rs) { rs.moveLast(); });
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 #include "repairs/dosietemplate.h"
+#include "repairs/dossierrow.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -479,13 +480,8 @@ void Dosie_look::Update_Click()
         }
     }
 
-    for (QLineEdit* box : {datain1, dataend1, dataout1}) {
-        const QString typed = box->text().trimmed();
-        if (typed.isEmpty())
-            continue;
-        QString date;
-        box->setText(FormatDocDate(state_.messages(), typed.left(10), date) == 0 ? date : kBlank);
-    }
+    for (QLineEdit* box : {datain1, dataend1, dataout1})
+        RewriteDossierDate(state_.messages(), box);
 
     auto orBlank = [](const QString& text) { return text.isEmpty() ? kBlank : text; };
     const QString values[LineFieldCount] = {

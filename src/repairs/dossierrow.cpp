@@ -8,8 +8,6 @@
 #include "register/fiscorastate.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QWidget>
 
 namespace
@@ -22,22 +20,18 @@ QString orBlank(const QString& text)
     return trimmed.isEmpty() ? QStringLiteral(" ") : trimmed;
 }
 
-QWidget* box(QWidget* window, const char* name)
-{
-    return window ? window->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
-}
-
-void setBoxText(QWidget* control, const QString& text)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        edit->setText(text);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
-        plain->setPlainText(text);
-    else if (auto* rich = qobject_cast<QTextEdit*>(control))
-        rich->setPlainText(text);
-}
-
 } // namespace
+
+void RewriteDossierDate(Messages& messages, QLineEdit* box)
+{
+    // Leading blanks would push the year out of the first 10 characters and
+    // turn a good date into an error.
+    const QString typed = box->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    QString date;
+    box->setText(FormatDocDate(messages, typed.left(10), date) == 0 ? date : QStringLiteral(" "));
+}
 
 QString protocolNumberText(const Recordset& protocol)
 {
@@ -51,17 +45,9 @@ bool WriteDossierRow(FiscoraState& state, QWidget* window, const Recordset& prot
     if (TrimBlanks(controlText(window, QStringLiteral("remont1"))).isEmpty())
         return false;
 
-    for (const char* name : {"dataend1", "dataout1"}) {
-        QWidget* dateBox = box(window, name);
-        const QString typed = controlText(dateBox);
-        if (TrimBlanks(typed).isEmpty())
-            continue;
-        QString date;
-        if (FormatDocDate(state.messages(), typed.left(10), date) == 0)
-            setBoxText(dateBox, date);
-        else
-            setBoxText(dateBox, QStringLiteral(" "));
-    }
+    for (const char* name : {"dataend1", "dataout1"})
+        if (auto* dateBox = window->findChild<QLineEdit*>(QString::fromLatin1(name)))
+            RewriteDossierDate(state.messages(), dateBox);
 
     const bool onProtocol = protocol.hasCurrent();
     const QString storedDate = onProtocol ? protocol.value(QStringLiteral("date")).toString() : QString();

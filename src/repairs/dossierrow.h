@@ -3,6 +3,8 @@
 #include <QString>
 
 class FiscoraState;
+class Messages;
+class QLineEdit;
 class QWidget;
 class Recordset;
 
@@ -20,6 +22,11 @@ class Recordset;
 // the boxes, dognmbr from the main window's contract Number and servnmbr from
 // the protocol's nbr; each trimmed, a single blank when empty.
 bool WriteDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol, Recordset& dosie);
+
+// A date box of a dossier line before the line is stored: when the box is not
+// blank, its first 10 characters after the leading blanks become
+// "dd.mm.yyyy г.", or a single blank after the message "Грешна дата.".
+void RewriteDossierDate(Messages& messages, QLineEdit* box);
 
 // The protocol's nbr as text, trimmed: the servnmbr of its dossier line.
 QString protocolNumberText(const Recordset& protocol);

@@ -9,6 +9,7 @@
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
+#include "repairs/dossierrow.h"
 #include "repairs/progrtemplate.h"
 
 #include <QComboBox>
@@ -219,20 +220,6 @@ void Progr::Prints_Click()
     templates.close(kProtProgr);
 }
 
-void Progr::rewriteDate(QLineEdit* box)
-{
-    // Leading blanks would push the year out of the first 10 characters and
-    // turn a good date into an error.
-    const QString typed = box->text().trimmed();
-    if (typed.isEmpty())
-        return;
-    QString date;
-    if (FormatDocDate(state_.messages(), typed, date) == 0)
-        box->setText(date);
-    else
-        box->setText(QStringLiteral(" "));
-}
-
 void Progr::Update_Click()
 {
     QString error;
@@ -245,8 +232,8 @@ void Progr::Update_Click()
     if (remont1->toPlainText().trimmed().isEmpty())
         return;
 
-    rewriteDate(datain1);
-    rewriteDate(dataout1);
+    RewriteDossierDate(state_.messages(), datain1);
+    RewriteDossierDate(state_.messages(), dataout1);
 
     // A reprogramming ends when the device goes back: the end is the hand-back.
     const QString dataout = dossierValue(dataout1->text());

@@ -27,9 +27,6 @@ private:
     void buildControls();
     // The main window's control as it is shown now.
     QString mainText(const QString& name) const;
-    // Rewrites a non-blank date box into the document form, or " " when it
-    // cannot be read (after the message).
-    void rewriteDate(QLineEdit* box);
 
     FiscoraState& state_;
 

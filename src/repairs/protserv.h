@@ -14,6 +14,8 @@
 // hold the upper copy at index 0 and the lower at index 1.
 PageModel protServDesign();
 
+inline const QString kProtServ = QStringLiteral("Prot_serv");
+
 // The eight accessory check boxes, in the order of their Serv_Tbl columns:
 // mastilo, keys, pasport, hartia, kontr_lenta, zahr, kokili, prot_fp.
 const QStringList& protServChecks();

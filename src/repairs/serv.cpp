@@ -34,7 +34,6 @@ namespace
 {
 
 const QString kTable = QStringLiteral("Serv_Tbl");
-const QString kTemplate = QStringLiteral("Prot_serv");
 const QColor kBackground(0xFA, 0xA8, 0x0A);
 const QColor kBoxBackground(0xDA, 0xE9, 0xE8);
 constexpr int kWidth = 8220;
@@ -264,7 +263,7 @@ bool Serv::storeProtocol()
 void Serv::printProtocol()
 {
     TemplateRegistry& templates = state_.templates();
-    PageModel* page = templates.fill(kTemplate);
+    PageModel* page = templates.fill(kProtServ);
     if (!page)
         return;
     ProtServContent content;
@@ -291,7 +290,7 @@ void Serv::printProtocol()
     fillProtServ(*page, content);
 
     QString error;
-    if (!templates.print(kTemplate, &error) && !error.isEmpty())
+    if (!templates.print(kProtServ, &error) && !error.isEmpty())
         state_.messages().inform(error);
 }
 

@@ -28,8 +28,6 @@ static void initServLookResources()
 namespace
 {
 
-const QString kProtServ = QStringLiteral("Prot_serv");
-
 const QColor kBackground(250, 168, 10);
 constexpr int kWindowWidth = 8295;
 constexpr int kWindowHeight = 7035;

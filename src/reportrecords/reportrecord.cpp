@@ -5,7 +5,6 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
-#include "reportrecords/reportform.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -74,6 +73,21 @@ QString tableError(const Recordset& records)
     return text.isEmpty() ? QStringLiteral("Справката не беше записана във файла term.db.") : text;
 }
 
+// Fills the record being edited or added from the window and stores it; once
+// it is stored the boxes show what was written. A failed fill stores nothing.
+bool storeFields(Recordset& records, QWidget* window, bool browser, QString* error)
+{
+    WriteBacks writeBacks;
+    if (!writeFields(records, window, browser, writeBacks)) {
+        records.cancelUpdate();
+        return fail(error, tableError(records));
+    }
+    if (!records.update())
+        return fail(error, tableError(records));
+    showStored(window, writeBacks);
+    return true;
+}
+
 } // namespace
 
 bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QString* error)
@@ -95,16 +109,10 @@ bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QS
         records->edit();
     else
         records->addNew(); // appended and filled in one transaction
-    WriteBacks writeBacks;
-    if (!writeFields(*records, window, false, writeBacks)) {
-        records->cancelUpdate();
-        return fail(error, tableError(*records));
-    }
-    if (!records->update())
-        return fail(error, tableError(*records));
+    if (!storeFields(*records, window, false, error))
+        return false;
     if (!rewrite)
         recordId = records->lastModified();
-    showStored(window, writeBacks);
     return true;
 }
 
@@ -113,13 +121,5 @@ bool SaveCurrentReport(FiscoraState&, QWidget* window, Recordset& records, QStri
     if (!records.hasCurrent())
         return fail(error, QStringLiteral("Справката вече не съществува във файла term.db."));
     records.edit();
-    WriteBacks writeBacks;
-    if (!writeFields(records, window, true, writeBacks)) {
-        records.cancelUpdate();
-        return fail(error, tableError(records));
-    }
-    if (!records.update())
-        return fail(error, tableError(records));
-    showStored(window, writeBacks);
-    return true;
+    return storeFields(records, window, true, error);
 }

@@ -5,7 +5,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
-#include "reportrecords/reportform.h"
 
 #include <QWidget>
 
@@ -204,7 +203,9 @@ void FillCertificate(FiscoraState& state, QWidget* w)
     if (docDate(messages, w, "s_data", date))
         set("start1", date);
 
-    const QString number = valueOf(w, "dan_nmb").isEmpty() ? valueOf(w, "egene") : valueOf(w, "dan_nmb");
+    QString number = valueOf(w, "dan_nmb");
+    if (number.isEmpty())
+        number = valueOf(w, "egene");
     const QString bulstat = valueOf(w, "bulst");
     if (!number.isEmpty() && !bulstat.isEmpty()) {
         set("start2", number);

@@ -173,8 +173,6 @@ void svidMake::checker_Click()
         state_.messages().inform(error);
         return;
     }
-    if (records->recordCount() == 0)
-        return;
     // The contract the source window shows now, not the one this window was filled from.
     const QString number = sourceText(QStringLiteral("Number")).trimmed();
     if (number.isEmpty())

@@ -165,8 +165,7 @@ TableCache& Connection::cache(const std::shared_ptr<const TableInfo>& table)
     dropStaleCaches();
     for (auto& entry : caches_)
         if (&entry->info() == table.get()) {
-            QString error;
-            entry->refresh(handle_, &error); // on an error it is dropped and read again
+            entry->refresh(handle_, nullptr); // on an error it is dropped and read again
             // Some deletions reach no hook: the row whose key an update changed,
             // a row that a REPLACE pushed out, a whole-table delete. The rows
             // held can then only be more than the table's.

@@ -22,6 +22,22 @@ QString missingFileText(const QString& fileName)
     return QStringLiteral("Файлът %1 липсва или не може да бъде отворен.").arg(fileName);
 }
 
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool readSchema(const QString& schemaPath, QByteArray* script, QString* error)
+{
+    QFile schemaFile(schemaPath);
+    if (!schemaFile.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("Схемата %1 не може да бъде прочетена.").arg(schemaPath));
+    *script = schemaFile.readAll();
+    return true;
+}
+
 } // namespace
 
 Database::Database() = default;
@@ -69,8 +85,7 @@ std::unique_ptr<Recordset> Database::openTable(const QString& table)
         error_ = QStringLiteral("Таблицата %1 липсва във файла %2.").arg(table, fileName_);
         return nullptr;
     }
-    QString detail;
-    auto set = Recordset::create(conn_, info, &detail);
+    auto set = Recordset::create(conn_, info, nullptr);
     if (!set)
         error_ = QStringLiteral("Таблицата %1 във файла %2 не може да бъде прочетена.").arg(table, fileName_);
     return set;
@@ -98,20 +113,15 @@ bool Database::createFromSchema(const QString& schemaPath, const QString& dbPath
     // An existing file holds the user's data: it is kept as it is.
     if (QFileInfo::exists(dbPath))
         return true;
-    auto fail = [&](const QString& text) {
-        if (error)
-            *error = text;
+    QByteArray script;
+    if (!readSchema(schemaPath, &script, error))
         return false;
-    };
-    QFile schemaFile(schemaPath);
-    if (!schemaFile.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Схемата %1 не може да бъде прочетена.").arg(schemaPath));
-    const QByteArray script = schemaFile.readAll();
 
     // Built aside and moved into place whole, so a failure leaves no half-made file.
     const QFileInfo target(dbPath);
     if (!QDir().mkpath(target.absolutePath()))
-        return fail(QStringLiteral("Папката %1 не може да бъде създадена.").arg(target.absolutePath()));
+        return fail(error,
+                    QStringLiteral("Папката %1 не може да бъде създадена.").arg(target.absolutePath()));
     QString tempPath;
     do {
         tempPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
@@ -146,13 +156,14 @@ bool Database::createFromSchema(const QString& schemaPath, const QString& dbPath
     sqlite3_free(message);
     sqlite3_close(db);
     if (rc != SQLITE_OK)
-        return fail(QStringLiteral("Схемата %1 не може да бъде изпълнена: %2").arg(schemaPath, detail));
+        return fail(error,
+                    QStringLiteral("Схемата %1 не може да бъде изпълнена: %2").arg(schemaPath, detail));
 
     // QFile::rename never replaces an existing file.
     if (!QFile::rename(tempPath, dbPath)) {
         if (QFileInfo::exists(dbPath))
             return true; // made meanwhile by another build step; keep it
-        return fail(QStringLiteral("Файлът %1 не може да бъде създаден.").arg(dbPath));
+        return fail(error, QStringLiteral("Файлът %1 не може да бъде създаден.").arg(dbPath));
     }
     temp.keep = true;
     return true;
@@ -160,15 +171,9 @@ bool Database::createFromSchema(const QString& schemaPath, const QString& dbPath
 
 bool Database::addMissingTables(const QString& schemaPath, const QString& dbPath, QString* error)
 {
-    auto fail = [&](const QString& text) {
-        if (error)
-            *error = text;
+    QByteArray script;
+    if (!readSchema(schemaPath, &script, error))
         return false;
-    };
-    QFile schemaFile(schemaPath);
-    if (!schemaFile.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Схемата %1 не може да бъде прочетена.").arg(schemaPath));
-    const QByteArray script = schemaFile.readAll();
 
     // The script's statements, split where SQLite says a statement is complete.
     QList<QByteArray> statements;
@@ -185,7 +190,7 @@ bool Database::addMissingTables(const QString& schemaPath, const QString& dbPath
     const QByteArray name = QFile::encodeName(dbPath);
     if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
-        return fail(missingFileText(QFileInfo(dbPath).fileName()));
+        return fail(error, missingFileText(QFileInfo(dbPath).fileName()));
     }
     auto tableExists = [db](const QString& table) {
         sqlite3_stmt* st = nullptr;
@@ -238,7 +243,8 @@ bool Database::addMissingTables(const QString& schemaPath, const QString& dbPath
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     if (rc != SQLITE_OK)
-        return fail(QStringLiteral("Схемата %1 не може да бъде изпълнена: %2").arg(schemaPath, detail));
+        return fail(error,
+                    QStringLiteral("Схемата %1 не може да бъде изпълнена: %2").arg(schemaPath, detail));
     return true;
 }
 
@@ -249,11 +255,8 @@ bool Database::exec(const QString& statement, QString* error)
 
 bool Database::exec(const QString& statement, const QVariantList& values, QString* error)
 {
-    if (!conn_) {
-        if (error)
-            *error = missingFileText(fileName_);
-        return false;
-    }
+    if (!conn_)
+        return fail(error, missingFileText(fileName_));
     QSqlQuery& q = conn_->statement(statement);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, toStored(values[i]));

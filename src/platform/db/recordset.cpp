@@ -118,6 +118,12 @@ struct Recordset::Impl {
         sql += membership(binds);
         sql += (s == Step::First || s == Step::After) ? QStringLiteral(" ORDER BY rowid LIMIT 1")
                                                       : QStringLiteral(" ORDER BY rowid DESC LIMIT 1");
+        return firstRowid(sql, binds);
+    }
+
+    // The rowid in the first row the query returns, if any.
+    std::optional<qint64> firstRowid(const QString& sql, const QVariantList& binds) const
+    {
         QSqlQuery* q = run(sql, binds);
         if (!q)
             return std::nullopt;
@@ -151,22 +157,25 @@ struct Recordset::Impl {
     // The rowid of the row whose key is `key`, read back as SQLite converted it.
     std::optional<qint64> rowWithKey(const QVariant& key) const
     {
-        QSqlQuery* q = run(QStringLiteral("SELECT rowid FROM ") + info->quoted + QStringLiteral(" WHERE ") +
-                               info->columns[keyColumn()].quoted + QStringLiteral(" = ?"),
-                           {key});
-        if (!q)
-            return std::nullopt;
-        std::optional<qint64> r;
-        if (q->next())
-            r = q->value(0).toLongLong();
-        q->finish();
-        return r;
+        return firstRowid(QStringLiteral("SELECT rowid FROM ") + info->quoted + QStringLiteral(" WHERE ") +
+                              info->columns[keyColumn()].quoted + QStringLiteral(" = ?"),
+                          {key});
     }
 
     void goTo(qint64 r)
     {
         current = r;
         bof = eof = false;
+    }
+
+    // To the first or last row of the set; both ends when it is empty.
+    void goToEnd(Step s)
+    {
+        dropBuffer();
+        if (auto r = step(s, 0))
+            goTo(*r);
+        else
+            bof = eof = true;
     }
 
     void dropBuffer()
@@ -189,6 +198,11 @@ struct Recordset::Impl {
     QString unknownFieldText(const QString& field) const
     {
         return QStringLiteral("Полето %1 липсва в таблицата %2 (файл %3).").arg(field, table(), file());
+    }
+
+    QString notEditingText() const
+    {
+        return QStringLiteral("Записът не е отворен за промяна (таблица %1, файл %2).").arg(table(), file());
     }
 
     QString goneText() const
@@ -233,6 +247,22 @@ struct Recordset::Impl {
         }
     }
 
+    // Runs a change; the number of rows it changed, or -1 with `error` set.
+    int write(const QString& sql, const QVariantList& binds, bool removing)
+    {
+        QSqlQuery& q = conn->statement(sql);
+        for (int i = 0; i < binds.size(); ++i)
+            q.bindValue(i, binds[i]);
+        if (!q.exec()) {
+            error = writeErrorText(failureCode(q.lastError()), removing);
+            q.finish();
+            return -1;
+        }
+        const int changed = std::max(q.numRowsAffected(), 0);
+        q.finish();
+        return changed;
+    }
+
     // The rows of the cache that match, with the fields checked and loaded;
     // nullptr with `error` set otherwise.
     const RowBits* matches(const Criteria& criteria, const std::vector<qint64>** rowids)
@@ -251,8 +281,7 @@ struct Recordset::Impl {
                 columns.push_back(c);
         }
         TableCache& cache = conn->cache(info);
-        QString detail;
-        if (!cache.load(conn->handle(), columns, &detail)) {
+        if (!cache.load(conn->handle(), columns, nullptr)) {
             error = QStringLiteral("Грешка при четене на файла %1.").arg(file());
             return nullptr;
         }
@@ -367,20 +396,12 @@ int Recordset::recordCount() const
 
 void Recordset::moveFirst()
 {
-    d->dropBuffer();
-    if (auto r = d->step(Step::First, 0))
-        d->goTo(*r);
-    else
-        d->bof = d->eof = true;
+    d->goToEnd(Step::First);
 }
 
 void Recordset::moveLast()
 {
-    d->dropBuffer();
-    if (auto r = d->step(Step::Last, 0))
-        d->goTo(*r);
-    else
-        d->bof = d->eof = true;
+    d->goToEnd(Step::Last);
 }
 
 void Recordset::moveNext()
@@ -496,8 +517,7 @@ bool Recordset::setValue(const QString& field, const QVariant& value)
     if (c < 0)
         return d->fail(d->unknownFieldText(field));
     if (d->mode == Impl::Mode::None)
-        return d->fail(QStringLiteral("Записът не е отворен за промяна (таблица %1, файл %2).")
-                           .arg(d->table(), d->file()));
+        return d->fail(d->notEditingText());
     d->buffer[c] = toStored(value);
     return true;
 }
@@ -505,8 +525,7 @@ bool Recordset::setValue(const QString& field, const QVariant& value)
 bool Recordset::update()
 {
     if (d->mode == Impl::Mode::None)
-        return d->fail(QStringLiteral("Записът не е отворен за промяна (таблица %1, файл %2).")
-                           .arg(d->table(), d->file()));
+        return d->fail(d->notEditingText());
     // One statement each: SQLite stores it whole or not at all.
     QVariantList binds;
     QString sql;
@@ -538,17 +557,10 @@ bool Recordset::update()
         sql = QStringLiteral("UPDATE ") + d->info->quoted + QStringLiteral(" SET ") +
               sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid = ?");
     }
-    QSqlQuery& q = d->conn->statement(sql);
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds[i]);
-    if (!q.exec()) {
-        d->error = d->writeErrorText(d->failureCode(q.lastError()), false);
-        q.finish();
+    const int changed = d->write(sql, binds, false);
+    if (changed < 0)
         return false; // the buffer stays, so the caller may try again or cancel
-    }
-    const int changed = q.numRowsAffected();
-    q.finish();
-    if (changed <= 0) // a trigger may skip the row without an error
+    if (changed == 0) // a trigger may skip the row without an error
         return d->fail(d->mode == Impl::Mode::Edit && !d->exists(d->editRow) ? d->goneText()
                                                                              : d->writeErrorText(-1, false));
     if (d->mode == Impl::Mode::New) {
@@ -587,17 +599,12 @@ bool Recordset::remove()
     d->dropBuffer();
     if (!d->onRow())
         return d->fail(d->noCurrentText());
-    QSqlQuery& q = d->conn->statement(QStringLiteral("DELETE FROM ") + d->info->quoted +
-                                      QStringLiteral(" WHERE rowid = ?"));
-    q.bindValue(0, d->current);
-    if (!q.exec()) {
-        d->error = d->writeErrorText(d->failureCode(q.lastError()), true);
-        q.finish();
+    const int changed =
+        d->write(QStringLiteral("DELETE FROM ") + d->info->quoted + QStringLiteral(" WHERE rowid = ?"),
+                 {d->current}, true);
+    if (changed < 0)
         return false;
-    }
-    const int changed = q.numRowsAffected();
-    q.finish();
-    if (changed <= 0)
+    if (changed == 0)
         return d->fail(d->exists(d->current) ? d->writeErrorText(-1, true) : d->goneText());
     return true;
 }

@@ -482,14 +482,26 @@ void cacheRow(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_null(ctx);
 }
 
+// The statement for the SQL text; nullptr with `error` set when it cannot be made.
+sqlite3_stmt* prepare(sqlite3* db, const QString& sql, QString* error)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
 // The number of rows, to size the columns before reading them; -1 on an error.
 qint64 countRows(sqlite3* db, const TableInfo& info)
 {
-    const QByteArray sql = (QStringLiteral("SELECT count(*) FROM ") + info.quoted).toUtf8();
-    sqlite3_stmt* stmt = nullptr;
+    sqlite3_stmt* stmt = prepare(db, QStringLiteral("SELECT count(*) FROM ") + info.quoted, nullptr);
     qint64 n = -1;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
+    if (stmt && sqlite3_step(stmt) == SQLITE_ROW)
         n = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
     return n;
@@ -569,14 +581,9 @@ bool TableCache::refreshRow(sqlite3* db, qint64 rowid, QString* error)
             sql += QLatin1Char(',') + info_->columns[int(c)].quoted;
         }
     sql += QStringLiteral(" FROM ") + info_->quoted + QStringLiteral(" WHERE rowid = ?");
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
-        if (error)
-            *error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(stmt);
+    sqlite3_stmt* stmt = prepare(db, sql, error);
+    if (!stmt)
         return false;
-    }
     sqlite3_bind_int64(stmt, 1, rowid);
     const int rc = sqlite3_step(stmt);
     const auto at = std::lower_bound(rowids_.begin(), rowids_.end(), rowid);
@@ -630,14 +637,9 @@ bool TableCache::load(sqlite3* db, const std::vector<int>& wanted, QString* erro
     for (int c : missing)
         sql += QLatin1Char(',') + info_->columns[c].quoted;
     sql += QStringLiteral(") FROM ") + info_->quoted + QStringLiteral(" ORDER BY rowid");
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
-        if (error)
-            *error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(stmt);
+    sqlite3_stmt* stmt = prepare(db, sql, error);
+    if (!stmt)
         return false;
-    }
 
     const bool fresh = !rowsLoaded_;
     std::vector<qint64> freshRows;
@@ -763,10 +765,7 @@ TableCache::Truth TableCache::compare(const Criteria::Node& node) const
             }
             for (std::size_t i = 0; i < n; ++i) {
                 const int cmp = v.isInt ? threeWay(rowids_[i], v.i) : threeWay(double(rowids_[i]), v.d);
-                if (outcome(node.op, cmp))
-                    t.yes.set(i);
-                else
-                    t.no.set(i);
+                t.put(i, outcome(node.op, cmp));
             }
             return t;
         }
@@ -788,10 +787,7 @@ TableCache::Truth TableCache::compare(const Criteria::Node& node) const
                 cmp = 1;
                 break;
             }
-            if (outcome(node.op, cmp))
-                t.yes.set(i);
-            else
-                t.no.set(i);
+            t.put(i, outcome(node.op, cmp));
         }
         return t;
     }
@@ -802,11 +798,7 @@ TableCache::Truth TableCache::compare(const Criteria::Node& node) const
     for (std::size_t i = 0; i < n; ++i) {
         if (col.type[i] == SQLITE_NULL)
             continue;
-        const int cmp = col.cell(i).compare(v);
-        if (outcome(node.op, cmp))
-            t.yes.set(i);
-        else
-            t.no.set(i);
+        t.put(i, outcome(node.op, col.cell(i).compare(v)));
     }
     return t;
 }
@@ -860,10 +852,7 @@ TableCache::Truth TableCache::isNull(const Criteria::Node& node) const
         return t;
     const Column& col = *columns_[std::size_t(c)];
     for (std::size_t i = 0; i < n; ++i) {
-        if (col.type[i] == SQLITE_NULL)
-            t.yes.set(i);
-        else
-            t.no.set(i);
+        t.put(i, col.type[i] == SQLITE_NULL);
     }
     return t;
 }

@@ -86,6 +86,7 @@ public:
 private:
     struct Truth {
         RowBits yes, no; // rows where the criteria is true or false; neither: unknown
+        void put(std::size_t row, bool value) { (value ? yes : no).set(row); }
     };
 
     Truth evaluate(const Criteria::Node* node) const;

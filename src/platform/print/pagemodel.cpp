@@ -27,19 +27,6 @@ PageItem& PageModel::addField(const QString& name, int left, int top, int width,
     return item;
 }
 
-PageItem& PageModel::addLine(int x1, int y1, int x2, int y2, int penTwips)
-{
-    PageItem item;
-    item.kind = PageItem::Kind::Line;
-    item.left = x1;
-    item.top = y1;
-    item.width = x2 - x1;
-    item.height = y2 - y1;
-    item.penTwips = penTwips;
-    items_.append(item);
-    return items_.last();
-}
-
 PageItem& PageModel::addFrame(int left, int top, int width, int height, int penTwips)
 {
     PageItem item;
@@ -51,6 +38,14 @@ PageItem& PageModel::addFrame(int left, int top, int width, int height, int penT
     item.penTwips = penTwips;
     items_.append(item);
     return items_.last();
+}
+
+PageItem& PageModel::addLine(int x1, int y1, int x2, int y2, int penTwips)
+{
+    // Held as its box, from (x1, y1) to (x2, y2).
+    PageItem& item = addFrame(x1, y1, x2 - x1, y2 - y1, penTwips);
+    item.kind = PageItem::Kind::Line;
+    return item;
 }
 
 const PageItem* PageModel::item(const QString& name) const

@@ -25,6 +25,11 @@ QPageSize pageSizeOf(const PageModel& page)
                      QPageSize::ExactMatch);
 }
 
+QPageLayout pageLayoutOf(const PageModel& page)
+{
+    return QPageLayout(pageSizeOf(page), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
 bool fail(QString* error, const QString& text)
 {
     if (error)
@@ -125,16 +130,14 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
     QPdfWriter writer(path);
     writer.setCreator(QCoreApplication::applicationName());
     writer.setTitle(QFileInfo(path).completeBaseName());
-    writer.setPageLayout(
-        QPageLayout(pageSizeOf(pages.first()), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setPageLayout(pageLayoutOf(pages.first()));
     QPainter painter;
     if (!painter.begin(&writer))
         return fail(error,
                     QStringLiteral("Файлът %1 не може да бъде записан.").arg(QDir::toNativeSeparators(path)));
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (i > 0) {
-            writer.setPageLayout(
-                QPageLayout(pageSizeOf(pages[i]), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+            writer.setPageLayout(pageLayoutOf(pages[i]));
             writer.newPage();
         }
         paintPage(painter, pages[i], writer.pageLayout().fullRectPixels(writer.resolution()));

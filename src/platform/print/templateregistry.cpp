@@ -79,11 +79,11 @@ void TemplateRegistry::preview(const QString& name)
     // Showing a template that nobody filled yet shows its design.
     if (!fill(name))
         return;
-    const std::shared_ptr<Open> open = open_.value(keyOf(name));
+    const QString key = keyOf(name);
+    const std::shared_ptr<Open> open = open_.value(key);
     if (!open->window) {
         auto* window = new PreviewWindow(open->name, open->page);
         open->window = window;
-        const QString key = keyOf(name);
         QObject::connect(window, &PreviewWindow::closed, window, [this, key, window] {
             // Only the window of the template that is open now closes it.
             const auto it = open_.constFind(key);

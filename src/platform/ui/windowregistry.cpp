@@ -71,9 +71,7 @@ WorkingWindow* WindowRegistry::openOrRaise(const QString& name)
     // Form_Load may have closed the window itself.
     if (!window || !isOpenWindow(window))
         return nullptr;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    raiseWindow(window);
     return window;
 }
 

@@ -70,14 +70,15 @@ bool WriteTddFile(const QString& folder, const QStringList& lines, QString* erro
     // complete: a failed write leaves the earlier report as it was. Unbuffered,
     // so a short write (a full disk) shows in write()'s count; a buffered one
     // can be cut short at commit without an error.
-    QSaveFile file(tddFilePath(folder));
+    const QString path = tddFilePath(folder);
+    QSaveFile file(path);
     const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
                     file.write(bytes) == bytes.size() && file.commit();
     if (!ok) {
         file.cancelWriting();
         if (error)
             *error = QStringLiteral("Справката за ТДД не може да бъде записана във файла %1.")
-                         .arg(QDir::toNativeSeparators(tddFilePath(folder)));
+                         .arg(QDir::toNativeSeparators(path));
     }
     return ok;
 }

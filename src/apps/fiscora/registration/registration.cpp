@@ -49,7 +49,7 @@ void registerFiscora(FiscoraState& state)
     state.templates().registerTemplate(kProtProgr, protProgrDesign);
     w.registerWindow(QStringLiteral("Serv_look"), [&state] { return new Serv_look(state); });
     w.registerWindow(QStringLiteral("Serv"), [&state] { return new Serv(state); });
-    state.templates().registerTemplate(QStringLiteral("Prot_serv"), protServDesign);
+    state.templates().registerTemplate(kProtServ, protServDesign);
     w.registerWindow(QStringLiteral("protFpMake"), [&state] { return new protFpMake(state); });
     state.templates().registerTemplate(kProtfp, protfpDesign);
     state.templates().registerTemplate(kSvidetelstvo, svidetelstvoDesign);
