@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -16,7 +17,7 @@ struct FontSpec {
 };
 
 struct PageItem {
-    enum class Kind { Text, Field, Line, Frame, FilledFrame };
+    enum class Kind { Text, Field, Line, Frame, FilledFrame, Picture };
     Kind kind = Kind::Text;
     QString name; // fields only
     QString text; // fixed text, or the field's current text
@@ -25,6 +26,7 @@ struct PageItem {
     FontSpec font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     int penTwips = 15; // lines and frames
+    QImage picture;    // pictures, drawn into their box
 };
 
 class PageModel
@@ -45,6 +47,8 @@ public:
                        const QString& designText = {});
     PageItem& addLine(int x1, int y1, int x2, int y2, int penTwips = 15);
     PageItem& addFrame(int left, int top, int width, int height, int penTwips = 15);
+    // A picture drawn into its box; items added after it are drawn over it.
+    PageItem& addPicture(const QImage& picture, int left, int top, int width, int height);
 
     // Fields by name (without regard to case). setField returns false for an unknown name.
     bool setField(const QString& name, const QString& text);
