@@ -26,3 +26,5 @@ CREATE TABLE facturi (
   oso2 TEXT,
   dnumb TEXT
 );
+-- A small index, so that counting the rows reads it instead of the whole table.
+CREATE INDEX facturi_nar1 ON facturi (nar1);
