@@ -80,12 +80,9 @@ fact_look::~fact_look() = default;
 
 bool fact_look::Form_Load()
 {
-    if (db_.open(state_.folder(), kPlainInvoiceFile))
-        rs_ = db_.openTable(kPlainInvoiceTable);
-    if (!rs_) {
-        state_.messages().inform(db_.errorText());
+    rs_ = openPlainInvoices(state_, db_);
+    if (!rs_)
         return false;
-    }
     rs_->moveLast();
     ShowCurrentInvoice();
     return true;

@@ -67,12 +67,9 @@ QWidget* fact_make::mainWindow() const
 bool fact_make::Form_Load()
 {
     boxes_.box(QStringLiteral("oso2"))->setText(state_.firm.InvoiceIssuer);
-    if (db_.open(state_.folder(), kPlainInvoiceFile))
-        rs_ = db_.openTable(kPlainInvoiceTable);
-    if (!rs_) {
-        state_.messages().inform(db_.errorText());
+    rs_ = openPlainInvoices(state_, db_);
+    if (!rs_)
         return false;
-    }
     stored_ = false;
     rs_->moveLast();
     const qint64 last = rs_->hasCurrent() ? rs_->value(QStringLiteral("fnmb")).toLongLong() : 0;

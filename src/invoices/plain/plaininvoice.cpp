@@ -1,10 +1,12 @@
 #include "invoices/plain/plaininvoice.h"
 
 #include "common/procedures.h"
+#include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/reading.h"
 #include "platform/ui/twips.h"
+#include "register/fiscorastate.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -50,6 +52,17 @@ static void initPlainInvoiceResources()
 {
     // The buttons share the main window's pictures.
     Q_INIT_RESOURCE(register);
+}
+
+std::unique_ptr<Recordset> openPlainInvoices(FiscoraState& state, Database& own)
+{
+    Database& file = state.MainDatabase.isOpen() ? state.MainDatabase : own;
+    if (&file == &own)
+        own.open(state.folder(), kPlainInvoiceFile);
+    std::unique_ptr<Recordset> invoices = file.isOpen() ? file.openTable(kPlainInvoiceTable) : nullptr;
+    if (!invoices)
+        state.messages().inform(file.errorText());
+    return invoices;
 }
 
 const QStringList& plainInvoiceBoxes()

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class Database;
+class FiscoraState;
 class Messages;
 class QLabel;
 class QLineEdit;
@@ -16,6 +20,12 @@ class Recordset;
 
 inline const QString kPlainInvoiceFile = QStringLiteral("base_kasi.db");
 inline const QString kPlainInvoiceTable = QStringLiteral("facturi");
+
+// The table of plain invoices for a window that keeps it open: through the
+// main window's open base_kasi.db when there is one, so that what one window
+// stores reaches the other's searches row by row; otherwise through `own`.
+// nullptr after a message naming the file when it cannot be opened.
+std::unique_ptr<Recordset> openPlainInvoices(FiscoraState& state, Database& own);
 
 // The 36 boxes in the order every save and every fill takes them.
 const QStringList& plainInvoiceBoxes();
