@@ -205,15 +205,9 @@ bool Serv_look::Form_Load()
         closeTable();
         return false;
     }
-    const QString number = deviceNumber();
-    if (!number.isEmpty()) {
-        const Recordset::Bookmark saved = ProtocolRecordset->bookmark();
-        ProtocolRecordset->moveFirst();
-        ProtocolRecordset->findNext(field(QStringLiteral("nbr_fp")).equals(number));
-        if (ProtocolRecordset->noMatch())
-            ProtocolRecordset->setBookmark(saved);
-    }
-    ShowServiceProtocol();
+    // The device's earliest protocol, as First finds it; the first row when
+    // the main window shows no device or one without a protocol.
+    navigate(Move::First);
     return true;
 }
 
@@ -286,13 +280,13 @@ void Serv_look::navigate(Move move)
         const Criteria device = field(QStringLiteral("nbr_fp")).equals(number);
         const Recordset::Bookmark saved = rows.bookmark();
         switch (move) {
+        // Over the whole table: the device's protocol may well stand in the
+        // table's first or last row (the newest protocol is always last).
         case Move::First:
-            rows.moveFirst();
-            rows.findNext(device);
+            rows.findFirst(device);
             break;
         case Move::Last:
-            rows.moveLast();
-            rows.findPrevious(device);
+            rows.findLast(device);
             break;
         case Move::Next:
             rows.findNext(device);

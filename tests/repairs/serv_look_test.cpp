@@ -150,21 +150,21 @@ struct NavigationTest : ServLookTest {
     }
 };
 
-TEST_F(NavigationTest, StepsThroughTheDevicesProtocolsSkippingTheTablesEnds)
+TEST_F(NavigationTest, StepsThroughTheDevicesProtocolsOverTheWholeTable)
 {
     QWidget* w = openBrowser("A");
     ASSERT_NE(w, nullptr);
-    // The search starts after the table's first row.
-    EXPECT_EQ(shownNumber(w), "3");
+    // The device's earliest protocol stands in the table's first row.
+    EXPECT_EQ(shownNumber(w), "1");
 
     const struct {
         const char* button;
         const char* shown;
     } steps[] = {
-        {"Next", "4"},  {"Next", "6"}, {"Next", "6"},                // the latest stays
+        {"Next", "3"},  {"Next", "4"}, {"Next", "6"}, {"Next", "6"}, // the latest stays
         {"Prev", "4"},  {"Prev", "3"}, {"Prev", "1"}, {"Prev", "1"}, // the earliest stays
-        {"Last", "4"},                                               // never the table's last row
-        {"First", "3"},                                              // never the table's first row
+        {"Last", "6"},                                               // the table's last row
+        {"First", "1"},                                              // the table's first row
     };
     for (const auto& s : steps) {
         click(w, s.button);
@@ -174,7 +174,7 @@ TEST_F(NavigationTest, StepsThroughTheDevicesProtocolsSkippingTheTablesEnds)
     // Opening again only raises it, unchanged.
     click(w, "Next");
     EXPECT_EQ(p.open("Serv_look"), w);
-    EXPECT_EQ(shownNumber(w), "4");
+    EXPECT_EQ(shownNumber(w), "3");
 }
 
 TEST_F(NavigationTest, ReadsTheMainWindowsDeviceAtEveryClick)
@@ -184,11 +184,11 @@ TEST_F(NavigationTest, ReadsTheMainWindowsDeviceAtEveryClick)
 
     device("B");
     click(w, "Next");
-    EXPECT_EQ(shownNumber(w), "5");
-    click(w, "First");
     EXPECT_EQ(shownNumber(w), "2");
     click(w, "Last");
     EXPECT_EQ(shownNumber(w), "5");
+    click(w, "First");
+    EXPECT_EQ(shownNumber(w), "2");
 
     // A device with no protocol, and a blank number: nothing moves, but the
     // dossier boxes are shown again.
@@ -198,21 +198,22 @@ TEST_F(NavigationTest, ReadsTheMainWindowsDeviceAtEveryClick)
             setText(w, "remont1", "написано");
             setText(w, "dataend1", "01.01.2001");
             click(w, button);
-            EXPECT_EQ(shownNumber(w), "5") << fp << " " << button;
+            EXPECT_EQ(shownNumber(w), "2") << fp << " " << button;
             EXPECT_EQ(text(w, "remont1"), " ") << fp << " " << button;
             EXPECT_EQ(text(w, "dataend1"), "12.12.2026") << fp << " " << button;
         }
     }
 }
 
-TEST_F(NavigationTest, OpensWhereTheSearchFindsOrOnTheFirstRow)
+TEST_F(NavigationTest, OpensOnTheDevicesEarliestProtocolOrOnTheFirstRow)
 {
     const struct {
         const char* fp;
         const char* shown;
     } cases[] = {
-        {"", "1"},     // blank device: the table's first row
+        {"A", "1"},    // the device's earliest protocol is the table's first row
         {"B", "2"},    // the device's earliest protocol
+        {"", "1"},     // blank device: the table's first row
         {"НЯМА", "1"}, // nothing found: stays on the first row
     };
     for (const auto& c : cases) {
@@ -225,7 +226,7 @@ TEST_F(NavigationTest, OpensWhereTheSearchFindsOrOnTheFirstRow)
     }
 }
 
-TEST_F(ServLookTest, LastStaysWhenTheDevicesOnlyLaterProtocolIsTheTablesLastRow)
+TEST_F(ServLookTest, LastReachesTheNewestProtocolInTheTablesLastRow)
 {
     add({1, "X"});
     add({2, "D"});
@@ -234,10 +235,8 @@ TEST_F(ServLookTest, LastStaysWhenTheDevicesOnlyLaterProtocolIsTheTablesLastRow)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(shownNumber(w), "2");
     click(w, "Last");
-    EXPECT_EQ(shownNumber(w), "2");
-    click(w, "Next");
     EXPECT_EQ(shownNumber(w), "3");
-    click(w, "Last");
+    click(w, "First");
     EXPECT_EQ(shownNumber(w), "2");
 }
 
