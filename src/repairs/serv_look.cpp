@@ -58,6 +58,15 @@ const Accessory kAccessories[] = {
     {"kokili", "Държачи за хартия", 5640, 2160, 2175},
 };
 
+// The main window's device is the protocol's when the numbers agree as the
+// searches compare them: without the blanks around them and without regard
+// to letter case.
+bool sameDevice(const QString& mainNumber, const QString& protocolNumber)
+{
+    const QString main = TrimBlanks(mainNumber);
+    return !main.isEmpty() && main.compare(TrimBlanks(protocolNumber), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 Serv_look::Serv_look(FiscoraState& state)
@@ -326,7 +335,18 @@ void Serv_look::Update_Click()
     if (!ProtocolRecordset)
         return;
     // A protocol that is gone has no number to file a line under.
-    if (ProtocolRecordset->hasCurrent()) {
+    if (ProtocolRecordset->hasCurrent() && !TrimBlanks(remont1->toPlainText()).isEmpty()) {
+        // The line goes to the contract the main window shows; when that is
+        // another device's contract, the line would land in a stranger's
+        // dossier. The typed boxes stay, so the user can go back and store.
+        const QString protocolDevice = ProtocolRecordset->value(QStringLiteral("nbr_fp")).toString();
+        if (!sameDevice(deviceNumber(), protocolDevice)) {
+            state_.messages().inform(
+                QStringLiteral("Протоколът е за фискална памет %1, а основният прозорец показва друго "
+                               "устройство. Данните не са записани в досието.")
+                    .arg(TrimBlanks(protocolDevice)));
+            return;
+        }
         QString error;
         if (!SaveProtocolDossierRow(state_, this, *ProtocolRecordset, &error) && !error.isEmpty())
             state_.messages().inform(error);

@@ -292,6 +292,38 @@ TEST_F(ServLookTest, UpdateAppendsTheLineOnceThenEditsIt)
     EXPECT_EQ(text(w, "remont1"), "Нов текст");
 }
 
+TEST_F(ServLookTest, UpdateStoresOnlyWhileTheMainWindowShowsTheProtocolsDevice)
+{
+    add({1, "X"});
+    add({2, "FP1"});
+    QWidget* w = openBrowser("FP1");
+    ASSERT_NE(w, nullptr);
+
+    // The main window has moved to another device's contract, or to one
+    // without a fiscal-memory number: nothing stored, the typed text stays.
+    for (const char* other : {"FP2", "  "}) {
+        device(other, "99");
+        setText(w, "remont1", "Сменена платка");
+        p.messages().clear();
+        click(w, "Update");
+        EXPECT_EQ(p.messages().shown(),
+                  QStringList({"Протоколът е за фискална памет FP1, а основният прозорец показва друго "
+                               "устройство. Данните не са записани в досието."}))
+            << other;
+        EXPECT_TRUE(dossier().isEmpty()) << other;
+        EXPECT_EQ(text(w, "remont1"), "Сменена платка") << other;
+    }
+
+    // Back on the device, written as the searches compare it.
+    device(" fp1 ", "17");
+    p.messages().clear();
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    ASSERT_EQ(dossier().size(), 1);
+    EXPECT_EQ(dossier()[0][2].toString(), "Сменена платка");
+    EXPECT_EQ(dossier()[0][7].toString(), "17");
+}
+
 TEST_F(ServLookTest, EachProtocolKeepsItsOwnLine)
 {
     add({1, "X"});
