@@ -364,18 +364,27 @@ bool Serv_look::FillStoredProtocolTemplate()
     const Recordset& row = *ProtocolRecordset;
     auto stored = [&](const char* name) { return row.value(QString::fromLatin1(name)).toString(); };
 
+    // A blank device or owner field prints as a single blank, never as what
+    // an earlier fill left in a preview still open: that would print another
+    // protocol's device or owner on this one.
+    auto storedOrBlank = [&](const char* name) {
+        const QString text = stored(name);
+        return TrimBlanks(text).isEmpty() ? QStringLiteral(" ") : text;
+    };
+
     ProtServContent content;
     content.nbr = stored("nbr");
     // An unreadable date has shown its message; the sentence goes without it.
+    // A protocol stored without a date has none to show and nothing to report.
     QString dateForm;
-    if (FormatDocDate(state_.messages(), stored("date"), dateForm) != 0)
+    const QString date = stored("date");
+    if (!TrimBlanks(date).isEmpty() && FormatDocDate(state_.messages(), date, dateForm) != 0)
         dateForm.clear();
-    content.kasaTyp = stored("kasa_typ");
-    content.kasaNbr = stored("kasa_nbr");
-    content.nbrFp = stored("nbr_fp");
-    content.firma = stored("firma");
-    content.danNbr = stored("dan_nbr");
-    content.deviceOnlyWhenNotBlank = true;
+    content.kasaTyp = storedOrBlank("kasa_typ");
+    content.kasaNbr = storedOrBlank("kasa_nbr");
+    content.nbrFp = storedOrBlank("nbr_fp");
+    content.firma = storedOrBlank("firma");
+    content.danNbr = storedOrBlank("dan_nbr");
     content.phone = phone->text();
     content.problem = problem->text();
     content.plomba = plomba->text();

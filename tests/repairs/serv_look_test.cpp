@@ -385,6 +385,7 @@ struct ReprintTest : ServLookTest {
         p.sql("base_kasi.db",
               "INSERT INTO Serv_Tbl (nbr, date, time, kasa_typ, kasa_nbr, nbr_fp, firma, dan_nbr)"
               " VALUES (126, '31.02.2004', NULL, '   ', NULL, 'FP1', '', 'Z')");
+        p.sql("base_kasi.db", "INSERT INTO Serv_Tbl (nbr, date, time, nbr_fp) VALUES (127, '  ', '11:45', 'FP1')");
         w = openBrowser("FP1");
         ASSERT_NE(w, nullptr);
     }
@@ -442,7 +443,7 @@ TEST_F(ReprintTest, PreviewFillsBothCopiesFromTheStoredProtocolAndTheDisplay)
     EXPECT_EQ(stateOfFiles(), before);
 }
 
-TEST_F(ReprintTest, ASecondFillKeepsSkippedDeviceFieldsAndEmptiesTheRest)
+TEST_F(ReprintTest, ASecondFillLeavesNothingOfTheEarlierProtocol)
 {
     click(w, "Preview");
     QWidget* preview = p.state().templates().previewWindow("Prot_serv");
@@ -461,16 +462,30 @@ TEST_F(ReprintTest, ASecondFillKeepsSkippedDeviceFieldsAndEmptiesTheRest)
         auto f = [copy](const char* name) { return protServField(name, copy); };
         EXPECT_EQ(page->field(f("nbr")), "126");
         EXPECT_EQ(page->field(protServArrayField("start2", copy)), opening);
-        // Blank, absent or empty device fields keep the earlier protocol's.
-        EXPECT_EQ(page->field(f("kasa_typ")), " Датекс DP-50 ");
-        EXPECT_EQ(page->field(f("kasa_nbr")), "DT123456");
-        EXPECT_EQ(page->field(f("firma")), "Алфа ООД");
+        // Blank, absent or empty device fields print as a blank, never as
+        // the earlier protocol's model, numbers or owner.
+        for (const char* blanked : {"kasa_typ", "kasa_nbr", "firma"})
+            EXPECT_EQ(page->field(f(blanked)), " ") << blanked << copy;
+        EXPECT_EQ(page->field(f("nbr_fp")), "FP1");
         EXPECT_EQ(page->field(f("dan_nbr")), "Z");
         for (const char* emptied : {"phone", "Problem", "plomba", "srok", "zabel"})
             EXPECT_EQ(page->field(f(emptied)), "") << emptied;
         for (const QString& check : protServChecks())
             EXPECT_FALSE(protServChecked(*page, protServField(check, copy))) << check.toStdString();
     }
+}
+
+TEST_F(ReprintTest, AProtocolWithoutADateReprintsWithoutOneAndWithoutAMessage)
+{
+    click(w, "Last");
+    ASSERT_EQ(shownNumber(w), "127");
+    p.messages().clear();
+    click(w, "Prints");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    for (int copy = 0; copy < 2; ++copy)
+        EXPECT_EQ(p.printer().pages()[0].field(protServArrayField("start2", copy)),
+                  "Днес  в 11:45 часа в сервиза на Сервиз Бета ЕООД е приет за ремонт касов апарат ");
 }
 
 TEST_F(ReprintTest, PrintsFillPrintsAndClosesTheTemplate)
@@ -480,7 +495,6 @@ TEST_F(ReprintTest, PrintsFillPrintsAndClosesTheTemplate)
     click(w, "Prints");
     EXPECT_FALSE(p.state().templates().isOpen("Prot_serv"));
     ASSERT_EQ(p.printer().pages().size(), 1);
-    // A fresh template keeps the design's blank in a skipped field.
     EXPECT_EQ(p.printer().pages()[0].field("kasa_typ"), " ");
     EXPECT_EQ(p.printer().pages()[0].field("kasa_typ1"), " ");
     EXPECT_EQ(p.printer().pages()[0].field("nbr1"), "126");

@@ -382,24 +382,4 @@ TEST(ProtServDesign, TwoCopiesEachInItsHalfWithFixedTextsUncut)
         3);
 }
 
-TEST(ProtServFill, ReprintLeavesBlankDeviceTextsAsTheyAre)
-{
-    PageModel page = protServDesign();
-    ProtServContent content;
-    content.kasaTyp = "  ";
-    content.firma = "Алфа";
-    content.deviceOnlyWhenNotBlank = true;
-    content.checks[2] = true;
-    fillProtServ(page, content);
-    EXPECT_EQ(page.field("kasa_typ"), " ");
-    EXPECT_EQ(page.field("kasa_typ1"), " ");
-    EXPECT_EQ(page.field("firma1"), "Алфа");
-    EXPECT_TRUE(protServChecked(page, "pasport1"));
-    EXPECT_FALSE(protServChecked(page, "mastilo1"));
-
-    content.deviceOnlyWhenNotBlank = false;
-    fillProtServ(page, content);
-    EXPECT_EQ(page.field("kasa_typ1"), "  ");
-}
-
 } // namespace
