@@ -205,7 +205,8 @@ TEST(TedoraRecords, UpdateRewritesTheShownRecordInPlace)
     click(w, "Next");
     setText(w, "firma", "  Нова фирма ");
     setChecked(w, "Option3", true);
-    setText(w, "s_reason", "2");
+    // Typed into the blank the box showed for a certificate issue.
+    setText(w, "s_reason", " 2");
     setText(w, "s_data", "5.4.2004");
     p.messages().answer(true);
     click(w, "Update");

@@ -298,9 +298,11 @@ TEST(TedoraSvidMake, LineElevenHoldsTheDateInTheEventsSlotAndTheReason)
         const char* last;
     };
     const Case cases[] = {
-        {"Option3", "2", 2, "2"},  {"Option3", "1", 2, "1"}, {"Option3", "3", 2, "3"},
-        {"Option3", " 2", 2, "0"}, {"Option3", "5", 2, "0"}, {"Option3", "12", 2, "0"},
-        {"Option3", "", 2, "0"},   {"Option3", " ", 2, "0"}, {"Option1", "2", 0, " "},
+        {"Option3", "2", 2, "2"},  {"Option3", "1", 2, "1"},  {"Option3", "3", 2, "3"},
+        // Typed into the box's opening blank, before or after it.
+        {"Option3", " 2", 2, "2"}, {"Option3", "2 ", 2, "2"}, {"Option3", " 3 ", 2, "3"},
+        {"Option3", "5", 2, "0"},  {"Option3", "12", 2, "0"}, {"Option3", " 1 2", 2, "0"},
+        {"Option3", "", 2, "0"},   {"Option3", " ", 2, "0"},  {"Option1", "2", 0, " "},
         {"Option2", "1", 1, " "},
     };
     TedoraProgram p;
