@@ -4,6 +4,7 @@
 
 #include "invoices/plain/factura.h"
 #include "platform/print/templateregistry.h"
+#include "platform/ui/windowregistry.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -297,6 +298,50 @@ TEST_F(FactLookTest, TooltipsAndTabOrder)
     EXPECT_EQ(control<QAbstractButton>(make, "Preview")->toolTip(), "Преглед на Фактурата");
     EXPECT_EQ(control<QAbstractButton>(make, "print")->toolTip(), "Отпечатване и запис на Фактурата");
     EXPECT_EQ(control<QAbstractButton>(make, "exits")->toolTip(), "Изход");
+}
+
+} // namespace
+
+namespace
+{
+
+// From the tax-directorate panel: issue an invoice for the contract shown,
+// find it in the register, correct it and print it again.
+TEST(PlainInvoices, IssuedFromThePanelFoundCorrectedAndReprinted)
+{
+    TestProgram p;
+    p.sql("base_kasi.db", "INSERT INTO Kasi_all (Number, Ime_Firma, Dan_Number, bulst, Adres_Firma, mol)"
+                          " VALUES (5, 'Звезда ЕООД', '2020202020', '130', 'Варна, ул. Шипка 3', 'Анна')");
+    p.sql("base_kasi.db", "INSERT INTO facturi (fnmb, firma) VALUES (1, 'Друга')");
+    ASSERT_NE(p.open("Servise"), nullptr);
+    QWidget* panel = p.open("maint");
+    ASSERT_NE(panel, nullptr);
+
+    click(panel, "FactMake");
+    QWidget* make = p.state().windows().find("fact_make");
+    ASSERT_NE(make, nullptr);
+    EXPECT_EQ(text(make, "firma"), "Звезда ЕООД");
+    setText(make, "ime1", "Ремонт");
+    setText(make, "alll", "30");
+    click(make, "print");
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    EXPECT_EQ(p.printer().pages()[0].field("firma1"), "Звезда ЕООД");
+
+    click(panel, "Factura");
+    QWidget* look = p.state().windows().find("fact_look");
+    ASSERT_NE(look, nullptr);
+    click(look, "First");
+    setText(look, "Find", "звезда");
+    click(look, "FindNext");
+    EXPECT_EQ(text(look, "fnmb"), "00000002");
+    EXPECT_EQ(text(look, "slov1"), "тридесет лева и нула стотинки.");
+    setText(look, "ime1", "Ремонт и профилактика");
+    click(look, "print");
+    ASSERT_EQ(p.printer().pages().size(), 2);
+    EXPECT_EQ(p.printer().pages()[1].field("ime12"), "Ремонт и профилактика");
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT ime1, dnumb FROM facturi WHERE fnmb = 2")[0],
+              (QVector<QVariant>{"Ремонт и профилактика", "5"}));
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join('|').toStdString();
 }
 
 } // namespace
