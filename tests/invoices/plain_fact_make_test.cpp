@@ -286,6 +286,19 @@ TEST_F(FactMakeTest, FailuresAreToldAndNothingPrintsWithoutAStoredInvoice)
     p.state().templates().setPrinter(p.printer());
 }
 
+TEST(FactMake, WithoutAMainWindowTheRecipientIsTypedAndNoContractIsLinked)
+{
+    TestProgram p;
+    QWidget* w = p.open("fact_make");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(text(w, "firma"), "");
+    setText(w, "firma", "Алфа");
+    setText(w, "alll", "1");
+    click(w, "print");
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT firma, dnumb FROM facturi")[0], (QVector<QVariant>{"Алфа", QVariant()}));
+    EXPECT_EQ(p.printer().pages().size(), 1);
+}
+
 TEST(FactMake, MissingDatabaseFileIsToldAndTheWindowStaysClosed)
 {
     TestProgram p;

@@ -109,7 +109,9 @@ bool fact_make::storeInvoice()
     }
     rs_->setValue(QStringLiteral("data"), state_.clock().shortDate().left(10));
     writeInvoiceBoxes(*rs_, boxes_);
-    rs_->setValue(QStringLiteral("dnumb"), controlText(mainWindow(), QStringLiteral("Number")));
+    // No contract shown (the main window shows a blank, or is closed): no link.
+    const QString contract = controlText(mainWindow(), QStringLiteral("Number"));
+    rs_->setValue(QStringLiteral("dnumb"), TrimBlanks(contract).isEmpty() ? QVariant() : QVariant(contract));
     if (!rs_->update()) {
         messages.inform(rs_->errorText());
         return false;
