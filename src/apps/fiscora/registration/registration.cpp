@@ -1,5 +1,6 @@
 #include "apps/fiscora/registration/registration.h"
 
+#include "invoices/plain/plainregistration.h"
 #include "lists/listsprogram.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/windowregistry.h"
@@ -54,5 +55,6 @@ void registerFiscora(FiscoraState& state)
     w.registerWindow(QStringLiteral("protFpMake"), [&state] { return new protFpMake(state); });
     state.templates().registerTemplate(kProtfp, protfpDesign);
     state.templates().registerTemplate(kSvidetelstvo, svidetelstvoDesign);
+    registerPlainInvoices(state);
     registerReports(state);
 }
