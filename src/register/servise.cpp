@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/reading.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
@@ -28,7 +29,6 @@ static void initRegisterResources()
 namespace
 {
 
-const QColor kBackground(250, 168, 10);
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 192, 0);
 
@@ -45,15 +45,9 @@ QLabel* staticLabel(QWidget* parent, const QString& text, QRect r, const QString
     return l;
 }
 
-QString boxStyle(const QString& cls)
-{
-    return QStringLiteral("%1 { background-color: rgb(218, 233, 232); color: black; }").arg(cls);
-}
-
 void setLabelColour(QLabel* label, const QColor& colour)
 {
-    label->setStyleSheet(
-        QStringLiteral("color: rgb(%1, %2, %3);").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styleRgb(colour)));
 }
 
 bool isBlank(const QVariant& v)
@@ -67,7 +61,7 @@ Servise::Servise(FiscoraState& state)
     : WorkingWindow(state.windows(), QStringLiteral("Servise")), state_(state)
 {
     initRegisterResources();
-    setUpFixedWindow(this, QString(), 10350, 7410, kBackground);
+    setUpFixedWindow(this, QString(), 10350, 7410, kFiscoraWindow);
     buildControls();
     connectEditing();
     connectPrinting();
@@ -95,7 +89,7 @@ void Servise::buildControls()
         e->setObjectName(name);
         e->setFont(boxFont);
         e->setAlignment(Qt::AlignCenter);
-        e->setStyleSheet(boxStyle(QStringLiteral("QLineEdit")));
+        e->setStyleSheet(boxStyleSheet(QStringLiteral("QLineEdit")));
         e->setGeometry(r);
         return e;
     };
@@ -106,7 +100,7 @@ void Servise::buildControls()
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setFont(boxFont);
         c->lineEdit()->setAlignment(Qt::AlignCenter);
-        c->setStyleSheet(boxStyle(QStringLiteral("QComboBox")));
+        c->setStyleSheet(boxStyleSheet(QStringLiteral("QComboBox")));
         c->setGeometry(r);
         return c;
     };
@@ -202,8 +196,8 @@ void Servise::buildControls()
     Number->setAlignment(Qt::AlignCenter);
     Number->setFrameShape(QFrame::Box);
     Number->setAutoFillBackground(true);
-    Number->setStyleSheet(QStringLiteral(
-        "QLabel { background-color: rgb(218, 233, 232); color: black; border: 1px solid black; }"));
+    Number->setStyleSheet(
+        boxStyleSheet(QStringLiteral("QLabel"), QStringLiteral("border: 1px solid black;")));
     Number->setGeometry(twipsRect(x0, 320, 1200, 330));
     staticLabel(this, QStringLiteral("Дата"), twipsRect(2800, 100, 1500, 220));
     data = lineEdit(QStringLiteral("data"), twipsRect(2800, 320, 1500, 330));
