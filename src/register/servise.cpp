@@ -1,5 +1,6 @@
 #include "register/servise.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "platform/db/database.h"
 #include "platform/ui/clock.h"
@@ -15,6 +16,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -361,6 +363,14 @@ bool Servise::loadAll()
         msg.inform(db.errorText());
         return false;
     }
+    if (!rs->moveLast()) {
+        restoreTechnicians();
+        return showFailure(msg, *rs);
+    }
+    // The window opens without every field, but saves nothing then.
+    missingFields_ = missingFieldsText(*rs, QStringLiteral("base_kasi.db"), writtenFields());
+    if (!missingFields_.isEmpty())
+        msg.inform(missingFields_);
 
     state_.firm = firm;
     setWindowTitle(state_.firm.FirmName);
@@ -372,7 +382,6 @@ bool Servise::loadAll()
     state_.MainRecordset.reset();
     state_.MainDatabase = std::move(db);
     state_.MainRecordset = std::move(rs);
-    state_.MainRecordset->moveLast();
     ShowContract();
     return true;
 }
@@ -386,8 +395,11 @@ bool Servise::readPickList(const QString& file, QStringList& items)
         state_.messages().inform(error);
         return false;
     }
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+    bool read = rs->moveFirst();
+    for (; read && !rs->eof(); read = rs->moveNext())
         items << rs->value(QStringLiteral("model")).toString().trimmed();
+    if (!read || !rs->readsOk())
+        return showFailure(state_.messages(), *rs);
     return true;
 }
 
@@ -444,12 +456,32 @@ void Servise::ShowContract()
 {
     Expired1->setText(QStringLiteral(" "));
     Recordset* rs = state_.MainRecordset.get();
-    if (!rs || !rs->hasCurrent()) {
+    const ReadResult<bool> here = rs ? rs->hasCurrent() : ReadResult<bool>(false);
+    if (!here.failed() && !here.value()) {
+        unreadText_.clear();
         showEmpty();
         showCounters();
         return;
     }
-    auto v = [rs](const char* name) { return rs->value(QString::fromLatin1(name)); };
+    // Every field is read before any box changes: a contract that cannot be
+    // read leaves the boxes as they were, and the save refuses them.
+    static const char* const names[] = {"Number",    "Data",      "Phone",       "End_Data",  "Variantt",
+                                        "Model",     "Number_EKA", "Number_FP",  "Dan_Sl",    "Dan_Number",
+                                        "Data_Fisk", "Ime_Firma", "Adres_Firma", "Ime_Obekt", "Adres_Obekt",
+                                        "mol",       "bulst",     "phyn",        "yn1",       "tx1",
+                                        "yn2"};
+    QHash<QString, QVariant> row;
+    if (!here.failed())
+        for (const char* name : names)
+            if (rs->hasField(QString::fromLatin1(name))) // a missing one was named at opening
+                row.insert(QString::fromLatin1(name), rs->value(QString::fromLatin1(name)));
+    if (here.failed() || !rs->readsOk()) {
+        unreadText_ = rs->errorText();
+        showFailure(state_.messages(), *rs);
+        return;
+    }
+    unreadText_.clear();
+    auto v = [&row](const char* name) { return row.value(QString::fromLatin1(name)); };
 
     Number->setText(QString::number(v("Number").toLongLong()));
     showDate(data, v("Data"));

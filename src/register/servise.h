@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QString>
@@ -72,10 +73,24 @@ private:
     void findText(bool forward);
     // First, Prev, Next and Last: one step through the contracts, then the
     // contract it reached is shown. Nothing happens without a contract.
-    void moveBy(void (*step)(Recordset&));
+    void moveBy(bool (*step)(Recordset&));
     void openWindow(const QString& name);
+    // The main record set on its current contract; nullptr without one, or
+    // when that could not be read (the message has been shown).
+    Recordset* withContract();
+    // False, after a message, while a save would store what the boxes do
+    // not hold for the current contract, or fields the table lacks.
+    bool canSave();
+    bool returnTo(Recordset& rs, Recordset::Bookmark mark);
+    // Every field of Kasi_all that AddNew, Duplicate or Update writes.
+    static QStringList writtenFields();
 
     FiscoraState& state_;
+    // Non-empty while the contract table lacks a field the window writes.
+    QString missingFields_;
+    // Non-empty while the boxes do not show the current contract because it
+    // could not be read.
+    QString unreadText_;
 
 public:
     // Contract controls, in the order of the rows on the window.

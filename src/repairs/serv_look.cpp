@@ -1,5 +1,6 @@
 #include "repairs/serv_look.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
@@ -198,20 +199,29 @@ bool Serv_look::Form_Load()
         closeTable();
         return false;
     }
-    ProtocolRecordset->moveFirst();
+    Recordset& rows = *ProtocolRecordset;
+    auto stop = [this, &rows] {
+        showFailure(state_.messages(), rows);
+        closeTable();
+        return false;
+    };
+    if (!rows.moveFirst())
+        return stop();
     // Nothing to browse: the intake window opens the browser only on a stored
     // protocol, so another program has emptied the table meanwhile.
-    if (!ProtocolRecordset->hasCurrent()) {
+    const ReadResult<bool> here = rows.hasCurrent();
+    if (here.failed())
+        return stop();
+    if (!here.value()) {
         closeTable();
         return false;
     }
     const QString number = deviceNumber();
     if (!number.isEmpty()) {
-        const Recordset::Bookmark saved = ProtocolRecordset->bookmark();
-        ProtocolRecordset->moveFirst();
-        ProtocolRecordset->findNext(field(QStringLiteral("nbr_fp")).equals(number));
-        if (ProtocolRecordset->noMatch())
-            ProtocolRecordset->setBookmark(saved);
+        const Recordset::Bookmark saved = rows.bookmark();
+        if (!rows.moveFirst() || !rows.findNext(field(QStringLiteral("nbr_fp")).equals(number)) ||
+            (rows.noMatch() && rows.setBookmark(saved).failed()))
+            return stop();
     }
     ShowServiceProtocol();
     return true;
@@ -228,7 +238,13 @@ void Serv_look::ShowServiceProtocol()
     if (!ProtocolRecordset)
         return;
     const Recordset& row = *ProtocolRecordset;
-    const bool onRow = row.hasCurrent();
+    unreadText_.clear();
+    const ReadResult<bool> here = row.hasCurrent();
+    if (here.failed()) {
+        failed(row);
+        return;
+    }
+    const bool onRow = here.value();
     auto stored = [&](const char* name) { return onRow ? row.value(QString::fromLatin1(name)) : QVariant(); };
 
     const QString separator = QStringLiteral("  /  ");
@@ -242,8 +258,19 @@ void Serv_look::ShowServiceProtocol()
     zabel->setText(shownOrEmpty(stored("zabel")));
     for (int i = 0; i < protServChecks().size(); ++i)
         checks_[i]->setChecked(stored(protServChecks().at(i).toLatin1().constData()).toLongLong() != 0);
+    if (!row.readsOk()) {
+        failed(row);
+        return;
+    }
 
     showDossierLine();
+}
+
+void Serv_look::failed(const Recordset& rs)
+{
+    // The boxes may not hold the stored line now: a save would overwrite it.
+    unreadText_ = rs.errorText();
+    showFailure(state_.messages(), rs);
 }
 
 void Serv_look::showDossierLine()
@@ -251,20 +278,33 @@ void Serv_look::showDossierLine()
     QString error;
     std::unique_ptr<Recordset> dosie =
         Database::openTable(state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), &error);
-    if (dosie)
-        dosie->findFirst(field(QStringLiteral("servnmbr")).equals(protocolNumberText(*ProtocolRecordset)));
-    else
+    if (!dosie) {
         state_.messages().inform(error);
+    } else {
+        const ReadResult<QString> number = protocolNumberText(*ProtocolRecordset);
+        if (number.failed()) {
+            failed(*ProtocolRecordset);
+            return;
+        }
+        if (!dosie->findFirst(field(QStringLiteral("servnmbr")).equals(number.value()))) {
+            failed(*dosie);
+            return;
+        }
+    }
 
     if (dosie && !dosie->noMatch()) {
-        auto line = [&](const char* name) {
-            return TrimBlanks(dosie->value(QString::fromLatin1(name)).toString());
-        };
-        remont1->setPlainText(line("remont"));
-        dataend1->setText(line("dataend"));
-        hourend1->setText(line("hourend"));
-        dataout1->setText(line("dataout"));
-        hourout1->setText(line("hourout"));
+        QStringList texts;
+        for (const char* name : {"remont", "dataend", "hourend", "dataout", "hourout"})
+            texts << TrimBlanks(dosie->value(QString::fromLatin1(name)).toString());
+        if (!dosie->readsOk()) {
+            failed(*dosie);
+            return;
+        }
+        remont1->setPlainText(texts[0]);
+        dataend1->setText(texts[1]);
+        hourend1->setText(texts[2]);
+        dataout1->setText(texts[3]);
+        hourout1->setText(texts[4]);
     } else {
         const Clock& clock = state_.clock();
         remont1->setPlainText(QStringLiteral(" "));
@@ -281,28 +321,34 @@ void Serv_look::navigate(Move move)
         return;
     Recordset& rows = *ProtocolRecordset;
     const QString number = deviceNumber();
+    const ReadResult<bool> here = number.isEmpty() ? ReadResult<bool>(false) : rows.hasCurrent();
+    if (here.failed()) {
+        failed(rows);
+        return;
+    }
     // A protocol another program deleted has no bookmark to come back to.
-    if (!number.isEmpty() && rows.hasCurrent()) {
+    if (here.value()) {
         const Criteria device = field(QStringLiteral("nbr_fp")).equals(number);
         const Recordset::Bookmark saved = rows.bookmark();
+        bool read = false;
         switch (move) {
         case Move::First:
-            rows.moveFirst();
-            rows.findNext(device);
+            read = rows.moveFirst() && rows.findNext(device);
             break;
         case Move::Last:
-            rows.moveLast();
-            rows.findPrevious(device);
+            read = rows.moveLast() && rows.findPrevious(device);
             break;
         case Move::Next:
-            rows.findNext(device);
+            read = rows.findNext(device);
             break;
         case Move::Prev:
-            rows.findPrevious(device);
+            read = rows.findPrevious(device);
             break;
         }
-        if (rows.noMatch())
-            rows.setBookmark(saved);
+        if (!read || (rows.noMatch() && rows.setBookmark(saved).failed())) {
+            failed(rows);
+            return;
+        }
     }
     ShowServiceProtocol();
 }
@@ -331,8 +377,17 @@ void Serv_look::Update_Click()
 {
     if (!ProtocolRecordset)
         return;
+    if (!unreadText_.isEmpty()) {
+        state_.messages().inform(unreadText_);
+        return;
+    }
+    const ReadResult<bool> here = ProtocolRecordset->hasCurrent();
+    if (here.failed()) {
+        showFailure(state_.messages(), *ProtocolRecordset);
+        return;
+    }
     // A protocol that is gone has no number to file a line under.
-    if (ProtocolRecordset->hasCurrent()) {
+    if (here.value()) {
         QString error;
         if (!SaveProtocolDossierRow(state_, this, *ProtocolRecordset, &error) && !error.isEmpty())
             state_.messages().inform(error);
@@ -342,25 +397,36 @@ void Serv_look::Update_Click()
 
 bool Serv_look::FillStoredProtocolTemplate()
 {
-    if (!ProtocolRecordset || !ProtocolRecordset->hasCurrent())
-        return false;
-    PageModel* page = state_.templates().fill(kProtServ);
-    if (!page)
+    if (!ProtocolRecordset)
         return false;
     const Recordset& row = *ProtocolRecordset;
+    const ReadResult<bool> here = row.hasCurrent();
+    if (here.failed())
+        return showFailure(state_.messages(), row);
+    if (!here.value())
+        return false;
     auto stored = [&](const char* name) { return row.value(QString::fromLatin1(name)).toString(); };
 
+    // Everything stored is read before the page is touched: a printout never
+    // carries a value that could not be read.
     ProtServContent content;
     content.nbr = stored("nbr");
-    // An unreadable date has shown its message; the sentence goes without it.
-    QString dateForm;
-    if (FormatDocDate(state_.messages(), stored("date"), dateForm) != 0)
-        dateForm.clear();
+    const QString storedDate = stored("date");
+    const QString storedTime = stored("time");
     content.kasaTyp = stored("kasa_typ");
     content.kasaNbr = stored("kasa_nbr");
     content.nbrFp = stored("nbr_fp");
     content.firma = stored("firma");
     content.danNbr = stored("dan_nbr");
+    if (!row.readsOk())
+        return showFailure(state_.messages(), row);
+    PageModel* page = state_.templates().fill(kProtServ);
+    if (!page)
+        return false;
+    // An unreadable date has shown its message; the sentence goes without it.
+    QString dateForm;
+    if (FormatDocDate(state_.messages(), storedDate, dateForm) != 0)
+        dateForm.clear();
     content.deviceOnlyWhenNotBlank = true;
     content.phone = phone->text();
     content.problem = problem->text();
@@ -369,7 +435,7 @@ bool Serv_look::FillStoredProtocolTemplate()
     content.zabel = zabel->text();
     for (int i = 0; i < protServChecks().size(); ++i)
         content.checks[i] = checks_[i]->isChecked();
-    const QString opening = protServOpening(dateForm, stored("time").left(5), state_.firm.FirmName);
+    const QString opening = protServOpening(dateForm, storedTime.left(5), state_.firm.FirmName);
     content.opening[0] = opening;
     content.opening[1] = opening;
     content.contacts = state_.firm.ServiceContactPhones;
