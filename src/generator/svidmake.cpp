@@ -1,6 +1,7 @@
 #include "generator/svidmake.h"
 
 #include "common/dbfailure.h"
+#include "common/reportboxes.h"
 #include "generator/reportlines.h"
 #include "generator/tedorastate.h"
 #include "lists/listsprogram.h"
@@ -244,11 +245,21 @@ bool svidMake::failed()
 
 void svidMake::SaveReportRecord()
 {
-    const bool appending = RecordMode == New;
-    // The boxes may hold another record than the current one.
-    if (!appending && !unreadText_.isEmpty()) {
-        state_.messages().inform(unreadText_);
-        return;
+    bool appending = RecordMode == New;
+    if (!appending) {
+        // The boxes may hold another record than the current one.
+        if (!unreadText_.isEmpty()) {
+            state_.messages().inform(unreadText_);
+            return;
+        }
+        // A report deleted meanwhile in the records window has no row left to
+        // rewrite: what was typed is stored as a new report rather than lost.
+        const ReadResult<bool> here = rs_->hasCurrent();
+        if (here.failed()) {
+            state_.messages().inform(rs_->errorText());
+            return;
+        }
+        appending = !here.value();
     }
     if (appending)
         rs_->addNew(); // appended and written in one transaction
@@ -276,7 +287,7 @@ void svidMake::SaveReportRecord()
 
 void svidMake::Update_Click()
 {
-    if (confirmReportSave(state_, this, TechnicianBox::PickList))
+    if (confirmReportSave(state_, this, ReportProgram::Tedora))
         SaveReportRecord();
 }
 
@@ -290,23 +301,17 @@ void svidMake::deleter_Click()
 {
     if (RecordMode == New)
         return;
-    const ReadResult<int> rows = rs_->recordCount();
-    if (rows.failed()) {
-        failed();
-        return;
-    }
-    if (rows.value() == 0) {
-        RecordMode = New;
-        ShowCurrentReport();
-        return;
-    }
-    // The row shown may have been deleted by the records window meanwhile.
+    // The row shown may have been deleted by the records window meanwhile
+    // (perhaps the table's last): there is nothing left to delete, and
+    // nothing to rewrite either.
     const ReadResult<bool> here = rs_->hasCurrent();
     if (here.failed()) {
         failed();
         return;
     }
     if (!here.value()) {
+        state_.messages().inform(QStringLiteral("Справката вече е изтрита."));
+        RecordMode = New;
         ShowCurrentReport();
         return;
     }

@@ -159,6 +159,7 @@ void Progr::buildControls()
 bool Progr::Form_Load()
 {
     const Clock& clock = state_.clock();
+    appendedLines_.clear();
     remont1->setPlainText(QStringLiteral(" "));
     datain1->setText(clock.shortDate());
     dataout1->setText(clock.shortDate());
@@ -235,10 +236,28 @@ void Progr::Update_Click()
     RewriteDossierDate(state_.messages(), datain1);
     RewriteDossierDate(state_.messages(), dataout1);
 
+    // One opening is one reprogramming: a later click rewrites the line this
+    // opening appended for the contract, by its key, rather than adding a
+    // copy. A contract the main window has moved to gets a line of its own;
+    // a line deleted meanwhile is appended again.
+    const QString contract = dossierValue(mainText(QStringLiteral("Number")));
+    const auto appended = appendedLines_.constFind(contract);
+    if (appended != appendedLines_.constEnd() &&
+        !dosie->findFirst(field(QStringLiteral("nmbr")).equals(*appended))) {
+        state_.messages().inform(dosie->errorText());
+        return;
+    }
+    const bool rewriting = appended != appendedLines_.constEnd() && !dosie->noMatch();
+    if (!rewriting) {
+        dosie->addNew();
+    } else if (!dosie->edit()) {
+        state_.messages().inform(dosie->errorText());
+        return;
+    }
+
     // A reprogramming ends when the device goes back: the end is the hand-back.
     const QString dataout = dossierValue(dataout1->text());
     const QString hourout = dossierValue(hourout1->text());
-    dosie->addNew();
     dosie->setValue(QStringLiteral("datain"), dossierValue(datain1->text()));
     dosie->setValue(QStringLiteral("hourin"), dossierValue(hourin1->text()));
     dosie->setValue(QStringLiteral("remont"), dossierValue(remont1->toPlainText()));
@@ -246,9 +265,21 @@ void Progr::Update_Click()
     dosie->setValue(QStringLiteral("hourend"), hourout);
     dosie->setValue(QStringLiteral("dataout"), dataout);
     dosie->setValue(QStringLiteral("hourout"), hourout);
-    dosie->setValue(QStringLiteral("dognmbr"), dossierValue(mainText(QStringLiteral("Number"))));
-    if (!dosie->update())
+    dosie->setValue(QStringLiteral("dognmbr"), contract);
+    if (!dosie->update()) {
         state_.messages().inform(dosie->errorText());
+        dosie->cancelUpdate();
+        return;
+    }
+    if (!rewriting) {
+        // The line is stored; without its key a later click appends another.
+        const ReadResult<bool> back = dosie->setBookmark(dosie->lastModified());
+        const qint64 key = !back.failed() && back.value() ? dosie->value(QStringLiteral("nmbr")).toLongLong() : 0;
+        if (back.failed() || !dosie->readsOk())
+            state_.messages().inform(dosie->errorText());
+        else if (back.value())
+            appendedLines_.insert(contract, key);
+    }
 }
 
 void Progr::Exits_Click()

@@ -13,6 +13,7 @@
 #include "repairs/protserv.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
@@ -58,6 +59,15 @@ const Accessory kAccessories[] = {
     {"kontr_lenta", "Контролна лента", 5640, 1800, 2175},
     {"kokili", "Държачи за хартия", 5640, 2160, 2175},
 };
+
+// The main window's device is the protocol's when the numbers agree as the
+// searches compare them: without the blanks around them and without regard
+// to letter case.
+bool sameDevice(const QString& mainNumber, const QString& protocolNumber)
+{
+    const QString main = TrimBlanks(mainNumber);
+    return !main.isEmpty() && main.compare(TrimBlanks(protocolNumber), Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -199,31 +209,19 @@ bool Serv_look::Form_Load()
         closeTable();
         return false;
     }
-    Recordset& rows = *ProtocolRecordset;
-    auto stop = [this, &rows] {
-        showFailure(state_.messages(), rows);
-        closeTable();
-        return false;
-    };
-    if (!rows.moveFirst())
-        return stop();
     // Nothing to browse: the intake window opens the browser only on a stored
     // protocol, so another program has emptied the table meanwhile.
-    const ReadResult<bool> here = rows.hasCurrent();
+    const ReadResult<bool> here =
+        ProtocolRecordset->moveFirst() ? ProtocolRecordset->hasCurrent() : ReadResult<bool>::failure();
     if (here.failed())
-        return stop();
-    if (!here.value()) {
+        showFailure(state_.messages(), *ProtocolRecordset);
+    if (here.failed() || !here.value()) {
         closeTable();
         return false;
     }
-    const QString number = deviceNumber();
-    if (!number.isEmpty()) {
-        const Recordset::Bookmark saved = rows.bookmark();
-        if (!rows.moveFirst() || !rows.findNext(field(QStringLiteral("nbr_fp")).equals(number)) ||
-            (rows.noMatch() && rows.setBookmark(saved).failed()))
-            return stop();
-    }
-    ShowServiceProtocol();
+    // The device's earliest protocol, as First finds it; the first row when
+    // the main window shows no device or one without a protocol.
+    navigate(Move::First);
     return true;
 }
 
@@ -332,11 +330,13 @@ void Serv_look::navigate(Move move)
         const Recordset::Bookmark saved = rows.bookmark();
         bool read = false;
         switch (move) {
+        // Over the whole table: the device's protocol may well stand in the
+        // table's first or last row (the newest protocol is always last).
         case Move::First:
-            read = rows.moveFirst() && rows.findNext(device);
+            read = rows.findFirst(device);
             break;
         case Move::Last:
-            read = rows.moveLast() && rows.findPrevious(device);
+            read = rows.findLast(device);
             break;
         case Move::Next:
             read = rows.findNext(device);
@@ -387,7 +387,22 @@ void Serv_look::Update_Click()
         return;
     }
     // A protocol that is gone has no number to file a line under.
-    if (here.value()) {
+    if (here.value() && !TrimBlanks(remont1->toPlainText()).isEmpty()) {
+        // The line goes to the contract the main window shows; when that is
+        // another device's contract, the line would land in a stranger's
+        // dossier. The typed boxes stay, so the user can go back and store.
+        const QString protocolDevice = ProtocolRecordset->value(QStringLiteral("nbr_fp")).toString();
+        if (!ProtocolRecordset->readsOk()) {
+            showFailure(state_.messages(), *ProtocolRecordset);
+            return;
+        }
+        if (!sameDevice(deviceNumber(), protocolDevice)) {
+            state_.messages().inform(
+                QStringLiteral("Протоколът е за фискална памет %1, а основният прозорец показва друго "
+                               "устройство. Данните не са записани в досието.")
+                    .arg(TrimBlanks(protocolDevice)));
+            return;
+        }
         QString error;
         if (!SaveProtocolDossierRow(state_, this, *ProtocolRecordset, &error) && !error.isEmpty())
             state_.messages().inform(error);
@@ -405,29 +420,39 @@ bool Serv_look::FillStoredProtocolTemplate()
         return showFailure(state_.messages(), row);
     if (!here.value())
         return false;
-    auto stored = [&](const char* name) { return row.value(QString::fromLatin1(name)).toString(); };
-
     // Everything stored is read before the page is touched: a printout never
     // carries a value that could not be read.
-    ProtServContent content;
-    content.nbr = stored("nbr");
-    const QString storedDate = stored("date");
-    const QString storedTime = stored("time");
-    content.kasaTyp = stored("kasa_typ");
-    content.kasaNbr = stored("kasa_nbr");
-    content.nbrFp = stored("nbr_fp");
-    content.firma = stored("firma");
-    content.danNbr = stored("dan_nbr");
+    QHash<QString, QString> values;
+    for (const char* name : {"nbr", "date", "time", "kasa_typ", "kasa_nbr", "nbr_fp", "firma", "dan_nbr"})
+        values.insert(QLatin1String(name), row.value(QLatin1String(name)).toString());
     if (!row.readsOk())
         return showFailure(state_.messages(), row);
     PageModel* page = state_.templates().fill(kProtServ);
     if (!page)
         return false;
+    auto stored = [&](const char* name) { return values.value(QLatin1String(name)); };
+
+    // A blank device or owner field prints as a single blank, never as what
+    // an earlier fill left in a preview still open: that would print another
+    // protocol's device or owner on this one.
+    auto storedOrBlank = [&](const char* name) {
+        const QString text = stored(name);
+        return TrimBlanks(text).isEmpty() ? QStringLiteral(" ") : text;
+    };
+
+    ProtServContent content;
+    content.nbr = stored("nbr");
     // An unreadable date has shown its message; the sentence goes without it.
+    // A protocol stored without a date has none to show and nothing to report.
     QString dateForm;
-    if (FormatDocDate(state_.messages(), storedDate, dateForm) != 0)
+    const QString date = stored("date");
+    if (!TrimBlanks(date).isEmpty() && FormatDocDate(state_.messages(), date, dateForm) != 0)
         dateForm.clear();
-    content.deviceOnlyWhenNotBlank = true;
+    content.kasaTyp = storedOrBlank("kasa_typ");
+    content.kasaNbr = storedOrBlank("kasa_nbr");
+    content.nbrFp = storedOrBlank("nbr_fp");
+    content.firma = storedOrBlank("firma");
+    content.danNbr = storedOrBlank("dan_nbr");
     content.phone = phone->text();
     content.problem = problem->text();
     content.plomba = plomba->text();
@@ -435,7 +460,7 @@ bool Serv_look::FillStoredProtocolTemplate()
     content.zabel = zabel->text();
     for (int i = 0; i < protServChecks().size(); ++i)
         content.checks[i] = checks_[i]->isChecked();
-    const QString opening = protServOpening(dateForm, storedTime.left(5), state_.firm.FirmName);
+    const QString opening = protServOpening(dateForm, stored("time").left(5), state_.firm.FirmName);
     content.opening[0] = opening;
     content.opening[1] = opening;
     content.contacts = state_.firm.ServiceContactPhones;

@@ -699,6 +699,8 @@ bool Recordset::update()
         d->lastModified = r;
     } else if (const int key = d->keyColumn(); key >= 0 && d->buffer.count(key)) {
         // A new key moves the row: it stays the set's row, and current when it was.
+        // The hook tells of the new row only, not of the old one gone.
+        d->conn->noteUnhookedRemovals();
         if (const std::optional<qint64> moved = d->rowWithKey(d->buffer[key])) {
             d->addOwn(*moved);
             if (d->onRow() && d->current == d->editRow)
