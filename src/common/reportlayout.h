@@ -86,8 +86,8 @@ struct ReportCheck {
     Test test;
     QString box;
     QString message;
-    QString other;        // NotBoth, Either
-    QString typedMessage; // Technician
+    QString other;            // NotBoth, Either
+    QString typedMessage;     // Technician
     bool fiscoraOnly = false; // a box Tedora's windows do not have
 };
 

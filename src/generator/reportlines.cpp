@@ -35,8 +35,7 @@ bool inLines(const ReportRecordField& f)
     return f.group >= 1 && f.group <= kReportLineCount;
 }
 
-// Paints its text one reason per line: a line starts at each digit that
-// is followed by a hyphen.
+// Paints its text one reason per line.
 class ReasonLegend : public QLabel
 {
 public:
@@ -45,14 +44,19 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        static const QRegularExpression reasonStart(QStringLiteral("\\s+(?=\\d-)"));
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(contentsRect(), int(alignment()), text().split(reasonStart).join(u'\n'));
+        painter.drawText(contentsRect(), int(alignment()), reasonLegendLines(text()).join(u'\n'));
     }
 };
 
 } // namespace
+
+QStringList reasonLegendLines(const QString& legend)
+{
+    static const QRegularExpression reasonStart(QStringLiteral("\\s+(?=\\d-)"));
+    return legend.split(reasonStart);
+}
 
 QLabel* reasonLegend(QWidget* parent, const QRect& geometry)
 {

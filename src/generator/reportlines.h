@@ -61,6 +61,9 @@ void cutReportLines(QWidget* window, const QStringList& lines);
 // label holding the legend's text, which shows each reason on a line of its
 // own (plain word wrapping would break the lines after the hyphens).
 QLabel* reasonLegend(QWidget* parent, const QRect& geometry);
+// The legend's lines: a line starts at each digit that is followed by a
+// hyphen, and the blanks before it go.
+QStringList reasonLegendLines(const QString& legend);
 
 // A box of the report windows and the label before it; twips. A box without
 // a label text shares the label of the box before it.

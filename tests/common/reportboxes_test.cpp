@@ -44,10 +44,10 @@ TEST(ReportRecordLines, ColumnsAndLengthsFollowFromTheWidths)
         const char* field;
         int position;
     } cases[] = {
-        {"id1", 1},      {"dan_nmb", 3},    {"egn", 13},       {"bulst", 23},   {"town_f", 53},
-        {"adres_f", 78}, {"uprav", 128},    {"tel_o", 128},    {"cru", 33},     {"data_sv", 9},
-        {"nmb_fp", 11},  {"tel_s", 128},    {"data_svid", 3},  {"data_dog", 13}, {"data_prekr", 23},
-        {"prekr_p", 33}, {"data_log", 0},   {"tx1", 0},
+        {"id1", 1},      {"dan_nmb", 3},  {"egn", 13},      {"bulst", 23},    {"town_f", 53},
+        {"adres_f", 78}, {"uprav", 128},  {"tel_o", 128},   {"cru", 33},      {"data_sv", 9},
+        {"nmb_fp", 11},  {"tel_s", 128},  {"data_svid", 3}, {"data_dog", 13}, {"data_prekr", 23},
+        {"prekr_p", 33}, {"data_log", 0}, {"tx1", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(reportRecordField(QString::fromLatin1(c.field)).position, c.position) << c.field;
@@ -115,8 +115,7 @@ TEST(ReportChecks, TedoraPassesOverTheBoxesOnlyFiscoraHas)
         const bool go = confirmReportSave(state, &boxes, program);
         if (program == ReportProgram::Fiscora) {
             EXPECT_FALSE(go);
-            EXPECT_EQ(messages.shown(),
-                      QStringList{"Въведете адрес на ТДД по месторегистрация на Фирмата."});
+            EXPECT_EQ(messages.shown(), QStringList{"Въведете адрес на ТДД по месторегистрация на Фирмата."});
             EXPECT_EQ(boxes.get("s_data"), "3.4.2026"); // the checks stopped before the dates
         } else {
             EXPECT_TRUE(go);

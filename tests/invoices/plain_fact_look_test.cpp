@@ -21,13 +21,13 @@ struct FactLookTest : ::testing::Test {
     // Adds an invoice with the given fields (an SQL values list after fnmb).
     void add(int number, const QString& columns = {}, const QString& values = {})
     {
-        p.sql("base_kasi.db", columns.isEmpty()
-                                  ? QStringLiteral("INSERT INTO facturi (fnmb, data) VALUES (%1, '05.03.2004')")
-                                        .arg(number)
-                                  : QStringLiteral("INSERT INTO facturi (fnmb, %1) VALUES (%2, %3)")
-                                        .arg(columns)
-                                        .arg(number)
-                                        .arg(values));
+        p.sql("base_kasi.db",
+              columns.isEmpty()
+                  ? QStringLiteral("INSERT INTO facturi (fnmb, data) VALUES (%1, '05.03.2004')").arg(number)
+                  : QStringLiteral("INSERT INTO facturi (fnmb, %1) VALUES (%2, %3)")
+                        .arg(columns)
+                        .arg(number)
+                        .arg(values));
     }
     void open()
     {
@@ -37,7 +37,9 @@ struct FactLookTest : ::testing::Test {
     QString shown() { return text(w, "fnmb"); }
     QVariant stored(int number, const char* column)
     {
-        return p.sql("base_kasi.db", QStringLiteral("SELECT %1 FROM facturi WHERE fnmb = %2").arg(column).arg(number))
+        return p
+            .sql("base_kasi.db",
+                 QStringLiteral("SELECT %1 FROM facturi WHERE fnmb = %2").arg(column).arg(number))
             .value(0)
             .value(0);
     }
@@ -51,7 +53,8 @@ TEST_F(FactLookTest, AnEmptyTableShowsEmptyBoxesAndEveryButtonDoesNothing)
         EXPECT_EQ(text(w, name), "") << name;
     setText(w, "Find", "а");
     setText(w, "alll", "10");
-    for (const char* button : {"FindPrevious", "FindNext", "First", "Prev", "Preview", "print", "Next", "Last"})
+    for (const char* button :
+         {"FindPrevious", "FindNext", "First", "Prev", "Preview", "print", "Next", "Last"})
         click(w, button);
     EXPECT_TRUE(p.messages().shown().isEmpty());
     EXPECT_TRUE(p.printer().pages().isEmpty());
@@ -74,8 +77,8 @@ TEST_F(FactLookTest, MovesStopAtBothEnds)
     settle();
     open();
     const std::pair<const char*, const char*> steps[] = {
-        {nullptr, "00000011"}, {"Prev", "00000010"}, {"Prev", "00000009"}, {"Prev", "00000008"},
-        {"Prev", "00000007"},  {"Prev", "00000007"}, {"Next", "00000008"}, {"Last", "00000011"},
+        {nullptr, "00000011"}, {"Prev", "00000010"},  {"Prev", "00000009"}, {"Prev", "00000008"},
+        {"Prev", "00000007"},  {"Prev", "00000007"},  {"Next", "00000008"}, {"Last", "00000011"},
         {"Next", "00000011"},  {"First", "00000007"}, {"Next", "00000008"},
     };
     for (const auto& [button, number] : steps) {
@@ -91,10 +94,11 @@ TEST_F(FactLookTest, ShowsTheStoredInvoiceAsStored)
         "'5.3.2004', '  Алфа ООД ', NULL, '   ', '', 'Абонамент', 'x', '12,50 ', 'Петър', '777'");
     open();
     const std::pair<const char*, const char*> expected[] = {
-        {"fnmb", "00000042"}, {"data", "05.03.2004 г."}, {"firma", "  Алфа ООД "},
-        {"dannbr", " "},      {"bulst", " "},            {"mol", " "},
-        {"ime1", "Абонамент"}, {"alll", "12,50 "},       {"oso2", "Петър"},
-        {"poz4", " "},
+        {"fnmb", "00000042"},     {"data", "05.03.2004 г."},
+        {"firma", "  Алфа ООД "}, {"dannbr", " "},
+        {"bulst", " "},           {"mol", " "},
+        {"ime1", "Абонамент"},    {"alll", "12,50 "},
+        {"oso2", "Петър"},        {"poz4", " "},
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(text(w, name), QString::fromUtf8(value)) << name;

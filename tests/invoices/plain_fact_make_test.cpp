@@ -44,7 +44,8 @@ struct FactMakeTest : ::testing::Test {
     {
         p.sql("base_kasi.db", kContract);
         if (last > 0)
-            p.sql("base_kasi.db", QStringLiteral("INSERT INTO facturi (fnmb, firma) VALUES (%1, 'Стара')").arg(last));
+            p.sql("base_kasi.db",
+                  QStringLiteral("INSERT INTO facturi (fnmb, firma) VALUES (%1, 'Стара')").arg(last));
         p.clock().setToday(QDate(2004, 3, 5));
         main = p.open("Servise");
         ASSERT_NE(main, nullptr);
@@ -65,7 +66,8 @@ struct FactMakeTest : ::testing::Test {
 
     QVector<QVector<QVariant>> invoices()
     {
-        return p.sql("base_kasi.db", QStringLiteral("SELECT %1 FROM facturi ORDER BY fnmb").arg(kInvoiceColumns));
+        return p.sql("base_kasi.db",
+                     QStringLiteral("SELECT %1 FROM facturi ORDER BY fnmb").arg(kInvoiceColumns));
     }
     QVariant stored(int row, const char* column)
     {
@@ -142,7 +144,8 @@ TEST_F(FactMakeTest, EnterInTheTotalFormatsAndSpellsIt)
         enterTotal(QString::fromUtf8(c.typed));
         EXPECT_EQ(text(w, "alll"), QString::fromUtf8(c.alll));
         EXPECT_EQ(text(w, "slov1"), QString::fromUtf8(c.slov1));
-        EXPECT_EQ(p.messages().shown(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        EXPECT_EQ(p.messages().shown(),
+                  c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
         EXPECT_TRUE(control<QLineEdit>(w, "alll")->hasFocus());
     }
     EXPECT_TRUE(invoices().size() == 1); // Enter stores nothing
@@ -169,12 +172,28 @@ TEST_F(FactMakeTest, PreviewThenPrintStoresTheInvoiceAndCopiesTheRecipientBack)
     click(w, "print");
     const auto rows = invoices();
     ASSERT_EQ(rows.size(), 2);
-    const QVariant expected[] = {51,           "05.03.2004", "Алфа Нова ООД", "1234567890",
-                                 "София, ул. Граф Игнатиев 15", QVariant(), "Иван Петров", "1",
-                                 "Абонамент",  "бр.",        "1",             "12,50",
-                                 "12,50",      QVariant(),   "12,50 ",        "в брой",
-                                 "дванадесет лева и петдесет стотинки.",      QVariant(),
-                                 " Мария ",    QVariant(),   "Петър Петров",  "23"};
+    const QVariant expected[] = {51,
+                                 "05.03.2004",
+                                 "Алфа Нова ООД",
+                                 "1234567890",
+                                 "София, ул. Граф Игнатиев 15",
+                                 QVariant(),
+                                 "Иван Петров",
+                                 "1",
+                                 "Абонамент",
+                                 "бр.",
+                                 "1",
+                                 "12,50",
+                                 "12,50",
+                                 QVariant(),
+                                 "12,50 ",
+                                 "в брой",
+                                 "дванадесет лева и петдесет стотинки.",
+                                 QVariant(),
+                                 " Мария ",
+                                 QVariant(),
+                                 "Петър Петров",
+                                 "23"};
     for (int i = 0; i < rows[1].size(); ++i)
         EXPECT_EQ(rows[1][i], expected[i]) << QString(kInvoiceColumns).split(", ")[i].toStdString();
 
@@ -284,6 +303,20 @@ TEST_F(FactMakeTest, FailuresAreToldAndNothingPrintsWithoutAStoredInvoice)
     EXPECT_EQ(invoices().size(), 2);
     EXPECT_FALSE(p.state().templates().isOpen(kFactura));
     p.state().templates().setPrinter(p.printer());
+}
+
+TEST(FactMake, WithoutAMainWindowTheRecipientIsTypedAndNoContractIsLinked)
+{
+    TestProgram p;
+    QWidget* w = p.open("fact_make");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(text(w, "firma"), "");
+    setText(w, "firma", "Алфа");
+    setText(w, "alll", "1");
+    click(w, "print");
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT firma, dnumb FROM facturi")[0],
+              (QVector<QVariant>{"Алфа", QVariant()}));
+    EXPECT_EQ(p.printer().pages().size(), 1);
 }
 
 TEST(FactMake, MissingDatabaseFileIsToldAndTheWindowStaysClosed)

@@ -52,10 +52,10 @@ TEST(PlainInvoicePage, LowerCopyRepeatsTheUpperOneLowerExceptForItsEightExceptio
     EXPECT_EQ(page.heightTwips(), 15330);
 
     const QHash<QString, Rect> exceptions = {
-        {"Label1(1)", {120, 7620, 2655, 375}}, {"town(1)", {7560, 7680, 2895, 315}},
-        {"data2", {5880, 7680, 1635, 375}},    {"mol2", {840, 9120, 4575, 255}},
+        {"Label1(1)", {120, 7620, 2655, 375}},  {"town(1)", {7560, 7680, 2895, 315}},
+        {"data2", {5880, 7680, 1635, 375}},     {"mol2", {840, 9120, 4575, 255}},
         {"start7(1)", {5460, 9360, 4815, 195}}, {"br22", {6120, 10320, 615, 255}},
-        {"typpl2", {8460, 11700, 2055, 315}},  {"data12", {2640, 12060, 2355, 195}},
+        {"typpl2", {8460, 11700, 2055, 315}},   {"data12", {2640, 12060, 2355, 195}},
     };
     int upperCount = 0;
     for (const PageItem& item : page.items()) {
@@ -160,7 +160,10 @@ struct PlainInvoiceFill : ::testing::Test {
     TestProgram p;
     SourceWindow w;
     PageModel* page() { return p.state().templates().find(kFactura); }
-    void fill(const QString& number) { ASSERT_TRUE(FillPlainInvoiceTemplate(p.state(), w.widget.get(), number)); }
+    void fill(const QString& number)
+    {
+        ASSERT_TRUE(FillPlainInvoiceTemplate(p.state(), w.widget.get(), number));
+    }
     // The field in both copies, or a note that they differ.
     QString both(const QString& upperName)
     {

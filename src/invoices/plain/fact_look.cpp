@@ -181,10 +181,10 @@ void fact_look::search(bool forwards)
     if (text.isEmpty() || !onInvoice())
         return;
     const Pattern pattern = Pattern::contains(text);
-    Criteria criteria = field(QStringLiteral("firma")).like(pattern) ||
-                        field(QStringLiteral("dannbr")).like(pattern) ||
-                        field(QStringLiteral("adress")).like(pattern) ||
-                        field(QStringLiteral("bulst")).like(pattern) || field(QStringLiteral("mol")).like(pattern);
+    Criteria criteria =
+        field(QStringLiteral("firma")).like(pattern) || field(QStringLiteral("dannbr")).like(pattern) ||
+        field(QStringLiteral("adress")).like(pattern) || field(QStringLiteral("bulst")).like(pattern) ||
+        field(QStringLiteral("mol")).like(pattern);
     const Recordset::Bookmark mark = rs_->bookmark();
     const bool read = forwards ? rs_->findNext(criteria) : rs_->findPrevious(criteria);
     if (!read || (rs_->noMatch() && rs_->setBookmark(mark).failed())) {
@@ -226,7 +226,8 @@ void fact_look::Last_Click()
 
 void fact_look::alll_KeyPress()
 {
-    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")), boxes_.box(QStringLiteral("slov1")));
+    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
+                    boxes_.box(QStringLiteral("slov1")));
 }
 
 void fact_look::Preview_Click()

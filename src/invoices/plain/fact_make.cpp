@@ -40,8 +40,8 @@ fact_make::fact_make(FiscoraState& state)
     boxes_ = buildPlainInvoiceBoxSet(this);
     auto* preview =
         plainInvoiceButton(this, "Preview", "book", QStringLiteral("Преглед на Фактурата"), 8655, kButtonTop);
-    auto* print = plainInvoiceButton(this, "print", "print", QStringLiteral("Отпечатване и запис на Фактурата"),
-                                     9330, kButtonTop);
+    auto* print = plainInvoiceButton(this, "print", "print",
+                                     QStringLiteral("Отпечатване и запис на Фактурата"), 9330, kButtonTop);
     auto* exits = plainInvoiceButton(this, "exits", "exit", QStringLiteral("Изход"), 10005, kButtonTop);
     connect(preview, &QPushButton::clicked, this, &fact_make::Preview_Click);
     connect(print, &QPushButton::clicked, this, &fact_make::print_Click);
@@ -89,7 +89,8 @@ bool fact_make::Form_Load()
 
     const QWidget* main = mainWindow();
     for (const RecipientPair& pair : kRecipient)
-        boxes_.box(QString::fromLatin1(pair.invoice))->setText(controlText(main, QString::fromLatin1(pair.contract)));
+        boxes_.box(QString::fromLatin1(pair.invoice))
+            ->setText(controlText(main, QString::fromLatin1(pair.contract)));
     boxes_.box(QStringLiteral("poz1"))->setText(QStringLiteral("1"));
     boxes_.box(QStringLiteral("br1"))->setText(QStringLiteral("бр."));
     boxes_.box(QStringLiteral("kol1"))->setText(QStringLiteral("1"));
@@ -99,7 +100,8 @@ bool fact_make::Form_Load()
 
 void fact_make::alll_KeyPress()
 {
-    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")), boxes_.box(QStringLiteral("slov1")));
+    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
+                    boxes_.box(QStringLiteral("slov1")));
 }
 
 bool fact_make::storeInvoice()
@@ -117,7 +119,9 @@ bool fact_make::storeInvoice()
     }
     rs_->setValue(QStringLiteral("data"), state_.clock().shortDate().left(10));
     writeInvoiceBoxes(*rs_, boxes_);
-    rs_->setValue(QStringLiteral("dnumb"), controlText(mainWindow(), QStringLiteral("Number")));
+    // No contract shown (the main window shows a blank, or is closed): no link.
+    const QString contract = controlText(mainWindow(), QStringLiteral("Number"));
+    rs_->setValue(QStringLiteral("dnumb"), TrimBlanks(contract).isEmpty() ? QVariant() : QVariant(contract));
     if (!rs_->update()) {
         messages.inform(rs_->errorText());
         return false;

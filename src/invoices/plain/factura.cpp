@@ -70,7 +70,8 @@ const Element kUpperCopy[] = {
     {Kind::Fixed, "Label59", 3240, 2220, 435, 195, 9, Bold, kLeft, "Код"},
     {Kind::Pair, "start8", 5460, 2220, 4995, 195, 9, Bold, kLeft},
     {Kind::Fixed, "Label7", 60, 2520, 255, 195, 6.75, Regular, kCentre, "№"},
-    {Kind::Fixed, "Label9", 300, 2520, 5835, 195, 6.75, Regular, kCentre, "НАИМЕНОВАНИЕ НА СТОКАТА / УСЛУГАТА"},
+    {Kind::Fixed, "Label9", 300, 2520, 5835, 195, 6.75, Regular, kCentre,
+     "НАИМЕНОВАНИЕ НА СТОКАТА / УСЛУГАТА"},
     {Kind::Fixed, "Label10", 6120, 2520, 615, 195, 6.75, Regular, kCentre, "МЯРКА"},
     {Kind::Fixed, "Label11", 6720, 2520, 795, 195, 6.75, Regular, kCentre, "КОЛИЧ."},
     {Kind::Fixed, "Label12", 7500, 2520, 1515, 195, 6.75, Regular, kCentre, "ЕДИН. ЦЕНА"},
@@ -124,8 +125,8 @@ struct ItemColumn {
     Qt::Alignment align;
 };
 const ItemColumn kItemColumns[] = {
-    {"poz", 60, 255, kCentre},    {"ime", 360, 5775, kLeft},    {"br", 6120, 615, kCentre},
-    {"kol", 6720, 795, kCentre},  {"edpr", 7500, 1395, kRight}, {"st", 9000, 1455, kRight},
+    {"poz", 60, 255, kCentre},   {"ime", 360, 5775, kLeft},    {"br", 6120, 615, kCentre},
+    {"kol", 6720, 795, kCentre}, {"edpr", 7500, 1395, kRight}, {"st", 9000, 1455, kRight},
 };
 constexpr int kFirstItemTop = 2700;
 constexpr int kItemPitch = 240;
@@ -155,24 +156,55 @@ struct Rule {
     int x1, y1, x2, y2;
 };
 const Rule kRules[] = {
-    {"Line1", 60, 600, 10500, 600},     {"Line35", 60, 1020, 10500, 1020},  {"Line36", 60, 1260, 10500, 1260},
-    {"Line37", 60, 1500, 10500, 1500},  {"Line38", 60, 1740, 10500, 1740},  {"Line39", 60, 1980, 10500, 1980},
-    {"Line40", 60, 2220, 10500, 2220},  {"Line4", 60, 2460, 10500, 2460},   {"Line13", 60, 2700, 10500, 2700},
-    {"Line14", 60, 2940, 10500, 2940},  {"Line15", 60, 3180, 10500, 3180},  {"Line16", 60, 3420, 10500, 3420},
-    {"Line17", 60, 3660, 10500, 3660},  {"Line18", 60, 3900, 10500, 3900},  {"Line19", 60, 4260, 10500, 4260},
-    {"Line5", 60, 4620, 10500, 4620},   {"Line41", 2640, 4860, 4980, 4860}, {"Line32", 7740, 4860, 9900, 4860},
-    {"Line42", 420, 5220, 4980, 5220},  {"Line24", 5040, 5460, 7500, 5460}, {"Line28", 7500, 5460, 10500, 5460},
-    {"Line43", 420, 5700, 2400, 5700},  {"Line44", 3840, 5700, 4980, 5700}, {"Line45", 360, 6120, 1620, 6120},
-    {"Line46", 1740, 6120, 3180, 6120}, {"Line47", 3720, 6120, 4980, 6120}, {"Line25", 5040, 6300, 7500, 6300},
-    {"Line48", 1380, 6480, 1980, 6480}, {"Line49", 2100, 6480, 3180, 6480}, {"Line27", 7500, 6720, 10500, 6720},
+    {"Line1", 60, 600, 10500, 600},
+    {"Line35", 60, 1020, 10500, 1020},
+    {"Line36", 60, 1260, 10500, 1260},
+    {"Line37", 60, 1500, 10500, 1500},
+    {"Line38", 60, 1740, 10500, 1740},
+    {"Line39", 60, 1980, 10500, 1980},
+    {"Line40", 60, 2220, 10500, 2220},
+    {"Line4", 60, 2460, 10500, 2460},
+    {"Line13", 60, 2700, 10500, 2700},
+    {"Line14", 60, 2940, 10500, 2940},
+    {"Line15", 60, 3180, 10500, 3180},
+    {"Line16", 60, 3420, 10500, 3420},
+    {"Line17", 60, 3660, 10500, 3660},
+    {"Line18", 60, 3900, 10500, 3900},
+    {"Line19", 60, 4260, 10500, 4260},
+    {"Line5", 60, 4620, 10500, 4620},
+    {"Line41", 2640, 4860, 4980, 4860},
+    {"Line32", 7740, 4860, 9900, 4860},
+    {"Line42", 420, 5220, 4980, 5220},
+    {"Line24", 5040, 5460, 7500, 5460},
+    {"Line28", 7500, 5460, 10500, 5460},
+    {"Line43", 420, 5700, 2400, 5700},
+    {"Line44", 3840, 5700, 4980, 5700},
+    {"Line45", 360, 6120, 1620, 6120},
+    {"Line46", 1740, 6120, 3180, 6120},
+    {"Line47", 3720, 6120, 4980, 6120},
+    {"Line25", 5040, 6300, 7500, 6300},
+    {"Line48", 1380, 6480, 1980, 6480},
+    {"Line49", 2100, 6480, 3180, 6480},
+    {"Line27", 7500, 6720, 10500, 6720},
     {"Line26", 7500, 6960, 10500, 6960},
     // Vertical.
-    {"Line7", 300, 2460, 300, 3900},    {"Line22", 5040, 4620, 5040, 7200}, {"Line2", 5400, 240, 5400, 720},
-    {"Line6", 5400, 720, 5400, 2460},   {"Line12", 6120, 2460, 6120, 3900}, {"Line11", 6720, 2460, 6720, 3900},
-    {"Line3", 7500, 240, 7500, 600},    {"Line10", 7500, 2460, 7500, 3900}, {"Line21", 7500, 3900, 7500, 4620},
-    {"Line23", 7500, 4620, 7500, 7200}, {"Line29", 7740, 4620, 7740, 6720}, {"Line33", 8280, 4860, 8280, 6720},
-    {"Line31", 8820, 4620, 8820, 6720}, {"Line9", 9000, 2460, 9000, 3900},  {"Line20", 9000, 3900, 9000, 4260},
-    {"Line34", 9360, 4860, 9360, 6720}, {"Line30", 9900, 4620, 9900, 6720},
+    {"Line7", 300, 2460, 300, 3900},
+    {"Line22", 5040, 4620, 5040, 7200},
+    {"Line2", 5400, 240, 5400, 720},
+    {"Line6", 5400, 720, 5400, 2460},
+    {"Line12", 6120, 2460, 6120, 3900},
+    {"Line11", 6720, 2460, 6720, 3900},
+    {"Line3", 7500, 240, 7500, 600},
+    {"Line10", 7500, 2460, 7500, 3900},
+    {"Line21", 7500, 3900, 7500, 4620},
+    {"Line23", 7500, 4620, 7500, 7200},
+    {"Line29", 7740, 4620, 7740, 6720},
+    {"Line33", 8280, 4860, 8280, 6720},
+    {"Line31", 8820, 4620, 8820, 6720},
+    {"Line9", 9000, 2460, 9000, 3900},
+    {"Line20", 9000, 3900, 9000, 4260},
+    {"Line34", 9360, 4860, 9360, 6720},
+    {"Line30", 9900, 4620, 9900, 6720},
 };
 
 FontSpec fontOf(double points, Style style)
@@ -198,7 +230,8 @@ void addElement(PageModel& page, const Element& e, int copy)
             ? page.addText(QString::fromUtf8(e.text), at.left, at.top, at.width, at.height, font, e.align)
             // The firm fields hold their names until a fill writes them.
             : page.addField(name, at.left, at.top, at.width, at.height, font, e.align,
-                            e.kind == Kind::Pair && base.startsWith(QLatin1String("start")) ? base : QString());
+                            e.kind == Kind::Pair && base.startsWith(QLatin1String("start")) ? base
+                                                                                            : QString());
     item.name = name;
 }
 
@@ -207,7 +240,8 @@ void addCopy(PageModel& page, int copy)
     const int dy = copy * kCopyOffset;
     page.addFrame(60, 240 + dy, 10455, 6975).name = facturaPairName(QStringLiteral("Shape1"), copy);
     for (const Rule& r : kRules)
-        page.addLine(r.x1, r.y1 + dy, r.x2, r.y2 + dy).name = facturaPairName(QString::fromLatin1(r.name), copy);
+        page.addLine(r.x1, r.y1 + dy, r.x2, r.y2 + dy).name =
+            facturaPairName(QString::fromLatin1(r.name), copy);
 
     for (const Element& e : kUpperCopy) {
         addElement(page, e, copy);
@@ -278,8 +312,8 @@ bool FillPlainInvoiceTemplate(FiscoraState& state, const QWidget* window, const 
         {"start5", QStringLiteral("Код \"БУЛСТАТ\" ") + firm.FirmBulstat},
         {"start6", QStringLiteral("М.О.Л.  ") + firm.FirmMol},
         {"start7", QStringLiteral("Банка  ") + firm.FirmBank},
-        {"start8", QStringLiteral("Б. с/ка  ") + firm.FirmBankAccount + QStringLiteral("  Код  ") +
-                       firm.FirmBankCode},
+        {"start8",
+         QStringLiteral("Б. с/ка  ") + firm.FirmBankAccount + QStringLiteral("  Код  ") + firm.FirmBankCode},
         {"town", QStringLiteral("гр. ") + firm.FirmTown},
     };
     for (const FirmLine& line : firmBlock)

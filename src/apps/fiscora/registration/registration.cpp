@@ -22,6 +22,7 @@
 #include "reportrecords/svidetelstvo.h"
 #include "reportrecords/svidlook.h"
 #include "reportrecords/svidmake.h"
+#include "reports/expir.h"
 #include "reports/reportsregistration.h"
 
 void registerFiscora(FiscoraState& state)
@@ -57,4 +58,5 @@ void registerFiscora(FiscoraState& state)
     state.templates().registerTemplate(kSvidetelstvo, svidetelstvoDesign);
     registerPlainInvoices(state);
     registerReports(state);
+    registerExpir(state);
 }
