@@ -695,3 +695,53 @@ QVector<QVariant> Recordset::values(const Criteria& criteria, const QString& fie
     }
     return out;
 }
+
+bool Recordset::replaceAll(const QStringList& fields, const QVector<QVariantList>& rows)
+{
+    d->dropBuffer();
+    QStringList names, marks;
+    for (const QString& f : fields) {
+        const int c = d->info->find(f);
+        if (c < 0)
+            return d->fail(d->unknownFieldText(f));
+        names << d->info->columns[c].quoted;
+        marks << QStringLiteral("?");
+    }
+    for (const QVariantList& row : rows)
+        if (row.size() != fields.size())
+            return d->fail(d->writeErrorText(SQLITE_MISMATCH, false));
+
+    QSqlDatabase& db = d->conn->db();
+    if (!db.transaction())
+        return d->fail(d->writeErrorText(d->failureCode(db.lastError()), false));
+    auto rollBack = [&] {
+        db.rollback();
+        return false;
+    };
+    if (d->write(QStringLiteral("DELETE FROM ") + d->info->quoted, {}, false) < 0)
+        return rollBack();
+    const QString insert = QStringLiteral("INSERT INTO ") + d->info->quoted + QStringLiteral(" (") +
+                           names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                           marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    std::vector<qint64> added;
+    added.reserve(std::size_t(rows.size()));
+    for (const QVariantList& row : rows) {
+        QVariantList binds;
+        for (const QVariant& v : row)
+            binds << toStored(v);
+        const int changed = d->write(insert, binds, false);
+        if (changed == 0) // a trigger may skip the row without an error
+            d->error = d->writeErrorText(-1, false);
+        if (changed != 1)
+            return rollBack();
+        added.push_back(sqlite3_last_insert_rowid(d->conn->handle()));
+    }
+    if (!db.commit()) {
+        d->error = d->writeErrorText(d->failureCode(db.lastError()), false);
+        return rollBack();
+    }
+    for (qint64 r : added)
+        d->addOwn(r);
+    d->goToEnd(Step::First);
+    return true;
+}

@@ -79,6 +79,12 @@ public:
     // order, read in one pass (for a window that compares them itself).
     QVector<QVariant> values(const Criteria& criteria, const QString& field) const;
 
+    // Replaces every row of the table with `rows` (each the values of
+    // `fields`, in order) in one transaction: on failure the table is as it
+    // was. The new rows join the set in order; the current row is then the
+    // first of them, or none when `rows` is empty.
+    bool replaceAll(const QStringList& fields, const QVector<QVariantList>& rows);
+
     // The last error of an update or remove, naming the file.
     QString errorText() const;
 

@@ -1,0 +1,201 @@
+#include "reports/fiscalisedlist.h"
+
+#include "common/procedures.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/reading.h"
+#include "register/fiscorastate.h"
+
+#include <QDate>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace
+{
+
+const QString kBlank = QStringLiteral(" ");
+const QString kNumber = QStringLiteral("Number");
+const QString kDataFisk = QStringLiteral("Data_Fisk");
+const QString kAddress = QStringLiteral("Adres_Obekt");
+const QString kTdd = QStringLiteral("Dan_Sl");
+
+// A stored text for a box: no value and the empty text give a single blank.
+QString boxText(const QVariant& value)
+{
+    const QString text = value.toString();
+    return text.isEmpty() ? kBlank : text;
+}
+
+// A typed correction as stored: as typed, or a single blank when blank.
+QString correction(const QString& typed)
+{
+    return typed.trimmed().isEmpty() ? kBlank : typed;
+}
+
+struct Candidate {
+    QDate date;
+    QVariantList values;
+};
+
+} // namespace
+
+const QStringList& spravkaFields()
+{
+    static const QStringList fields{kNumber,      kDataFisk,    QStringLiteral("Model"),
+                                    QStringLiteral("Number_EKA"), QStringLiteral("Number_FP"),
+                                    QStringLiteral("Ime_Obekt"),  kAddress,
+                                    kTdd,                         QStringLiteral("Dan_Number"),
+                                    QStringLiteral("Ime_Firma"),  QStringLiteral("Adres_Firma")};
+    return fields;
+}
+
+QString fiscalisedCountText(int count)
+{
+    return count > 0 ? QStringLiteral("Фискализирани : %1").arg(count) : QStringLiteral("Няма фискализирани.");
+}
+
+FiscalisedList::FiscalisedList(FiscoraState& state, const Boxes& boxes) : state_(state), boxes_(boxes) {}
+
+void FiscalisedList::BuildFiscalisedList(Recordset& contracts, Recordset& spravka)
+{
+    Messages& messages = state_.messages();
+    // The period first: a bad date leaves the last list and its table alone.
+    QString fromText, toText;
+    if (CheckDate(messages, boxes_.spr1->text(), fromText) != 0 ||
+        CheckDate(messages, boxes_.spr2->text(), toText) != 0)
+        return;
+    const QDate from = reading::readDate(fromText);
+    const QDate to = reading::readDate(toText);
+
+    // The contracts with a fiscalisation date, a column at a time.
+    const QStringList& fields = spravkaFields();
+    const Criteria fiscalised = !field(kDataFisk).isNull();
+    QVector<QVector<QVariant>> columns;
+    for (const QString& name : fields) {
+        columns.append(contracts.values(fiscalised, name));
+        if (columns.last().size() != columns.first().size()) {
+            messages.inform(contracts.errorText());
+            return;
+        }
+    }
+
+    QVector<Candidate> found;
+    const qsizetype dateColumn = fields.indexOf(kDataFisk);
+    for (qsizetype row = 0; row < columns.first().size(); ++row) {
+        const QString stored = TrimBlanks(columns[dateColumn][row].toString());
+        if (stored.isEmpty())
+            continue;
+        const QDate date = reading::readDate(stored.left(10));
+        if (!date.isValid() || date < from || date > to)
+            continue;
+        Candidate c{date, {}};
+        for (const QVector<QVariant>& column : std::as_const(columns))
+            c.values.append(column[row]);
+        found.append(c);
+    }
+    // Latest first; equal dates keep the contract table's order.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.date > b.date; });
+
+    QVector<QVariantList> rows;
+    rows.reserve(found.size());
+    for (const Candidate& c : std::as_const(found))
+        rows.append(c.values);
+    if (!spravka.replaceAll(fields, rows)) {
+        messages.inform(spravka.errorText());
+        return;
+    }
+
+    state_.FiscalisedNumbers.clear();
+    for (const QVariantList& row : std::as_const(rows))
+        state_.FiscalisedNumbers.append(row.first().toInt());
+    state_.FiscalisedCount = int(state_.FiscalisedNumbers.size());
+    state_.FiscalisedPosition = state_.FiscalisedCount;
+    showCount();
+    if (state_.FiscalisedCount == 0) {
+        // The boxes keep what they showed, but no entry is shown any more.
+        shown_ = false;
+        return;
+    }
+    spravka.moveLast();
+    boxes_.Adres_Obekt2->setText(boxText(spravka.value(kAddress)));
+    boxes_.Dan_sl2->setText(boxText(spravka.value(kTdd)));
+    shown_ = true;
+}
+
+void FiscalisedList::DropCurrentFromList(Recordset& spravka)
+{
+    int& count = state_.FiscalisedCount;
+    int& position = state_.FiscalisedPosition;
+    if (!shown_ || count <= 0 || position < 1 || position > count)
+        return;
+    state_.FiscalisedNumbers.removeAt(position - 1);
+    --count;
+    // The entry that followed becomes current; after the last, the one before.
+    position = std::min(position, count);
+    showCount();
+    if (count > 0) {
+        showCurrent(spravka);
+        return;
+    }
+    boxes_.Adres_Obekt2->setText(kBlank);
+    boxes_.Dan_sl2->setText(kBlank);
+    shown_ = false;
+}
+
+void FiscalisedList::MoveNext(Recordset& spravka)
+{
+    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition < state_.FiscalisedCount) {
+        ++state_.FiscalisedPosition;
+        showCurrent(spravka);
+    }
+}
+
+void FiscalisedList::MovePrev(Recordset& spravka)
+{
+    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition > 1) {
+        state_.FiscalisedPosition = std::min(state_.FiscalisedPosition, state_.FiscalisedCount) - 1;
+        showCurrent(spravka);
+    }
+}
+
+void FiscalisedList::Update(Recordset& spravka)
+{
+    const int position = state_.FiscalisedPosition;
+    if (!shown_ || position < 1 || position > state_.FiscalisedCount)
+        return;
+    // The row of the entry shown, whatever row the table is on.
+    if (!findEntry(spravka, state_.FiscalisedNumbers[position - 1]))
+        return;
+    spravka.edit();
+    spravka.setValue(kAddress, correction(boxes_.Adres_Obekt2->text()));
+    spravka.setValue(kTdd, correction(boxes_.Dan_sl2->text()));
+    if (!spravka.update()) {
+        state_.messages().inform(spravka.errorText());
+        spravka.cancelUpdate();
+    }
+}
+
+bool FiscalisedList::findEntry(Recordset& spravka, int number)
+{
+    spravka.findFirst(field(kNumber).equals(number));
+    if (!spravka.noMatch())
+        return true;
+    state_.messages().inform(
+        QStringLiteral("Договор № %1 липсва в таблицата Spravka (файл sets.db). Обновете справката.")
+            .arg(number));
+    return false;
+}
+
+void FiscalisedList::showCurrent(Recordset& spravka)
+{
+    shown_ = findEntry(spravka, state_.FiscalisedNumbers[state_.FiscalisedPosition - 1]);
+    boxes_.Adres_Obekt2->setText(shown_ ? boxText(spravka.value(kAddress)) : kBlank);
+    boxes_.Dan_sl2->setText(shown_ ? boxText(spravka.value(kTdd)) : kBlank);
+}
+
+void FiscalisedList::showCount()
+{
+    boxes_.sprcount1->setText(fiscalisedCountText(state_.FiscalisedCount));
+}
