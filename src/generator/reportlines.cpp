@@ -97,13 +97,14 @@ void selectOption(QWidget* window, const QString& name)
         option->setChecked(true);
 }
 
-// The termination reason: a digit 1 to 3 typed exactly, else "0"; a blank
-// for the other two events.
+// The termination reason: a digit 1 to 3, else "0"; a blank for the other two
+// events. The box opens holding a blank, so a typed digit comes with one; the
+// blanks around it are not part of the reason.
 QString reasonCharacter(const QWidget* window)
 {
     if (!optionSelected(window, QStringLiteral("Option3")))
         return QStringLiteral(" ");
-    const QString reason = controlText(window, QStringLiteral("s_reason"));
+    const QString reason = TrimBlanks(controlText(window, QStringLiteral("s_reason")));
     if (reason == QLatin1String("1") || reason == QLatin1String("2") || reason == QLatin1String("3"))
         return reason;
     return QStringLiteral("0");

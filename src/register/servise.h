@@ -59,7 +59,8 @@ private:
     // of the print buttons (servise_print.cpp).
     void connectEditing();
     void connectPrinting();
-    // Start-up steps 1 to 8; false when a file or table could not be opened
+    // Reads every data file the window needs (pick lists, settings, the
+    // contracts) before it shows anything; false when a file or table could not be opened
     // (the message naming it has been shown and nothing was replaced).
     bool loadAll();
     bool readPickList(const QString& file, QStringList& items);

@@ -55,9 +55,26 @@ QString fiscalisedCountText(int count)
     return count > 0 ? QStringLiteral("Фискализирани : %1").arg(count) : QStringLiteral("Няма фискализирани.");
 }
 
-FiscalisedList::FiscalisedList(FiscoraState& state, const Boxes& boxes) : state_(state), boxes_(boxes) {}
+FiscalisedList::FiscalisedList(FiscoraState& state, const Boxes& boxes, QObject* parent)
+    : QObject(parent), state_(state), boxes_(boxes)
+{
+}
 
-void FiscalisedList::BuildFiscalisedList(Recordset& contracts, Recordset& spravka)
+FiscalisedList::~FiscalisedList() = default;
+
+Recordset* FiscalisedList::table()
+{
+    if (spravka_)
+        return spravka_.get();
+    if (!file_.open(state_.folder(), QStringLiteral("sets.db")) ||
+        !(spravka_ = file_.openTable(QStringLiteral("Spravka")))) {
+        state_.messages().inform(file_.errorText());
+        file_.close();
+    }
+    return spravka_.get();
+}
+
+void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
 {
     Messages& messages = state_.messages();
     // The period first: a bad date leaves the last list and its table alone.
@@ -102,6 +119,10 @@ void FiscalisedList::BuildFiscalisedList(Recordset& contracts, Recordset& spravk
     rows.reserve(found.size());
     for (const Candidate& c : std::as_const(found))
         rows.append(c.values);
+    Recordset* table = this->table();
+    if (!table)
+        return;
+    Recordset& spravka = *table;
     if (!spravka.replaceAll(fields, rows)) {
         messages.inform(spravka.errorText());
         return;
@@ -124,11 +145,12 @@ void FiscalisedList::BuildFiscalisedList(Recordset& contracts, Recordset& spravk
     shown_ = true;
 }
 
-void FiscalisedList::DropCurrentFromList(Recordset& spravka)
+void FiscalisedList::DropCurrentFromList()
 {
     int& count = state_.FiscalisedCount;
     int& position = state_.FiscalisedPosition;
-    if (!shown_ || count <= 0 || position < 1 || position > count)
+    Recordset* spravka = table();
+    if (!shown_ || !spravka || count <= 0 || position < 1 || position > count)
         return;
     state_.FiscalisedNumbers.removeAt(position - 1);
     --count;
@@ -136,7 +158,7 @@ void FiscalisedList::DropCurrentFromList(Recordset& spravka)
     position = std::min(position, count);
     showCount();
     if (count > 0) {
-        showCurrent(spravka);
+        showCurrent(*spravka);
         return;
     }
     boxes_.Adres_Obekt2->setText(kBlank);
@@ -144,27 +166,28 @@ void FiscalisedList::DropCurrentFromList(Recordset& spravka)
     shown_ = false;
 }
 
-void FiscalisedList::MoveNext(Recordset& spravka)
+void FiscalisedList::MoveNext()
 {
-    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition < state_.FiscalisedCount) {
+    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition < state_.FiscalisedCount && table()) {
         ++state_.FiscalisedPosition;
-        showCurrent(spravka);
+        showCurrent(*table());
     }
 }
 
-void FiscalisedList::MovePrev(Recordset& spravka)
+void FiscalisedList::MovePrev()
 {
-    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition > 1) {
+    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition > 1 && table()) {
         state_.FiscalisedPosition = std::min(state_.FiscalisedPosition, state_.FiscalisedCount) - 1;
-        showCurrent(spravka);
+        showCurrent(*table());
     }
 }
 
-void FiscalisedList::Update(Recordset& spravka)
+void FiscalisedList::Update()
 {
     const int position = state_.FiscalisedPosition;
-    if (!shown_ || position < 1 || position > state_.FiscalisedCount)
+    if (!shown_ || position < 1 || position > state_.FiscalisedCount || !table())
         return;
+    Recordset& spravka = *table();
     // The row of the entry shown, whatever row the table is on.
     if (!findEntry(spravka, state_.FiscalisedNumbers[position - 1]))
         return;

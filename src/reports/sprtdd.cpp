@@ -179,13 +179,15 @@ void registerFiscalisedReport(FiscoraState& state)
     state.templates().registerTemplate(kSprTDD, sprTDDDesign);
 }
 
-void FillFiscalisedReport(FiscoraState& state, Recordset& path, Recordset& spravka, ReportOutput output)
+void FillFiscalisedReport(FiscoraState& state, const QVariant& savedStart, const QVariant& savedEnd,
+                          Recordset& spravka, ReportOutput output)
 {
     TemplateRegistry& templates = state.templates();
     Messages& messages = state.messages();
+    // A period date without a value cannot be read either.
     QString start, end;
-    if (FormatDocDate(messages, path.value(QStringLiteral("spr1")).toString(), start) != 0 ||
-        FormatDocDate(messages, path.value(QStringLiteral("spr2")).toString(), end) != 0) {
+    if (FormatDocDate(messages, savedStart.toString(), start) != 0 ||
+        FormatDocDate(messages, savedEnd.toString(), end) != 0) {
         templates.close(kSprTDD);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class FiscoraState;
 class Recordset;
@@ -25,8 +26,9 @@ QString sprTDDRowField(const QString& base, int member);
 enum class ReportOutput { Print, Preview };
 
 // Prints or previews the entries of the fiscalised-devices list, 17 a page,
-// from their rows in the panel's open Spravka, under the period saved in the
-// panel's open Path row. Print: the pages go out as one print job. Preview:
-// "Next Page" after each full page, the last page left open. Neither the
-// list nor the tables' current rows change.
-void FillFiscalisedReport(FiscoraState& state, Recordset& path, Recordset& spravka, ReportOutput output);
+// from their rows in Spravka, under the saved report period (the stored
+// values of Path's spr1 and spr2). Print: the pages go out as one print job.
+// Preview: "Next Page" after each full page, the last page left open.
+// Neither the list nor the table's current row changes.
+void FillFiscalisedReport(FiscoraState& state, const QVariant& savedStart, const QVariant& savedEnd,
+                          Recordset& spravka, ReportOutput output);

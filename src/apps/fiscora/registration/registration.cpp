@@ -21,6 +21,7 @@
 #include "reportrecords/svidetelstvo.h"
 #include "reportrecords/svidlook.h"
 #include "reportrecords/svidmake.h"
+#include "reports/reportsregistration.h"
 #include "reports/sprtdd.h"
 
 void registerFiscora(FiscoraState& state)
@@ -54,5 +55,6 @@ void registerFiscora(FiscoraState& state)
     w.registerWindow(QStringLiteral("protFpMake"), [&state] { return new protFpMake(state); });
     state.templates().registerTemplate(kProtfp, protfpDesign);
     state.templates().registerTemplate(kSvidetelstvo, svidetelstvoDesign);
+    registerReports(state);
     registerFiscalisedReport(state);
 }
