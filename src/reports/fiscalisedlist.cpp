@@ -85,40 +85,32 @@ void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
     const QDate from = reading::readDate(fromText);
     const QDate to = reading::readDate(toText);
 
-    // The contracts with a fiscalisation date, a column at a time.
+    // Every contract's fields at once; the period is checked here.
     const QStringList& fields = spravkaFields();
-    const Criteria fiscalised = !field(kDataFisk).isNull();
-    QVector<QVector<QVariant>> columns;
-    for (const QString& name : fields) {
-        columns.append(contracts.values(fiscalised, name));
-        if (columns.last().size() != columns.first().size()) {
-            messages.inform(contracts.errorText());
-            return;
-        }
+    QVector<QVariantList> all;
+    if (!contracts.readRows(fields, &all)) {
+        messages.inform(contracts.errorText());
+        return;
     }
-
     QVector<Candidate> found;
     const qsizetype dateColumn = fields.indexOf(kDataFisk);
-    for (qsizetype row = 0; row < columns.first().size(); ++row) {
-        const QString stored = TrimBlanks(columns[dateColumn][row].toString());
+    for (QVariantList& row : all) {
+        const QString stored = TrimBlanks(row[dateColumn].toString());
         if (stored.isEmpty())
             continue;
         const QDate date = reading::readDate(stored.left(10));
-        if (!date.isValid() || date < from || date > to)
-            continue;
-        Candidate c{date, {}};
-        for (const QVector<QVariant>& column : std::as_const(columns))
-            c.values.append(column[row]);
-        found.append(c);
+        if (date.isValid() && date >= from && date <= to)
+            found.append(Candidate{date, std::move(row)});
     }
+    all.clear();
     // Latest first; equal dates keep the contract table's order.
     std::stable_sort(found.begin(), found.end(),
                      [](const Candidate& a, const Candidate& b) { return a.date > b.date; });
 
     QVector<QVariantList> rows;
     rows.reserve(found.size());
-    for (const Candidate& c : std::as_const(found))
-        rows.append(c.values);
+    for (Candidate& c : found)
+        rows.append(std::move(c.values));
     Recordset* table = this->table();
     if (!table)
         return;

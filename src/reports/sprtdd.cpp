@@ -115,26 +115,26 @@ private:
     QHash<QString, PageItem*> byName_;
 };
 
-// The listed rows of Spravka read in one pass: the values of the report's
-// fields by contract number (the first row of a number).
+// The rows of Spravka read in one pass, found by contract number (the first
+// row of a number).
 struct ReportRows {
     QHash<int, int> rowOf;
-    QVector<QVector<QVariant>> columns; // in the order of kArrays from its second member
+    QVector<QVariantList> rows; // the fields of kArrays from its second member, then Number
 
     bool read(Recordset& spravka, QString* error)
     {
-        const Criteria listed = !field(QStringLiteral("Number")).isNull();
-        const QVector<QVariant> numbers = spravka.values(listed, QStringLiteral("Number"));
-        for (int a = 1; a < kArrayCount; ++a) {
-            columns.append(spravka.values(listed, QString::fromUtf8(kArrays[a].field)));
-            if (columns.last().size() != numbers.size()) {
-                *error = spravka.errorText();
-                return false;
-            }
+        QStringList fields;
+        for (int a = 1; a < kArrayCount; ++a)
+            fields << QString::fromUtf8(kArrays[a].field);
+        fields << QStringLiteral("Number");
+        if (!spravka.readRows(fields, &rows)) {
+            *error = spravka.errorText();
+            return false;
         }
-        rowOf.reserve(numbers.size());
-        for (int r = int(numbers.size()) - 1; r >= 0; --r)
-            rowOf.insert(numbers[r].toInt(), r);
+        rowOf.reserve(rows.size());
+        for (int r = int(rows.size()) - 1; r >= 0; --r)
+            if (!rows[r].last().isNull())
+                rowOf.insert(rows[r].last().toInt(), r);
         return true;
     }
 };
@@ -259,8 +259,7 @@ void FillFiscalisedReport(FiscoraState& state, const QVariant& savedStart, const
                     fields.set(sprTDDRowField(QString::fromUtf8(a.base), member), QString());
         fields.set(sprTDDRowField(QStringLiteral("Nmb1"), row), QString::number(i));
         for (int a = 1; a < kArrayCount; ++a)
-            fields.set(sprTDDRowField(QString::fromUtf8(kArrays[a].base), row),
-                       rows.columns[a - 1][at].toString());
+            fields.set(sprTDDRowField(QString::fromUtf8(kArrays[a].base), row), rows.rows[at][a - 1].toString());
         if (row == kSprTDDRows) {
             row = 0;
             ok = giveOut(true);

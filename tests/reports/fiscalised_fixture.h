@@ -1,14 +1,12 @@
 #pragma once
 
-#include "platform/db/database.h"
-#include "reports/fiscalisedlist.h"
+#include "reports/maint.h"
 #include "support/harness.h"
 
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <ostream>
 
 // Readable failure messages for Cyrillic texts.
@@ -17,22 +15,11 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-// A program folder with contracts, the tables the tax-directorate panel holds
-// open, its five boxes and a list working on them.
+// A program folder with contracts and the tax-directorate panel working the
+// list of fiscalised devices through its buttons.
 class FiscalisedFixture : public ::testing::Test
 {
 protected:
-    FiscalisedFixture()
-    {
-        QString error;
-        spravka = Database::openTable(p.folder(), "sets.db", "Spravka", &error);
-        path = Database::openTable(p.folder(), "sets.db", "Path", &error);
-        EXPECT_TRUE(spravka && path) << error.toStdString();
-        list = std::make_unique<FiscalisedList>(p.state(), boxes());
-    }
-
-    FiscalisedList::Boxes boxes() { return {&spr1, &spr2, &sprcount1, &Adres_Obekt2, &Dan_sl2}; }
-
     // A contract fiscalised on `date` (no value for a null QVariant); its
     // texts name its site `site` and carry the tax directorate `tdd`.
     int addContract(const QVariant& date, const QString& site, const QString& tdd = "Варна")
@@ -45,16 +32,29 @@ protected:
         return p.sql("base_kasi.db", "SELECT max(Number) FROM Kasi_all")[0][0].toInt();
     }
 
-    // The contracts as a panel opened now sees them.
+    // The panel, opened when it is not open; it sees the contracts there are then.
+    maint* panel()
+    {
+        maint* w = p.open<maint>("maint");
+        EXPECT_TRUE(w);
+        return w;
+    }
+
+    void closePanel()
+    {
+        click(panel(), "Exits");
+        settle();
+    }
+
+    // Types the report period and rebuilds the list.
     void build(const QString& from, const QString& to)
     {
-        QString error;
-        contracts = Database::openTable(p.folder(), "base_kasi.db", "Kasi_all", &error);
-        ASSERT_TRUE(contracts) << error.toStdString();
-        spr1.setText(from);
-        spr2.setText(to);
-        list->BuildFiscalisedList(*contracts, *spravka);
+        setText(panel(), "spr1", from);
+        setText(panel(), "spr2", to);
+        click(panel(), "FiskBuild");
     }
+
+    void press(const char* button) { click(panel(), button); }
 
     // Spravka's rows in table order: "Number Data_Fisk Adres_Obekt Dan_Sl".
     QStringList spravkaRows()
@@ -67,10 +67,8 @@ protected:
         return rows;
     }
 
-    QStringList shownBoxes() const { return {Adres_Obekt2.text(), Dan_sl2.text()}; }
+    QString count() { return text(panel(), "sprcount1"); }
+    QStringList shownBoxes() { return {text(panel(), "Adres_Obekt2"), text(panel(), "Dan_sl2")}; }
 
     TestProgram p;
-    std::unique_ptr<Recordset> contracts, spravka, path;
-    QLineEdit spr1, spr2, sprcount1, Adres_Obekt2, Dan_sl2;
-    std::unique_ptr<FiscalisedList> list;
 };

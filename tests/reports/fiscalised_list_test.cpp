@@ -1,6 +1,7 @@
 #include "fiscalised_fixture.h"
 
 #include "register/fiscorastate.h"
+#include "reports/fiscalisedlist.h"
 
 using FiscalisedListTest = FiscalisedFixture;
 
@@ -25,7 +26,7 @@ TEST_F(FiscalisedListTest, RebuildListsThePeriodLatestFirstAndShowsTheEarliest)
     EXPECT_EQ(p.state().FiscalisedNumbers, expected);
     EXPECT_EQ(p.state().FiscalisedCount, 6);
     EXPECT_EQ(p.state().FiscalisedPosition, 6);
-    EXPECT_EQ(sprcount1.text(), "Фискализирани : 6");
+    EXPECT_EQ(count(), "Фискализирани : 6");
     // The boxes show the last entry, the earliest fiscalisation.
     EXPECT_EQ(shownBoxes(), (QStringList{"ул. начало", "Плевен"}));
     // Spravka holds the rows in list order, each date as the contract stores it.
@@ -45,6 +46,8 @@ TEST_F(FiscalisedListTest, RebuildListsThePeriodLatestFirstAndShowsTheEarliest)
     EXPECT_EQ(texts, (QStringList{"Датекс", "EKA-декември", "FP-декември", "Обект декември", "1234",
                                   "Фирма декември", "гр. декември"}));
     EXPECT_TRUE(p.messages().shown().isEmpty());
+    // The period was saved first, as its save button does.
+    EXPECT_EQ(p.sql("sets.db", "SELECT spr1, spr2 FROM Path")[0], (QVector<QVariant>{"01.12.2003", "31.01.2004"}));
 
     // The period's first day moved on by one leaves the contract of that day out.
     build("02.12.2003", "31.01.2004");
@@ -57,7 +60,7 @@ TEST_F(FiscalisedListTest, ABadPeriodDateChangesNothing)
     build("01.05.2004", "31.05.2004");
     const QStringList rows = spravkaRows();
     const QVector<int> numbers = p.state().FiscalisedNumbers;
-    Adres_Obekt2.setText("поправка");
+    setText(panel(), "Adres_Obekt2", "поправка");
 
     const QStringList bad[] = {{"", "31.05.2004"}, {"01.05.2004", "  "}, {"32.05.2004", "31.05.2004"},
                                {"01.05.2004", "май"}};
@@ -67,8 +70,8 @@ TEST_F(FiscalisedListTest, ABadPeriodDateChangesNothing)
         EXPECT_EQ(p.messages().shown(), QStringList{"Грешна дата."}) << period.join('|').toStdString();
         EXPECT_EQ(spravkaRows(), rows);
         EXPECT_EQ(p.state().FiscalisedNumbers, numbers);
-        EXPECT_EQ(sprcount1.text(), "Фискализирани : 1");
-        EXPECT_EQ(Adres_Obekt2.text(), "поправка");
+        EXPECT_EQ(count(), "Фискализирани : 1");
+        EXPECT_EQ(text(panel(), "Adres_Obekt2"), "поправка");
     }
 }
 
@@ -76,25 +79,26 @@ TEST_F(FiscalisedListTest, AnEmptyResultEmptiesTheTableAndLeavesTheBoxes)
 {
     // No contract at all, then a period with none, then a period backwards.
     build("01.01.2004", "31.12.2004");
-    EXPECT_EQ(sprcount1.text(), "Няма фискализирани.");
+    EXPECT_EQ(count(), "Няма фискализирани.");
     EXPECT_EQ(p.state().FiscalisedCount, 0);
+    closePanel();
 
     addContract("10.05.2004", "май");
     build("01.05.2004", "31.05.2004");
     ASSERT_EQ(spravkaRows().size(), 1);
     for (const QStringList& period : {QStringList{"01.06.2004", "30.06.2004"}, {"31.05.2004", "01.05.2004"}}) {
         build(period[0], period[1]);
-        EXPECT_EQ(sprcount1.text(), "Няма фискализирани.");
+        EXPECT_EQ(count(), "Няма фискализирани.");
         EXPECT_TRUE(spravkaRows().isEmpty());
         EXPECT_EQ(p.state().FiscalisedCount, 0);
         EXPECT_EQ(shownBoxes(), (QStringList{"ул. май", "Варна"}));
     }
     // Nothing to step, drop or store into.
-    list->MoveNext(*spravka);
-    list->MovePrev(*spravka);
-    list->DropCurrentFromList(*spravka);
-    list->Update(*spravka);
-    EXPECT_EQ(sprcount1.text(), "Няма фискализирани.");
+    press("MoveNext");
+    press("MovePrev");
+    press("FiskDrop");
+    press("Update");
+    EXPECT_EQ(count(), "Няма фискализирани.");
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
@@ -107,21 +111,21 @@ TEST_F(FiscalisedListTest, StepsShowTheirEntryAndStopAtTheEnds)
     build("01.05.2004", "31.05.2004");
     ASSERT_EQ(p.state().FiscalisedNumbers, (QVector<int>{a, b, c}));
 
-    Adres_Obekt2.setText("не записано");
-    list->MoveNext(*spravka); // at the last entry: nothing, not even the boxes
+    setText(panel(), "Adres_Obekt2", "не записано");
+    press("MoveNext"); // at the last entry: nothing, not even the boxes
     EXPECT_EQ(p.state().FiscalisedPosition, 3);
-    EXPECT_EQ(Adres_Obekt2.text(), "не записано");
+    EXPECT_EQ(text(panel(), "Adres_Obekt2"), "не записано");
 
-    list->MovePrev(*spravka);
+    press("MovePrev");
     EXPECT_EQ(p.state().FiscalisedPosition, 2);
     EXPECT_EQ(shownBoxes(), (QStringList{" ", " "})); // empty and no value show a blank
-    list->MovePrev(*spravka);
+    press("MovePrev");
     EXPECT_EQ(shownBoxes(), (QStringList{"ул. а", "Варна"}));
-    list->MovePrev(*spravka);
+    press("MovePrev");
     EXPECT_EQ(p.state().FiscalisedPosition, 1);
-    list->MoveNext(*spravka);
+    press("MoveNext");
     EXPECT_EQ(p.state().FiscalisedPosition, 2);
-    EXPECT_EQ(sprcount1.text(), "Фискализирани : 3");
+    EXPECT_EQ(count(), "Фискализирани : 3");
 }
 
 TEST_F(FiscalisedListTest, DropTakesTheShownEntryOutAndShowsTheNextOne)
@@ -132,25 +136,25 @@ TEST_F(FiscalisedListTest, DropTakesTheShownEntryOutAndShowsTheNextOne)
     build("01.05.2004", "31.05.2004");
 
     // At the end: the entry before becomes current.
-    list->DropCurrentFromList(*spravka);
+    press("FiskDrop");
     EXPECT_EQ(p.state().FiscalisedNumbers, (QVector<int>{n[0], n[1], n[2], n[3]}));
     EXPECT_EQ(p.state().FiscalisedPosition, 4);
     EXPECT_EQ(shownBoxes(), (QStringList{"ул. д02", "Варна"}));
-    EXPECT_EQ(sprcount1.text(), "Фискализирани : 4");
+    EXPECT_EQ(count(), "Фискализирани : 4");
 
     // In the middle: the one that followed becomes current.
-    list->MovePrev(*spravka);
-    list->MovePrev(*spravka);
-    list->DropCurrentFromList(*spravka);
+    press("MovePrev");
+    press("MovePrev");
+    press("FiskDrop");
     EXPECT_EQ(p.state().FiscalisedNumbers, (QVector<int>{n[0], n[2], n[3]}));
     EXPECT_EQ(p.state().FiscalisedPosition, 2);
     EXPECT_EQ(shownBoxes(), (QStringList{"ул. д03", "Варна"}));
 
     for (int i = 0; i < 3; ++i)
-        list->DropCurrentFromList(*spravka);
+        press("FiskDrop");
     EXPECT_EQ(p.state().FiscalisedCount, 0);
     EXPECT_EQ(p.state().FiscalisedPosition, 0);
-    EXPECT_EQ(sprcount1.text(), "Няма фискализирани.");
+    EXPECT_EQ(count(), "Няма фискализирани.");
     EXPECT_EQ(shownBoxes(), (QStringList{" ", " "}));
     // The rows stay, and come back with the next rebuild.
     EXPECT_EQ(spravkaRows().size(), 5);
@@ -163,14 +167,16 @@ TEST_F(FiscalisedListTest, UpdateStoresIntoTheShownEntrysRowOnly)
     const int a = addContract("02.05.2004", "а");
     const int b = addContract("01.05.2004", "б");
     build("01.05.2004", "31.05.2004");
-    list->MovePrev(*spravka); // shows a
+    press("MovePrev"); // shows a
     // Whatever row the table was left on, the shown entry's row is written:
     // the address as typed, a blank directorate as a single blank.
+    Recordset* spravka = panel()->findChild<FiscalisedList*>()->table();
+    ASSERT_TRUE(spravka);
     spravka->moveLast();
 
-    Adres_Obekt2.setText("  ул. Нова 5 ");
-    Dan_sl2.setText("   ");
-    list->Update(*spravka);
+    setText(panel(), "Adres_Obekt2", "  ул. Нова 5 ");
+    setText(panel(), "Dan_sl2", "   ");
+    press("Update");
     EXPECT_EQ(spravkaRows(), (QStringList{QString("%1 02.05.2004   ул. Нова 5   ").arg(a),
                                           QString("%1 01.05.2004 ул. б Варна").arg(b)}));
     EXPECT_EQ(shownBoxes(), (QStringList{"  ул. Нова 5 ", "   "}));
@@ -178,11 +184,15 @@ TEST_F(FiscalisedListTest, UpdateStoresIntoTheShownEntrysRowOnly)
     EXPECT_EQ(p.sql("base_kasi.db", QString("SELECT Adres_Obekt FROM Kasi_all WHERE Number = %1").arg(a))[0][0],
               "ул. а");
 
-    // A panel opened anew shows no entry: Update stores nothing then.
-    FiscalisedList reopened(p.state(), boxes());
-    Adres_Obekt2.setText("");
-    reopened.Update(*spravka);
+    // A panel opened anew shows no entry: Update stores nothing then, and
+    // the list is still there to step through.
+    closePanel();
+    EXPECT_EQ(shownBoxes(), (QStringList{"", ""}));
+    press("Update");
     EXPECT_TRUE(spravkaRows()[0].contains("ул. Нова 5"));
+    EXPECT_EQ(p.state().FiscalisedPosition, 1);
+    press("MoveNext");
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. б", "Варна"}));
 
     // A rebuild discards the corrections.
     build("01.05.2004", "31.05.2004");
@@ -197,12 +207,12 @@ TEST_F(FiscalisedListTest, AnEntryWhoseRowIsGoneIsReportedNotWrittenOver)
     build("01.05.2004", "31.05.2004");
     p.sql("sets.db", QString("DELETE FROM Spravka WHERE Number = %1").arg(a));
 
-    list->MovePrev(*spravka);
+    press("MovePrev");
     ASSERT_EQ(p.messages().shown().size(), 1);
     EXPECT_TRUE(p.messages().shown()[0].contains(QString("Договор № %1").arg(a)));
     EXPECT_EQ(shownBoxes(), (QStringList{" ", " "}));
-    Adres_Obekt2.setText("чуждо");
-    list->Update(*spravka);
+    setText(panel(), "Adres_Obekt2", "чуждо");
+    press("Update");
     EXPECT_EQ(spravkaRows().size(), 1);
     EXPECT_FALSE(spravkaRows()[0].contains("чуждо"));
 }

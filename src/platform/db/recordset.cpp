@@ -696,6 +696,103 @@ QVector<QVariant> Recordset::values(const Criteria& criteria, const QString& fie
     return out;
 }
 
+namespace
+{
+
+// A statement of the raw connection, finalized when it goes.
+struct RawStatement {
+    sqlite3_stmt* st = nullptr;
+    RawStatement(sqlite3* db, const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+            st = nullptr;
+    }
+    ~RawStatement() { sqlite3_finalize(st); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+};
+
+bool bindValue(sqlite3_stmt* st, int index, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(st, index) == SQLITE_OK;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return sqlite3_bind_int64(st, index, v.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, v.toDouble()) == SQLITE_OK;
+    default: {
+        const QString text = v.toString();
+        return sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT) ==
+               SQLITE_OK;
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, column));
+    case SQLITE_TEXT: {
+        const void* text = sqlite3_column_text16(st, column);
+        const int bytes = sqlite3_column_bytes16(st, column);
+        return QVariant(QString(static_cast<const QChar*>(text), bytes / int(sizeof(QChar))));
+    }
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, column)),
+                                   sqlite3_column_bytes(st, column)));
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+bool Recordset::readRows(const QStringList& fields, QVector<QVariantList>* rows) const
+{
+    rows->clear();
+    QStringList names;
+    for (const QString& f : fields) {
+        const int c = d->info->find(f);
+        if (c < 0)
+            return d->fail(d->unknownFieldText(f));
+        names << d->info->columns[c].quoted;
+    }
+    QVariantList binds;
+    const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                        d->info->quoted + QStringLiteral(" WHERE ") + d->membership(binds) +
+                        QStringLiteral(" ORDER BY rowid");
+    const QString readError = QStringLiteral("Грешка при четене на файла %1.").arg(d->file());
+    RawStatement q(d->conn->handle(), sql);
+    if (!q.st)
+        return d->fail(readError);
+    for (int i = 0; i < binds.size(); ++i)
+        bindValue(q.st, i + 1, binds[i]);
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(fields.size());
+        for (int c = 0; c < fields.size(); ++c)
+            row.append(columnValue(q.st, c));
+        rows->append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        rows->clear();
+        return d->fail(readError);
+    }
+    return true;
+}
+
 bool Recordset::replaceAll(const QStringList& fields, const QVector<QVariantList>& rows)
 {
     d->dropBuffer();
@@ -711,37 +808,49 @@ bool Recordset::replaceAll(const QStringList& fields, const QVector<QVariantList
         if (row.size() != fields.size())
             return d->fail(d->writeErrorText(SQLITE_MISMATCH, false));
 
-    QSqlDatabase& db = d->conn->db();
-    if (!db.transaction())
-        return d->fail(d->writeErrorText(d->failureCode(db.lastError()), false));
-    auto rollBack = [&] {
-        db.rollback();
+    sqlite3* db = d->conn->handle();
+    auto failNow = [&] {
+        d->error = d->writeErrorText(sqlite3_extended_errcode(db), false);
         return false;
     };
-    if (d->write(QStringLiteral("DELETE FROM ") + d->info->quoted, {}, false) < 0)
-        return rollBack();
-    const QString insert = QStringLiteral("INSERT INTO ") + d->info->quoted + QStringLiteral(" (") +
-                           names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                           marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    std::vector<qint64> added;
-    added.reserve(std::size_t(rows.size()));
-    for (const QVariantList& row : rows) {
-        QVariantList binds;
-        for (const QVariant& v : row)
-            binds << toStored(v);
-        const int changed = d->write(insert, binds, false);
-        if (changed == 0) // a trigger may skip the row without an error
-            d->error = d->writeErrorText(-1, false);
-        if (changed != 1)
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failNow();
+    auto rollBack = [&] {
+        failNow();
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    {
+        // One prepared insert, bound row by row: the whole list is written in
+        // a fraction of a second.
+        RawStatement remove(db, QStringLiteral("DELETE FROM ") + d->info->quoted);
+        if (!remove.st || sqlite3_step(remove.st) != SQLITE_DONE)
             return rollBack();
-        added.push_back(sqlite3_last_insert_rowid(d->conn->handle()));
+        RawStatement insert(db, QStringLiteral("INSERT INTO ") + d->info->quoted + QStringLiteral(" (") +
+                                    names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                                    marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        if (!insert.st)
+            return rollBack();
+        std::vector<qint64> added;
+        added.reserve(std::size_t(rows.size()));
+        for (const QVariantList& row : rows) {
+            for (int i = 0; i < row.size(); ++i)
+                if (!bindValue(insert.st, i + 1, toStored(row[i])))
+                    return rollBack();
+            if (sqlite3_step(insert.st) != SQLITE_DONE)
+                return rollBack();
+            if (sqlite3_changes(db) != 1) { // a trigger may skip the row without an error
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                return d->fail(d->writeErrorText(-1, false));
+            }
+            sqlite3_reset(insert.st);
+            added.push_back(sqlite3_last_insert_rowid(db));
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return rollBack();
+        for (qint64 r : added)
+            d->addOwn(r);
     }
-    if (!db.commit()) {
-        d->error = d->writeErrorText(d->failureCode(db.lastError()), false);
-        return rollBack();
-    }
-    for (qint64 r : added)
-        d->addOwn(r);
     d->goToEnd(Step::First);
     return true;
 }
