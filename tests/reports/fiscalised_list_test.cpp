@@ -216,3 +216,17 @@ TEST_F(FiscalisedListTest, AnEntryWhoseRowIsGoneIsReportedNotWrittenOver)
     EXPECT_EQ(spravkaRows().size(), 1);
     EXPECT_FALSE(spravkaRows()[0].contains("чуждо"));
 }
+
+TEST_F(FiscalisedListTest, ContractNumbersBeyondSixteenBitsAreListedAndFound)
+{
+    p.sql("base_kasi.db", "INSERT INTO Kasi_all (Number, Data_Fisk, Adres_Obekt, Dan_Sl) "
+                          "VALUES (70000, '02.05.2004', 'ул. Голяма', 'Шумен')");
+    const int small = addContract("01.05.2004", "малка");
+    build("01.05.2004", "31.05.2004");
+    EXPECT_EQ(p.state().FiscalisedNumbers, (QVector<int>{70000, small}));
+    press("MovePrev");
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. Голяма", "Шумен"}));
+    setText(panel(), "Dan_sl2", "Варна");
+    press("Update");
+    EXPECT_EQ(p.sql("sets.db", "SELECT Dan_Sl FROM Spravka WHERE Number = 70000")[0][0], "Варна");
+}
