@@ -1,5 +1,6 @@
 #include "generator/svidgen.h"
 
+#include "common/reportboxes.h"
 #include "generator/reportlines.h"
 #include "generator/tedorastate.h"
 #include "lists/listsprogram.h"
@@ -285,7 +286,7 @@ bool svidGen::shownRecordExists()
 
 void svidGen::Update_Click()
 {
-    if (records_ && shownRecordExists() && confirmReportSave(state_, this, TechnicianBox::TextBox))
+    if (records_ && shownRecordExists() && confirmReportSave(state_, this, ReportProgram::Tedora))
         SaveCurrentReport();
 }
 

@@ -1,5 +1,6 @@
 #include "generator/svidmake.h"
 
+#include "common/reportboxes.h"
 #include "generator/reportlines.h"
 #include "generator/tedorastate.h"
 #include "lists/listsprogram.h"
@@ -240,7 +241,7 @@ void svidMake::SaveReportRecord()
 
 void svidMake::Update_Click()
 {
-    if (confirmReportSave(state_, this, TechnicianBox::PickList))
+    if (confirmReportSave(state_, this, ReportProgram::Tedora))
         SaveReportRecord();
 }
 

@@ -88,7 +88,7 @@ void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
     // Every contract's fields at once; the period is checked here.
     const QStringList& fields = spravkaFields();
     QVector<QVariantList> all;
-    if (!contracts.readRows(fields, &all)) {
+    if (!contracts.readRows(fields, all)) {
         messages.inform(contracts.errorText());
         return;
     }

@@ -127,7 +127,7 @@ struct ReportRows {
         for (int a = 1; a < kArrayCount; ++a)
             fields << QString::fromUtf8(kArrays[a].field);
         fields << QStringLiteral("Number");
-        if (!spravka.readRows(fields, &rows)) {
+        if (!spravka.readRows(fields, rows)) {
             *error = spravka.errorText();
             return false;
         }

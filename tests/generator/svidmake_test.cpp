@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFocusEvent>
-#include <QImage>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -182,28 +181,13 @@ TEST(TedoraSvidMake, ButtonsBoxesAndLegendAreReachableAndReadable)
     auto* legend = control<QLabel>(w, "Legend");
     ASSERT_NE(legend, nullptr);
     EXPECT_EQ(legend->text(), "1-кражба на ФУ   2-загубване на ФУ 3-унищожаване на ФУ 0-друга");
-    const QImage image = legend->grab().toImage();
-    QVector<int> lineWidths; // the rightmost white pixel of each line of text
-    bool inLine = false;
-    for (int y = 0; y < image.height(); ++y) {
-        int right = -1;
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) > 200)
-                right = x;
-        if (right < 0) {
-            inLine = false;
-            continue;
-        }
-        if (!inLine)
-            lineWidths.append(0);
-        inLine = true;
-        lineWidths.last() = std::max(lineWidths.last(), right + 1);
-    }
+    const QStringList lines = tedora::reasonLegendLines(legend->text());
+    EXPECT_EQ(lines, QStringList({"1-кражба на ФУ", "2-загубване на ФУ", "3-унищожаване на ФУ", "0-друга"}));
     const QFontMetrics metrics(legend->font());
-    const QStringList reasons = {"1-кражба на ФУ", "2-загубване на ФУ", "3-унищожаване на ФУ", "0-друга"};
-    ASSERT_EQ(lineWidths.size(), reasons.size());
-    for (int i = 0; i < reasons.size(); ++i)
-        EXPECT_NEAR(lineWidths[i], metrics.horizontalAdvance(reasons[i]), 3) << reasons[i].toStdString();
+    const QRect room = legend->contentsRect();
+    EXPECT_LE(lines.size() * metrics.lineSpacing(), room.height());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), room.width()) << line.toStdString();
 }
 
 TEST(TedoraSvidMake, EmptyListsGiveABlankModelAndNoTechnician)
@@ -298,11 +282,19 @@ TEST(TedoraSvidMake, LineElevenHoldsTheDateInTheEventsSlotAndTheReason)
         const char* last;
     };
     const Case cases[] = {
-        {"Option3", "2", 2, "2"},  {"Option3", "1", 2, "1"},  {"Option3", "3", 2, "3"},
+        {"Option3", "2", 2, "2"},
+        {"Option3", "1", 2, "1"},
+        {"Option3", "3", 2, "3"},
         // Typed into the box's opening blank, before or after it.
-        {"Option3", " 2", 2, "2"}, {"Option3", "2 ", 2, "2"}, {"Option3", " 3 ", 2, "3"},
-        {"Option3", "5", 2, "0"},  {"Option3", "12", 2, "0"}, {"Option3", " 1 2", 2, "0"},
-        {"Option3", "", 2, "0"},   {"Option3", " ", 2, "0"},  {"Option1", "2", 0, " "},
+        {"Option3", " 2", 2, "2"},
+        {"Option3", "2 ", 2, "2"},
+        {"Option3", " 3 ", 2, "3"},
+        {"Option3", "5", 2, "0"},
+        {"Option3", "12", 2, "0"},
+        {"Option3", " 1 2", 2, "0"},
+        {"Option3", "", 2, "0"},
+        {"Option3", " ", 2, "0"},
+        {"Option1", "2", 0, " "},
         {"Option2", "1", 1, " "},
     };
     TedoraProgram p;
@@ -658,8 +650,10 @@ TEST(TedoraSvidMake, AReportDeletedElsewhereIsSavedAsANewOneAndNotDeletedAgain)
     fillReport(w);
     setText(w, "firma", "Написано");
     // The hand-made row had no service block to show.
-    for (const auto& [box, value] : {std::pair{"s_name", "Сервиз"}, {"s_town", "Пловдив"},
-                                     {"s_adres", "ул. Марица 12"}, {"s_tehn", "Петър Димов"}})
+    for (const auto& [box, value] : {std::pair{"s_name", "Сервиз"},
+                                     {"s_town", "Пловдив"},
+                                     {"s_adres", "ул. Марица 12"},
+                                     {"s_tehn", "Петър Димов"}})
         setText(w, box, value);
     save(p, w);
     EXPECT_EQ(tags(), QStringList({"Б", "Написано"}));

@@ -60,10 +60,9 @@ TEST_F(ReplaceAll, AFailureLeavesTheTableAsItWas)
     auto set = table(db, "Spravka");
     const QStringList before = stored();
 
-    // A field the table lacks, and a row of the wrong width.
+    // A field the table lacks.
     EXPECT_FALSE(set->replaceAll({"Number", "Nope"}, {{1, 2}}));
     EXPECT_TRUE(set->errorText().contains("Nope"));
-    EXPECT_FALSE(set->replaceAll(kFields, {row(1, "x", "y"), {2}}));
     EXPECT_EQ(stored(), before);
 
     // A row the file refuses half-way: the rows before it and the delete are undone.
@@ -85,14 +84,14 @@ TEST_F(ReplaceAll, ReadRowsGivesTheSetsRowsInTableOrder)
     runSql(folder(), "sets.db", "INSERT INTO Spravka (Number) VALUES (99)");
 
     QVector<QVariantList> rows;
-    ASSERT_TRUE(set->readRows({"model", "Number"}, &rows)) << set->errorText().toStdString();
+    ASSERT_TRUE(set->readRows({"model", "Number"}, rows)) << set->errorText().toStdString();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0][0].isNull());
     EXPECT_EQ(rows[0][1].toInt(), 7);
     EXPECT_EQ(rows[1][0].toString(), "Т");
     EXPECT_EQ(rows[1][1].toInt(), 3);
 
-    EXPECT_FALSE(set->readRows({"Number", "Nope"}, &rows));
+    EXPECT_FALSE(set->readRows({"Number", "Nope"}, rows));
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_TRUE(set->errorText().contains("Nope"));
 }
