@@ -79,17 +79,6 @@ public:
     // order, read in one pass (for a window that compares them itself).
     QVector<QVariant> values(const Criteria& criteria, const QString& field) const;
 
-    // The values of `fields` in every row of the set, in table order, read
-    // in one pass (for a window that copies or sorts many rows at once).
-    // False with errorText() set when the file cannot be read.
-    bool readRows(const QStringList& fields, QVector<QVariantList>* rows) const;
-
-    // Replaces every row of the table with `rows` (each the values of
-    // `fields`, in order) in one transaction: on failure the table is as it
-    // was. The new rows join the set in order; the current row is then the
-    // first of them, or none when `rows` is empty.
-    bool replaceAll(const QStringList& fields, const QVector<QVariantList>& rows);
-
     // The last error of an update or remove, naming the file.
     QString errorText() const;
 
