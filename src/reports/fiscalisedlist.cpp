@@ -42,17 +42,24 @@ struct Candidate {
 
 const QStringList& spravkaFields()
 {
-    static const QStringList fields{kNumber,      kDataFisk,    QStringLiteral("Model"),
-                                    QStringLiteral("Number_EKA"), QStringLiteral("Number_FP"),
-                                    QStringLiteral("Ime_Obekt"),  kAddress,
-                                    kTdd,                         QStringLiteral("Dan_Number"),
-                                    QStringLiteral("Ime_Firma"),  QStringLiteral("Adres_Firma")};
+    static const QStringList fields{kNumber,
+                                    kDataFisk,
+                                    QStringLiteral("Model"),
+                                    QStringLiteral("Number_EKA"),
+                                    QStringLiteral("Number_FP"),
+                                    QStringLiteral("Ime_Obekt"),
+                                    kAddress,
+                                    kTdd,
+                                    QStringLiteral("Dan_Number"),
+                                    QStringLiteral("Ime_Firma"),
+                                    QStringLiteral("Adres_Firma")};
     return fields;
 }
 
 QString fiscalisedCountText(int count)
 {
-    return count > 0 ? QStringLiteral("Фискализирани : %1").arg(count) : QStringLiteral("Няма фискализирани.");
+    return count > 0 ? QStringLiteral("Фискализирани : %1").arg(count)
+                     : QStringLiteral("Няма фискализирани.");
 }
 
 FiscalisedList::FiscalisedList(FiscoraState& state, const Boxes& boxes, QObject* parent)

@@ -73,6 +73,7 @@ void maint::runFiscalisedReport(bool print)
     Recordset* spravka = fiscalised().table();
     if (!spravka)
         return;
-    FillFiscalisedReport(state_, periods_.value(QStringLiteral("spr1")), periods_.value(QStringLiteral("spr2")),
-                         *spravka, print ? ReportOutput::Print : ReportOutput::Preview);
+    FillFiscalisedReport(state_, periods_.value(QStringLiteral("spr1")),
+                         periods_.value(QStringLiteral("spr2")), *spravka,
+                         print ? ReportOutput::Print : ReportOutput::Preview);
 }

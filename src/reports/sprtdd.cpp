@@ -212,8 +212,8 @@ void FillFiscalisedReport(FiscoraState& state, const QVariant& savedStart, const
     const QString firmLines = QStringLiteral("    от ") + firm.FirmNameDoc + QStringLiteral(" , ") +
                               firm.FirmAddress + QStringLiteral(".  Данъчен номер : ") + firm.FirmTaxNo +
                               QStringLiteral(". Адрес на сервиза : ") + firm.ServiceAddress +
-                              QStringLiteral(", тел.:") + firm.ServicePhone + QStringLiteral(". Удостоверения ") +
-                              firm.CertNumbers + QStringLiteral(".");
+                              QStringLiteral(", тел.:") + firm.ServicePhone +
+                              QStringLiteral(". Удостоверения ") + firm.CertNumbers + QStringLiteral(".");
 
     const bool print = output == ReportOutput::Print;
     Printer& printer = templates.printer();
@@ -259,7 +259,8 @@ void FillFiscalisedReport(FiscoraState& state, const QVariant& savedStart, const
                     fields.set(sprTDDRowField(QString::fromUtf8(a.base), member), QString());
         fields.set(sprTDDRowField(QStringLiteral("Nmb1"), row), QString::number(i));
         for (int a = 1; a < kArrayCount; ++a)
-            fields.set(sprTDDRowField(QString::fromUtf8(kArrays[a].base), row), rows.rows[at][a - 1].toString());
+            fields.set(sprTDDRowField(QString::fromUtf8(kArrays[a].base), row),
+                       rows.rows[at][a - 1].toString());
         if (row == kSprTDDRows) {
             row = 0;
             ok = giveOut(true);

@@ -36,9 +36,10 @@ TEST_F(FiscalisedListTest, RebuildListsThePeriodLatestFirstAndShowsTheEarliest)
                                           QString("%1 31.12.2003 ул. нова година Варна").arg(newYear),
                                           QString("%1 15.12.2003  ул. декември Русе").arg(dec),
                                           QString("%1 01.12.2003 ул. начало Плевен").arg(start)}));
-    const auto copied = p.sql("sets.db", QString("SELECT Model, Number_EKA, Number_FP, Ime_Obekt, Dan_Number, "
-                                                 "Ime_Firma, Adres_Firma FROM Spravka WHERE Number = %1")
-                                             .arg(dec));
+    const auto copied =
+        p.sql("sets.db", QString("SELECT Model, Number_EKA, Number_FP, Ime_Obekt, Dan_Number, "
+                                 "Ime_Firma, Adres_Firma FROM Spravka WHERE Number = %1")
+                             .arg(dec));
     ASSERT_EQ(copied.size(), 1);
     QStringList texts;
     for (const QVariant& v : copied[0])
@@ -47,7 +48,8 @@ TEST_F(FiscalisedListTest, RebuildListsThePeriodLatestFirstAndShowsTheEarliest)
                                   "Фирма декември", "гр. декември"}));
     EXPECT_TRUE(p.messages().shown().isEmpty());
     // The period was saved first, as its save button does.
-    EXPECT_EQ(p.sql("sets.db", "SELECT spr1, spr2 FROM Path")[0], (QVector<QVariant>{"01.12.2003", "31.01.2004"}));
+    EXPECT_EQ(p.sql("sets.db", "SELECT spr1, spr2 FROM Path")[0],
+              (QVector<QVariant>{"01.12.2003", "31.01.2004"}));
 
     // The period's first day moved on by one leaves the contract of that day out.
     build("02.12.2003", "31.01.2004");
@@ -62,8 +64,8 @@ TEST_F(FiscalisedListTest, ABadPeriodDateChangesNothing)
     const QVector<int> numbers = p.state().FiscalisedNumbers;
     setText(panel(), "Adres_Obekt2", "поправка");
 
-    const QStringList bad[] = {{"", "31.05.2004"}, {"01.05.2004", "  "}, {"32.05.2004", "31.05.2004"},
-                               {"01.05.2004", "май"}};
+    const QStringList bad[] = {
+        {"", "31.05.2004"}, {"01.05.2004", "  "}, {"32.05.2004", "31.05.2004"}, {"01.05.2004", "май"}};
     for (const QStringList& period : bad) {
         p.messages().clear();
         build(period[0], period[1]);
@@ -86,7 +88,8 @@ TEST_F(FiscalisedListTest, AnEmptyResultEmptiesTheTableAndLeavesTheBoxes)
     addContract("10.05.2004", "май");
     build("01.05.2004", "31.05.2004");
     ASSERT_EQ(spravkaRows().size(), 1);
-    for (const QStringList& period : {QStringList{"01.06.2004", "30.06.2004"}, {"31.05.2004", "01.05.2004"}}) {
+    for (const QStringList& period :
+         {QStringList{"01.06.2004", "30.06.2004"}, {"31.05.2004", "01.05.2004"}}) {
         build(period[0], period[1]);
         EXPECT_EQ(count(), "Няма фискализирани.");
         EXPECT_TRUE(spravkaRows().isEmpty());
@@ -106,7 +109,8 @@ TEST_F(FiscalisedListTest, StepsShowTheirEntryAndStopAtTheEnds)
 {
     const int a = addContract("03.05.2004", "а");
     const int b = addContract("02.05.2004", "б");
-    p.sql("base_kasi.db", QString("UPDATE Kasi_all SET Adres_Obekt = '', Dan_Sl = NULL WHERE Number = %1").arg(b));
+    p.sql("base_kasi.db",
+          QString("UPDATE Kasi_all SET Adres_Obekt = '', Dan_Sl = NULL WHERE Number = %1").arg(b));
     const int c = addContract("01.05.2004", "в");
     build("01.05.2004", "31.05.2004");
     ASSERT_EQ(p.state().FiscalisedNumbers, (QVector<int>{a, b, c}));
@@ -181,8 +185,9 @@ TEST_F(FiscalisedListTest, UpdateStoresIntoTheShownEntrysRowOnly)
                                           QString("%1 01.05.2004 ул. б Варна").arg(b)}));
     EXPECT_EQ(shownBoxes(), (QStringList{"  ул. Нова 5 ", "   "}));
     // No contract changes.
-    EXPECT_EQ(p.sql("base_kasi.db", QString("SELECT Adres_Obekt FROM Kasi_all WHERE Number = %1").arg(a))[0][0],
-              "ул. а");
+    EXPECT_EQ(
+        p.sql("base_kasi.db", QString("SELECT Adres_Obekt FROM Kasi_all WHERE Number = %1").arg(a))[0][0],
+        "ул. а");
 
     // A panel opened anew shows no entry: Update stores nothing then, and
     // the list is still there to step through.

@@ -79,8 +79,9 @@ TEST_F(FiscalisedReport, PrintsSeventeenDevicesAPageNumberedOnAsOneJob)
         EXPECT_EQ(page.document, "SprTDD");
         EXPECT_EQ(page.job, pages[0].job); // one print job
         EXPECT_EQ(page.field("start2"), "На вниманието на ТДД - Варна");
-        EXPECT_EQ(page.field("start3"), "    от Сервиз ООД , Варна, ул. Първа 1.  Данъчен номер : 1031234567. "
-                                        "Адрес на сервиза : ул. Втора 2, тел.:052/123456. Удостоверения № 12/2003.");
+        EXPECT_EQ(page.field("start3"),
+                  "    от Сервиз ООД , Варна, ул. Първа 1.  Данъчен номер : 1031234567. "
+                  "Адрес на сервиза : ул. Втора 2, тел.:052/123456. Удостоверения № 12/2003.");
         EXPECT_EQ(page.field("spr11"), "01.01.2004 г.");
         EXPECT_EQ(page.field("spr12"), "04.02.2004 г.");
         EXPECT_EQ(page.field(cell("Nmb1", 0)), "№");
@@ -126,8 +127,8 @@ TEST_F(FiscalisedReport, PreviewWaitsOnNextPageAfterEachFullPage)
         QString lastFirst;  // the first row of the page left open
         QString lastSecond; // its second row
     } cases[] = {
-        {17, {"1-17"}, "1", "2"},  // a multiple of 17 ends on its last page, after "Next Page"
-        {18, {"1-17"}, "18", ""},  // a partial last page, without a message
+        {17, {"1-17"}, "1", "2"}, // a multiple of 17 ends on its last page, after "Next Page"
+        {18, {"1-17"}, "18", ""}, // a partial last page, without a message
         {34, {"1-17", "18-34"}, "18", "19"},
         {3, {}, "1", "2"},
     };

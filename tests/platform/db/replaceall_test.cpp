@@ -21,8 +21,9 @@ protected:
         QStringList out;
         for (const auto& r :
              runSql(folder(), "sets.db", "SELECT Number, Data_Fisk, Model FROM Spravka ORDER BY rowid"))
-            out << QStringLiteral("%1 %2 %3").arg(r[0].toString(), r[1].toString(),
-                                                  r[2].isNull() ? QStringLiteral("<null>") : r[2].toString());
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(r[0].toString(), r[1].toString(),
+                            r[2].isNull() ? QStringLiteral("<null>") : r[2].toString());
         return out;
     }
 };

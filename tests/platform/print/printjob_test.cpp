@@ -52,14 +52,15 @@ TEST_F(PrintJob, TheDocumentsPagesGoIntoOnePdfAndTheUserIsToldOnce)
     printer.startDocument("SprTDD");
     QString error;
     for (const char* owner : {"Първа", "Втора", "Трета"})
-        ASSERT_TRUE(printer.printPage("SprTDD", pageOf(QString::fromUtf8(owner)), &error)) << error.toStdString();
+        ASSERT_TRUE(printer.printPage("SprTDD", pageOf(QString::fromUtf8(owner)), &error))
+            << error.toStdString();
     EXPECT_TRUE(messages.shown.isEmpty()); // nothing is told before the end
     ASSERT_TRUE(printer.endDocument(&error)) << error.toStdString();
 
     ASSERT_EQ(printouts().size(), 1);
     const QString path = dir.filePath("printouts/" + printouts()[0]);
-    EXPECT_EQ(messages.shown,
-              QStringList{"Няма инсталиран принтер. Документът е записан във файл: " + QDir::toNativeSeparators(path)});
+    EXPECT_EQ(messages.shown, QStringList{"Няма инсталиран принтер. Документът е записан във файл: " +
+                                          QDir::toNativeSeparators(path)});
     if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
         QProcess tool;
         tool.start("pdftotext", {"-enc", "UTF-8", path, "-"});
