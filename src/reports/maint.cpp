@@ -138,7 +138,7 @@ bool maint::SavePeriodDates()
 
 bool maint::WriteEmptyTddFile()
 {
-    return ::WriteEmptyTddFile(state_, spr1->text().left(10), spr2->text().left(10));
+    return ::WriteEmptyTddFile(state_, reading::datePart(spr1->text()), reading::datePart(spr2->text()));
 }
 
 void maint::savepath_Click()
@@ -167,8 +167,8 @@ void maint::Spravka_Click()
         return;
 
     state_.ReportRecordCount = 0;
-    const QDate from = reading::readDate(spr1->text().left(10));
-    const QDate to = reading::readDate(spr2->text().left(10));
+    const QDate from = reading::readDate(reading::datePart(spr1->text()));
+    const QDate to = reading::readDate(reading::datePart(spr2->text()));
     if (!from.isValid() || !to.isValid()) {
         // No period, no result: an old count must not look like one.
         sprcount1->clear();
