@@ -1,5 +1,6 @@
 #include "invoices/vat/factdds_look.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "invoices/vat/factura_dds.h"
 #include "invoices/vat/invoicenumber.h"
@@ -64,20 +65,20 @@ bool factdds_look::Form_Load()
 {
     if (!openInvoiceTable())
         return false;
-    InvoiceRecordset->moveLast();
-    // No invoice yet: the register does not open.
-    if (!InvoiceRecordset->hasCurrent()) {
+    Recordset& rows = *InvoiceRecordset;
+    const ReadResult<bool> onRow = rows.moveLast() ? rows.hasCurrent() : ReadResult<bool>::failure();
+    if (onRow.failed())
+        showFailure(state_.messages(), rows);
+    // No invoice yet (silently) or none readable: the register does not open.
+    if (onRow.failed() || !onRow.value() || !ShowCurrentInvoice()) {
         closeInvoiceTable();
         return false;
     }
-    ShowCurrentInvoice();
     return true;
 }
 
-void factdds_look::ShowCurrentInvoice()
+bool factdds_look::ShowCurrentInvoice()
 {
-    if (!InvoiceRecordset || !InvoiceRecordset->hasCurrent())
-        return;
     const Recordset& row = *InvoiceRecordset;
     const QString blank = QStringLiteral(" ");
 
@@ -107,42 +108,47 @@ void factdds_look::ShowCurrentInvoice()
         return value.isNull() || value.toLongLong() != 0;
     };
     setTicks(ticked("broi1"), ticked("nar1"));
+    // A value that could not be read must not pass for the stored one.
+    if (!row.readsOk())
+        return showFailure(state_.messages(), row);
+    return true;
+}
+
+void factdds_look::moved(bool ok)
+{
+    // A failed move leaves the set, and the boxes, where they were.
+    if (ok)
+        ShowCurrentInvoice();
+    else
+        showFailure(state_.messages(), *InvoiceRecordset);
 }
 
 void factdds_look::First_Click()
 {
-    if (!InvoiceRecordset)
-        return;
-    InvoiceRecordset->moveFirst();
-    ShowCurrentInvoice();
+    if (InvoiceRecordset)
+        moved(InvoiceRecordset->moveFirst());
 }
 
 void factdds_look::Last_Click()
 {
-    if (!InvoiceRecordset)
-        return;
-    InvoiceRecordset->moveLast();
-    ShowCurrentInvoice();
+    if (InvoiceRecordset)
+        moved(InvoiceRecordset->moveLast());
 }
 
 void factdds_look::Next_Click()
 {
     if (!InvoiceRecordset)
         return;
-    InvoiceRecordset->moveNext();
-    if (InvoiceRecordset->eof())
-        InvoiceRecordset->moveLast();
-    ShowCurrentInvoice();
+    Recordset& rows = *InvoiceRecordset;
+    moved(rows.moveNext() && (!rows.eof() || rows.moveLast()));
 }
 
 void factdds_look::Prev_Click()
 {
     if (!InvoiceRecordset)
         return;
-    InvoiceRecordset->movePrevious();
-    if (InvoiceRecordset->bof())
-        InvoiceRecordset->moveFirst();
-    ShowCurrentInvoice();
+    Recordset& rows = *InvoiceRecordset;
+    moved(rows.movePrevious() && (!rows.bof() || rows.moveFirst()));
 }
 
 void factdds_look::FindNext_Click()
@@ -157,7 +163,7 @@ void factdds_look::FindPrevious_Click()
 
 void factdds_look::search(bool forward)
 {
-    if (!InvoiceRecordset || !InvoiceRecordset->hasCurrent())
+    if (!InvoiceRecordset)
         return;
     const QString t = TrimBlanks(Find->text());
     if (t.isEmpty())
@@ -169,13 +175,12 @@ void factdds_look::search(bool forward)
                                field(QStringLiteral("mol")).like(p);
     Recordset& rows = *InvoiceRecordset;
     const Recordset::Bookmark saved = rows.bookmark();
-    if (forward)
-        rows.findNext(recipient);
-    else
-        rows.findPrevious(recipient);
-    if (rows.noMatch())
-        rows.setBookmark(saved);
-    ShowCurrentInvoice();
+    const bool searched = forward ? rows.findNext(recipient) : rows.findPrevious(recipient);
+    if (searched && rows.noMatch()) {
+        const ReadResult<bool> back = rows.setBookmark(saved);
+        return moved(!back.failed());
+    }
+    moved(searched);
 }
 
 void factdds_look::Preview_Click()
@@ -186,14 +191,13 @@ void factdds_look::Preview_Click()
 
 void factdds_look::print_Click()
 {
-    if (!InvoiceRecordset || !InvoiceRecordset->hasCurrent())
+    if (!InvoiceRecordset)
         return;
     // The totals are those of the lines as they stand now, or nothing is stored.
     if (!RecalcInvoiceTotals())
         return;
     Recordset& rows = *InvoiceRecordset;
-    rows.edit();
-    if (!writeInvoiceInto(rows, true) || !rows.update()) {
+    if (!rows.edit() || !writeInvoiceInto(rows, true) || !rows.update()) {
         state_.messages().inform(rows.errorText());
         rows.cancelUpdate();
         return;

@@ -31,8 +31,11 @@ private slots:
     void Exits_Click();
 
 private:
-    // Shows the current row, replacing whatever the boxes hold.
-    void ShowCurrentInvoice();
+    // Shows the current row, replacing whatever the boxes hold. False after
+    // a message when a value could not be read.
+    bool ShowCurrentInvoice();
+    // After a move or search: shows the invoice, or tells why it did not move.
+    void moved(bool ok);
     void search(bool forward);
 
     QLineEdit* Find = nullptr;

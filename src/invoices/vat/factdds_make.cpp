@@ -1,5 +1,6 @@
 #include "invoices/vat/factdds_make.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "invoices/vat/factura_dds.h"
 #include "invoices/vat/invoicenumber.h"
@@ -27,6 +28,11 @@ const std::pair<const char*, const char*> kRecipient[] = {
     {"bulst1", "bulst"},     {"mol1", "mol"},
 };
 
+QString storedRowMissingText()
+{
+    return QStringLiteral("Издадената фактура не е намерена във файла %1.").arg(kInvoiceFile);
+}
+
 } // namespace
 
 factdds_make::factdds_make(FiscoraState& state)
@@ -52,10 +58,15 @@ bool factdds_make::Form_Load()
     Appended = false;
 
     // The last row holds the highest number.
-    InvoiceRecordset->moveLast();
-    NextNumber = InvoiceRecordset->hasCurrent()
-                     ? InvoiceRecordset->value(QStringLiteral("fnmb")).toLongLong() + 1
-                     : 1;
+    Recordset& rows = *InvoiceRecordset;
+    const ReadResult<bool> onRow = rows.moveLast() ? rows.hasCurrent() : ReadResult<bool>::failure();
+    const qint64 last = !onRow.failed() && onRow.value() ? rows.value(QStringLiteral("fnmb")).toLongLong() : 0;
+    if (onRow.failed() || !rows.readsOk()) {
+        showFailure(state_.messages(), rows);
+        closeInvoiceTable();
+        return false;
+    }
+    NextNumber = last + 1;
     fnmb->setText(InvoiceNumberText(NextNumber));
 
     data->setText(QStringLiteral(" "));
@@ -119,9 +130,17 @@ void factdds_make::print_Click()
     copyRecipientToMainWindow();
 
     // The number the database gave the row, which the page must carry.
-    InvoiceRecordset->setBookmark(AppendedRow);
-    const QString number = InvoiceNumberText(InvoiceRecordset->value(QStringLiteral("fnmb")).toLongLong());
-    if (FillVatInvoiceTemplate(state_, *this, number))
+    Recordset& rows = *InvoiceRecordset;
+    const ReadResult<bool> found = rows.setBookmark(AppendedRow);
+    const qint64 number = !found.failed() && found.value() ? rows.value(QStringLiteral("fnmb")).toLongLong() : 0;
+    if (found.failed() || !found.value() || !rows.readsOk()) {
+        if (found.failed() || !rows.readsOk())
+            showFailure(state_.messages(), rows);
+        else
+            state_.messages().inform(storedRowMissingText());
+        return;
+    }
+    if (FillVatInvoiceTemplate(state_, *this, InvoiceNumberText(number)))
         printVatInvoiceTemplate(state_);
 }
 
@@ -140,15 +159,15 @@ bool factdds_make::storeInvoice()
         Appended = true;
         return true;
     }
-    if (!rows.setBookmark(AppendedRow)) {
-        state_.messages().inform(
-            QStringLiteral("Издадената фактура не е намерена във файла %1; тя не е записана отново.")
-                .arg(kInvoiceFile));
+    const ReadResult<bool> found = rows.setBookmark(AppendedRow);
+    if (found.failed())
+        return showFailure(state_.messages(), rows);
+    if (!found.value()) {
+        state_.messages().inform(storedRowMissingText());
         return false;
     }
-    rows.edit();
     // A later print stores an emptied box as a blank, so the row matches its page.
-    if (!writeRow(true) || !rows.update()) {
+    if (!rows.edit() || !writeRow(true) || !rows.update()) {
         state_.messages().inform(rows.errorText());
         rows.cancelUpdate();
         return false;
