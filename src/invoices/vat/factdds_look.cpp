@@ -11,6 +11,7 @@
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,21 +66,56 @@ bool factdds_look::Form_Load()
 {
     if (!openInvoiceTable())
         return false;
-    Recordset& rows = *InvoiceRecordset;
-    const ReadResult<bool> onRow = rows.moveLast() ? rows.hasCurrent() : ReadResult<bool>::failure();
-    if (onRow.failed())
-        showFailure(state_.messages(), rows);
-    // No invoice yet (silently) or none readable: the register does not open.
-    if (onRow.failed() || !onRow.value() || !ShowCurrentInvoice()) {
+    // No invoice yet: the register does not open.
+    const ReadResult<bool> here =
+        InvoiceRecordset->moveLast() ? InvoiceRecordset->hasCurrent() : ReadResult<bool>::failure();
+    if (here.failed())
+        showFailure(state_.messages(), *InvoiceRecordset);
+    if (here.failed() || !here.value()) {
         closeInvoiceTable();
         return false;
     }
+    ShowCurrentInvoice();
     return true;
 }
 
-bool factdds_look::ShowCurrentInvoice()
+bool factdds_look::onInvoice()
 {
-    const Recordset& row = *InvoiceRecordset;
+    if (!InvoiceRecordset)
+        return false;
+    const ReadResult<bool> here = InvoiceRecordset->hasCurrent();
+    if (here.failed()) {
+        failed();
+        return false;
+    }
+    return here.value();
+}
+
+void factdds_look::failed()
+{
+    // The boxes may not show the current invoice now: the save refuses them.
+    unreadText_ = InvoiceRecordset->errorText();
+    showFailure(state_.messages(), *InvoiceRecordset);
+}
+
+void factdds_look::ShowCurrentInvoice()
+{
+    if (!onInvoice())
+        return;
+    const Recordset& stored = *InvoiceRecordset;
+    // Every field is read before any box changes.
+    QHash<QString, QVariant> values;
+    for (const QString& name : stored.fieldNames())
+        values.insert(name, stored.value(name));
+    if (!stored.readsOk()) {
+        failed();
+        return;
+    }
+    unreadText_.clear();
+    struct Row {
+        const QHash<QString, QVariant>& values;
+        QVariant value(const QString& name) const { return values.value(name); }
+    } row{values};
     const QString blank = QStringLiteral(" ");
 
     fnmb->setText(InvoiceNumberText(row.value(QStringLiteral("fnmb")).toLongLong()));
@@ -108,47 +144,37 @@ bool factdds_look::ShowCurrentInvoice()
         return value.isNull() || value.toLongLong() != 0;
     };
     setTicks(ticked("broi1"), ticked("nar1"));
-    // A value that could not be read must not pass for the stored one.
-    if (!row.readsOk())
-        return showFailure(state_.messages(), row);
-    return true;
 }
 
-void factdds_look::moved(bool ok)
+void factdds_look::moveBy(bool (*step)(Recordset&))
 {
-    // A failed move leaves the set, and the boxes, where they were.
-    if (ok)
-        ShowCurrentInvoice();
-    else
-        showFailure(state_.messages(), *InvoiceRecordset);
+    if (!InvoiceRecordset)
+        return;
+    if (!step(*InvoiceRecordset)) {
+        failed();
+        return;
+    }
+    ShowCurrentInvoice();
 }
 
 void factdds_look::First_Click()
 {
-    if (InvoiceRecordset)
-        moved(InvoiceRecordset->moveFirst());
+    moveBy([](Recordset& rs) { return rs.moveFirst(); });
 }
 
 void factdds_look::Last_Click()
 {
-    if (InvoiceRecordset)
-        moved(InvoiceRecordset->moveLast());
+    moveBy([](Recordset& rs) { return rs.moveLast(); });
 }
 
 void factdds_look::Next_Click()
 {
-    if (!InvoiceRecordset)
-        return;
-    Recordset& rows = *InvoiceRecordset;
-    moved(rows.moveNext() && (!rows.eof() || rows.moveLast()));
+    moveBy([](Recordset& rs) { return rs.moveNext() && (!rs.eof() || rs.moveLast()); });
 }
 
 void factdds_look::Prev_Click()
 {
-    if (!InvoiceRecordset)
-        return;
-    Recordset& rows = *InvoiceRecordset;
-    moved(rows.movePrevious() && (!rows.bof() || rows.moveFirst()));
+    moveBy([](Recordset& rs) { return rs.movePrevious() && (!rs.bof() || rs.moveFirst()); });
 }
 
 void factdds_look::FindNext_Click()
@@ -163,7 +189,7 @@ void factdds_look::FindPrevious_Click()
 
 void factdds_look::search(bool forward)
 {
-    if (!InvoiceRecordset)
+    if (!onInvoice())
         return;
     const QString t = TrimBlanks(Find->text());
     if (t.isEmpty())
@@ -175,12 +201,12 @@ void factdds_look::search(bool forward)
                                field(QStringLiteral("mol")).like(p);
     Recordset& rows = *InvoiceRecordset;
     const Recordset::Bookmark saved = rows.bookmark();
-    const bool searched = forward ? rows.findNext(recipient) : rows.findPrevious(recipient);
-    if (searched && rows.noMatch()) {
-        const ReadResult<bool> back = rows.setBookmark(saved);
-        return moved(!back.failed());
+    const bool read = forward ? rows.findNext(recipient) : rows.findPrevious(recipient);
+    if (!read || (rows.noMatch() && rows.setBookmark(saved).failed())) {
+        failed();
+        return;
     }
-    moved(searched);
+    ShowCurrentInvoice();
 }
 
 void factdds_look::Preview_Click()
@@ -191,8 +217,12 @@ void factdds_look::Preview_Click()
 
 void factdds_look::print_Click()
 {
-    if (!InvoiceRecordset)
+    if (!onInvoice())
         return;
+    if (!unreadText_.isEmpty()) {
+        state_.messages().inform(unreadText_);
+        return;
+    }
     // The totals are those of the lines as they stand now, or nothing is stored.
     if (!RecalcInvoiceTotals())
         return;

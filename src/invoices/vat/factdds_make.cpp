@@ -1,6 +1,5 @@
 #include "invoices/vat/factdds_make.h"
 
-#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "invoices/vat/factura_dds.h"
 #include "invoices/vat/invoicenumber.h"
@@ -28,11 +27,6 @@ const std::pair<const char*, const char*> kRecipient[] = {
     {"bulst1", "bulst"},     {"mol1", "mol"},
 };
 
-QString storedRowMissingText()
-{
-    return QStringLiteral("Издадената фактура не е намерена във файла %1.").arg(kInvoiceFile);
-}
-
 } // namespace
 
 factdds_make::factdds_make(FiscoraState& state)
@@ -57,16 +51,17 @@ bool factdds_make::Form_Load()
         return false;
     Appended = false;
 
-    // The last row holds the highest number.
-    Recordset& rows = *InvoiceRecordset;
-    const ReadResult<bool> onRow = rows.moveLast() ? rows.hasCurrent() : ReadResult<bool>::failure();
-    const qint64 last = !onRow.failed() && onRow.value() ? rows.value(QStringLiteral("fnmb")).toLongLong() : 0;
-    if (onRow.failed() || !rows.readsOk()) {
-        showFailure(state_.messages(), rows);
+    // The last row holds the highest number; one that cannot be read gives none.
+    const ReadResult<bool> here =
+        InvoiceRecordset->moveLast() ? InvoiceRecordset->hasCurrent() : ReadResult<bool>::failure();
+    NextNumber = !here.failed() && here.value()
+                     ? InvoiceRecordset->value(QStringLiteral("fnmb")).toLongLong() + 1
+                     : 1;
+    if (here.failed() || !InvoiceRecordset->readsOk()) {
+        state_.messages().inform(InvoiceRecordset->errorText());
         closeInvoiceTable();
         return false;
     }
-    NextNumber = last + 1;
     fnmb->setText(InvoiceNumberText(NextNumber));
 
     data->setText(QStringLiteral(" "));
@@ -130,17 +125,15 @@ void factdds_make::print_Click()
     copyRecipientToMainWindow();
 
     // The number the database gave the row, which the page must carry.
-    Recordset& rows = *InvoiceRecordset;
-    const ReadResult<bool> found = rows.setBookmark(AppendedRow);
-    const qint64 number = !found.failed() && found.value() ? rows.value(QStringLiteral("fnmb")).toLongLong() : 0;
-    if (found.failed() || !found.value() || !rows.readsOk()) {
-        if (found.failed() || !rows.readsOk())
-            showFailure(state_.messages(), rows);
-        else
-            state_.messages().inform(storedRowMissingText());
+    const ReadResult<bool> back = InvoiceRecordset->setBookmark(AppendedRow);
+    const qint64 stored =
+        !back.failed() && back.value() ? InvoiceRecordset->value(QStringLiteral("fnmb")).toLongLong() : 0;
+    if (back.failed() || !back.value() || !InvoiceRecordset->readsOk()) {
+        state_.messages().inform(InvoiceRecordset->errorText());
         return;
     }
-    if (FillVatInvoiceTemplate(state_, *this, InvoiceNumberText(number)))
+    const QString number = InvoiceNumberText(stored);
+    if (FillVatInvoiceTemplate(state_, *this, number))
         printVatInvoiceTemplate(state_);
 }
 
@@ -159,15 +152,23 @@ bool factdds_make::storeInvoice()
         Appended = true;
         return true;
     }
-    const ReadResult<bool> found = rows.setBookmark(AppendedRow);
-    if (found.failed())
-        return showFailure(state_.messages(), rows);
-    if (!found.value()) {
-        state_.messages().inform(storedRowMissingText());
+    const ReadResult<bool> back = rows.setBookmark(AppendedRow);
+    if (back.failed()) {
+        state_.messages().inform(rows.errorText());
+        return false;
+    }
+    if (!back.value()) {
+        state_.messages().inform(
+            QStringLiteral("Издадената фактура не е намерена във файла %1; тя не е записана отново.")
+                .arg(kInvoiceFile));
+        return false;
+    }
+    if (!rows.edit()) {
+        state_.messages().inform(rows.errorText());
         return false;
     }
     // A later print stores an emptied box as a blank, so the row matches its page.
-    if (!rows.edit() || !writeRow(true) || !rows.update()) {
+    if (!writeRow(true) || !rows.update()) {
         state_.messages().inform(rows.errorText());
         rows.cancelUpdate();
         return false;
