@@ -138,7 +138,12 @@ void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
         shown_ = false;
         return;
     }
-    shown_ = spravka.moveLast() && showRow(spravka);
+    if (!spravka.moveLast()) {
+        messages.inform(spravka.errorText());
+        shown_ = false;
+        return;
+    }
+    shown_ = showRow(spravka);
 }
 
 void FiscalisedList::DropCurrentFromList()
