@@ -857,6 +857,8 @@ bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>&
         if (!remove.prepare(db, QStringLiteral("DELETE FROM main.") + d->info->quoted) ||
             sqlite3_step(remove.st) != SQLITE_DONE)
             return failWith(true, sqliteFailure());
+        // A whole-table delete reaches no hook.
+        d->conn->noteUnhookedRemovals();
         const QString from = (sameFile ? QStringLiteral("main") : QString::fromLatin1(attached)) +
                              QLatin1Char('.') + source.d->info->quoted;
         if (!copy.prepare(db, QStringLiteral("INSERT INTO main.") + d->info->quoted + QStringLiteral(" (") +
