@@ -955,6 +955,60 @@ bool Recordset::readRows(const QStringList& fields, Rows& rows, QVector<Bookmark
     return true;
 }
 
+bool Recordset::replaceAll(const QStringList& fields, const Rows& rows)
+{
+    if (d->takePending())
+        return false;
+    d->dropBuffer();
+    QStringList columns, marks;
+    for (const QString& name : fields) {
+        const int c = d->info->find(name);
+        if (c < 0)
+            return d->fail(d->unknownFieldText(name));
+        columns << d->info->columns[c].quoted;
+        marks << QStringLiteral("?");
+    }
+    sqlite3* db = d->conn->handle();
+    auto failWith = [&](bool begun) {
+        const QString text = d->writeErrorText(sqlite3_extended_errcode(db), false);
+        if (begun)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return d->fail(text);
+    };
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failWith(false);
+    std::vector<qint64> added;
+    added.reserve(std::size_t(rows.size()));
+    {
+        Statement remove, insert;
+        if (!remove.prepare(db, QStringLiteral("DELETE FROM ") + d->info->quoted) ||
+            sqlite3_step(remove.st) != SQLITE_DONE)
+            return failWith(true);
+        // A whole-table delete reaches no hook.
+        d->conn->noteUnhookedRemovals();
+        if (!insert.prepare(db, QStringLiteral("INSERT INTO ") + d->info->quoted + QStringLiteral(" (") +
+                                    columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                                    marks.join(QLatin1Char(',')) + QLatin1Char(')')))
+            return failWith(true);
+        for (const QVector<QVariant>& row : rows) {
+            for (int c = 0; c < columns.size(); ++c)
+                bindStored(insert.st, c + 1, row.value(c));
+            if (sqlite3_step(insert.st) != SQLITE_DONE)
+                return failWith(true);
+            added.push_back(sqlite3_last_insert_rowid(db));
+            sqlite3_reset(insert.st);
+        }
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failWith(true);
+    for (const qint64 r : added)
+        d->addOwn(r);
+    // Stored: a first row that cannot be read now is the next call's failure.
+    if (!moveFirst())
+        d->pendingRead = d->error;
+    return true;
+}
+
 bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks, const QStringList& fields)
 {
     if (d->takePending())
