@@ -36,6 +36,8 @@ public:
     QSqlDatabase& db() { return db_; }
     sqlite3* handle() const { return handle_; }
     const QString& fileName() const { return fileName_; }
+    // The file's absolute path.
+    const QString& path() const { return path_; }
 
     // The table by name in any letter case; nullptr when the file has none.
     // `code` is the SQLite error when the schema could not be read, else 0.
@@ -62,6 +64,7 @@ private:
 
     QString name_;
     QString fileName_;
+    QString path_;
     std::optional<std::pair<quint64, quint64>> identity_; // device and inode
     QSqlDatabase db_;
     sqlite3* handle_ = nullptr;
