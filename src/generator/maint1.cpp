@@ -177,9 +177,8 @@ bool maint1::selectRecords(QVector<int>& ids, bool& tableEmpty, QString& error)
         return true;
 
     // Both boxes show stored dates now.
-    ids = reportRecordsInPeriod(*records, reading::readDate(spr1->text().left(10)),
-                                reading::readDate(spr2->text().left(10)));
-    return true;
+    return reportRecordsInPeriod(*records, reading::readDate(spr1->text().left(10)),
+                                 reading::readDate(spr2->text().left(10)), ids, &error);
 }
 
 void maint1::Spravka_Click()

@@ -11,8 +11,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QHash>
-#include <QSet>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,51 +206,21 @@ void svidGen::SaveCurrentReport()
     ShowCurrentReport();
 }
 
-Criteria svidGen::everyRecord()
-{
-    return !field(QStringLiteral("tdd_id")).isNull();
-}
-
-void svidGen::SortReportList()
+bool svidGen::SortReportList()
 {
     if (!records_)
-        return;
-    QVector<int> ordered = orderByLogDate(*records_, state_.ReportRecordIds.first(selectionCount()));
+        return false;
     // Keys whose records were deleted meanwhile (in the entry window) leave
     // the selection, so the file's count is the number of records written.
-    QSet<int> present;
-    for (const QVariant& key : records_->values(everyRecord(), QStringLiteral("tdd_id")))
-        present.insert(key.toInt());
-    ordered.removeIf([&present](int key) { return !present.contains(key); });
+    QVector<int> ordered = state_.ReportRecordIds.first(selectionCount());
+    QString error;
+    if (!orderByLogDate(*records_, ordered, &error)) {
+        state_.messages().inform(error);
+        return false;
+    }
     state_.ReportRecordIds = ordered;
     state_.ReportRecordCount = int(ordered.size());
-}
-
-QVector<QStringList> svidGen::selectedLines() const
-{
-    // A field at a time over the table rather than a find per record: a
-    // large selection is read in a moment.
-    const QVector<QVariant> keys = records_->values(everyRecord(), QStringLiteral("tdd_id"));
-    QHash<int, qsizetype> rowOf;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        rowOf.insert(keys[i].toInt(), i);
-    QVector<QVector<QVariant>> columns;
-    for (int line = 1; line <= kReportLineCount; ++line)
-        columns.append(records_->values(everyRecord(), reportLineFieldName(line)));
-
-    QVector<QStringList> lines;
-    const int n = selectionCount();
-    lines.reserve(n);
-    for (int p = 1; p <= n; ++p) {
-        const auto row = rowOf.constFind(state_.ReportRecordIds.at(p - 1));
-        if (row == rowOf.constEnd())
-            continue;
-        QStringList record;
-        for (const QVector<QVariant>& column : columns)
-            record.append(column.value(*row).toString());
-        lines.append(record);
-    }
-    return lines;
+    return true;
 }
 
 void svidGen::First_Click()
@@ -308,10 +276,10 @@ void svidGen::file_gen_Click()
     if (!records_)
         return;
     const int shownKey = state_.ReportRecordIds.value(ReportListPosition - 1, -1);
-    SortReportList();
-
-    writeTddFileAndTell(
-        state_, tddFileLines(state_.firm, state_.ReportPeriodFrom, state_.ReportPeriodTo, selectedLines()));
+    if (!SortReportList())
+        return;
+    WriteTddRecords(state_, state_.ReportPeriodFrom, state_.ReportPeriodTo, *records_, TddRecordStore::Lines,
+                    state_.ReportRecordIds.first(selectionCount()));
 
     // The record shown keeps being the one a save or a delete acts on: the
     // position follows it to its place in the sorted selection; the boxes

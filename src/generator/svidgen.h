@@ -40,7 +40,8 @@ public:
     void SaveCurrentReport();
     // Orders the selection by log date, earliest first; records of one day
     // keep their order. Keys whose records are gone leave the selection.
-    void SortReportList();
+    // False (after the message) when the table cannot be read.
+    bool SortReportList();
 
 private slots:
     void First_Click();
@@ -65,11 +66,6 @@ private:
     // Sets the position (kept within the selection), finds it and shows it.
     void moveTo(int p);
     void closeTable();
-    // Every record of the table.
-    static Criteria everyRecord();
-    // The stored lines of the selected records in selection order; keys
-    // whose records are gone are passed over.
-    QVector<QStringList> selectedLines() const;
 
     TedoraState& state_;
     Database db_;

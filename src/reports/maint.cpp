@@ -168,8 +168,14 @@ void maint::Spravka_Click()
         sprcount1->clear();
         return;
     }
-    const QVector<int> ids = reportRecordsInPeriod(*records, from, to);
+    QVector<int> ids;
+    const bool read = reportRecordsInPeriod(*records, from, to, ids, &error);
     records.reset();
+    if (!read) {
+        sprcount1->clear();
+        state_.messages().inform(error);
+        return;
+    }
 
     if (ids.isEmpty()) {
         sprcount1->setText(QStringLiteral("Няма записи в периода."));

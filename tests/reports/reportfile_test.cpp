@@ -185,11 +185,12 @@ TEST_F(ReportFileTest, FileHoldsMikBytesInLinesEndedByCrLf)
     p.sql("term.db", "INSERT INTO tdd_spr (tdd_id) VALUES (2)");
     auto records = reports();
     ASSERT_TRUE(records);
-    const QStringList lines = tddFileLines(p.state().firm, "01.03.2004", "31.03.2004",
-                                           {linesOf(*records, 1), linesOf(*records, 2)});
-
+    QByteArray bytes;
     QString error;
-    ASSERT_TRUE(WriteTddFile(p.folder(), lines, &error)) << error.toStdString();
+    ASSERT_TRUE(tddFileBytes(p.state().firm, "01.03.2004", "31.03.2004", *records, TddRecordStore::Fields, {1, 2},
+                             bytes, &error))
+        << error.toStdString();
+    ASSERT_TRUE(writeTddBytes(p.folder(), bytes, &error)) << error.toStdString();
     const QList<QByteArray> written = fileLines(readFile(tddFilePath(p.folder())));
     ASSERT_EQ(written.size(), 2 + 2 * 11);
     EXPECT_EQ(written[0].size(), 220);
@@ -229,7 +230,7 @@ TEST_F(ReportFileTest, FailedWriteKeepsTheEarlierFileAndLeavesNothingBehind)
     const QByteArray earlier("earlier report\r\n");
     writeRaw(path, earlier);
     const QStringList before = QDir(p.folder()).entryList(QDir::Files | QDir::Hidden);
-    const QStringList lines = tddFileLines(p.state().firm, "01.03.2004", "31.03.2004", {});
+    const QStringList lines{TddFileHeader(p.state().firm, "01.03.2004", "31.03.2004", 0), TddFileTrailer()};
 
     QString error;
     bool written = true;
@@ -268,14 +269,22 @@ TEST_F(ReportFileTest, PeriodSelectsByLogDateAndOrdersEarliestFirst)
     ASSERT_TRUE(records);
 
     const QDate from(2004, 3, 1), to(2004, 3, 31);
-    const QVector<int> selected = reportRecordsInPeriod(*records, from, to);
+    QVector<int> selected;
+    QString error;
+    ASSERT_TRUE(reportRecordsInPeriod(*records, from, to, selected, &error));
     EXPECT_EQ(selected, (QVector<int>{1, 2, 3, 4, 8, 9, 10}));
-    EXPECT_EQ(orderByLogDate(*records, selected), (QVector<int>{3, 2, 1, 8, 9, 10, 4}));
-    // Unreadable dates and records gone from the table go last, in their order.
-    EXPECT_EQ(orderByLogDate(*records, {11, 1, 99, 2, 5}), (QVector<int>{2, 1, 11, 99, 5}));
+    ASSERT_TRUE(orderByLogDate(*records, selected, &error));
+    EXPECT_EQ(selected, (QVector<int>{3, 2, 1, 8, 9, 10, 4}));
+    // Unreadable dates go last, in their order; records gone from the table leave.
+    QVector<int> mixed{11, 1, 99, 2, 5};
+    ASSERT_TRUE(orderByLogDate(*records, mixed, &error));
+    EXPECT_EQ(mixed, (QVector<int>{2, 1, 11, 5}));
 
-    EXPECT_TRUE(reportRecordsInPeriod(*records, to, from).isEmpty());
-    EXPECT_TRUE(reportRecordsInPeriod(*records, QDate(), to).isEmpty());
+    for (const auto& [a, b] : {std::pair{to, from}, std::pair{QDate(), to}}) {
+        selected = {7};
+        ASSERT_TRUE(reportRecordsInPeriod(*records, a, b, selected, &error));
+        EXPECT_TRUE(selected.isEmpty());
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class Connection;
@@ -78,6 +79,13 @@ public:
     // The values of one field in the rows of the set that match, in table
     // order, read in one pass (for a window that compares them itself).
     QVector<QVariant> values(const Criteria& criteria, const QString& field) const;
+
+    // Every row of the set in table order with the given fields as text (a
+    // field without a value as an empty text), read in one pass: for a
+    // writer that needs a large table at once. The views last only during
+    // the call. False with errorText() set when the table cannot be read.
+    bool forEachRow(const QStringList& fields,
+                    const std::function<void(const QStringView* values)>& visit) const;
 
     // The last error of an update or remove, naming the file.
     QString errorText() const;
