@@ -53,14 +53,10 @@ private:
     // The contract's last record, or close.
     void showLastOrClose();
     void closeTable();
-    // Stored values end in blanks: show each box from its first character.
-    void showTextStarts();
 
     const QString sourceName_;
     QString contractNumber_; // trimmed, fixed on loading
 
     Database db_;
     std::unique_ptr<Recordset> records_; // its current record is the one shown
-
-    QLineEdit* s_reason = nullptr; // the reason's digit, under its caption
 };
