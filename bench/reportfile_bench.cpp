@@ -6,12 +6,14 @@
 #include "benchservices.h"
 #include "largestdataset.h"
 
+#include "apps/fiscora/registration/registration.h"
 #include "common/procedures.h"
 #include "generator/tedorastate.h"
 #include "platform/db/database.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/reading.h"
 #include "platform/ui/windowregistry.h"
+#include "register/fiscorastate.h"
 #include "reports/file/reportfile.h"
 
 #include <QApplication>
@@ -128,6 +130,46 @@ void BM_TedoraLargestFile(benchmark::State& s)
     }
 }
 
+// Fiscora: Spravka in the tax-directorate panel, then file_gen in the records
+// window, for the largest file of the data set.
+void BM_FiscoraLargestFile(benchmark::State& s)
+{
+    const QString folder = dataSet();
+    if (folder.isEmpty()) {
+        s.SkipWithError("no data set");
+        return;
+    }
+    const auto [from, to] = largestFilePeriod(folder);
+    for (auto _ : s) {
+        s.PauseTiming();
+        SilentMessages messages;
+        Clock clock;
+        NoPrinter printer;
+        FiscoraState state(folder, messages, clock, printer);
+        registerFiscora(state);
+        QWidget* panel = state.windows().openOrRaise(QStringLiteral("maint"));
+        setBox(panel, "spr1", from);
+        setBox(panel, "spr2", to);
+        QFile::remove(tddFilePath(folder));
+        s.ResumeTiming();
+
+        click(panel, "Spravka");
+        QWidget* records = state.windows().find(QStringLiteral("svidTdd"));
+        if (!records) {
+            s.SkipWithError("the records window did not open");
+            return;
+        }
+        click(records, "file_gen");
+
+        s.PauseTiming();
+        s.counters["records"] = state.ReportRecordCount;
+        s.counters["bytes"] = double(fileSize(folder));
+        state.windows().destroyAll();
+        QApplication::processEvents();
+        s.ResumeTiming();
+    }
+}
+
 // The same steps for all 30000 records, through the shared writer without the
 // windows (one file holds at most 9999, so the windows refuse this many):
 // the selection, the order by log date, the lines and the write.
@@ -201,3 +243,4 @@ BENCHMARK(BM_RawPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TedoraAllRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FiscoraAllRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TedoraLargestFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FiscoraLargestFile)->Unit(benchmark::kMillisecond)->Iterations(3);
