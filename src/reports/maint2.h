@@ -2,6 +2,8 @@
 
 #include "reports/reportspanel.h"
 
+enum class ExpiringListKind;
+
 class QLineEdit;
 
 // The reports panel: the contract-list period with the three lists of
@@ -35,4 +37,5 @@ private slots:
 
 private:
     void buildControls();
+    void listExpiring(ExpiringListKind kind);
 };

@@ -168,14 +168,15 @@ TableCache& Connection::cache(const std::shared_ptr<const TableInfo>& table)
             entry->refresh(handle_, nullptr); // on an error it is dropped and read again
             // Some deletions reach no hook: the row whose key an update changed,
             // a row that a REPLACE pushed out, a whole-table delete. The rows
-            // held can then only be more than the table's.
-            if (entry->checkedChanges() != totalChanges_)
+            // held can then only be more than the table's. Counting them reads
+            // the whole table, so it is done only after such a change.
+            if (entry->checkedChanges() != unhookedRemovals_)
                 entry->checkRowCount(handle_);
-            entry->setCheckedChanges(totalChanges_);
+            entry->setCheckedChanges(unhookedRemovals_);
             return *entry;
         }
     caches_.push_back(std::make_unique<TableCache>(table));
-    caches_.back()->setCheckedChanges(totalChanges_);
+    caches_.back()->setCheckedChanges(unhookedRemovals_);
     return *caches_.back();
 }
 

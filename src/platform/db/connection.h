@@ -38,6 +38,11 @@ public:
     // dropped first.
     TableCache& cache(const std::shared_ptr<const TableInfo>& table);
 
+    // A change of this connection may have removed rows without the update
+    // hook telling (a key that an update changed, a statement of any kind):
+    // the caches count their rows again before their next use.
+    void noteUnhookedRemovals() { ++unhookedRemovals_; }
+
     // A prepared statement of this connection for the SQL text, kept for reuse.
     QSqlQuery& statement(const QString& sql);
 
@@ -56,6 +61,7 @@ private:
     long long schemaVersion_ = -1;
     long long totalChanges_ = 0;
     long long hookedChanges_ = 0;
+    long long unhookedRemovals_ = 0;
     bool allStale_ = false;
     std::vector<std::unique_ptr<TableCache>> caches_;
     std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> statements_;

@@ -17,9 +17,6 @@
 namespace
 {
 
-constexpr int kGroups = 11; // group 12 and the fields after it stay out of the file
-constexpr int kLinesPerRecord = 11;
-
 QString fileName()
 {
     return QStringLiteral("FISKAL.SER");
@@ -42,7 +39,7 @@ const QVector<ReportRecordField>& fileFields()
     static const QVector<ReportRecordField> fields = [] {
         QVector<ReportRecordField> out;
         for (const ReportRecordField& f : reportRecordLayout())
-            if (f.group >= 1 && f.group <= kGroups)
+            if (f.group >= 1 && f.group <= kReportLineCount) // the contract group and the log stay out
                 out.append(f);
         return out;
     }();
@@ -55,7 +52,7 @@ void appendRecord(QByteArray& out, TddRecordStore store, const QStringView* valu
 {
     if (store == TddRecordStore::Lines) {
         // Finished lines, written as stored.
-        for (int i = 0; i < kLinesPerRecord; ++i)
+        for (int i = 0; i < kReportLineCount; ++i)
             appendLine(out, values[i]);
         return;
     }
@@ -91,7 +88,7 @@ QStringList storedFields(TddRecordStore store)
 {
     QStringList fields{keyField()};
     if (store == TddRecordStore::Lines) {
-        for (int line = 1; line <= kLinesPerRecord; ++line)
+        for (int line = 1; line <= kReportLineCount; ++line)
             fields += QStringLiteral("id%1").arg(line);
     } else {
         for (const ReportRecordField& f : fileFields())
@@ -135,7 +132,7 @@ QString TddFileTrailer()
 
 QStringList TddRecordLines(const Recordset& record)
 {
-    QStringList lines(kGroups);
+    QStringList lines(kReportLineCount);
     for (const ReportRecordField& f : fileFields()) {
         const QString stored =
             f.fill == ReportRecordField::Fill::Constant ? QString() : record.value(f.field).toString();
