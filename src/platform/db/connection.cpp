@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QUrl>
@@ -9,6 +10,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace
 {
@@ -45,6 +51,28 @@ QVariant literalDefault(const QVariant& declared)
     return QVariant();
 }
 
+// The file itself, so a file deleted and made again under its name is another file.
+std::optional<std::pair<quint64, quint64>> fileIdentity(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
+#else
+    Q_UNUSED(path);
+#endif
+    return std::nullopt;
+}
+
+// The program's open connections by file. Every window on one file shares
+// one, so a save in one window reaches the others' searches row by row
+// instead of making them read the whole table again.
+std::map<QString, std::weak_ptr<Connection>>& openConnections()
+{
+    static std::map<QString, std::weak_ptr<Connection>> open;
+    return open;
+}
+
 } // namespace
 
 std::shared_ptr<Connection> Connection::open(const QString& path, const QString& fileName)
@@ -54,7 +82,18 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const QString&
     if (!info.exists() || !info.isFile() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return nullptr;
 
+    const QString key = info.canonicalFilePath();
+    const auto identity = fileIdentity(key);
+    auto& open = openConnections();
+    if (const auto it = open.find(key); it != open.end()) {
+        std::shared_ptr<Connection> shared = it->second.lock();
+        if (shared && identity && shared->identity_ == identity)
+            return shared;
+        open.erase(it);
+    }
+
     std::shared_ptr<Connection> c(new Connection);
+    c->identity_ = identity;
     c->name_ = QStringLiteral("fz_db_%1").arg(++counter);
     c->fileName_ = fileName;
     c->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->name_);
@@ -87,6 +126,8 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const QString&
     if (sqlite3_prepare_v2(c->handle_, versions, -1, &c->versions_, nullptr) != SQLITE_OK)
         return nullptr;
     c->totalChanges_ = sqlite3_total_changes64(c->handle_);
+    if (identity)
+        open[key] = c;
     return c;
 }
 

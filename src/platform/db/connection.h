@@ -8,19 +8,22 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-// One open SQLite file: a Qt Sql connection of its own name, shared by the
-// Database and every Recordset opened through it, so the file stays open
-// while any of them lives.
+// One open SQLite file: a Qt Sql connection of its own name, shared by every
+// Database of the program on that file and every Recordset opened through
+// them, so the file stays open while any of them lives.
 class Connection
 {
 public:
-    // Opens the existing file read-write (never creating it); nullptr when it
-    // is missing or not a database.
+    // Opens the existing file read-write (never creating it), or gives the
+    // connection already open on that same file; nullptr when it is missing or
+    // not a database.
     static std::shared_ptr<Connection> open(const QString& path, const QString& fileName);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -54,6 +57,7 @@ private:
 
     QString name_;
     QString fileName_;
+    std::optional<std::pair<quint64, quint64>> identity_; // device and inode
     QSqlDatabase db_;
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* versions_ = nullptr;
