@@ -14,6 +14,15 @@
 namespace
 {
 
+// A read that fails ends the run: its figures would mean nothing.
+void mustRead(bool read)
+{
+    if (!read) {
+        std::fprintf(stderr, "a read of the data set failed\n");
+        std::abort();
+    }
+}
+
 // One generated data set for the whole run.
 QString dataFolder()
 {
@@ -61,11 +70,11 @@ QString absentText(int i)
 void BM_FindNextTwelveFieldsNoMatch(benchmark::State& state)
 {
     ContractTable t;
-    t.set->moveFirst();
-    t.set->findNext(twelveFields(absentText(-1))); // the fields are read into memory once
+    mustRead(t.set->moveFirst());
+    mustRead(t.set->findNext(twelveFields(absentText(-1)))); // the fields are read into memory once
     int i = 0;
     for (auto _ : state) {
-        t.set->findNext(twelveFields(absentText(i++)));
+        mustRead(t.set->findNext(twelveFields(absentText(i++))));
         if (!t.set->noMatch())
             state.SkipWithError("found a row");
     }
@@ -76,15 +85,15 @@ BENCHMARK(BM_FindNextTwelveFieldsNoMatch)->Unit(benchmark::kMillisecond);
 void BM_FindNextTwelveFieldsAfterSave(benchmark::State& state)
 {
     ContractTable t;
-    t.set->moveFirst();
+    mustRead(t.set->moveFirst());
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        t.set->edit();
+        mustRead(t.set->edit());
         t.set->setValue(QStringLiteral("tx6"), QString::number(i));
-        t.set->update();
+        mustRead(t.set->update());
         state.ResumeTiming();
-        t.set->findNext(twelveFields(absentText(i++)));
+        mustRead(t.set->findNext(twelveFields(absentText(i++))));
         if (!t.set->noMatch())
             state.SkipWithError("found a row");
     }
@@ -96,15 +105,15 @@ BENCHMARK(BM_FindNextTwelveFieldsAfterSave)->Unit(benchmark::kMillisecond);
 void BM_FindNextTwelveFieldsAfterOthersSave(benchmark::State& state)
 {
     ContractTable t, other;
-    t.set->moveFirst();
+    mustRead(t.set->moveFirst());
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        other.set->edit();
+        mustRead(other.set->edit());
         other.set->setValue(QStringLiteral("tx6"), QStringLiteral("other %1").arg(i));
-        other.set->update();
+        mustRead(other.set->update());
         state.ResumeTiming();
-        t.set->findNext(twelveFields(absentText(i++)));
+        mustRead(t.set->findNext(twelveFields(absentText(i++))));
         if (!t.set->noMatch())
             state.SkipWithError("found a row");
     }
@@ -117,7 +126,7 @@ void BM_OpenAndFirstFindNext(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         ContractTable t;
-        t.set->findNext(twelveFields(absentText(i++)));
+        mustRead(t.set->findNext(twelveFields(absentText(i++))));
         if (!t.set->noMatch())
             state.SkipWithError("found a row");
     }
@@ -129,11 +138,11 @@ void BM_CountTwelveFields(benchmark::State& state)
     ContractTable t;
     const QString texts[] = {QStringLiteral("пловдив"), QStringLiteral("ЕООД"), QStringLiteral("088"),
                              QStringLiteral("Иван")};
-    t.set->count(twelveFields(texts[0]));
+    mustRead(!t.set->count(twelveFields(texts[0])).failed());
     int i = 0;
     int matched = 0;
     for (auto _ : state) {
-        matched = t.set->count(twelveFields(texts[i++ % 4]));
+        matched = t.set->count(twelveFields(texts[i++ % 4])).value();
         benchmark::DoNotOptimize(matched);
     }
     state.counters["last_count"] = matched;
@@ -143,11 +152,11 @@ BENCHMARK(BM_CountTwelveFields)->Unit(benchmark::kMillisecond);
 void BM_FindFirstNumberEquals(benchmark::State& state)
 {
     ContractTable t;
-    t.set->findFirst(field(QStringLiteral("Number")).equals(1));
+    mustRead(t.set->findFirst(field(QStringLiteral("Number")).equals(1)));
     int i = 0;
     for (auto _ : state) {
         const int n = 1 + (i++ * 7919) % LargestContractCount;
-        t.set->findFirst(field(QStringLiteral("Number")).equals(n));
+        mustRead(t.set->findFirst(field(QStringLiteral("Number")).equals(n)));
         if (t.set->noMatch())
             state.SkipWithError("contract not found");
     }

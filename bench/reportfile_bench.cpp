@@ -184,18 +184,23 @@ void allRecords(benchmark::State& s, const char* file, TddRecordStore store)
     for (auto _ : s) {
         QString error;
         auto records = Database::openTable(folder, QString::fromLatin1(file), QStringLiteral("tdd_spr"), &error);
-        QVector<int> ids;
-        QByteArray bytes;
-        if (!records ||
-            !reportRecordsInPeriod(*records, reading::readDate(kFrom), reading::readDate(kTo), ids, &error) ||
-            !orderByLogDate(*records, ids, &error) ||
-            !tddFileBytes(firm, kFrom, kTo, *records, store, ids, bytes, &error) ||
-            !writeTddBytes(folder, bytes, &error)) {
+        if (!records) {
             s.SkipWithError(error.toStdString().c_str());
             return;
         }
-        s.counters["records"] = double(ids.size());
-        s.counters["bytes"] = double(bytes.size());
+        const ReadResult<QVector<int>> selected =
+            reportRecordsInPeriod(*records, reading::readDate(kFrom), reading::readDate(kTo));
+        const ReadResult<QVector<int>> ordered =
+            selected.failed() ? selected : orderByLogDate(*records, selected.value());
+        const ReadResult<QByteArray> bytes = ordered.failed()
+                                                 ? ReadResult<QByteArray>::failure()
+                                                 : tddFileBytes(firm, kFrom, kTo, *records, store, ordered.value());
+        if (bytes.failed() || !writeTddBytes(folder, bytes.value(), &error)) {
+            s.SkipWithError((bytes.failed() ? records->errorText() : error).toStdString().c_str());
+            return;
+        }
+        s.counters["records"] = double(ordered.value().size());
+        s.counters["bytes"] = double(bytes.value().size());
     }
 }
 

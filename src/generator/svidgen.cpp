@@ -1,5 +1,6 @@
 #include "generator/svidgen.h"
 
+#include "common/dbfailure.h"
 #include "common/reportboxes.h"
 #include "generator/reportlines.h"
 #include "generator/tedorastate.h"
@@ -169,33 +170,45 @@ bool svidGen::findPosition(int p)
 {
     onRecord_ = false;
     if (!records_ || p < 1 || p > selectionCount())
-        return false;
-    records_->findFirst(field(QStringLiteral("tdd_id")).equals(state_.ReportRecordIds.at(p - 1)));
+        return true;
+    if (!records_->findFirst(field(QStringLiteral("tdd_id")).equals(state_.ReportRecordIds.at(p - 1)))) {
+        unreadText_ = records_->errorText();
+        return showFailure(state_.messages(), *records_);
+    }
     // On no match the record set stays where it was: that record is not the
     // one at the position, so nothing may act on it.
     onRecord_ = !records_->noMatch();
-    return onRecord_;
+    return true;
 }
 
 void svidGen::moveTo(int p)
 {
     ReportListPosition = std::clamp(p, 1, std::max(1, selectionCount()));
-    findPosition(ReportListPosition);
-    ShowCurrentReport();
+    if (findPosition(ReportListPosition))
+        ShowCurrentReport();
 }
 
 void svidGen::ShowCurrentReport()
 {
     // A record deleted elsewhere shows as the empty preset.
-    showReportRecord(state_, this, onRecord_ ? records_.get() : nullptr);
+    if (!showReportRecord(state_, this, onRecord_ ? records_.get() : nullptr)) {
+        unreadText_ = records_->errorText();
+        showFailure(state_.messages(), *records_);
+        return;
+    }
+    unreadText_.clear();
 }
 
 void svidGen::SaveCurrentReport()
 {
     if (!records_ || !onRecord_)
         return;
-    records_->edit();
-    if (!writeReportLines(*records_, this) || !records_->update()) {
+    // The boxes may hold another record than the one at the position.
+    if (!unreadText_.isEmpty()) {
+        state_.messages().inform(unreadText_);
+        return;
+    }
+    if (!records_->edit() || !writeReportLines(*records_, this) || !records_->update()) {
         state_.messages().inform(records_->errorText());
         records_->cancelUpdate();
         return;
@@ -207,16 +220,14 @@ bool svidGen::SortReportList()
 {
     if (!records_)
         return false;
-    // Keys whose records were deleted meanwhile (in the entry window) leave
-    // the selection, so the file's count is the number of records written.
-    QVector<int> ordered = state_.ReportRecordIds.first(selectionCount());
-    QString error;
-    if (!orderByLogDate(*records_, ordered, &error)) {
-        state_.messages().inform(error);
+    const ReadResult<QVector<int>> sorted =
+        orderByLogDate(*records_, state_.ReportRecordIds.first(selectionCount()));
+    if (sorted.failed())
         return false;
-    }
-    state_.ReportRecordIds = ordered;
-    state_.ReportRecordCount = int(ordered.size());
+    // Keys whose records were deleted meanwhile (in the entry window) have
+    // left, so the file's count is the number of records written.
+    state_.ReportRecordIds = sorted.value();
+    state_.ReportRecordCount = int(sorted.value().size());
     return true;
 }
 
@@ -244,7 +255,9 @@ bool svidGen::shownRecordExists()
 {
     // Found again at the click: the entry window may have deleted it since
     // it was shown.
-    if (findPosition(ReportListPosition))
+    if (!findPosition(ReportListPosition))
+        return false; // the failed read has been shown
+    if (onRecord_)
         return true;
     state_.messages().inform(QStringLiteral(
         "Справката вече не съществува (изтрита е междувременно) и е премахната от избраните справки."));
@@ -290,8 +303,11 @@ void svidGen::file_gen_Click()
     if (!records_)
         return;
     const int shownKey = state_.ReportRecordIds.value(ReportListPosition - 1, -1);
-    if (!SortReportList())
+    // Nothing is written after a failed read: the earlier file stays.
+    if (!SortReportList()) {
+        showFailure(state_.messages(), *records_);
         return;
+    }
     WriteTddRecords(state_, state_.ReportPeriodFrom, state_.ReportPeriodTo, *records_, TddRecordStore::Lines,
                     state_.ReportRecordIds.first(selectionCount()));
 
@@ -306,8 +322,7 @@ void svidGen::file_gen_Click()
     }
     const int at = int(state_.ReportRecordIds.indexOf(shownKey));
     ReportListPosition = at >= 0 ? at + 1 : std::clamp(ReportListPosition, 1, n);
-    findPosition(ReportListPosition);
-    if (at < 0)
+    if (findPosition(ReportListPosition) && at < 0)
         ShowCurrentReport();
 }
 

@@ -9,6 +9,7 @@
 #include "reportrecords/svidetelstvo.h"
 
 #include <QButtonGroup>
+#include <QHash>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
@@ -247,13 +248,24 @@ const Shown kShown[] = {
 
 } // namespace
 
-void ReportForm::showStoredRecord(const Recordset* record)
+bool ReportForm::showStoredRecord(const Recordset* record)
 {
     for (QLineEdit* box : findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
         box->clear();
     if (!record)
-        return;
-    auto stored = [record](const char* name) { return record->value(QString::fromLatin1(name)).toString(); };
+        return true;
+    // Every field is read before any box is filled: a record that cannot be
+    // read leaves the boxes empty.
+    QStringList names{QStringLiteral("data_svid"), QStringLiteral("data_dog"), QStringLiteral("data_prekr"),
+                      QStringLiteral("tx1")};
+    for (const Shown& s : kShown)
+        names << QString::fromLatin1(s.field);
+    QHash<QString, QString> row;
+    for (const QString& name : names)
+        row.insert(name, record->value(name).toString());
+    if (!record->readsOk())
+        return false;
+    auto stored = [&row](const char* name) { return row.value(QString::fromLatin1(name)); };
     for (const Shown& s : kShown)
         findChild<QLineEdit*>(QString::fromLatin1(s.box))->setText(stored(s.field));
 
@@ -273,6 +285,7 @@ void ReportForm::showStoredRecord(const Recordset* record)
     if (const QString address = stored("tx1"); !blank(address))
         tdd_adres->setText(address);
     showTextStarts();
+    return true;
 }
 
 void ReportForm::showTextStarts()

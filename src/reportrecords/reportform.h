@@ -38,8 +38,9 @@ protected:
     // (rows 14 and 15), and the three events at the right, Option1 chosen.
     void buildReasonAndEvents();
     // Shows a record as stored, blanks and zeros included; with none, every
-    // box empty.
-    void showStoredRecord(const Recordset* record);
+    // box empty. False, the boxes empty, when the record cannot be read (the
+    // record set's errorText() says why).
+    [[nodiscard]] bool showStoredRecord(const Recordset* record);
     // Stored values end in blanks: show each box from its first character.
     void showTextStarts();
     // Preview and Prints at the left of the button row, their caption under them.

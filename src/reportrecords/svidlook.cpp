@@ -1,5 +1,6 @@
 #include "reportrecords/svidlook.h"
 
+#include "common/dbfailure.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
@@ -8,6 +9,7 @@
 #include "reportrecords/reportrecord.h"
 
 #include <QCloseEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,7 +77,11 @@ bool svidLook::Form_Load()
         closeTable();
         return false;
     }
-    records_->findLast(contract());
+    if (!records_->findLast(contract())) {
+        showFailure(state_.messages(), *records_);
+        closeTable();
+        return false;
+    }
     if (records_->noMatch()) {
         closeTable();
         return false;
@@ -91,7 +97,10 @@ Criteria svidLook::contract() const
 
 void svidLook::ShowCurrentReport()
 {
-    showStoredRecord(records_.get());
+    if (!showStoredRecord(records_.get()))
+        failed();
+    else if (records_)
+        unreadText_.clear();
 }
 
 void svidLook::showFoundOrClose()
@@ -102,9 +111,18 @@ void svidLook::showFoundOrClose()
         ShowCurrentReport();
 }
 
+void svidLook::failed()
+{
+    unreadText_ = records_->errorText();
+    showFailure(state_.messages(), *records_);
+}
+
 void svidLook::showLastOrClose()
 {
-    records_->findLast(contract());
+    if (!records_->findLast(contract())) {
+        failed();
+        return;
+    }
     showFoundOrClose();
 }
 
@@ -112,7 +130,10 @@ void svidLook::First_Click()
 {
     if (!records_)
         return;
-    records_->findFirst(contract());
+    if (!records_->findFirst(contract())) {
+        failed();
+        return;
+    }
     showFoundOrClose();
 }
 
@@ -136,17 +157,28 @@ void svidLook::step(bool forward)
 {
     if (!records_)
         return;
-    const bool onRecord = records_->hasCurrent();
-    const Recordset::Bookmark mark = onRecord ? records_->bookmark() : 0;
-    if (forward)
-        records_->findNext(contract());
-    else
-        records_->findPrevious(contract());
+    const ReadResult<bool> onRecord = records_->hasCurrent();
+    if (onRecord.failed()) {
+        failed();
+        return;
+    }
+    const Recordset::Bookmark mark = onRecord.value() ? records_->bookmark() : 0;
+    if (!(forward ? records_->findNext(contract()) : records_->findPrevious(contract()))) {
+        failed();
+        return;
+    }
     // No neighbour: back to the record shown, unless another window has
     // deleted it meanwhile.
-    if (records_->noMatch() && !(onRecord && records_->setBookmark(mark))) {
-        showLastOrClose();
-        return;
+    if (records_->noMatch()) {
+        const ReadResult<bool> back = onRecord.value() ? records_->setBookmark(mark) : ReadResult<bool>(false);
+        if (back.failed()) {
+            failed();
+            return;
+        }
+        if (!back.value()) {
+            showLastOrClose();
+            return;
+        }
     }
     ShowCurrentReport();
 }
@@ -155,6 +187,11 @@ void svidLook::deleter_Click()
 {
     if (!records_)
         return;
+    // The record shown may not be the current one after a failed read.
+    if (!unreadText_.isEmpty()) {
+        state_.messages().inform(unreadText_);
+        return;
+    }
     if (!state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
         return;
     if (!records_->remove())
@@ -164,7 +201,13 @@ void svidLook::deleter_Click()
 
 void svidLook::Update_Click()
 {
-    if (!records_ || !readyToStore())
+    if (!records_)
+        return;
+    if (!unreadText_.isEmpty()) {
+        state_.messages().inform(unreadText_);
+        return;
+    }
+    if (!readyToStore())
         return;
     QString error;
     if (!SaveCurrentReport(state_, this, *records_, &error))

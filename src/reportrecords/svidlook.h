@@ -53,10 +53,14 @@ private:
     // The contract's last record, or close.
     void showLastOrClose();
     void closeTable();
+    // Shows the record set's failure; the save and the deletion refuse the
+    // boxes until a record is shown again.
+    void failed();
 
     const QString sourceName_;
     QString contractNumber_; // trimmed, fixed on loading
 
     Database db_;
     std::unique_ptr<Recordset> records_; // its current record is the one shown
+    QString unreadText_; // non-empty while the boxes may not show it
 };

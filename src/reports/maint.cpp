@@ -158,7 +158,13 @@ void maint::Spravka_Click()
         state_.messages().inform(error);
         return;
     }
-    if (records->recordCount() == 0)
+    // Nothing is written after a failed read: an earlier FISKAL.SER stays.
+    const ReadResult<int> rows = records->recordCount();
+    if (rows.failed()) {
+        state_.messages().inform(records->errorText());
+        return;
+    }
+    if (rows.value() == 0)
         return;
 
     state_.ReportRecordCount = 0;
@@ -169,14 +175,14 @@ void maint::Spravka_Click()
         sprcount1->clear();
         return;
     }
-    QVector<int> ids;
-    const bool read = reportRecordsInPeriod(*records, from, to, ids, &error);
-    records.reset();
-    if (!read) {
+    const ReadResult<QVector<int>> selected = reportRecordsInPeriod(*records, from, to);
+    if (selected.failed()) {
         sprcount1->clear();
-        state_.messages().inform(error);
+        state_.messages().inform(records->errorText());
         return;
     }
+    const QVector<int> ids = selected.value();
+    records.reset();
 
     if (ids.isEmpty()) {
         sprcount1->setText(QStringLiteral("Няма записи в периода."));

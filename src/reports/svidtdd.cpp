@@ -1,5 +1,6 @@
 #include "reports/svidtdd.h"
 
+#include "common/dbfailure.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "register/fiscorastate.h"
@@ -112,26 +113,43 @@ bool svidTdd::selectionReplaced()
 bool svidTdd::findPosition(int p)
 {
     onRecord_ = false;
+    unreadText_.clear();
     if (!records_ || p < 1 || p > selectionCount())
-        return false;
-    records_->findFirst(field(QStringLiteral("tdd_id")).equals(state_.ReportRecordIds.at(p - 1)));
+        return true;
+    if (!records_->findFirst(field(QStringLiteral("tdd_id")).equals(state_.ReportRecordIds.at(p - 1))))
+        return failed();
     // On no match the record set stays where it was: that is not the record
     // at the position, so nothing may act on it.
     onRecord_ = !records_->noMatch();
-    return onRecord_;
+    return true;
 }
 
 void svidTdd::moveTo(int p)
 {
     ReportListPosition = std::clamp(p, 1, std::max(1, selectionCount()));
-    findPosition(ReportListPosition);
-    ShowCurrentReport();
+    if (findPosition(ReportListPosition))
+        ShowCurrentReport();
 }
 
 void svidTdd::ShowCurrentReport()
 {
     // A record deleted in another window shows as empty boxes.
-    showStoredRecord(onRecord_ ? records_.get() : nullptr);
+    if (!showStoredRecord(onRecord_ ? records_.get() : nullptr))
+        failed();
+}
+
+bool svidTdd::failed()
+{
+    unreadText_ = records_->errorText();
+    return showFailure(state_.messages(), *records_);
+}
+
+bool svidTdd::refusedUnread()
+{
+    if (unreadText_.isEmpty())
+        return false;
+    state_.messages().inform(unreadText_);
+    return true;
 }
 
 void svidTdd::First_Click()
@@ -156,7 +174,7 @@ void svidTdd::Last_Click()
 
 void svidTdd::Update_Click()
 {
-    if (!records_)
+    if (!records_ || refusedUnread())
         return;
     if (!onRecord_) {
         state_.messages().inform(QStringLiteral("Справката е изтрита и не може да бъде записана."));
@@ -172,7 +190,8 @@ void svidTdd::Update_Click()
 
 void svidTdd::deleter_Click()
 {
-    if (!records_ || !state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
+    if (!records_ || refusedUnread() ||
+        !state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
         return;
     // A record deleted elsewhere only leaves the selection.
     if (onRecord_ && !records_->remove()) {
@@ -198,12 +217,13 @@ void svidTdd::file_gen_Click()
         return;
     const int shownKey = state_.ReportRecordIds.value(ReportListPosition - 1, -1);
     // Earliest first; records deleted in another window leave the selection.
-    QVector<int> ordered = state_.ReportRecordIds.first(selectionCount());
-    QString error;
-    if (!orderByLogDate(*records_, ordered, &error)) {
-        state_.messages().inform(error);
+    // Nothing is written after a failed read: the earlier file stays.
+    const ReadResult<QVector<int>> sorted = orderByLogDate(*records_, state_.ReportRecordIds.first(selectionCount()));
+    if (sorted.failed()) {
+        state_.messages().inform(records_->errorText());
         return;
     }
+    const QVector<int> ordered = sorted.value();
     state_.ReportRecordIds = ordered;
     state_.ReportRecordCount = int(ordered.size());
 
@@ -219,7 +239,8 @@ void svidTdd::file_gen_Click()
     const int at = int(ordered.indexOf(shownKey));
     if (at >= 0) {
         ReportListPosition = at + 1;
-        findPosition(ReportListPosition);
+        if (!findPosition(ReportListPosition))
+            return;
     } else {
         moveTo(ReportListPosition);
     }

@@ -48,12 +48,17 @@ private:
     void buildControls();
     int selectionCount() const;
     bool openTable();
-    // Makes the record at position p (1-based) current; false when it is
-    // gone (deleted in another window).
+    // Makes the record at position p (1-based) current when it still exists
+    // (onRecord_); false after the message when the table cannot be read.
     bool findPosition(int p);
     // Sets the position (kept within the selection), finds it and shows it.
     void moveTo(int p);
     void ShowCurrentReport();
+    // Shows the record set's failure; the save and the deletion refuse until
+    // a record is read again. Answers false.
+    bool failed();
+    // True, after telling the failure again, while the record shown is unread.
+    bool refusedUnread();
     void closeTable();
 
     QString periodFrom_;
@@ -62,4 +67,5 @@ private:
     std::unique_ptr<Recordset> records_;
     int ReportListPosition = 1;
     bool onRecord_ = false; // the record set stands on the record at the position
+    QString unreadText_;    // non-empty while the record at the position could not be read
 };

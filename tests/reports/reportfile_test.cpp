@@ -101,9 +101,11 @@ protected:
 
     QStringList linesOf(Recordset& records, int id)
     {
-        records.findFirst(field("tdd_id").equals(id));
+        EXPECT_TRUE(records.findFirst(field("tdd_id").equals(id)));
         EXPECT_FALSE(records.noMatch());
-        return TddRecordLines(records);
+        const ReadResult<QStringList> lines = TddRecordLines(records);
+        EXPECT_FALSE(lines.failed());
+        return lines.failed() ? QStringList() : lines.value();
     }
 
     void logged(int id, const QString& dataLog)
@@ -185,12 +187,11 @@ TEST_F(ReportFileTest, FileHoldsMikBytesInLinesEndedByCrLf)
     p.sql("term.db", "INSERT INTO tdd_spr (tdd_id) VALUES (2)");
     auto records = reports();
     ASSERT_TRUE(records);
-    QByteArray bytes;
+    const ReadResult<QByteArray> bytes =
+        tddFileBytes(p.state().firm, "01.03.2004", "31.03.2004", *records, TddRecordStore::Fields, {1, 2});
+    ASSERT_FALSE(bytes.failed()) << records->errorText().toStdString();
     QString error;
-    ASSERT_TRUE(tddFileBytes(p.state().firm, "01.03.2004", "31.03.2004", *records, TddRecordStore::Fields, {1, 2},
-                             bytes, &error))
-        << error.toStdString();
-    ASSERT_TRUE(writeTddBytes(p.folder(), bytes, &error)) << error.toStdString();
+    ASSERT_TRUE(writeTddBytes(p.folder(), bytes.value(), &error)) << error.toStdString();
     const QList<QByteArray> written = fileLines(readFile(tddFilePath(p.folder())));
     ASSERT_EQ(written.size(), 2 + 2 * 11);
     EXPECT_EQ(written[0].size(), 220);
@@ -269,22 +270,14 @@ TEST_F(ReportFileTest, PeriodSelectsByLogDateAndOrdersEarliestFirst)
     ASSERT_TRUE(records);
 
     const QDate from(2004, 3, 1), to(2004, 3, 31);
-    QVector<int> selected;
-    QString error;
-    ASSERT_TRUE(reportRecordsInPeriod(*records, from, to, selected, &error));
+    const QVector<int> selected = reportRecordsInPeriod(*records, from, to).value();
     EXPECT_EQ(selected, (QVector<int>{1, 2, 3, 4, 8, 9, 10}));
-    ASSERT_TRUE(orderByLogDate(*records, selected, &error));
-    EXPECT_EQ(selected, (QVector<int>{3, 2, 1, 8, 9, 10, 4}));
+    EXPECT_EQ(orderByLogDate(*records, selected).value(), (QVector<int>{3, 2, 1, 8, 9, 10, 4}));
     // Unreadable dates go last, in their order; records gone from the table leave.
-    QVector<int> mixed{11, 1, 99, 2, 5};
-    ASSERT_TRUE(orderByLogDate(*records, mixed, &error));
-    EXPECT_EQ(mixed, (QVector<int>{2, 1, 11, 5}));
+    EXPECT_EQ(orderByLogDate(*records, {11, 1, 99, 2, 5}).value(), (QVector<int>{2, 1, 11, 5}));
 
-    for (const auto& [a, b] : {std::pair{to, from}, std::pair{QDate(), to}}) {
-        selected = {7};
-        ASSERT_TRUE(reportRecordsInPeriod(*records, a, b, selected, &error));
-        EXPECT_TRUE(selected.isEmpty());
-    }
+    EXPECT_TRUE(reportRecordsInPeriod(*records, to, from).value().isEmpty());
+    EXPECT_TRUE(reportRecordsInPeriod(*records, QDate(), to).value().isEmpty());
 }
 
 } // namespace
@@ -305,9 +298,9 @@ TEST_F(ReportFileTest, PastedCharactersKeepEveryLineAtItsWidth)
         QString error;
         auto records = Database::openTable(p.folder(), file, "tdd_spr", &error);
         ASSERT_TRUE(records) << error.toStdString();
-        QByteArray bytes;
-        ASSERT_TRUE(tddFileBytes(p.state().firm, "", "", *records, store, {1}, bytes, &error));
-        QList<QByteArray> lines = fileLines(bytes);
+        const ReadResult<QByteArray> bytes = tddFileBytes(p.state().firm, "", "", *records, store, {1});
+        ASSERT_FALSE(bytes.failed()) << records->errorText().toStdString();
+        QList<QByteArray> lines = fileLines(bytes.value());
         ASSERT_EQ(lines.size(), 13) << file;
         if (store == TddRecordStore::Lines) {
             EXPECT_EQ(lines[1], "01 x  y");
@@ -336,8 +329,7 @@ TEST_F(ReportFileTest, BothProgramsRefuseMoreRecordsThanTheHeaderCounts)
     QString error;
     auto records = Database::openTable(p.folder(), "free.db", "tdd_spr", &error);
     ASSERT_TRUE(records);
-    QVector<int> ids;
-    ASSERT_TRUE(reportRecordsInPeriod(*records, QDate(2004, 3, 1), QDate(2004, 3, 31), ids, &error));
+    QVector<int> ids = reportRecordsInPeriod(*records, QDate(2004, 3, 1), QDate(2004, 3, 31)).value();
     ASSERT_EQ(ids.size(), 10000);
 
     EXPECT_FALSE(WriteTddRecords(p.state(), "01.03.2004", "31.03.2004", *records, TddRecordStore::Lines, ids));

@@ -103,16 +103,13 @@ struct KeyedDates {
     QVector<QDate> dates;
 };
 
-bool readKeyedDates(const Recordset& records, KeyedDates& out, QString* error)
+bool readKeyedDates(const Recordset& records, KeyedDates& out)
 {
     out = {};
-    const bool ok = records.forEachRow({keyField(), QStringLiteral("data_log")}, [&out](const QStringView* v) {
+    return records.forEachRow({keyField(), QStringLiteral("data_log")}, [&out](const QStringView* v) {
         out.ids.append(v[0].toInt());
         out.dates.append(reportLogDate(v[1].toString()));
     });
-    if (!ok && error)
-        *error = records.errorText();
-    return ok;
 }
 
 } // namespace
@@ -130,7 +127,7 @@ QString TddFileTrailer()
     return QStringLiteral("99");
 }
 
-QStringList TddRecordLines(const Recordset& record)
+ReadResult<QStringList> TddRecordLines(const Recordset& record)
 {
     QStringList lines(kReportLineCount);
     for (const ReportRecordField& f : fileFields()) {
@@ -138,6 +135,8 @@ QStringList TddRecordLines(const Recordset& record)
             f.fill == ReportRecordField::Fill::Constant ? QString() : record.value(f.field).toString();
         lines[f.group - 1] += reportFieldValue(f, stored);
     }
+    if (!record.readsOk())
+        return ReadResult<QStringList>::failure();
     return lines;
 }
 
@@ -146,9 +145,8 @@ QString tddFilePath(const QString& folder)
     return QDir::cleanPath(QDir(folder).absoluteFilePath(fileName()));
 }
 
-bool tddFileBytes(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
-                  const Recordset& records, TddRecordStore store, const QVector<int>& ids, QByteArray& bytes,
-                  QString* error)
+ReadResult<QByteArray> tddFileBytes(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
+                                    const Recordset& records, TddRecordStore store, const QVector<int>& ids)
 {
     // Each record's lines go to its place in the order while the table is
     // read once in its own order.
@@ -165,11 +163,8 @@ bool tddFileBytes(const FirmSettings& firm, const QString& periodFrom, const QSt
         chunk.reserve(1024);
         appendRecord(chunk, store, v + 1);
     });
-    if (!ok) {
-        if (error)
-            *error = records.errorText();
-        return false;
-    }
+    if (!ok)
+        return ReadResult<QByteArray>::failure();
 
     int written = 0;
     qsizetype size = 0;
@@ -177,13 +172,13 @@ bool tddFileBytes(const FirmSettings& firm, const QString& periodFrom, const QSt
         written += chunk.isEmpty() ? 0 : 1;
         size += chunk.size();
     }
-    bytes.clear();
+    QByteArray bytes;
     bytes.reserve(size + 256);
     appendLine(bytes, TddFileHeader(firm, periodFrom, periodTo, written));
     for (const QByteArray& chunk : chunks)
         bytes += chunk;
     appendLine(bytes, TddFileTrailer());
-    return true;
+    return bytes;
 }
 
 bool writeTddBytes(const QString& folder, const QByteArray& bytes, QString* error)
@@ -241,13 +236,12 @@ bool WriteTddRecords(ProgramState& state, const QString& periodFrom, const QStri
                                     .arg(QDir::toNativeSeparators(tddFilePath(state.folder()))));
         return false;
     }
-    QByteArray bytes;
-    QString error;
-    if (!tddFileBytes(state.firm, periodFrom, periodTo, records, store, ids, bytes, &error)) {
-        state.messages().inform(error);
+    const ReadResult<QByteArray> bytes = tddFileBytes(state.firm, periodFrom, periodTo, records, store, ids);
+    if (bytes.failed()) {
+        state.messages().inform(records.errorText());
         return false;
     }
-    return writeAndTell(state, bytes);
+    return writeAndTell(state, bytes.value());
 }
 
 bool WriteEmptyTddFile(ProgramState& state, const QString& periodFrom, const QString& periodTo)
@@ -264,28 +258,27 @@ QDate reportLogDate(const QString& dataLog)
     return text.isEmpty() ? QDate() : reading::readDate(text);
 }
 
-bool reportRecordsInPeriod(const Recordset& records, const QDate& from, const QDate& to, QVector<int>& ids,
-                           QString* error)
+ReadResult<QVector<int>> reportRecordsInPeriod(const Recordset& records, const QDate& from, const QDate& to)
 {
-    ids.clear();
+    QVector<int> ids;
     if (!from.isValid() || !to.isValid())
-        return true;
+        return ids;
     KeyedDates all;
-    if (!readKeyedDates(records, all, error))
-        return false;
+    if (!readKeyedDates(records, all))
+        return ReadResult<QVector<int>>::failure();
     for (int i = 0; i < all.ids.size(); ++i) {
         const QDate& logged = all.dates[i];
         if (logged.isValid() && from <= logged && logged <= to)
             ids += all.ids[i];
     }
-    return true;
+    return ids;
 }
 
-bool orderByLogDate(const Recordset& records, QVector<int>& ids, QString* error)
+ReadResult<QVector<int>> orderByLogDate(const Recordset& records, const QVector<int>& ids)
 {
     KeyedDates all;
-    if (!readKeyedDates(records, all, error))
-        return false;
+    if (!readKeyedDates(records, all))
+        return ReadResult<QVector<int>>::failure();
     QHash<int, QDate> dateOf;
     dateOf.reserve(all.ids.size());
     for (int i = 0; i < all.ids.size(); ++i)
@@ -310,8 +303,9 @@ bool orderByLogDate(const Recordset& records, QVector<int>& ids, QString* error)
             return dates[a].isValid();
         return dates[a].isValid() && dates[a] < dates[b];
     });
-    ids.clear();
+    QVector<int> ordered;
+    ordered.reserve(order.size());
     for (int i : order)
-        ids += kept[i];
-    return true;
+        ordered += kept[i];
+    return ordered;
 }

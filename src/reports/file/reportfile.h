@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/firmsettings.h"
+#include "platform/db/recordset.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -9,7 +10,6 @@
 #include <QVector>
 
 class ProgramState;
-class Recordset;
 
 // The electronic report to the tax directorate, FISKAL.SER: a header line,
 // eleven record lines per report, a closing line; each line converted to the
@@ -25,8 +25,9 @@ QString TddFileHeader(const FirmSettings& firm, const QString& periodFrom, const
 // The closing line, "99".
 QString TddFileTrailer();
 // The eleven record lines "01".."11" of a report record of term.db (the
-// record set's current row), built from its stored fields.
-QStringList TddRecordLines(const Recordset& record);
+// record set's current row), built from its stored fields; a failure (the
+// record set's errorText() names the file) when a field could not be read.
+ReadResult<QStringList> TddRecordLines(const Recordset& record);
 // The full path of FISKAL.SER in the program folder.
 QString tddFilePath(const QString& folder);
 
@@ -37,11 +38,10 @@ enum class TddRecordStore { Fields, Lines };
 
 // The whole file for the records with the keys `ids`, in that order, read
 // from `records` in one pass; keys whose record is gone are passed over and
-// the header counts the records written. False with `error` set when the
-// table cannot be read.
-bool tddFileBytes(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
-                  const Recordset& records, TddRecordStore store, const QVector<int>& ids, QByteArray& bytes,
-                  QString* error);
+// the header counts the records written. A failure (see the record set's
+// errorText()) when the table cannot be read.
+ReadResult<QByteArray> tddFileBytes(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
+                                    const Recordset& records, TddRecordStore store, const QVector<int>& ids);
 // Writes the bytes as FISKAL.SER of the folder, beside the old file, which is
 // replaced only once the new one is complete. False with `error` naming the
 // file on failure.
@@ -61,12 +61,10 @@ bool WriteEmptyTddFile(ProgramState& state, const QString& periodFrom, const QSt
 // as a date; invalid when blank or not a date.
 QDate reportLogDate(const QString& dataLog);
 // The tdd_id of every record of the set whose log date lies from `from` to
-// `to`, both included, in table order; none when a bound is not a date.
-// False with `error` set when the table cannot be read.
-bool reportRecordsInPeriod(const Recordset& records, const QDate& from, const QDate& to, QVector<int>& ids,
-                           QString* error);
+// `to`, both included, in table order; none when a bound is not a date. A
+// failure (see the record set's errorText()) when the table cannot be read.
+ReadResult<QVector<int>> reportRecordsInPeriod(const Recordset& records, const QDate& from, const QDate& to);
 // The keys ordered by their records' log dates, earliest first; records of
 // one date keep their order, keys whose record has no readable log date come
-// last in their order, and keys whose record is gone leave. False with
-// `error` set when the table cannot be read.
-bool orderByLogDate(const Recordset& records, QVector<int>& ids, QString* error);
+// last in their order, and keys whose record is gone leave. A failure as above.
+ReadResult<QVector<int>> orderByLogDate(const Recordset& records, const QVector<int>& ids);
