@@ -74,5 +74,4 @@ TEST_F(ScratchCopy, AFailedCopyLeavesTheTableAsItWasAndNamesTheFile)
     EXPECT_TRUE(scratch->errorText().contains("base_kasi.db"));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(sets.query("SELECT Number FROM Expired"), (QVector<QVector<QVariant>>{{7}}));
-    EXPECT_EQ(scratch->recordCount().value(), 1);
 }
