@@ -138,10 +138,12 @@ void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
         shown_ = false;
         return;
     }
-    spravka.moveLast();
-    boxes_.Adres_Obekt2->setText(boxText(spravka.value(kAddress)));
-    boxes_.Dan_sl2->setText(boxText(spravka.value(kTdd)));
-    shown_ = true;
+    if (!spravka.moveLast()) {
+        messages.inform(spravka.errorText());
+        shown_ = false;
+        return;
+    }
+    shown_ = showRow(spravka);
 }
 
 void FiscalisedList::DropCurrentFromList()
@@ -190,7 +192,10 @@ void FiscalisedList::Update()
     // The row of the entry shown, whatever row the table is on.
     if (!findEntry(spravka, state_.FiscalisedNumbers[position - 1]))
         return;
-    spravka.edit();
+    if (!spravka.edit()) {
+        state_.messages().inform(spravka.errorText());
+        return;
+    }
     spravka.setValue(kAddress, correction(boxes_.Adres_Obekt2->text()));
     spravka.setValue(kTdd, correction(boxes_.Dan_sl2->text()));
     if (!spravka.update()) {
@@ -201,7 +206,10 @@ void FiscalisedList::Update()
 
 bool FiscalisedList::findEntry(Recordset& spravka, int number)
 {
-    spravka.findFirst(field(kNumber).equals(number));
+    if (!spravka.findFirst(field(kNumber).equals(number))) {
+        state_.messages().inform(spravka.errorText());
+        return false;
+    }
     if (!spravka.noMatch())
         return true;
     state_.messages().inform(
@@ -212,9 +220,24 @@ bool FiscalisedList::findEntry(Recordset& spravka, int number)
 
 void FiscalisedList::showCurrent(Recordset& spravka)
 {
-    shown_ = findEntry(spravka, state_.FiscalisedNumbers[state_.FiscalisedPosition - 1]);
-    boxes_.Adres_Obekt2->setText(shown_ ? boxText(spravka.value(kAddress)) : kBlank);
-    boxes_.Dan_sl2->setText(shown_ ? boxText(spravka.value(kTdd)) : kBlank);
+    shown_ = findEntry(spravka, state_.FiscalisedNumbers[state_.FiscalisedPosition - 1]) && showRow(spravka);
+    if (!shown_) {
+        boxes_.Adres_Obekt2->setText(kBlank);
+        boxes_.Dan_sl2->setText(kBlank);
+    }
+}
+
+bool FiscalisedList::showRow(Recordset& spravka)
+{
+    const QString address = boxText(spravka.value(kAddress));
+    const QString tdd = boxText(spravka.value(kTdd));
+    if (!spravka.readsOk()) {
+        state_.messages().inform(spravka.errorText());
+        return false;
+    }
+    boxes_.Adres_Obekt2->setText(address);
+    boxes_.Dan_sl2->setText(tdd);
+    return true;
 }
 
 void FiscalisedList::showCount()
