@@ -111,6 +111,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const QString&
     c->identity_ = identity;
     c->name_ = QStringLiteral("fz_db_%1").arg(++counter);
     c->fileName_ = fileName;
+    c->path_ = info.absoluteFilePath();
     c->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->name_);
     // mode=rw opens an existing file only; SQLite would otherwise create it.
     // A file another program holds is waited on briefly, then reported.
