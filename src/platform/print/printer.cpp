@@ -208,7 +208,9 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
 // painted; nothing holds the pages.
 struct SystemPrinter::Job {
     std::unique_ptr<QPrinter> printer;
-    QBuffer pdfBytes; // the PDF as it is made, written to pdfPath at the end; outlives its writer
+    // The PDF is made in memory and written to pdfPath whole at the end: a
+    // buffered file can be cut short by a full disk without an error.
+    QBuffer pdfBytes; // outlives its writer
     std::unique_ptr<QPdfWriter> pdf;
     QPagedPaintDevice* device = nullptr;
     int resolution = 0;
@@ -216,13 +218,14 @@ struct SystemPrinter::Job {
     QString pdfPath;
     QPainter painter; // ended before the device goes
 
-    // Ends the job without printing it; a PDF begun is removed.
+    // Ends the job without printing it; a PDF begun is dropped.
     void abandon()
     {
         if (printer)
             printer->abort();
         if (painter.isActive())
             painter.end();
+        pdf.reset();
         if (!pdfPath.isEmpty())
             QFile::remove(pdfPath);
     }
@@ -265,14 +268,14 @@ bool SystemPrinter::printIntoJob(const PageModel& page, QString* error)
                                    .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("printouts")))));
             dir.cd(QStringLiteral("printouts"));
             const QString path = freePrintoutPath(dir, document_);
+            job.pdfPath = path;
             {
-                // QPdfWriter does not tell when it cannot open its file; check first.
+                // Taken now, so no other printout gets the same name meanwhile.
                 QFile probe(path);
                 if (!probe.open(QIODevice::WriteOnly))
                     return abandon(QStringLiteral("Файлът %1 не може да бъде записан: %2")
                                        .arg(QDir::toNativeSeparators(path), probe.errorString()));
             }
-            job.pdfPath = path;
             job.pdfBytes.open(QIODevice::WriteOnly);
             job.pdf = std::make_unique<QPdfWriter>(&job.pdfBytes);
             job.pdf->setCreator(QCoreApplication::applicationName());
