@@ -173,11 +173,13 @@ void maint::Spravka_Click()
     if (!from.isValid() || !to.isValid()) {
         // No period, no result: an old count must not look like one.
         sprcount1->clear();
+        closeRecordsWindow();
         return;
     }
     const ReadResult<QVector<int>> selected = reportRecordsInPeriod(*records, from, to);
     if (selected.failed()) {
         sprcount1->clear();
+        closeRecordsWindow();
         state_.messages().inform(records->errorText());
         return;
     }
@@ -186,6 +188,7 @@ void maint::Spravka_Click()
 
     if (ids.isEmpty()) {
         sprcount1->setText(QStringLiteral("Няма записи в периода."));
+        closeRecordsWindow();
         WriteEmptyTddFile();
         return;
     }
@@ -193,6 +196,13 @@ void maint::Spravka_Click()
     state_.ReportRecordCount = int(ids.size());
     sprcount1->setText(QStringLiteral("Брой записи : ") + QString::number(ids.size()));
     openRecordsWindow();
+}
+
+void maint::closeRecordsWindow()
+{
+    // Its selection is gone: a file written from it would carry none of it.
+    if (QWidget* records = windows().find(QStringLiteral("svidTdd")))
+        records->close();
 }
 
 void maint::openRecordsWindow()
