@@ -6,7 +6,8 @@
 //   damaged file, a table changed under the set) is never an empty result.
 //   Every call that reads answers whether it worked, and the compiler refuses
 //   a call whose answer is dropped (-Werror=unused-result):
-//     moves, finds, edit(), update(), remove()  -> bool: false = failed;
+//     moves, finds, edit(), update(), remove(), readRows(), forEachRow(),
+//     replaceAll(), replaceAllFrom()            -> bool: false = failed;
 //     hasCurrent(), setBookmark(), recordCount(), count(), values()
 //                                               -> ReadResult<T>: check
 //        failed() first, then take value(); it converts to nothing, so
@@ -19,7 +20,12 @@
 //   elsewhere what it read (a report file, a printout) asks readsOk() first.
 // - setValue() of a field the table lacks makes the next update() fail with
 //   a text naming the field; nothing of that row is stored.
-// - On any false: show errorText() through Messages and stop the action.
+// - On any false: show errorText() through Messages (common/dbfailure.h has
+//   showFailure()) and stop the action. A window whose boxes could not be
+//   filled from the current row refuses to save them until a row is shown.
+// - A window checks at opening that its table has every field it writes
+//   (missingFieldsText() in common/dbfailure.h), names the missing ones and
+//   saves nothing while one is missing.
 
 #include "criteria.h"
 
