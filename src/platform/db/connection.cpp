@@ -4,11 +4,13 @@
 
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace
 {
@@ -45,13 +47,52 @@ QVariant literalDefault(const QVariant& declared)
     return QVariant();
 }
 
+// The program's open connections, by file and thread (a Qt Sql connection
+// serves the thread that made it).
+struct OpenFile {
+    QString path;
+    QThread* thread = nullptr;
+    std::weak_ptr<Connection> connection;
+};
+std::mutex openFilesLock;
+std::vector<OpenFile> openFiles;
+
 } // namespace
 
 std::shared_ptr<Connection> Connection::open(const QString& path, const QString& fileName)
 {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return nullptr;
+    const QString key = info.canonicalFilePath();
+    QThread* const thread = QThread::currentThread();
+    std::lock_guard<std::mutex> guard(openFilesLock);
+    std::erase_if(openFiles, [](const OpenFile& f) { return f.connection.expired(); });
+    for (auto it = openFiles.begin(); it != openFiles.end(); ++it)
+        if (it->path == key && it->thread == thread) {
+            // A file deleted or replaced since is another file now.
+            if (auto c = it->connection.lock(); c && !c->hasMoved())
+                return c;
+            openFiles.erase(it);
+            break;
+        }
+    auto c = openNew(path, fileName);
+    if (c)
+        openFiles.push_back(OpenFile{key, thread, c});
+    return c;
+}
+
+bool Connection::hasMoved() const
+{
+    int moved = 0;
+    return sqlite3_file_control(handle_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+}
+
+std::shared_ptr<Connection> Connection::openNew(const QString& path, const QString& fileName)
+{
     static std::atomic<int> counter{0};
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return nullptr;
 
     std::shared_ptr<Connection> c(new Connection);
@@ -146,6 +187,12 @@ std::shared_ptr<const TableInfo> Connection::describe(const QString& table)
     // A single INTEGER PRIMARY KEY is the rowid under another name.
     if (keyColumns == 1 && integerKey >= 0)
         info->columns[integerKey].rowid = true;
+    QSqlQuery indexes(db_);
+    if (!indexes.exec(QStringLiteral("PRAGMA index_list(%1)").arg(info->quoted)))
+        return nullptr;
+    while (indexes.next())
+        info->uniqueIndex = info->uniqueIndex || indexes.value(2).toInt() != 0;
+    indexes.finish();
 
     // Record sets of one table share one cache while the table's shape holds.
     for (auto& entry : caches_)
@@ -168,15 +215,44 @@ TableCache& Connection::cache(const std::shared_ptr<const TableInfo>& table)
             entry->refresh(handle_, nullptr); // on an error it is dropped and read again
             // Some deletions reach no hook: the row whose key an update changed,
             // a row that a REPLACE pushed out, a whole-table delete. The rows
-            // held can then only be more than the table's.
-            if (entry->checkedChanges() != totalChanges_)
+            // held can then only be more than the table's. Record sets'
+            // writes are known row by row, so only other changes are checked.
+            const long long unaccounted = totalChanges_ - accountedChanges_;
+            if (entry->checkedChanges() != unaccounted)
                 entry->checkRowCount(handle_);
-            entry->setCheckedChanges(totalChanges_);
+            entry->setCheckedChanges(unaccounted);
             return *entry;
         }
     caches_.push_back(std::make_unique<TableCache>(table));
-    caches_.back()->setCheckedChanges(totalChanges_);
+    caches_.back()->setCheckedChanges(totalChanges_ - accountedChanges_);
     return *caches_.back();
+}
+
+Connection::ChangeMark Connection::changeMark() const
+{
+    return ChangeMark{sqlite3_total_changes64(handle_), hookedTotal_};
+}
+
+void Connection::accountWrite(const ChangeMark& before, const TableInfo& table)
+{
+    const long long changed = sqlite3_total_changes64(handle_) - before.total;
+    // One row, reported by the hook (a trigger's further changes, a REPLACE
+    // on a unique index or anything unreported leaves it to the count check).
+    if (changed == 1 && hookedTotal_ - before.hooked == 1 && !table.uniqueIndex)
+        accountedChanges_ += 1;
+}
+
+void Connection::noteChange(const TableInfo& table, qint64 rowid)
+{
+    noteRow(table.nameUtf8.c_str(), rowid);
+}
+
+std::size_t Connection::heldBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& entry : caches_)
+        bytes += entry->heldBytes();
+    return bytes;
 }
 
 QSqlQuery& Connection::statement(const QString& sql)
@@ -228,9 +304,14 @@ void Connection::onUpdate(void* self, int, const char* database, const char* tab
 {
     auto* c = static_cast<Connection*>(self);
     ++c->hookedChanges_;
-    if (qstrcmp(database, "main") != 0)
-        return;
-    for (auto& entry : c->caches_)
+    ++c->hookedTotal_;
+    if (qstrcmp(database, "main") == 0)
+        c->noteRow(table, rowid);
+}
+
+void Connection::noteRow(const char* table, qint64 rowid)
+{
+    for (auto& entry : caches_)
         if (entry->info().nameUtf8 == table)
             entry->noteChange(rowid);
 }

@@ -13,14 +13,17 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// One open SQLite file: a Qt Sql connection of its own name, shared by the
-// Database and every Recordset opened through it, so the file stays open
-// while any of them lives.
+// One open SQLite file: a Qt Sql connection of its own name, shared by every
+// Database and Recordset of the program on that file (in one thread), so the
+// file stays open while any of them lives. Sharing it lets the in-memory
+// columns follow the program's own writes row by row; only a change by
+// another program makes them be read whole again.
 class Connection
 {
 public:
-    // Opens the existing file read-write (never creating it); nullptr when it
-    // is missing or not a database.
+    // The program's open connection to the existing file, or a new one opened
+    // read-write (never creating the file); nullptr when it is missing or not
+    // a database.
     static std::shared_ptr<Connection> open(const QString& path, const QString& fileName);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -41,9 +44,27 @@ public:
     // A prepared statement of this connection for the SQL text, kept for reuse.
     QSqlQuery& statement(const QString& sql);
 
+    // Around a record set's write of one row of `table`: a write that changed
+    // that row alone, as the update hook reported it, needs no check of the
+    // table's row count afterwards.
+    struct ChangeMark {
+        long long total = 0, hooked = 0;
+    };
+    ChangeMark changeMark() const;
+    void accountWrite(const ChangeMark& before, const TableInfo& table);
+    // A row that may have changed without the hook telling (the old place of
+    // a row whose key changed): it is read again before the next find.
+    void noteChange(const TableInfo& table, qint64 rowid);
+
+    // Bytes held by the in-memory columns of every table of the file.
+    std::size_t heldBytes() const;
+
 private:
     Connection() = default;
+    static std::shared_ptr<Connection> openNew(const QString& path, const QString& fileName);
+    bool hasMoved() const;
     void dropStaleCaches();
+    void noteRow(const char* table, qint64 rowid);
     static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
     static void onRollback(void* self);
 
@@ -56,6 +77,8 @@ private:
     long long schemaVersion_ = -1;
     long long totalChanges_ = 0;
     long long hookedChanges_ = 0;
+    long long hookedTotal_ = 0;
+    long long accountedChanges_ = 0; // changes of record-set writes known row by row
     bool allStale_ = false;
     std::vector<std::unique_ptr<TableCache>> caches_;
     std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> statements_;

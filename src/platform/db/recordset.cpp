@@ -253,6 +253,7 @@ struct Recordset::Impl {
         QSqlQuery& q = conn->statement(sql);
         for (int i = 0; i < binds.size(); ++i)
             q.bindValue(i, binds[i]);
+        const Connection::ChangeMark before = conn->changeMark();
         if (!q.exec()) {
             error = writeErrorText(failureCode(q.lastError()), removing);
             q.finish();
@@ -260,6 +261,7 @@ struct Recordset::Impl {
         }
         const int changed = std::max(q.numRowsAffected(), 0);
         q.finish();
+        conn->accountWrite(before, *info);
         return changed;
     }
 
@@ -289,10 +291,37 @@ struct Recordset::Impl {
         return &cache.matches(criteria.node().get());
     }
 
+    // The criteria's one row when it is `key = value`: the row if it is in the
+    // set and matches; empty when the criteria is of another form. The rows
+    // are then neither read nor searched.
+    std::optional<std::vector<qint64>> keyMatch(const Criteria& criteria) const
+    {
+        std::optional<qint64> row;
+        if (!keyEquality(*info, criteria.node().get(), &row))
+            return std::nullopt;
+        std::vector<qint64> rows;
+        if (row && isMember(*row) && exists(*row))
+            rows.push_back(*row);
+        return rows;
+    }
+
     void find(const Criteria& criteria, Step s)
     {
         dropBuffer();
         noMatch = true;
+        if (const auto keyed = keyMatch(criteria)) {
+            if (keyed->empty())
+                return;
+            const qint64 r = keyed->front();
+            const bool placed = s == Step::First || s == Step::Last ||
+                                (s == Step::After && (bof || (!eof && r > current))) ||
+                                (s == Step::Before && (eof || (!bof && r < current)));
+            if (placed) {
+                goTo(r);
+                noMatch = false;
+            }
+            return;
+        }
         const std::vector<qint64>* ids = nullptr;
         const RowBits* hits = matches(criteria, &ids);
         if (!hits || ids->empty())
@@ -568,6 +597,8 @@ bool Recordset::update()
         d->addOwn(r);
         d->lastModified = r;
     } else if (const int key = d->keyColumn(); key >= 0 && d->buffer.count(key)) {
+        // No hook reports the row leaving its old place.
+        d->conn->noteChange(*d->info, d->editRow);
         // A new key moves the row: it stays the set's row, and current when it was.
         if (const std::optional<qint64> moved = d->rowWithKey(d->buffer[key])) {
             d->addOwn(*moved);
@@ -636,6 +667,8 @@ bool Recordset::noMatch() const
 
 int Recordset::count(const Criteria& criteria) const
 {
+    if (const auto keyed = d->keyMatch(criteria))
+        return int(keyed->size());
     const std::vector<qint64>* ids = nullptr;
     const RowBits* hits = d->matches(criteria, &ids);
     if (!hits)
@@ -663,14 +696,18 @@ QVector<QVariant> Recordset::values(const Criteria& criteria, const QString& fie
         d->error = d->unknownFieldText(field);
         return out;
     }
-    const std::vector<qint64>* ids = nullptr;
-    const RowBits* hits = d->matches(criteria, &ids);
-    if (!hits)
-        return out;
     std::vector<qint64> rows;
-    for (std::size_t i = hits->nextSet(0); i != RowBits::npos; i = hits->nextSet(i + 1))
-        if (d->isMember((*ids)[i]))
-            rows.push_back((*ids)[i]);
+    if (auto keyed = d->keyMatch(criteria)) {
+        rows = std::move(*keyed);
+    } else {
+        const std::vector<qint64>* ids = nullptr;
+        const RowBits* hits = d->matches(criteria, &ids);
+        if (!hits)
+            return out;
+        for (std::size_t i = hits->nextSet(0); i != RowBits::npos; i = hits->nextSet(i + 1))
+            if (d->isMember((*ids)[i]))
+                rows.push_back((*ids)[i]);
+    }
 
     // The stored values (the cache holds folded texts), a fixed number of rows
     // per statement so the prepared statement is reused; the last batch

@@ -313,6 +313,23 @@ std::string criteriaKey(const Criteria::Node* node)
     return key + ")";
 }
 
+bool keyEquality(const TableInfo& info, const Criteria::Node* node, std::optional<qint64>* row)
+{
+    if (!node || node->op != Criteria::Op::Equals)
+        return false;
+    const int c = info.find(node->field);
+    if (c < 0 || !info.columns[c].rowid)
+        return false;
+    row->reset();
+    // As the comparison over the held rows: by value, a non-number matches nothing.
+    const Number v = toNumber(node->value);
+    if (v.valid && v.isInt)
+        *row = v.i;
+    else if (v.valid && std::trunc(v.d) == v.d && std::fabs(v.d) < 9.0e18)
+        *row = qint64(v.d);
+    return true;
+}
+
 // ---- the held columns
 
 struct TableCache::Cell {
@@ -518,6 +535,17 @@ bool TableCache::registerFunctions(sqlite3* db)
 {
     return sqlite3_create_function_v2(db, "fz_cache_row", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
                                       &cacheRow, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::size_t TableCache::heldBytes() const
+{
+    std::size_t bytes = rowids_.capacity() * sizeof(qint64) + memo_.size() / 8;
+    for (const auto& col : columns_)
+        if (col)
+            bytes += col->text.capacity() + (col->start.capacity() + col->size.capacity()) * 4 +
+                     col->type.capacity() + col->ints.capacity() * sizeof(qint64) +
+                     col->reals.capacity() * sizeof(double);
+    return bytes;
 }
 
 void TableCache::invalidate()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,9 @@ public:
     // result is kept for repeated finds with the same criteria.
     const RowBits& matches(const Criteria::Node* node);
 
+    // Bytes the held rows take.
+    std::size_t heldBytes() const;
+
     // Registers the SQL function that load() reads rows through.
     static bool registerFunctions(sqlite3* db);
 
@@ -108,3 +112,8 @@ private:
 
 // A text that identifies criteria with their values, for the kept result.
 std::string criteriaKey(const Criteria::Node* node);
+
+// Whether the criteria is the key field equal to a value (`Number = 5`),
+// which names one row at most: then true, with `row` that row's rowid, or
+// empty when no row can match (a value that is not a whole number).
+bool keyEquality(const TableInfo& info, const Criteria::Node* node, std::optional<qint64>* row);
