@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+// A data set of `contracts` contracts (see largestdataset.h), made once per
+// run; the run stops when it cannot be made.
+QString dataSet(int contracts);
+
+// A file opened with SQLite alone, a connection of its own: the raw pass
+// that each figure is set beside, and another program's writes.
+class RawFile
+{
+public:
+    RawFile(const QString& folder, const char* file);
+    ~RawFile();
+    RawFile(const RawFile&) = delete;
+    RawFile& operator=(const RawFile&) = delete;
+
+    // The statement for the SQL text, prepared once and reset for reuse.
+    sqlite3_stmt* statement(const char* sql);
+    // Steps through every row of the statement; the number of rows.
+    int run(sqlite3_stmt* stmt);
+
+private:
+    sqlite3* db_ = nullptr;
+    std::vector<std::pair<const char*, sqlite3_stmt*>> statements_;
+};
