@@ -29,3 +29,36 @@ CREATE TABLE Path (
   exp2 TEXT
 );
 INSERT INTO Path DEFAULT VALUES;
+-- The contracts of the last contract list, copied unchanged in list order
+-- (rebuilt from empty by each list). Number is the contract's, not a key.
+CREATE TABLE Expired (
+  Number INTEGER,
+  Data TEXT,
+  Data_Fisk TEXT,
+  Variantt TEXT,
+  End_Data TEXT,
+  Model TEXT,
+  Number_EKA TEXT,
+  Number_FP TEXT,
+  Ime_Obekt TEXT,
+  Adres_Obekt TEXT,
+  Dan_Sl TEXT,
+  Dan_Number TEXT,
+  Phone TEXT,
+  Ime_Firma TEXT,
+  Adres_Firma TEXT,
+  phyn INTEGER,
+  mol TEXT,
+  bulst TEXT,
+  poluch TEXT,
+  oso TEXT,
+  yn1 INTEGER,
+  yn2 INTEGER,
+  yn3 INTEGER,
+  tx1 TEXT,
+  tx2 TEXT,
+  tx3 TEXT,
+  tx4 TEXT,
+  tx5 TEXT,
+  tx6 TEXT
+);

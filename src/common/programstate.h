@@ -26,7 +26,7 @@ public:
 
     FirmSettings firm;
     // The non-blank technician names, trimmed, in table order;
-    // TechnicianNames[i - 1] is element i of the design.
+    // TechnicianNames[i - 1] is technician number i (numbered from 1).
     QStringList TechnicianNames;
     int TechnicianCount = 0;
 

@@ -43,7 +43,26 @@ F eventField(const char* field, int width, const char* box, const char* option, 
     return f;
 }
 
-QVector<F> build()
+// The event's date: s_data in the slot of the selected event.
+F eventDate(const char* field, const char* option)
+{
+    F f = eventField(field, 10, "s_data", option, "");
+    f.marksEvent = true;
+    return f;
+}
+
+// The termination reason. Tedora takes only the digits of the three named
+// reasons (anything else is "0", another reason) and leaves a blank when the
+// record is no termination.
+F reason()
+{
+    F f = eventField("prekr_p", 1, "s_reason", "Option3", "0", Fill::Zeros, WB::InBrowser);
+    f.lineChoices = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    f.lineUnselected = QStringLiteral(" ");
+    return f;
+}
+
+QVector<F> fields()
 {
     return {
         code(1),
@@ -81,10 +100,10 @@ QVector<F> build()
         code(10),
         text(10, "tehn", 50, "s_tehn", WB::No),
         code(11),
-        eventField("data_svid", 10, "s_data", "Option1", ""),
-        eventField("data_dog", 10, "s_data", "Option2", ""),
-        eventField("data_prekr", 10, "s_data", "Option3", ""),
-        eventField("prekr_p", 1, "s_reason", "Option3", "0", Fill::Zeros, WB::InBrowser),
+        eventDate("data_svid", "Option1"),
+        eventDate("data_dog", "Option2"),
+        eventDate("data_prekr", "Option3"),
+        reason(),
         code(12),
         text(12, "nmb_dog", 10, "dog_nmb", WB::No, Fill::Trimmed),
         text(12, "data_start", 10, "data_start", WB::No),
@@ -94,12 +113,111 @@ QVector<F> build()
     };
 }
 
+// The fields with their columns: each group's fields follow its code.
+QVector<F> build()
+{
+    QVector<F> layout = fields();
+    int group = -1;
+    int position = 1;
+    for (F& f : layout) {
+        if (f.group != group) {
+            group = f.group;
+            position = 1;
+        }
+        if (group > 0) {
+            f.position = position;
+            position += f.width;
+        }
+    }
+    return layout;
+}
+
+using C = ReportCheck;
+using T = ReportCheck::Test;
+
+C check(T test, const char* box, const char* message = "", bool fiscoraOnly = false)
+{
+    C c{test, QString::fromLatin1(box), QString::fromUtf8(message), {}, {}, fiscoraOnly};
+    return c;
+}
+
+QVector<C> checks()
+{
+    C notBoth = check(T::NotBoth, "dan_nmb", "Въведете само Данъчен номер или само ЕГН.");
+    notBoth.other = QStringLiteral("egene");
+    C either = check(T::Either, "dan_nmb", "Въведете Данъчен номер или ЕГН.");
+    either.other = QStringLiteral("egene");
+    C technician = check(T::Technician, "s_tehn", "Изберете сервизен техник.");
+    technician.typedMessage = QStringLiteral("Въведете сервизен техник.");
+    return {
+        notBoth,
+        either,
+        check(T::Filled, "bulst", "Въведете Булстат."),
+        check(T::Filled, "firma", "Въведете име на Фирма."),
+        check(T::Filled, "f_town", "Въведете населено място на Фирмата."),
+        check(T::Filled, "f_addres", "Въведете адрес на Фирмата."),
+        check(T::Filled, "mol1", "Въведете Управител на Фирмата."),
+        check(T::Filled, "obekt", "Въведете име на обекта."),
+        check(T::Filled, "ob_town", "Въведете населено място на обекта."),
+        check(T::Filled, "ob_adres", "Въведете адрес на обекта."),
+        check(T::Filled, "f_tdd", "Въведете ТДД по месторегистрация на Фирмата."),
+        check(T::Filled, "tdd_adres", "Въведете адрес на ТДД по месторегистрация на Фирмата.", true),
+        check(T::Filled, "model", "Въведете модел на Фискалното Устройство."),
+        check(T::Filled, "sv_nmb", "Въведете номер на свидетелството от ДАМТН."),
+        check(T::Date, "sv_data", "Въведете дата на свидетелството от ДАМТН."),
+        check(T::Filled, "nmb_eka", "Въведете номер на Фискалното Устройство."),
+        check(T::Filled, "nmb_fp", "Въведете номер на Фискалната памет."),
+        check(T::Filled, "s_name", "Въведете име на сервизната фирма."),
+        check(T::Filled, "s_town", "Въведете населено място на сервизната фирма."),
+        check(T::Filled, "s_adres", "Въведете адрес на сервизната фирма."),
+        technician,
+        // An unreadable contract date is stored empty; the save goes on.
+        check(T::DateOrEmpty, "data_start", "", true),
+        check(T::DateOrEmpty, "data_end", "", true),
+        check(T::DateOrToday, "s_data"),
+    };
+}
+
 } // namespace
 
 const QVector<ReportRecordField>& reportRecordLayout()
 {
     static const QVector<ReportRecordField> layout = build();
     return layout;
+}
+
+const ReportRecordField& reportRecordField(const QString& name)
+{
+    static const ReportRecordField none;
+    for (const ReportRecordField& f : reportRecordLayout())
+        if (f.field == name)
+            return f;
+    return none;
+}
+
+int reportLineLength(int line)
+{
+    int length = 0;
+    if (line >= 1 && line <= kReportLineCount)
+        for (const ReportRecordField& f : reportRecordLayout())
+            if (f.group == line)
+                length += f.width;
+    return length;
+}
+
+QString reportLineFieldName(int line)
+{
+    if (line >= 1 && line <= kReportLineCount)
+        for (const ReportRecordField& f : reportRecordLayout())
+            if (f.group == line && f.fill == Fill::Constant)
+                return f.field;
+    return {};
+}
+
+const QVector<ReportCheck>& reportChecks()
+{
+    static const QVector<ReportCheck> steps = checks();
+    return steps;
 }
 
 QString reportFieldValue(const ReportRecordField& field, const QString& boxText)

@@ -15,7 +15,8 @@ namespace tedora
 
 frmAbout::frmAbout(TedoraState& state) : WorkingWindow(state.windows(), QStringLiteral("frmAbout"))
 {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A normal dialog frame, so the desktop can move and close it like any box.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(twipsSize(7140, 3600));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(20, 110, 170));

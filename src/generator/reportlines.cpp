@@ -1,20 +1,18 @@
 #include "generator/reportlines.h"
 
 #include "common/procedures.h"
+#include "common/reportboxes.h"
 #include "generator/tedorastate.h"
 #include "lists/listsprogram.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/clock.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QWidget>
@@ -25,109 +23,19 @@ namespace tedora
 namespace
 {
 
-using F = ReportLineField;
-using Fill = ReportLineField::Fill;
-
-const int kLineLengths[kReportLineCount] = {31, 177, 142, 27, 62, 242, 18, 18, 142, 52, 33};
-
-QVector<F> build()
-{
-    // Each line's fields after its group code, with their widths; the
-    // positions follow from the widths.
-    struct Piece {
-        int line;
-        int width;
-        Fill fill;
-        const char* box;
-        const char* option;
-    };
-    const Piece pieces[] = {
-        {1, 10, Fill::Blanks, "dan_nmb", nullptr},      {1, 10, Fill::Blanks, "egene", nullptr},
-        {1, 9, Fill::Blanks, "bulst", nullptr},         {2, 50, Fill::Blanks, "firma", nullptr},
-        {2, 25, Fill::Blanks, "f_town", nullptr},       {2, 50, Fill::Blanks, "f_addres", nullptr},
-        {2, 50, Fill::Blanks, "mol1", nullptr},         {3, 50, Fill::Blanks, "obekt", nullptr},
-        {3, 25, Fill::Blanks, "ob_town", nullptr},      {3, 50, Fill::Blanks, "ob_adres", nullptr},
-        {3, 15, Fill::Blanks, "ob_phone", nullptr},     {4, 25, Fill::Blanks, "f_tdd", nullptr},
-        {5, 30, Fill::Blanks, "model", nullptr},        {5, 30, Fill::Blanks, "cru", nullptr},
-        {6, 240, Fill::Blanks, "kolonki", nullptr},     {7, 6, Fill::Blanks, "sv_nmb", nullptr},
-        {7, 10, Fill::Blanks, "sv_data", nullptr},      {8, 8, Fill::Blanks, "nmb_eka", nullptr},
-        {8, 8, Fill::Zeros, "nmb_fp", nullptr},         {9, 50, Fill::Blanks, "s_name", nullptr},
-        {9, 25, Fill::Blanks, "s_town", nullptr},       {9, 50, Fill::Blanks, "s_adres", nullptr},
-        {9, 15, Fill::Blanks, "s_phone", nullptr},      {10, 50, Fill::Blanks, "s_tehn", nullptr},
-        {11, 10, Fill::EventDate, "s_data", "Option1"}, {11, 10, Fill::EventDate, "s_data", "Option2"},
-        {11, 10, Fill::EventDate, "s_data", "Option3"}, {11, 1, Fill::Reason, "s_reason", nullptr},
-    };
-    QVector<F> layout;
-    int line = 0;
-    int position = 0;
-    for (const Piece& p : pieces) {
-        if (p.line != line) {
-            line = p.line;
-            F code;
-            code.line = line;
-            code.position = 1;
-            code.width = 2;
-            code.fill = Fill::Code;
-            layout.append(code);
-            position = 3;
-        }
-        F f;
-        f.line = p.line;
-        f.position = position;
-        f.width = p.width;
-        f.fill = p.fill;
-        f.box = QString::fromLatin1(p.box);
-        if (p.option)
-            f.option = QString::fromLatin1(p.option);
-        layout.append(f);
-        position += p.width;
-    }
-    return layout;
-}
-
-bool optionSelected(const QWidget* window, const QString& name)
-{
-    const auto* option = window->findChild<const QAbstractButton*>(name);
-    return option && option->isChecked();
-}
-
 void selectOption(QWidget* window, const QString& name)
 {
     if (auto* option = window->findChild<QAbstractButton*>(name))
         option->setChecked(true);
 }
 
-// The termination reason: a digit 1 to 3 typed exactly, else "0"; a blank
-// for the other two events.
-QString reasonCharacter(const QWidget* window)
+// Tedora's lines: groups 1 to 11 of the report record.
+bool inLines(const ReportRecordField& f)
 {
-    if (!optionSelected(window, QStringLiteral("Option3")))
-        return QStringLiteral(" ");
-    const QString reason = controlText(window, QStringLiteral("s_reason"));
-    if (reason == QLatin1String("1") || reason == QLatin1String("2") || reason == QLatin1String("3"))
-        return reason;
-    return QStringLiteral("0");
+    return f.group >= 1 && f.group <= kReportLineCount;
 }
 
-QString fieldText(const F& f, const QWidget* window)
-{
-    switch (f.fill) {
-    case Fill::Code:
-        return QStringLiteral("%1").arg(f.line, 2, 10, QLatin1Char('0'));
-    case Fill::Blanks:
-        return PadRight(f.width, controlText(window, f.box));
-    case Fill::Zeros:
-        return PadLeftZero(f.width, controlText(window, f.box));
-    case Fill::EventDate:
-        return PadRight(f.width, optionSelected(window, f.option) ? controlText(window, f.box) : QString());
-    case Fill::Reason:
-        return reasonCharacter(window);
-    }
-    return {};
-}
-
-// Paints its text one reason per line: a line starts at each digit that
-// is followed by a hyphen.
+// Paints its text one reason per line.
 class ReasonLegend : public QLabel
 {
 public:
@@ -136,47 +44,18 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        static const QRegularExpression reasonStart(QStringLiteral("\\s+(?=\\d-)"));
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(contentsRect(), int(alignment()), text().split(reasonStart).join(u'\n'));
+        painter.drawText(contentsRect(), int(alignment()), reasonLegendLines(text()).join(u'\n'));
     }
 };
 
-void focusBox(QWidget* window, const QString& name)
-{
-    if (auto* box = window->findChild<QWidget*>(name))
-        box->setFocus(Qt::OtherFocusReason);
-}
-
 } // namespace
 
-const QVector<ReportLineField>& reportLineLayout()
+QStringList reasonLegendLines(const QString& legend)
 {
-    static const QVector<ReportLineField> layout = build();
-    return layout;
-}
-
-int reportLineLength(int line)
-{
-    return line >= 1 && line <= kReportLineCount ? kLineLengths[line - 1] : 0;
-}
-
-QString reportLineFieldName(int line)
-{
-    return QStringLiteral("id%1").arg(line);
-}
-
-void setReportBoxText(QWidget* window, const QString& name, const QString& text)
-{
-    QObject* box = window ? window->findChild<QObject*>(name) : nullptr;
-    if (auto* edit = qobject_cast<QLineEdit*>(box)) {
-        edit->setText(text);
-        edit->setCursorPosition(0);
-    } else if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->isEditable()) {
-        combo->setEditText(text);
-        combo->lineEdit()->setCursorPosition(0);
-    }
+    static const QRegularExpression reasonStart(QStringLiteral("\\s+(?=\\d-)"));
+    return legend.split(reasonStart);
 }
 
 QLabel* reasonLegend(QWidget* parent, const QRect& geometry)
@@ -259,18 +138,16 @@ QFrame* boxFrame(QWidget* parent, const QRect& place)
 
 QStringList buildReportLines(const QWidget* window)
 {
-    QStringList lines;
-    for (const F& f : reportLineLayout()) {
-        if (f.fill == Fill::Code)
-            lines.append(QString());
-        lines.last() += fieldText(f, window);
-    }
+    QStringList lines(kReportLineCount);
+    for (const ReportRecordField& f : reportRecordLayout())
+        if (inLines(f))
+            lines[f.group - 1] += reportFieldFromBoxes(f, window, ReportProgram::Tedora);
     return lines;
 }
 
 QString buildReportLogDate(const QWidget* window)
 {
-    return PadRight(10, controlText(window, QStringLiteral("s_data")));
+    return reportFieldFromBoxes(reportRecordField(QStringLiteral("data_log")), window, ReportProgram::Tedora);
 }
 
 bool writeReportLines(Recordset& records, const QWidget* window)
@@ -317,26 +194,16 @@ void presetReportBoxes(TedoraState& state, QWidget* window)
 
 void cutReportLines(QWidget* window, const QStringList& lines)
 {
-    for (const F& f : reportLineLayout()) {
-        const QString line = lines.value(f.line - 1);
-        const QString part = line.mid(f.position - 1, f.width);
-        switch (f.fill) {
-        case Fill::Code:
-            break;
-        case Fill::Blanks:
-        case Fill::Zeros:
+    for (const ReportRecordField& f : reportRecordLayout()) {
+        if (!inLines(f) || f.box.isEmpty())
+            continue;
+        const QString part = lines.value(f.group - 1).mid(f.position - 1, f.width);
+        if (!f.marksEvent) {
             setReportBoxText(window, f.box, part);
-            break;
-        case Fill::EventDate:
+        } else if (!part.trimmed().isEmpty()) {
             // A later filled slot wins over an earlier one.
-            if (!part.trimmed().isEmpty()) {
-                setReportBoxText(window, f.box, part);
-                selectOption(window, f.option);
-            }
-            break;
-        case Fill::Reason:
             setReportBoxText(window, f.box, part);
-            break;
+            selectOption(window, f.option);
         }
     }
 }
@@ -346,83 +213,6 @@ void showReportRecord(TedoraState& state, QWidget* window, const Recordset* reco
     presetReportBoxes(state, window);
     if (records && records->hasCurrent())
         cutReportLines(window, storedReportLines(*records));
-}
-
-bool checkReportInput(TedoraState& state, QWidget* window, TechnicianBox technician)
-{
-    Messages& messages = state.messages();
-    auto blank = [window](const char* box) {
-        return controlText(window, QString::fromLatin1(box)).trimmed().isEmpty();
-    };
-    auto stop = [&](const char* text, const char* box) {
-        messages.inform(QString::fromUtf8(text));
-        focusBox(window, QString::fromLatin1(box));
-        return false;
-    };
-
-    const bool taxNumber = !blank("dan_nmb");
-    const bool personalNumber = !blank("egene");
-    if (taxNumber && personalNumber)
-        return stop("Въведете само Данъчен номер или само ЕГН.", "dan_nmb");
-    if (!taxNumber && !personalNumber)
-        return stop("Въведете Данъчен номер или ЕГН.", "dan_nmb");
-
-    struct Required {
-        const char* box;
-        const char* message;
-    };
-    static const Required beforeCertificateDate[] = {
-        {"bulst", "Въведете Булстат."},
-        {"firma", "Въведете име на Фирма."},
-        {"f_town", "Въведете населено място на Фирмата."},
-        {"f_addres", "Въведете адрес на Фирмата."},
-        {"mol1", "Въведете Управител на Фирмата."},
-        {"obekt", "Въведете име на обекта."},
-        {"ob_town", "Въведете населено място на обекта."},
-        {"ob_adres", "Въведете адрес на обекта."},
-        {"f_tdd", "Въведете ТДД по месторегистрация на Фирмата."},
-        {"model", "Въведете модел на Фискалното Устройство."},
-        {"sv_nmb", "Въведете номер на свидетелството от ДАМТН."},
-    };
-    for (const Required& r : beforeCertificateDate)
-        if (blank(r.box))
-            return stop(r.message, r.box);
-
-    QString date;
-    if (CheckDate(messages, controlText(window, QStringLiteral("sv_data")), date) != 0)
-        return stop("Въведете дата на свидетелството от ДАМТН.", "sv_data");
-    setReportBoxText(window, QStringLiteral("sv_data"), date);
-
-    static const Required afterCertificateDate[] = {
-        {"nmb_eka", "Въведете номер на Фискалното Устройство."},
-        {"nmb_fp", "Въведете номер на Фискалната памет."},
-        {"s_name", "Въведете име на сервизната фирма."},
-        {"s_town", "Въведете населено място на сервизната фирма."},
-        {"s_adres", "Въведете адрес на сервизната фирма."},
-    };
-    for (const Required& r : afterCertificateDate)
-        if (blank(r.box))
-            return stop(r.message, r.box);
-    if (blank("s_tehn"))
-        return stop(technician == TechnicianBox::PickList ? "Изберете сервизен техник."
-                                                          : "Въведете сервизен техник.",
-                    "s_tehn");
-
-    // An unreadable event date becomes today's.
-    const QString eventBox = QStringLiteral("s_data");
-    if (CheckDate(messages, controlText(window, eventBox), date) != 0) {
-        setReportBoxText(window, eventBox, state.clock().shortDate().left(10));
-        if (CheckDate(messages, controlText(window, eventBox), date) != 0)
-            return false;
-    }
-    setReportBoxText(window, eventBox, date);
-    return true;
-}
-
-bool confirmReportSave(TedoraState& state, QWidget* window, TechnicianBox technician)
-{
-    return checkReportInput(state, window, technician) &&
-           state.messages().ask(QStringLiteral("Данните ще бъдат записани. Сигурни ли сте?"));
 }
 
 } // namespace tedora

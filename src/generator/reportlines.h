@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/reportlayout.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -18,37 +20,12 @@ class TedoraState;
 
 // A report record of free.db tdd_spr is stored as the eleven finished lines
 // "01".."11" of the report file (fields id1..id11) and its log date
-// (data_log). This table is the one layout of those lines: the entry window
-// and the records window build the lines from their boxes by it and cut the
-// stored lines back into the boxes by it. Boxes are found by name, so any
-// window with boxes of these names can use it.
-struct ReportLineField {
-    enum class Fill {
-        Code,      // the two-digit group code
-        Blanks,    // trimmed, blanks on the right to the width (PadRight)
-        Zeros,     // trimmed, "0" on the left to the width (PadLeftZero)
-        EventDate, // s_data while `option` is selected, else blanks
-        Reason,    // the termination reason character
-    };
-    int line = 0;     // 1..11
-    int position = 0; // 1-based column of the first character in the line
-    int width = 0;
-    Fill fill = Fill::Blanks;
-    QString box;    // empty for the group code
-    QString option; // EventDate: Option1, Option2 or Option3
-};
-
-inline constexpr int kReportLineCount = 11;
-
-// Every field of the eleven lines in line order, each line's fields in order.
-const QVector<ReportLineField>& reportLineLayout();
-// The length of line 1..11: 31, 177, 142, 27, 62, 242, 18, 18, 142, 52, 33.
-int reportLineLength(int line);
-// The tdd_spr field that stores line 1..11: "id1".."id11".
-QString reportLineFieldName(int line);
-
-// Sets a text box's text or a pick list's text part.
-void setReportBoxText(QWidget* window, const QString& name, const QString& text);
+// (data_log), built from the boxes by the one report record table of
+// common/reportlayout.h and cut back into the boxes by it. Boxes are found by
+// name, so any window with boxes of these names can use it.
+using ::kReportLineCount;
+using ::reportLineFieldName;
+using ::reportLineLength;
 
 // The eleven lines built from the window's boxes as they stand (index 0 is
 // line "01"); the event date goes into the slot of the selected option.
@@ -82,6 +59,9 @@ void showReportRecord(TedoraState& state, QWidget* window, const Recordset* reco
 // label holding the legend's text, which shows each reason on a line of its
 // own (plain word wrapping would break the lines after the hyphens).
 QLabel* reasonLegend(QWidget* parent, const QRect& geometry);
+// The legend's lines: a line starts at each digit that is followed by a
+// hyphen, and the blanks before it go.
+QStringList reasonLegendLines(const QString& legend);
 
 // A box of the report windows and the label before it; twips. A box without
 // a label text shares the label of the box before it.
@@ -100,20 +80,5 @@ QVector<ReportBoxPlace> reportBoxPlaces(ReportWindow window);
 void styleBox(QWidget* box, const QString& name, const QRect& place, const QFont& font);
 // A plain box frame of border 2 around a group of controls.
 QFrame* boxFrame(QWidget* parent, const QRect& place);
-
-// How the window offers the technician; each has its own message when the
-// technician is blank ("Изберете сервизен техник." for the pick list,
-// "Въведете сервизен техник." for the text box).
-enum class TechnicianBox { PickList, TextBox };
-
-// The input checks of a save, in order: the first that fails shows its
-// message, puts the focus into its box and gives false. A readable
-// certificate date is written back into sv_data as dd.mm.yyyy; an unreadable
-// event date is replaced by today's date; s_data is written back as
-// dd.mm.yyyy. False without a focus move when today's date cannot be read.
-bool checkReportInput(TedoraState& state, QWidget* window, TechnicianBox technician);
-// checkReportInput, then the question "Данните ще бъдат записани. Сигурни
-// ли сте?"; true when the checks pass and the answer is Yes.
-bool confirmReportSave(TedoraState& state, QWidget* window, TechnicianBox technician);
 
 } // namespace tedora

@@ -1,5 +1,6 @@
 #include "generator/svidgen.h"
 
+#include "common/reportboxes.h"
 #include "generator/reportlines.h"
 #include "generator/tedorastate.h"
 #include "lists/listsprogram.h"
@@ -193,12 +194,8 @@ void svidGen::ShowCurrentReport()
 
 void svidGen::SaveCurrentReport()
 {
-    if (!records_)
+    if (!records_ || !onRecord_)
         return;
-    if (!onRecord_) {
-        state_.messages().inform(QStringLiteral("Справката е изтрита и не може да бъде записана."));
-        return;
-    }
     records_->edit();
     if (!writeReportLines(*records_, this) || !records_->update()) {
         state_.messages().inform(records_->errorText());
@@ -275,21 +272,38 @@ void svidGen::Last_Click()
     moveTo(selectionCount());
 }
 
+bool svidGen::shownRecordExists()
+{
+    // Found again at the click: the entry window may have deleted it since
+    // it was shown.
+    if (findPosition(ReportListPosition))
+        return true;
+    state_.messages().inform(QStringLiteral(
+        "Справката вече не съществува (изтрита е междувременно) и е премахната от избраните справки."));
+    dropShownRecord();
+    return false;
+}
+
 void svidGen::Update_Click()
 {
-    if (records_ && confirmReportSave(state_, this, TechnicianBox::TextBox))
+    if (records_ && shownRecordExists() && confirmReportSave(state_, this, ReportProgram::Tedora))
         SaveCurrentReport();
 }
 
 void svidGen::deleter_Click()
 {
-    if (!records_ || !state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
+    if (!records_ || !shownRecordExists() ||
+        !state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
         return;
-    // A record deleted elsewhere only leaves the selection.
-    if (onRecord_ && !records_->remove()) {
+    if (!records_->remove()) {
         state_.messages().inform(records_->errorText());
         return;
     }
+    dropShownRecord();
+}
+
+void svidGen::dropShownRecord()
+{
     state_.ReportRecordIds.resize(selectionCount());
     if (ReportListPosition >= 1 && ReportListPosition <= state_.ReportRecordIds.size())
         state_.ReportRecordIds.remove(ReportListPosition - 1);

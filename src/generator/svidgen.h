@@ -65,6 +65,13 @@ private:
     // Sets the position (kept within the selection), finds it and shows it.
     void moveTo(int p);
     void closeTable();
+    // True when the record at the position still exists; otherwise says so,
+    // drops it from the selection and shows the next one.
+    bool shownRecordExists();
+    // Takes the key at the position out of the selection and shows the
+    // record that followed (or the new last one); closes the window when
+    // none is left.
+    void dropShownRecord();
     // Every record of the table.
     static Criteria everyRecord();
     // The stored lines of the selected records in selection order; keys

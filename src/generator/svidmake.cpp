@@ -1,5 +1,6 @@
 #include "generator/svidmake.h"
 
+#include "common/reportboxes.h"
 #include "generator/reportlines.h"
 #include "generator/tedorastate.h"
 #include "lists/listsprogram.h"
@@ -217,7 +218,9 @@ void svidMake::ShowCurrentReport()
 
 void svidMake::SaveReportRecord()
 {
-    const bool appending = RecordMode == New;
+    // A report deleted meanwhile in the records window has no row left to
+    // rewrite: what was typed is stored as a new report rather than lost.
+    const bool appending = RecordMode == New || !rs_->hasCurrent();
     if (appending)
         rs_->addNew(); // appended and written in one transaction
     else
@@ -238,7 +241,7 @@ void svidMake::SaveReportRecord()
 
 void svidMake::Update_Click()
 {
-    if (confirmReportSave(state_, this, TechnicianBox::PickList))
+    if (confirmReportSave(state_, this, ReportProgram::Tedora))
         SaveReportRecord();
 }
 
@@ -252,13 +255,12 @@ void svidMake::deleter_Click()
 {
     if (RecordMode == New)
         return;
-    if (rs_->recordCount() == 0) {
-        RecordMode = New;
-        ShowCurrentReport();
-        return;
-    }
-    // The row shown may have been deleted by the records window meanwhile.
+    // The row shown may have been deleted by the records window meanwhile
+    // (perhaps the table's last): there is nothing left to delete, and
+    // nothing to rewrite either.
     if (!rs_->hasCurrent()) {
+        state_.messages().inform(QStringLiteral("Справката вече е изтрита."));
+        RecordMode = New;
         ShowCurrentReport();
         return;
     }

@@ -1,5 +1,7 @@
 #include "register/dogovor.h"
 
+#include "common/firmsettings.h"
+
 namespace
 {
 
@@ -240,4 +242,17 @@ PageModel dogovorDesign()
     addVariantTable(page);
     addClosingTerms(page);
     return page;
+}
+
+void fillDogovorFirmLines(PageModel& page, const FirmSettings& firm)
+{
+    page.setField(QStringLiteral("start2"), QStringLiteral("     1. ") + firm.FirmName +
+                                                QStringLiteral(", представляван от ") + firm.ServiceHead +
+                                                QStringLiteral(" , наричан за краткост по-долу СЕРВИЗ и:"));
+    page.setField(QStringLiteral("start3"),
+                  firm.FirmName +
+                      QStringLiteral(" Е УПЪЛНОМОЩЕН ОТ ДАМТН ДА ПОДДЪРЖА ЕЛЕКТРОННИ КАСОВИ АПАРАТИ С"));
+    page.setField(QStringLiteral("start33"), QStringLiteral("ФИСКАЛНА ПАМЕТ С УДОСТОВЕРЕНИЯ ") + firm.CertNumbers);
+    page.setField(QStringLiteral("start4"), QStringLiteral("ЗА КОНТАКТИ : ") + firm.ServiceAddress +
+                                                QStringLiteral(", тел.: ") + firm.ContractPhones);
 }

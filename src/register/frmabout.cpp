@@ -12,7 +12,8 @@
 
 frmAbout::frmAbout(FiscoraState& state) : WorkingWindow(state.windows(), QStringLiteral("frmAbout"))
 {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A normal dialog frame, so the desktop can move and close it like any box.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(twipsSize(6240, 3480));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(250, 168, 10));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/workingwindow.h"
+#include "register/contractwindow.h"
 
 #include <QString>
 
@@ -14,7 +14,7 @@ class Recordset;
 
 // Fiscora's main window: shows one contract of Kasi_all at a time (the
 // current row of MainRecordset) and opens every other working window.
-class Servise : public WorkingWindow
+class Servise : public ContractWindow
 {
     Q_OBJECT
 public:
@@ -59,15 +59,10 @@ private:
     // of the print buttons (servise_print.cpp).
     void connectEditing();
     void connectPrinting();
-    // Start-up steps 1 to 8; false when a file or table could not be opened
+    // Reads every data file the window needs (pick lists, settings, the
+    // contracts) before it shows anything; false when a file or table could not be opened
     // (the message naming it has been shown and nothing was replaced).
     bool loadAll();
-    bool readPickList(const QString& file, QStringList& items);
-    void fillPickList(QComboBox* box, QStringList items);
-    void showText(QWidget* box, const QVariant& value);
-    void showDate(QLineEdit* box, const QVariant& value);
-    void showEmpty();
-    void showCounters();
     // The text search of FindNext and FindPrevious (servise_edit.cpp).
     void findText(bool forward);
     // First, Prev, Next and Last: one step through the contracts, then the
@@ -75,36 +70,7 @@ private:
     void moveBy(void (*step)(Recordset&));
     void openWindow(const QString& name);
 
-    FiscoraState& state_;
-
 public:
-    // Contract controls, in the order of the rows on the window.
-    QLabel* Number = nullptr;
-    QLineEdit* data = nullptr;
-    QLineEdit* end_data = nullptr;
-    QComboBox* Variantt = nullptr;
-    QLabel* Expired1 = nullptr;
-    QLabel* uved_data1 = nullptr;
-    QCheckBox* uved1 = nullptr;
-    QLabel* prekr_data1 = nullptr;
-    QCheckBox* prekr1 = nullptr;
-    QComboBox* model = nullptr;
-    QLineEdit* Number_EKA = nullptr;
-    QLineEdit* Number_FP = nullptr;
-    QLineEdit* Data_Fisk = nullptr;
-    QComboBox* Dan_sl = nullptr;
-    QLineEdit* Dan_Number = nullptr;
-    QLineEdit* bulst = nullptr;
-    QLineEdit* Ime_Firma = nullptr;
-    QLineEdit* Adres_Firma = nullptr;
-    QLineEdit* Ime_Obekt = nullptr;
-    QLineEdit* Adres_Obekt = nullptr;
-    QLineEdit* phone = nullptr;
-    QCheckBox* phyn = nullptr;
-    QLineEdit* mol = nullptr;
-    QLabel* Label23 = nullptr;
-    QLabel* Label22 = nullptr;
-    QLabel* Label25 = nullptr;
     QLineEdit* Search_dg = nullptr;
     QLineEdit* Find = nullptr;
 };

@@ -27,25 +27,6 @@ Recordset* withContract(FiscoraState& state)
     return rs && rs->hasCurrent() ? rs : nullptr;
 }
 
-// A text is stored trimmed; a blank one as a single blank, never empty.
-QVariant textRule(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? kBlank : trimmed;
-}
-
-// A date is stored as dd.mm.yyyy; a blank box, or one that does not read as a
-// date (CheckDate has said so), gives no value.
-QVariant dateRule(Messages& messages, const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return QVariant();
-    QString date;
-    if (CheckDate(messages, text, date) != 0)
-        return QVariant();
-    return date;
-}
-
 QVariant yesNo(bool on)
 {
     return on ? 1 : 0;
@@ -129,7 +110,7 @@ void Servise::Duplicate_Click()
     rs->setValue(QStringLiteral("Data"), state_.clock().shortDate());
     rs->setValue(QStringLiteral("Phone"), phone->text());
     if (!end_data->text().trimmed().isEmpty())
-        rs->setValue(QStringLiteral("End_Data"), dateRule(messages, end_data->text()));
+        rs->setValue(QStringLiteral("End_Data"), storedDate(end_data->text()));
     rs->setValue(QStringLiteral("Variantt"), Variantt->currentText());
     rs->setValue(QStringLiteral("Model"), model->currentText());
     rs->setValue(QStringLiteral("Number_EKA"), Number_EKA->text());
@@ -138,7 +119,7 @@ void Servise::Duplicate_Click()
     if (!Dan_Number->text().trimmed().isEmpty())
         rs->setValue(QStringLiteral("Dan_Number"), Dan_Number->text());
     if (!Data_Fisk->text().trimmed().isEmpty())
-        rs->setValue(QStringLiteral("Data_Fisk"), dateRule(messages, Data_Fisk->text()));
+        rs->setValue(QStringLiteral("Data_Fisk"), storedDate(Data_Fisk->text()));
     rs->setValue(QStringLiteral("Ime_Firma"), Ime_Firma->text());
     rs->setValue(QStringLiteral("Adres_Firma"), Adres_Firma->text());
     rs->setValue(QStringLiteral("Ime_Obekt"), Ime_Obekt->text());
@@ -164,44 +145,9 @@ void Servise::Update_Click()
     Recordset* rs = withContract(state_);
     if (!rs)
         return;
-    Messages& messages = state_.messages();
     Expired1->setText(kBlank);
-
-    const bool wasNotified = rs->value(QStringLiteral("yn1")).toInt() != 0;
-    rs->edit();
-    rs->setValue(QStringLiteral("Data"), dateRule(messages, data->text()));
-    // A contract that stays notified keeps the date of its first notification.
-    if (!wasNotified && uved1->isChecked()) {
-        rs->setValue(QStringLiteral("tx1"), state_.clock().shortDate() + QStringLiteral(" г."));
-        rs->setValue(QStringLiteral("yn1"), yesNo(true));
-    } else if (wasNotified && !uved1->isChecked()) {
-        rs->setValue(QStringLiteral("tx1"), kBlank);
-        rs->setValue(QStringLiteral("yn1"), yesNo(false));
-    }
-    rs->setValue(QStringLiteral("Phone"), textRule(phone->text()));
-    rs->setValue(QStringLiteral("End_Data"), dateRule(messages, end_data->text()));
-    rs->setValue(QStringLiteral("Variantt"), textRule(Variantt->currentText()));
-    rs->setValue(QStringLiteral("Model"), textRule(model->currentText()));
-    rs->setValue(QStringLiteral("Number_EKA"), textRule(Number_EKA->text()));
-    rs->setValue(QStringLiteral("Number_FP"), textRule(Number_FP->text()));
-    rs->setValue(QStringLiteral("Dan_Sl"), textRule(Dan_sl->currentText()));
-    rs->setValue(QStringLiteral("Dan_Number"), textRule(Dan_Number->text()));
-    rs->setValue(QStringLiteral("Data_Fisk"), dateRule(messages, Data_Fisk->text()));
-    rs->setValue(QStringLiteral("Ime_Firma"), textRule(Ime_Firma->text()));
-    rs->setValue(QStringLiteral("Adres_Firma"), textRule(Adres_Firma->text()));
-    rs->setValue(QStringLiteral("Ime_Obekt"), textRule(Ime_Obekt->text()));
-    rs->setValue(QStringLiteral("Adres_Obekt"), textRule(Adres_Obekt->text()));
-    rs->setValue(QStringLiteral("mol"), textRule(mol->text()));
-    rs->setValue(QStringLiteral("bulst"), textRule(bulst->text()));
-    rs->setValue(QStringLiteral("phyn"), yesNo(phyn->isChecked()));
-    rs->setValue(QStringLiteral("yn2"), yesNo(prekr1->isChecked()));
-    if (!rs->update()) {
-        // The boxes keep what the user typed, so nothing is lost.
-        const QString error = rs->errorText();
-        rs->cancelUpdate();
-        messages.inform(error);
+    if (!storeContractRow(*rs))
         return;
-    }
 
     Expired1->setText(kBlank);
     ShowContract();

@@ -5,6 +5,7 @@
 #include "common/procedures.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/messages.h"
+#include "register/dogovor.h"
 #include "register/fiscorastate.h"
 
 #include <QCheckBox>
@@ -51,17 +52,7 @@ void Servise::Print_Dogovor_Click()
     if (!page)
         return;
 
-    const FirmSettings& firm = state_.firm;
-    page->setField(QStringLiteral("start2"), QStringLiteral("     1. ") + firm.FirmName +
-                                                 QStringLiteral(", представляван от ") + firm.ServiceHead +
-                                                 QStringLiteral(" , наричан за краткост по-долу СЕРВИЗ и:"));
-    page->setField(QStringLiteral("start3"),
-                   firm.FirmName +
-                       QStringLiteral(" Е УПЪЛНОМОЩЕН ОТ ДАМТН ДА ПОДДЪРЖА ЕЛЕКТРОННИ КАСОВИ АПАРАТИ С"));
-    page->setField(QStringLiteral("start33"),
-                   QStringLiteral("ФИСКАЛНА ПАМЕТ С УДОСТОВЕРЕНИЯ ") + firm.CertNumbers);
-    page->setField(QStringLiteral("start4"), QStringLiteral("ЗА КОНТАКТИ : ") + firm.ServiceAddress +
-                                                 QStringLiteral(", тел.: ") + firm.ContractPhones);
+    fillDogovorFirmLines(*page, state_.firm);
     page->setField(QStringLiteral("Number"), Number->text());
 
     if (!data->text().trimmed().isEmpty()) {

@@ -43,19 +43,26 @@ const ColumnDesign kColumns[] = {
 
 const char* const kFields[] = {"Number", "End_Data", "Ime_Obekt", "Adres_Obekt", "Model", "Number_EKA"};
 
-// A row cell: its border stays black whatever colour its text takes (a
-// plain frame would be drawn in the text colour).
+// A row cell: its border is drawn in the palette's Shadow colour, black, so it
+// stays black whatever colour its text takes (a plain frame would be drawn in
+// the text colour).
 class Cell : public QLabel
 {
 public:
-    explicit Cell(QWidget* parent) : QLabel(parent) { setContentsMargins(1, 1, 1, 1); }
+    explicit Cell(QWidget* parent) : QLabel(parent)
+    {
+        setContentsMargins(1, 1, 1, 1);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Shadow, Qt::black);
+        setPalette(pal);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         QLabel::paintEvent(event);
         QPainter painter(this);
-        painter.setPen(Qt::black);
+        painter.setPen(palette().color(QPalette::Shadow));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 };

@@ -56,7 +56,7 @@ private:
     std::unique_ptr<Recordset> view_;
     QVector<QLabel*> cells_[ColumnCount]; // elements 0..12 of each column
 
-    QVector<int> ClientContractNumbers; // element k of the design is [k - 1]
+    QVector<int> ClientContractNumbers; // row k of the list (from 1) is [k - 1]
     int ClientContractCount = 0;
     bool FirmListActive = false;
     QString ListedTaxNumber;

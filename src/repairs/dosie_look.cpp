@@ -64,7 +64,7 @@ const ColumnDesign kColumns[] = {
 };
 const char* const kLabelNames[] = {"Label1", "Label2", "Label4", "Label6"};
 
-// &H000701FE of the design, a BGR value.
+// The current row is drawn in red (BGR 0x0701FE).
 const QColor kCurrentRowText(0xFE, 0x01, 0x07);
 
 // The text a control of the main window shows; empty when there is none.

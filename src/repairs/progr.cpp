@@ -159,6 +159,7 @@ void Progr::buildControls()
 bool Progr::Form_Load()
 {
     const Clock& clock = state_.clock();
+    appendedLines_.clear();
     remont1->setPlainText(QStringLiteral(" "));
     datain1->setText(clock.shortDate());
     dataout1->setText(clock.shortDate());
@@ -235,10 +236,23 @@ void Progr::Update_Click()
     RewriteDossierDate(state_.messages(), datain1);
     RewriteDossierDate(state_.messages(), dataout1);
 
+    // One opening is one reprogramming: a later click rewrites the line this
+    // opening appended for the contract, by its key, rather than adding a
+    // copy. A contract the main window has moved to gets a line of its own;
+    // a line deleted meanwhile is appended again.
+    const QString contract = dossierValue(mainText(QStringLiteral("Number")));
+    const auto appended = appendedLines_.constFind(contract);
+    if (appended != appendedLines_.constEnd())
+        dosie->findFirst(field(QStringLiteral("nmbr")).equals(*appended));
+    const bool rewriting = appended != appendedLines_.constEnd() && !dosie->noMatch();
+    if (rewriting)
+        dosie->edit();
+    else
+        dosie->addNew();
+
     // A reprogramming ends when the device goes back: the end is the hand-back.
     const QString dataout = dossierValue(dataout1->text());
     const QString hourout = dossierValue(hourout1->text());
-    dosie->addNew();
     dosie->setValue(QStringLiteral("datain"), dossierValue(datain1->text()));
     dosie->setValue(QStringLiteral("hourin"), dossierValue(hourin1->text()));
     dosie->setValue(QStringLiteral("remont"), dossierValue(remont1->toPlainText()));
@@ -246,9 +260,14 @@ void Progr::Update_Click()
     dosie->setValue(QStringLiteral("hourend"), hourout);
     dosie->setValue(QStringLiteral("dataout"), dataout);
     dosie->setValue(QStringLiteral("hourout"), hourout);
-    dosie->setValue(QStringLiteral("dognmbr"), dossierValue(mainText(QStringLiteral("Number"))));
-    if (!dosie->update())
+    dosie->setValue(QStringLiteral("dognmbr"), contract);
+    if (!dosie->update()) {
         state_.messages().inform(dosie->errorText());
+        dosie->cancelUpdate();
+        return;
+    }
+    if (!rewriting && dosie->setBookmark(dosie->lastModified()))
+        appendedLines_.insert(contract, dosie->value(QStringLiteral("nmbr")).toLongLong());
 }
 
 void Progr::Exits_Click()

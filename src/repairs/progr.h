@@ -2,6 +2,9 @@
 
 #include "platform/ui/workingwindow.h"
 
+#include <QHash>
+#include <QString>
+
 class FiscoraState;
 class QLineEdit;
 class QPlainTextEdit;
@@ -29,6 +32,9 @@ private:
     QString mainText(const QString& name) const;
 
     FiscoraState& state_;
+    // The key (nmbr) of the dossier line this opening appended, by the
+    // contract it was stored for.
+    QHash<QString, qint64> appendedLines_;
 
     // Boxes, in tab order.
     QPlainTextEdit* Promeni = nullptr;

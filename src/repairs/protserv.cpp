@@ -191,12 +191,6 @@ QString protServContacts(const QString& phones)
 
 void fillProtServ(PageModel& page, const ProtServContent& content)
 {
-    auto blank = [](const QString& text) {
-        for (QChar c : text)
-            if (c != QLatin1Char(' '))
-                return false;
-        return true;
-    };
     const std::pair<const char*, const QString*> device[] = {
         {"kasa_typ", &content.kasaTyp}, {"kasa_nbr", &content.kasaNbr}, {"nbr_fp", &content.nbrFp},
         {"firma", &content.firma},      {"dan_nbr", &content.danNbr},
@@ -208,8 +202,7 @@ void fillProtServ(PageModel& page, const ProtServContent& content)
     for (int copy = 0; copy < 2; ++copy) {
         page.setField(protServField(QStringLiteral("nbr"), copy), content.nbr);
         for (const auto& [name, text] : device)
-            if (!content.deviceOnlyWhenNotBlank || !blank(*text))
-                page.setField(protServField(QString::fromLatin1(name), copy), *text);
+            page.setField(protServField(QString::fromLatin1(name), copy), *text);
         for (const auto& [name, text] : boxes)
             page.setField(protServField(QString::fromLatin1(name), copy), *text);
         for (int i = 0; i < protServChecks().size(); ++i)

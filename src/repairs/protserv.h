@@ -48,10 +48,6 @@ struct ProtServContent {
     QString contacts;
     // Device and owner: kasa_typ, kasa_nbr, nbr_fp, firma, dan_nbr.
     QString kasaTyp, kasaNbr, nbrFp, firma, danNbr;
-    // When set, a device or owner text that is blank after trimming blanks
-    // leaves its fields as they are (the reprint of a stored protocol);
-    // otherwise every text is written, empty or not (the print at intake).
-    bool deviceOnlyWhenNotBlank = false;
     QString phone, problem, plomba, srok, zabel;
     // In the order of protServChecks().
     std::array<bool, 8> checks{};

@@ -58,6 +58,15 @@ const Accessory kAccessories[] = {
     {"kokili", "Държачи за хартия", 5640, 2160, 2175},
 };
 
+// The main window's device is the protocol's when the numbers agree as the
+// searches compare them: without the blanks around them and without regard
+// to letter case.
+bool sameDevice(const QString& mainNumber, const QString& protocolNumber)
+{
+    const QString main = TrimBlanks(mainNumber);
+    return !main.isEmpty() && main.compare(TrimBlanks(protocolNumber), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 Serv_look::Serv_look(FiscoraState& state)
@@ -205,15 +214,9 @@ bool Serv_look::Form_Load()
         closeTable();
         return false;
     }
-    const QString number = deviceNumber();
-    if (!number.isEmpty()) {
-        const Recordset::Bookmark saved = ProtocolRecordset->bookmark();
-        ProtocolRecordset->moveFirst();
-        ProtocolRecordset->findNext(field(QStringLiteral("nbr_fp")).equals(number));
-        if (ProtocolRecordset->noMatch())
-            ProtocolRecordset->setBookmark(saved);
-    }
-    ShowServiceProtocol();
+    // The device's earliest protocol, as First finds it; the first row when
+    // the main window shows no device or one without a protocol.
+    navigate(Move::First);
     return true;
 }
 
@@ -286,13 +289,13 @@ void Serv_look::navigate(Move move)
         const Criteria device = field(QStringLiteral("nbr_fp")).equals(number);
         const Recordset::Bookmark saved = rows.bookmark();
         switch (move) {
+        // Over the whole table: the device's protocol may well stand in the
+        // table's first or last row (the newest protocol is always last).
         case Move::First:
-            rows.moveFirst();
-            rows.findNext(device);
+            rows.findFirst(device);
             break;
         case Move::Last:
-            rows.moveLast();
-            rows.findPrevious(device);
+            rows.findLast(device);
             break;
         case Move::Next:
             rows.findNext(device);
@@ -332,7 +335,18 @@ void Serv_look::Update_Click()
     if (!ProtocolRecordset)
         return;
     // A protocol that is gone has no number to file a line under.
-    if (ProtocolRecordset->hasCurrent()) {
+    if (ProtocolRecordset->hasCurrent() && !TrimBlanks(remont1->toPlainText()).isEmpty()) {
+        // The line goes to the contract the main window shows; when that is
+        // another device's contract, the line would land in a stranger's
+        // dossier. The typed boxes stay, so the user can go back and store.
+        const QString protocolDevice = ProtocolRecordset->value(QStringLiteral("nbr_fp")).toString();
+        if (!sameDevice(deviceNumber(), protocolDevice)) {
+            state_.messages().inform(
+                QStringLiteral("Протоколът е за фискална памет %1, а основният прозорец показва друго "
+                               "устройство. Данните не са записани в досието.")
+                    .arg(TrimBlanks(protocolDevice)));
+            return;
+        }
         QString error;
         if (!SaveProtocolDossierRow(state_, this, *ProtocolRecordset, &error) && !error.isEmpty())
             state_.messages().inform(error);
@@ -350,18 +364,27 @@ bool Serv_look::FillStoredProtocolTemplate()
     const Recordset& row = *ProtocolRecordset;
     auto stored = [&](const char* name) { return row.value(QString::fromLatin1(name)).toString(); };
 
+    // A blank device or owner field prints as a single blank, never as what
+    // an earlier fill left in a preview still open: that would print another
+    // protocol's device or owner on this one.
+    auto storedOrBlank = [&](const char* name) {
+        const QString text = stored(name);
+        return TrimBlanks(text).isEmpty() ? QStringLiteral(" ") : text;
+    };
+
     ProtServContent content;
     content.nbr = stored("nbr");
     // An unreadable date has shown its message; the sentence goes without it.
+    // A protocol stored without a date has none to show and nothing to report.
     QString dateForm;
-    if (FormatDocDate(state_.messages(), stored("date"), dateForm) != 0)
+    const QString date = stored("date");
+    if (!TrimBlanks(date).isEmpty() && FormatDocDate(state_.messages(), date, dateForm) != 0)
         dateForm.clear();
-    content.kasaTyp = stored("kasa_typ");
-    content.kasaNbr = stored("kasa_nbr");
-    content.nbrFp = stored("nbr_fp");
-    content.firma = stored("firma");
-    content.danNbr = stored("dan_nbr");
-    content.deviceOnlyWhenNotBlank = true;
+    content.kasaTyp = storedOrBlank("kasa_typ");
+    content.kasaNbr = storedOrBlank("kasa_nbr");
+    content.nbrFp = storedOrBlank("nbr_fp");
+    content.firma = storedOrBlank("firma");
+    content.danNbr = storedOrBlank("dan_nbr");
     content.phone = phone->text();
     content.problem = problem->text();
     content.plomba = plomba->text();

@@ -26,8 +26,8 @@ public:
     ~Serv_look() override;
 
     // Opens base_kasi.db Serv_Tbl for as long as the window stays open and
-    // shows the device's first protocol after the table's first row (or the
-    // first row). False when the table cannot be read or is empty.
+    // shows the device's first protocol (or the table's first row). False
+    // when the table cannot be read or is empty.
     bool Form_Load() override;
 
     // The protocol shown, for the reprint: nullptr before the load.

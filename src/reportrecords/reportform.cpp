@@ -1,8 +1,6 @@
 #include "reportrecords/reportform.h"
 
-#include "common/procedures.h"
-#include "platform/ui/clock.h"
-#include "platform/ui/messages.h"
+#include "common/reportboxes.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
@@ -126,7 +124,6 @@ void ReportForm::placeBox(QWidget* box, const QString& name, QRect place)
 
 void ReportForm::buildRows(Technician technician, bool spacedDeviceCaption)
 {
-    technician_ = technician;
     for (const BoxPlace& p : kPlaces) {
         const QString name = QString::fromUtf8(p.box);
         if (p.caption) {
@@ -224,88 +221,9 @@ void ReportForm::buildCertificateButtons(int top)
     connect(prints, &QPushButton::clicked, this, &ReportForm::Prints_Click);
 }
 
-bool ReportForm::checksPass()
-{
-    Messages& messages = state_.messages();
-    auto stop = [&](const char* text, QWidget* focus) {
-        messages.inform(QString::fromUtf8(text));
-        focus->setFocus();
-        return false;
-    };
-    const bool taxNumber = !blank(dan_nmb->text());
-    const bool personalNumber = !blank(egene->text());
-    if (taxNumber && personalNumber)
-        return stop("Въведете само Данъчен номер или само ЕГН.", dan_nmb);
-    if (!taxNumber && !personalNumber)
-        return stop("Въведете Данъчен номер или ЕГН.", dan_nmb);
-
-    struct Required {
-        QLineEdit* box;
-        const char* message;
-    };
-    const Required beforeCertificateDate[] = {
-        {bulst, "Въведете Булстат."},
-        {firma, "Въведете име на Фирма."},
-        {f_town, "Въведете населено място на Фирмата."},
-        {f_addres, "Въведете адрес на Фирмата."},
-        {mol1, "Въведете Управител на Фирмата."},
-        {obekt, "Въведете име на обекта."},
-        {ob_town, "Въведете населено място на обекта."},
-        {ob_adres, "Въведете адрес на обекта."},
-        {f_tdd, "Въведете ТДД по месторегистрация на Фирмата."},
-        {tdd_adres, "Въведете адрес на ТДД по месторегистрация на Фирмата."},
-        {model, "Въведете модел на Фискалното Устройство."},
-        {sv_nmb, "Въведете номер на свидетелството от ДАМТН."},
-    };
-    for (const Required& r : beforeCertificateDate)
-        if (blank(r.box->text()))
-            return stop(r.message, r.box);
-
-    QString date;
-    if (CheckDate(messages, sv_data->text(), date) != 0)
-        return stop("Въведете дата на свидетелството от ДАМТН.", sv_data);
-    sv_data->setText(date);
-
-    const Required afterCertificateDate[] = {
-        {nmb_eka, "Въведете номер на Фискалното Устройство."},
-        {nmb_fp, "Въведете номер на Фискалната памет."},
-        {s_name, "Въведете име на сервизната фирма."},
-        {s_town, "Въведете населено място на сервизната фирма."},
-        {s_adres, "Въведете адрес на сервизната фирма."},
-    };
-    for (const Required& r : afterCertificateDate)
-        if (blank(r.box->text()))
-            return stop(r.message, r.box);
-    if (blank(controlText(s_tehn)))
-        return stop(technician_ == Technician::Picked ? "Изберете сервизен техник."
-                                                      : "Въведете сервизен техник.",
-                    s_tehn);
-    return true;
-}
-
-bool ReportForm::rewriteDates()
-{
-    Messages& messages = state_.messages();
-    // An unreadable contract date is stored empty; the save goes on.
-    for (QLineEdit* box : {data_start, data_end}) {
-        QString date;
-        CheckDate(messages, box->text(), date);
-        box->setText(date);
-    }
-    QString date;
-    if (CheckDate(messages, s_data->text(), date) != 0) {
-        s_data->setText(state_.clock().shortDate().left(10));
-        if (CheckDate(messages, s_data->text(), date) != 0)
-            return false;
-    }
-    s_data->setText(date);
-    return true;
-}
-
 bool ReportForm::readyToStore()
 {
-    return checksPass() && rewriteDates() &&
-           state_.messages().ask(QStringLiteral("Данните ще бъдат записани. Сигурни ли сте?"));
+    return confirmReportSave(state_, this, ReportProgram::Fiscora);
 }
 
 void ReportForm::Exits_Click()

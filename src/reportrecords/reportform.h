@@ -45,7 +45,7 @@ protected:
     static int rowTop(int row);
     static bool blank(const QString& text);
 
-    // Update's common part: the 21 checks in their order (the first that fails
+    // Update's common part: the checks in their order (the first that fails
     // shows its message and takes the focus to its box), then the dates read
     // into their stored form, then the question. True to go on and store.
     bool readyToStore();
@@ -97,10 +97,6 @@ private slots:
     void Prints_Click();
 
 private:
-    bool checksPass();
-    bool rewriteDates();
-
     const QFont captionFont_;
     const QFont boxFont_;
-    Technician technician_ = Technician::Picked;
 };

@@ -1,35 +1,16 @@
 #include "reportrecords/reportrecord.h"
 
-#include "common/reportlayout.h"
+#include "common/reportboxes.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPair>
 #include <QVector>
 #include <QWidget>
 
 namespace
 {
-
-void setBoxText(QWidget* window, const QString& name, const QString& text)
-{
-    QObject* box = window->findChild<QObject*>(name);
-    if (auto* edit = qobject_cast<QLineEdit*>(box))
-        edit->setText(text);
-    else if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->isEditable())
-        combo->setEditText(text);
-}
-
-bool optionSelected(QWidget* window, const QString& name)
-{
-    auto* option = window->findChild<QAbstractButton*>(name);
-    return option && option->isChecked();
-}
 
 using WriteBacks = QVector<QPair<QString, QString>>; // box, stored value
 
@@ -40,11 +21,7 @@ bool writeFields(Recordset& records, QWidget* window, bool browser, WriteBacks& 
 {
     using WB = ReportRecordField::WriteBack;
     for (const ReportRecordField& f : reportRecordLayout()) {
-        QString source;
-        if (!f.box.isEmpty())
-            source = (f.option.isEmpty() || optionSelected(window, f.option)) ? controlText(window, f.box)
-                                                                              : f.otherwise;
-        const QString value = reportFieldValue(f, source);
+        const QString value = reportFieldFromBoxes(f, window, ReportProgram::Fiscora);
         if (!records.setValue(f.field, value))
             return false;
         if (f.writeBack == WB::Yes || (f.writeBack == WB::InBrowser && browser) ||
@@ -57,7 +34,7 @@ bool writeFields(Recordset& records, QWidget* window, bool browser, WriteBacks& 
 void showStored(QWidget* window, const WriteBacks& writeBacks)
 {
     for (const auto& [box, value] : writeBacks)
-        setBoxText(window, box, value);
+        setReportBoxText(window, box, value);
 }
 
 bool fail(QString* error, const QString& text)

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -104,9 +103,10 @@ TEST(TedoraPeriod, ButtonsWearTheWindowsBlue)
     ASSERT_NE(w, nullptr);
     for (const char* name : {"Spravka", "Exits"}) {
         QWidget* button = controlWidget(w, name);
-        // A point of the button's face left of its picture.
-        const QColor face = button->grab().toImage().pixelColor(4, button->height() / 2);
+        const QColor face = button->palette().color(QPalette::Button);
+        EXPECT_EQ(face, w->palette().color(QPalette::Window)) << name;
         EXPECT_GT(face.blue(), face.red() + 60) << name << " " << face.name().toStdString();
+        EXPECT_TRUE(button->styleSheet().isEmpty()) << name; // a style sheet would override the palette
     }
 }
 

@@ -290,7 +290,8 @@ TEST(TedoraServise, AboutBoxShowsItsTextsAndClosesOnlyByItsButton)
     EXPECT_EQ(text(about, "lblDescription"),
               "Безплатна програма за попълване и генериране на файл със справка за ТДД");
     EXPECT_EQ(text(about, "lblVersion"), "Версия 1.0.0");
-    EXPECT_TRUE(about->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(about->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(about->windowFlags() & Qt::WindowTitleHint);
     click(about, "Exits");
     settle();
     EXPECT_FALSE(p.state().windows().isOpen("frmAbout"));

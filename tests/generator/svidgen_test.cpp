@@ -205,7 +205,8 @@ TEST(TedoraRecords, UpdateRewritesTheShownRecordInPlace)
     click(w, "Next");
     setText(w, "firma", "  Нова фирма ");
     setChecked(w, "Option3", true);
-    setText(w, "s_reason", "2");
+    // Typed into the blank the box showed for a certificate issue.
+    setText(w, "s_reason", " 2");
     setText(w, "s_data", "5.4.2004");
     p.messages().answer(true);
     click(w, "Update");
@@ -373,6 +374,54 @@ TEST(TedoraRecords, RecordsOfOneDayKeepTheirOrderAndTheRecordShownStaysTheOneSav
     EXPECT_EQ(shownTag(w), "C");
     click(w, "First");
     EXPECT_EQ(shownTag(w), "B");
+}
+
+// The entry window deletes the record this window shows: Update and deleter
+// say so, store and ask nothing, and go on with the next record.
+TEST(TedoraRecords, UpdateOrDeleteOfARecordDeletedElsewhereDropsItAndShowsTheNext)
+{
+    TedoraProgram p;
+    const int a = addReport(p, {"A", "01.03.2004"});
+    const int b = addReport(p, {"B", "02.03.2004"});
+    const int c = addReport(p, {"C", "03.03.2004"});
+    const int d = addReport(p, {"D", "04.03.2004"});
+    QPointer<QWidget> w = openRecords(p, {a, b, c, d});
+    ASSERT_NE(w, nullptr);
+    auto deleteRow = [&p](int key) { p.sql("free.db", QString("DELETE FROM tdd_spr WHERE tdd_id = %1").arg(key)); };
+    const QStringList gone = {
+        "Справката вече не съществува (изтрита е междувременно) и е премахната от избраните справки."};
+
+    // Deleted while shown, with edits typed over it.
+    click(w, "Next");
+    ASSERT_EQ(shownTag(w), "B");
+    deleteRow(b);
+    setText(w, "firma", "Нова фирма");
+    p.messages().clear();
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), gone);
+    EXPECT_EQ(p.state().ReportRecordIds, (QVector<int>{a, c, d}));
+    EXPECT_EQ(shownTag(w), "C");
+    EXPECT_EQ(p.sql("free.db", "SELECT count(*) FROM tdd_spr").value(0).value(0).toInt(), 3);
+
+    // Deleted before it was shown; the last position shows the new last one.
+    deleteRow(d);
+    click(w, "Last");
+    p.messages().clear();
+    click(w, "deleter");
+    EXPECT_EQ(p.messages().shown(), gone);
+    EXPECT_EQ(p.state().ReportRecordIds, (QVector<int>{a, c}));
+    EXPECT_EQ(shownTag(w), "C");
+    EXPECT_EQ(storedRow(p, c), storedLines({"C", "03.03.2004"}));
+
+    // The last selected record gone: the window closes, and no file is written.
+    deleteRow(a);
+    deleteRow(c);
+    click(w, "Update");
+    click(w, "deleter");
+    settle();
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(p.state().ReportRecordCount, 0);
+    EXPECT_FALSE(QFile::exists(tddFilePath(p.folder())));
 }
 
 TEST(TedoraRecords, ARecordDeletedElsewhereLeavesTheSelection)

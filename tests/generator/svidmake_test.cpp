@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFocusEvent>
-#include <QImage>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -182,28 +181,13 @@ TEST(TedoraSvidMake, ButtonsBoxesAndLegendAreReachableAndReadable)
     auto* legend = control<QLabel>(w, "Legend");
     ASSERT_NE(legend, nullptr);
     EXPECT_EQ(legend->text(), "1-кражба на ФУ   2-загубване на ФУ 3-унищожаване на ФУ 0-друга");
-    const QImage image = legend->grab().toImage();
-    QVector<int> lineWidths; // the rightmost white pixel of each line of text
-    bool inLine = false;
-    for (int y = 0; y < image.height(); ++y) {
-        int right = -1;
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) > 200)
-                right = x;
-        if (right < 0) {
-            inLine = false;
-            continue;
-        }
-        if (!inLine)
-            lineWidths.append(0);
-        inLine = true;
-        lineWidths.last() = std::max(lineWidths.last(), right + 1);
-    }
+    const QStringList lines = tedora::reasonLegendLines(legend->text());
+    EXPECT_EQ(lines, QStringList({"1-кражба на ФУ", "2-загубване на ФУ", "3-унищожаване на ФУ", "0-друга"}));
     const QFontMetrics metrics(legend->font());
-    const QStringList reasons = {"1-кражба на ФУ", "2-загубване на ФУ", "3-унищожаване на ФУ", "0-друга"};
-    ASSERT_EQ(lineWidths.size(), reasons.size());
-    for (int i = 0; i < reasons.size(); ++i)
-        EXPECT_NEAR(lineWidths[i], metrics.horizontalAdvance(reasons[i]), 3) << reasons[i].toStdString();
+    const QRect room = legend->contentsRect();
+    EXPECT_LE(lines.size() * metrics.lineSpacing(), room.height());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), room.width()) << line.toStdString();
 }
 
 TEST(TedoraSvidMake, EmptyListsGiveABlankModelAndNoTechnician)
@@ -298,9 +282,19 @@ TEST(TedoraSvidMake, LineElevenHoldsTheDateInTheEventsSlotAndTheReason)
         const char* last;
     };
     const Case cases[] = {
-        {"Option3", "2", 2, "2"},  {"Option3", "1", 2, "1"}, {"Option3", "3", 2, "3"},
-        {"Option3", " 2", 2, "0"}, {"Option3", "5", 2, "0"}, {"Option3", "12", 2, "0"},
-        {"Option3", "", 2, "0"},   {"Option3", " ", 2, "0"}, {"Option1", "2", 0, " "},
+        {"Option3", "2", 2, "2"},
+        {"Option3", "1", 2, "1"},
+        {"Option3", "3", 2, "3"},
+        // Typed into the box's opening blank, before or after it.
+        {"Option3", " 2", 2, "2"},
+        {"Option3", "2 ", 2, "2"},
+        {"Option3", " 3 ", 2, "3"},
+        {"Option3", "5", 2, "0"},
+        {"Option3", "12", 2, "0"},
+        {"Option3", " 1 2", 2, "0"},
+        {"Option3", "", 2, "0"},
+        {"Option3", " ", 2, "0"},
+        {"Option1", "2", 0, " "},
         {"Option2", "1", 1, " "},
     };
     TedoraProgram p;
@@ -633,6 +627,57 @@ TEST(TedoraSvidMake, DeletingTheOnlyRowLeavesANewReport)
     click(w, "deleter");
     EXPECT_EQ(text(w, "firma"), "Въведено");
     EXPECT_EQ(rows(p).size(), 1);
+}
+
+// The records window deletes the report this window shows.
+TEST(TedoraSvidMake, AReportDeletedElsewhereIsSavedAsANewOneAndNotDeletedAgain)
+{
+    TedoraProgram p;
+    for (const char* tag : {"А", "Б"})
+        addRow(p, tag);
+    svidMake* w = openEntry(p);
+    ASSERT_NE(w, nullptr);
+    auto tags = [&p] {
+        QStringList t;
+        for (const auto& row : rows(p))
+            t << row[1].toString().mid(2, 50).trimmed();
+        return t;
+    };
+
+    // Update: the typed report is appended, once; later saves rewrite it.
+    click(w, "First");
+    p.sql("free.db", "DELETE FROM tdd_spr WHERE id2 LIKE '02А%'");
+    fillReport(w);
+    setText(w, "firma", "Написано");
+    // The hand-made row had no service block to show.
+    for (const auto& [box, value] : {std::pair{"s_name", "Сервиз"},
+                                     {"s_town", "Пловдив"},
+                                     {"s_adres", "ул. Марица 12"},
+                                     {"s_tehn", "Петър Димов"}})
+        setText(w, box, value);
+    save(p, w);
+    EXPECT_EQ(tags(), QStringList({"Б", "Написано"}));
+    EXPECT_EQ(w->recordMode(), svidMake::Stored);
+    EXPECT_EQ(text(w, "firma").trimmed(), "Написано");
+    setText(w, "firma", "Поправено");
+    save(p, w);
+    EXPECT_EQ(tags(), QStringList({"Б", "Поправено"}));
+
+    // deleter: says so, asks nothing and starts a new report; and the same
+    // when the deleted report was the table's only one.
+    for (const char* button : {"First", "Last"}) {
+        SCOPED_TRACE(button);
+        click(w, button);
+        p.sql("free.db", QString("DELETE FROM tdd_spr WHERE tdd_id = (SELECT %1(tdd_id) FROM tdd_spr)")
+                             .arg(QString(button) == "First" ? "min" : "max"));
+        p.messages().clear();
+        click(w, "deleter");
+        EXPECT_EQ(p.messages().shown(), QStringList({"Справката вече е изтрита."}));
+        EXPECT_EQ(w->recordMode(), svidMake::New);
+        EXPECT_EQ(text(w, "firma"), "");
+        EXPECT_EQ(text(w, "s_name"), "Сервиз Бета ЕООД");
+    }
+    EXPECT_TRUE(rows(p).isEmpty());
 }
 
 TEST(TedoraSvidMake, LeavingTheModelBoxLooksUpItsCertificate)

@@ -196,12 +196,14 @@ TEST_F(ProgrTest, TheChangesAreCopiedIntoTheDescriptionOnEveryChange)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(ProgrTest, SaveAppendsOneDossierLinePerClickForTheContractShown)
+TEST_F(ProgrTest, SaveAppendsOneLineThenRewritesItByItsKey)
 {
+    // A line of another window before ours: the rewrite must find ours.
+    p.sql("sets.db", "INSERT INTO dosie (remont, dognmbr) VALUES ('чужд ред', '2')");
     QWidget* w = openProgr();
     ASSERT_NE(w, nullptr);
     click(w, "Update"); // the opening's single blank stores nothing
-    EXPECT_TRUE(dossier().isEmpty());
+    EXPECT_EQ(dossier().size(), 1);
 
     setText(w, "remont1", "  Препрограмиране на данъчния номер ");
     setText(w, "hourin1", " 9:15 ");
@@ -209,22 +211,50 @@ TEST_F(ProgrTest, SaveAppendsOneDossierLinePerClickForTheContractShown)
     click(w, "Update");
     click(w, "Update");
 
+    const auto foreign = row({nullptr, nullptr, "чужд ред", nullptr, nullptr, nullptr, nullptr, "2", nullptr});
     const auto line = row({"12.12.2026 г.", "9:15", "Препрограмиране на данъчния номер", "12.12.2026 г.", " ",
                            "12.12.2026 г.", " ", "2", nullptr});
-    EXPECT_EQ(dossier(), (QVector<QVector<QVariant>>{line, line}));
+    EXPECT_EQ(dossier(), (QVector<QVector<QVariant>>{foreign, line}));
     // The rewritten dates stay in their boxes.
     EXPECT_EQ(text(w, "datain1"), "12.12.2026 г.");
     EXPECT_EQ(text(w, "dataout1"), "12.12.2026 г.");
 
-    // The main window moved on: the next line goes to the contract it shows now.
+    // A corrected text rewrites the same line.
+    setText(w, "remont1", "Смяна на адреса на обекта");
+    click(w, "Update");
+    auto rows = dossier();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1][2], "Смяна на адреса на обекта");
+
+    // The main window moved on: that contract gets a line of its own, and the
+    // first contract's line stays where it is.
     click(main, "Prev");
     settle();
     ASSERT_EQ(text(main, "Number"), "1");
     click(w, "Update");
-    const auto rows = dossier();
+    click(w, "Update");
+    rows = dossier();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1][7], "2");
+    EXPECT_EQ(rows[2][7], "1");
+
+    // A line deleted meanwhile is appended again, once.
+    p.sql("sets.db", "DELETE FROM dosie WHERE dognmbr = '1'");
+    click(w, "Update");
+    click(w, "Update");
+    rows = dossier();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[2][7], "1");
     EXPECT_TRUE(p.messages().shown().isEmpty());
+
+    // A new opening is a new reprogramming.
+    click(w, "Exits");
+    settle();
+    w = openProgr();
+    ASSERT_NE(w, nullptr);
+    setText(w, "remont1", "Втора промяна");
+    click(w, "Update");
+    EXPECT_EQ(dossier().size(), 4);
 }
 
 TEST_F(ProgrTest, SaveRewritesEachDateOrBlanksItAfterTheMessage)

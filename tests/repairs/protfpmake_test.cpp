@@ -9,7 +9,10 @@
 #include "repairs/protfptemplate.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -453,4 +456,61 @@ TEST(ProtFpDesign, FixedTextsStayOnTheirOneLineWithinThePage)
          })
         EXPECT_TRUE(texts.contains(t)) << t.toStdString();
     EXPECT_EQ(texts.count("в това число без   ДДС (А)"), 2);
+}
+
+// Every item of the page, one a line: where it stands and what it says.
+static QString modelText(const PageModel& page)
+{
+    QString out;
+    for (const PageItem& i : page.items())
+        out += QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                   .arg(int(i.kind))
+                   .arg(i.left)
+                   .arg(i.top)
+                   .arg(i.width)
+                   .arg(i.height)
+                   .arg(i.name, i.text);
+    return out;
+}
+
+// The test runs itself again in a child process that sees other fonts only
+// (no metric-compatible Arial), and compares the child's page with its own.
+TEST(ProtFpDesign, ThePositionsAreFixedWhateverFontsAreInstalled)
+{
+    const char* const dumpVariable = "FZ_PROTFP_DUMP";
+    if (qEnvironmentVariableIsSet(dumpVariable)) {
+        QFile out(qEnvironmentVariable(dumpVariable));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(modelText(protfpDesign()).toUtf8());
+        return;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile conf(dir.filePath(QStringLiteral("fonts.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write(
+        QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
+                       "<cachedir>%1</cachedir></fontconfig>\n")
+            .arg(dir.path())
+            .toUtf8());
+    conf.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf.fileName());
+    env.insert(QString::fromLatin1(dumpVariable), dir.filePath(QStringLiteral("page.txt")));
+    child.setProcessEnvironment(env);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=ProtFpDesign.ThePositionsAreFixedWhateverFontsAreInstalled")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+
+    QFile dump(dir.filePath(QStringLiteral("page.txt")));
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QStringList there = QString::fromUtf8(dump.readAll()).split(u'\n');
+    const QStringList here = modelText(protfpDesign()).split(u'\n');
+    ASSERT_EQ(there.size(), here.size());
+    for (qsizetype i = 0; i < here.size(); ++i)
+        ASSERT_EQ(there[i].toStdString(), here[i].toStdString()) << "item " << i;
 }

@@ -150,21 +150,21 @@ struct NavigationTest : ServLookTest {
     }
 };
 
-TEST_F(NavigationTest, StepsThroughTheDevicesProtocolsSkippingTheTablesEnds)
+TEST_F(NavigationTest, StepsThroughTheDevicesProtocolsOverTheWholeTable)
 {
     QWidget* w = openBrowser("A");
     ASSERT_NE(w, nullptr);
-    // The search starts after the table's first row.
-    EXPECT_EQ(shownNumber(w), "3");
+    // The device's earliest protocol stands in the table's first row.
+    EXPECT_EQ(shownNumber(w), "1");
 
     const struct {
         const char* button;
         const char* shown;
     } steps[] = {
-        {"Next", "4"},  {"Next", "6"}, {"Next", "6"},                // the latest stays
+        {"Next", "3"},  {"Next", "4"}, {"Next", "6"}, {"Next", "6"}, // the latest stays
         {"Prev", "4"},  {"Prev", "3"}, {"Prev", "1"}, {"Prev", "1"}, // the earliest stays
-        {"Last", "4"},                                               // never the table's last row
-        {"First", "3"},                                              // never the table's first row
+        {"Last", "6"},                                               // the table's last row
+        {"First", "1"},                                              // the table's first row
     };
     for (const auto& s : steps) {
         click(w, s.button);
@@ -174,7 +174,7 @@ TEST_F(NavigationTest, StepsThroughTheDevicesProtocolsSkippingTheTablesEnds)
     // Opening again only raises it, unchanged.
     click(w, "Next");
     EXPECT_EQ(p.open("Serv_look"), w);
-    EXPECT_EQ(shownNumber(w), "4");
+    EXPECT_EQ(shownNumber(w), "3");
 }
 
 TEST_F(NavigationTest, ReadsTheMainWindowsDeviceAtEveryClick)
@@ -184,11 +184,11 @@ TEST_F(NavigationTest, ReadsTheMainWindowsDeviceAtEveryClick)
 
     device("B");
     click(w, "Next");
-    EXPECT_EQ(shownNumber(w), "5");
-    click(w, "First");
     EXPECT_EQ(shownNumber(w), "2");
     click(w, "Last");
     EXPECT_EQ(shownNumber(w), "5");
+    click(w, "First");
+    EXPECT_EQ(shownNumber(w), "2");
 
     // A device with no protocol, and a blank number: nothing moves, but the
     // dossier boxes are shown again.
@@ -198,21 +198,22 @@ TEST_F(NavigationTest, ReadsTheMainWindowsDeviceAtEveryClick)
             setText(w, "remont1", "написано");
             setText(w, "dataend1", "01.01.2001");
             click(w, button);
-            EXPECT_EQ(shownNumber(w), "5") << fp << " " << button;
+            EXPECT_EQ(shownNumber(w), "2") << fp << " " << button;
             EXPECT_EQ(text(w, "remont1"), " ") << fp << " " << button;
             EXPECT_EQ(text(w, "dataend1"), "12.12.2026") << fp << " " << button;
         }
     }
 }
 
-TEST_F(NavigationTest, OpensWhereTheSearchFindsOrOnTheFirstRow)
+TEST_F(NavigationTest, OpensOnTheDevicesEarliestProtocolOrOnTheFirstRow)
 {
     const struct {
         const char* fp;
         const char* shown;
     } cases[] = {
-        {"", "1"},     // blank device: the table's first row
+        {"A", "1"},    // the device's earliest protocol is the table's first row
         {"B", "2"},    // the device's earliest protocol
+        {"", "1"},     // blank device: the table's first row
         {"НЯМА", "1"}, // nothing found: stays on the first row
     };
     for (const auto& c : cases) {
@@ -225,7 +226,7 @@ TEST_F(NavigationTest, OpensWhereTheSearchFindsOrOnTheFirstRow)
     }
 }
 
-TEST_F(ServLookTest, LastStaysWhenTheDevicesOnlyLaterProtocolIsTheTablesLastRow)
+TEST_F(ServLookTest, LastReachesTheNewestProtocolInTheTablesLastRow)
 {
     add({1, "X"});
     add({2, "D"});
@@ -234,10 +235,8 @@ TEST_F(ServLookTest, LastStaysWhenTheDevicesOnlyLaterProtocolIsTheTablesLastRow)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(shownNumber(w), "2");
     click(w, "Last");
-    EXPECT_EQ(shownNumber(w), "2");
-    click(w, "Next");
     EXPECT_EQ(shownNumber(w), "3");
-    click(w, "Last");
+    click(w, "First");
     EXPECT_EQ(shownNumber(w), "2");
 }
 
@@ -291,6 +290,38 @@ TEST_F(ServLookTest, UpdateAppendsTheLineOnceThenEditsIt)
     EXPECT_EQ(dossier(), QVector<QVector<QVariant>>({row({"05.03.2004", "09:30", "Нов текст", "05.03.2004 г.",
                                                           "11:15", " ", "12:00", "42", "125"})}));
     EXPECT_EQ(text(w, "remont1"), "Нов текст");
+}
+
+TEST_F(ServLookTest, UpdateStoresOnlyWhileTheMainWindowShowsTheProtocolsDevice)
+{
+    add({1, "X"});
+    add({2, "FP1"});
+    QWidget* w = openBrowser("FP1");
+    ASSERT_NE(w, nullptr);
+
+    // The main window has moved to another device's contract, or to one
+    // without a fiscal-memory number: nothing stored, the typed text stays.
+    for (const char* other : {"FP2", "  "}) {
+        device(other, "99");
+        setText(w, "remont1", "Сменена платка");
+        p.messages().clear();
+        click(w, "Update");
+        EXPECT_EQ(p.messages().shown(),
+                  QStringList({"Протоколът е за фискална памет FP1, а основният прозорец показва друго "
+                               "устройство. Данните не са записани в досието."}))
+            << other;
+        EXPECT_TRUE(dossier().isEmpty()) << other;
+        EXPECT_EQ(text(w, "remont1"), "Сменена платка") << other;
+    }
+
+    // Back on the device, written as the searches compare it.
+    device(" fp1 ", "17");
+    p.messages().clear();
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    ASSERT_EQ(dossier().size(), 1);
+    EXPECT_EQ(dossier()[0][2].toString(), "Сменена платка");
+    EXPECT_EQ(dossier()[0][7].toString(), "17");
 }
 
 TEST_F(ServLookTest, EachProtocolKeepsItsOwnLine)
@@ -354,6 +385,7 @@ struct ReprintTest : ServLookTest {
         p.sql("base_kasi.db",
               "INSERT INTO Serv_Tbl (nbr, date, time, kasa_typ, kasa_nbr, nbr_fp, firma, dan_nbr)"
               " VALUES (126, '31.02.2004', NULL, '   ', NULL, 'FP1', '', 'Z')");
+        p.sql("base_kasi.db", "INSERT INTO Serv_Tbl (nbr, date, time, nbr_fp) VALUES (127, '  ', '11:45', 'FP1')");
         w = openBrowser("FP1");
         ASSERT_NE(w, nullptr);
     }
@@ -411,7 +443,7 @@ TEST_F(ReprintTest, PreviewFillsBothCopiesFromTheStoredProtocolAndTheDisplay)
     EXPECT_EQ(stateOfFiles(), before);
 }
 
-TEST_F(ReprintTest, ASecondFillKeepsSkippedDeviceFieldsAndEmptiesTheRest)
+TEST_F(ReprintTest, ASecondFillLeavesNothingOfTheEarlierProtocol)
 {
     click(w, "Preview");
     QWidget* preview = p.state().templates().previewWindow("Prot_serv");
@@ -430,16 +462,30 @@ TEST_F(ReprintTest, ASecondFillKeepsSkippedDeviceFieldsAndEmptiesTheRest)
         auto f = [copy](const char* name) { return protServField(name, copy); };
         EXPECT_EQ(page->field(f("nbr")), "126");
         EXPECT_EQ(page->field(protServArrayField("start2", copy)), opening);
-        // Blank, absent or empty device fields keep the earlier protocol's.
-        EXPECT_EQ(page->field(f("kasa_typ")), " Датекс DP-50 ");
-        EXPECT_EQ(page->field(f("kasa_nbr")), "DT123456");
-        EXPECT_EQ(page->field(f("firma")), "Алфа ООД");
+        // Blank, absent or empty device fields print as a blank, never as
+        // the earlier protocol's model, numbers or owner.
+        for (const char* blanked : {"kasa_typ", "kasa_nbr", "firma"})
+            EXPECT_EQ(page->field(f(blanked)), " ") << blanked << copy;
+        EXPECT_EQ(page->field(f("nbr_fp")), "FP1");
         EXPECT_EQ(page->field(f("dan_nbr")), "Z");
         for (const char* emptied : {"phone", "Problem", "plomba", "srok", "zabel"})
             EXPECT_EQ(page->field(f(emptied)), "") << emptied;
         for (const QString& check : protServChecks())
             EXPECT_FALSE(protServChecked(*page, protServField(check, copy))) << check.toStdString();
     }
+}
+
+TEST_F(ReprintTest, AProtocolWithoutADateReprintsWithoutOneAndWithoutAMessage)
+{
+    click(w, "Last");
+    ASSERT_EQ(shownNumber(w), "127");
+    p.messages().clear();
+    click(w, "Prints");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    for (int copy = 0; copy < 2; ++copy)
+        EXPECT_EQ(p.printer().pages()[0].field(protServArrayField("start2", copy)),
+                  "Днес  в 11:45 часа в сервиза на Сервиз Бета ЕООД е приет за ремонт касов апарат ");
 }
 
 TEST_F(ReprintTest, PrintsFillPrintsAndClosesTheTemplate)
@@ -449,7 +495,6 @@ TEST_F(ReprintTest, PrintsFillPrintsAndClosesTheTemplate)
     click(w, "Prints");
     EXPECT_FALSE(p.state().templates().isOpen("Prot_serv"));
     ASSERT_EQ(p.printer().pages().size(), 1);
-    // A fresh template keeps the design's blank in a skipped field.
     EXPECT_EQ(p.printer().pages()[0].field("kasa_typ"), " ");
     EXPECT_EQ(p.printer().pages()[0].field("kasa_typ1"), " ");
     EXPECT_EQ(p.printer().pages()[0].field("nbr1"), "126");

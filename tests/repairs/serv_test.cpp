@@ -315,17 +315,21 @@ TEST_F(ServTest, HandOverWithoutAProtocolOfTheDeviceDoesNothing)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(ServTest, HandOverFindsTheDevicesProtocolAlsoInTheFirstRow)
+TEST_F(ServTest, HandOverFindsTheDevicesProtocolAlsoInTheFirstRowAndTheBrowserOpensOnIt)
 {
-    // The device's only protocol is the first row of the table.
-    p.sql("base_kasi.db", "INSERT INTO Serv_Tbl (nbr, date, time, nbr_fp) VALUES (7, '01.02.2004', '09:00', "
-                          "'02123456')");
+    // The device's earliest protocol is the first row of the table.
+    for (int nbr : {7, 8})
+        p.sql("base_kasi.db", QString("INSERT INTO Serv_Tbl (nbr, date, time, nbr_fp) VALUES (%1, '01.02.2004', "
+                                      "'09:00', '02123456')")
+                                  .arg(nbr));
     start(41);
     setText(w, "phone", "не се пази");
     click(w, "Preview");
     settle();
     EXPECT_FALSE(p.state().windows().isOpen("Serv"));
-    EXPECT_TRUE(p.state().windows().isOpen("Serv_look"));
+    QWidget* browser = p.state().windows().find("Serv_look");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(text(browser, "nbr").startsWith("7  /  "));
 }
 
 TEST(ProtServDesign, TwoCopiesEachInItsHalfWithFixedTextsUncut)
@@ -376,26 +380,6 @@ TEST(ProtServDesign, TwoCopiesEachInItsHalfWithFixedTextsUncut)
     EXPECT_EQ(
         layoutLines(QString("слово ").repeated(200), problem->font, problem->width, problem->height).size(),
         3);
-}
-
-TEST(ProtServFill, ReprintLeavesBlankDeviceTextsAsTheyAre)
-{
-    PageModel page = protServDesign();
-    ProtServContent content;
-    content.kasaTyp = "  ";
-    content.firma = "Алфа";
-    content.deviceOnlyWhenNotBlank = true;
-    content.checks[2] = true;
-    fillProtServ(page, content);
-    EXPECT_EQ(page.field("kasa_typ"), " ");
-    EXPECT_EQ(page.field("kasa_typ1"), " ");
-    EXPECT_EQ(page.field("firma1"), "Алфа");
-    EXPECT_TRUE(protServChecked(page, "pasport1"));
-    EXPECT_FALSE(protServChecked(page, "mastilo1"));
-
-    content.deviceOnlyWhenNotBlank = false;
-    fillProtServ(page, content);
-    EXPECT_EQ(page.field("kasa_typ1"), "  ");
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "platform/ui/windowregistry.h"
 
 #include <QHash>
-#include <QImage>
 
 #include <algorithm>
 
@@ -460,17 +459,6 @@ TEST(svidLook, PrintsTheCertificateOfTheRecordShown)
     EXPECT_TRUE(isOpen(p)); // the browser stays usable
 }
 
-// The dark pixels of the round mark at the left of an option, as the window draws it.
-int darkMarkPixels(QWidget* w, const char* option)
-{
-    const QImage image = w->grab(controlWidget(w, option)->geometry()).toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < std::min(image.height(), image.width()); ++x)
-            dark += image.pixelColor(x, y).lightness() < 100;
-    return dark;
-}
-
 TEST(svidLook, TheChosenEventIsMarkedVisibly)
 {
     TestProgram p;
@@ -478,8 +466,16 @@ TEST(svidLook, TheChosenEventIsMarkedVisibly)
     QWidget* w = openBrowser(p, "17");
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(checked(w, "Option2"));
-    // The option texts are white; the dot of the chosen one must stay dark.
-    EXPECT_GT(darkMarkPixels(w, "Option2"), darkMarkPixels(w, "Option1") + 10);
+    // The option texts are white; the round mark keeps the dark mark on a light
+    // ground (a style sheet colour would whiten the mark too).
+    for (const char* name : {"Option1", "Option2", "Option3"}) {
+        QWidget* option = controlWidget(w, name);
+        const QPalette pal = option->palette();
+        EXPECT_EQ(pal.color(QPalette::WindowText), QColor(Qt::white)) << name;
+        EXPECT_LT(pal.color(QPalette::Text).lightness(), 100) << name;
+        EXPECT_GT(pal.color(QPalette::Base).lightness(), 200) << name;
+        EXPECT_TRUE(option->styleSheet().isEmpty()) << name;
+    }
 }
 
 TEST(svidLook2, ShowsTheRecordsOfTheExpiredContractsBrowser)

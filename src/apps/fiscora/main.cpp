@@ -2,6 +2,7 @@
 #include "platform/print/printer.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/translation.h"
 #include "platform/ui/windowregistry.h"
 #include "register/fiscorastate.h"
 
@@ -10,6 +11,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    installQtBulgarian();
     QApplication::setApplicationName(QStringLiteral("Fiscora"));
 
     // The data files lie beside the program.

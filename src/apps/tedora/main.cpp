@@ -1,6 +1,7 @@
 #include "generator/tedorastate.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/translation.h"
 #include "platform/ui/windowregistry.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    installQtBulgarian();
     QApplication::setApplicationName(QStringLiteral("Tedora"));
 
     // The data files lie beside the program.

@@ -215,16 +215,16 @@ TableCache& Connection::cache(const std::shared_ptr<const TableInfo>& table)
             entry->refresh(handle_, nullptr); // on an error it is dropped and read again
             // Some deletions reach no hook: the row whose key an update changed,
             // a row that a REPLACE pushed out, a whole-table delete. The rows
-            // held can then only be more than the table's. Record sets'
-            // writes are known row by row, so only other changes are checked.
-            const long long unaccounted = totalChanges_ - accountedChanges_;
-            if (entry->checkedChanges() != unaccounted)
+            // held can then only be more than the table's. Counting them reads
+            // the whole table, so it is done only after a change that may
+            // have been one: record sets' writes are known row by row.
+            if (entry->checkedChanges() != unseenChanges())
                 entry->checkRowCount(handle_);
-            entry->setCheckedChanges(unaccounted);
+            entry->setCheckedChanges(unseenChanges());
             return *entry;
         }
     caches_.push_back(std::make_unique<TableCache>(table));
-    caches_.back()->setCheckedChanges(totalChanges_ - accountedChanges_);
+    caches_.back()->setCheckedChanges(unseenChanges());
     return *caches_.back();
 }
 

@@ -41,6 +41,11 @@ public:
     // dropped first.
     TableCache& cache(const std::shared_ptr<const TableInfo>& table);
 
+    // A change of this connection may have removed rows without the update
+    // hook telling (a key that an update changed, a statement of any kind):
+    // the caches count their rows again before their next use.
+    void noteUnhookedRemovals() { ++unhookedRemovals_; }
+
     // A prepared statement of this connection for the SQL text, kept for reuse.
     QSqlQuery& statement(const QString& sql);
 
@@ -64,6 +69,8 @@ private:
     static std::shared_ptr<Connection> openNew(const QString& path, const QString& fileName);
     bool hasMoved() const;
     void dropStaleCaches();
+    // Grows with every change that may have removed rows unseen.
+    long long unseenChanges() const { return totalChanges_ - accountedChanges_ + unhookedRemovals_; }
     void noteRow(const char* table, qint64 rowid);
     static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
     static void onRollback(void* self);
@@ -79,6 +86,7 @@ private:
     long long hookedChanges_ = 0;
     long long hookedTotal_ = 0;
     long long accountedChanges_ = 0; // changes of record-set writes known row by row
+    long long unhookedRemovals_ = 0;
     bool allStale_ = false;
     std::vector<std::unique_ptr<TableCache>> caches_;
     std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> statements_;

@@ -266,6 +266,8 @@ bool Database::exec(const QString& statement, const QVariantList& values, QStrin
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, toStored(values[i]));
     const bool ok = q.exec();
+    // Any statement may have removed rows in a way no hook tells.
+    conn_->noteUnhookedRemovals();
     if (!ok && error)
         *error = QStringLiteral("Грешка във файла %1: %2").arg(fileName_, q.lastError().text());
     q.finish();

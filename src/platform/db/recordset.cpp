@@ -597,9 +597,10 @@ bool Recordset::update()
         d->addOwn(r);
         d->lastModified = r;
     } else if (const int key = d->keyColumn(); key >= 0 && d->buffer.count(key)) {
-        // No hook reports the row leaving its old place.
+        // The hook tells of the new row only, not of the old one gone: it is
+        // read again. A new key moves the row: it stays the set's row, and
+        // current when it was.
         d->conn->noteChange(*d->info, d->editRow);
-        // A new key moves the row: it stays the set's row, and current when it was.
         if (const std::optional<qint64> moved = d->rowWithKey(d->buffer[key])) {
             d->addOwn(*moved);
             if (d->onRow() && d->current == d->editRow)
@@ -731,4 +732,153 @@ QVector<QVariant> Recordset::values(const Criteria& criteria, const QString& fie
         q->finish();
     }
     return out;
+}
+
+namespace
+{
+
+// Binds one value as the layer stores it: no value is NULL, Yes/No and whole
+// numbers are integers.
+int bindStored(sqlite3_stmt* st, int index, const QVariant& value)
+{
+    const QVariant v = toStored(value);
+    if (!v.isValid())
+        return sqlite3_bind_null(st, index);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(st, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = v.toString();
+        return sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * sizeof(char16_t)),
+                                   SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(st, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, column);
+    case SQLITE_TEXT: {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st, column));
+        return QString::fromUtf16(text, sqlite3_column_bytes16(st, column) / int(sizeof(char16_t)));
+    }
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, column)),
+                          sqlite3_column_bytes(st, column));
+    default:
+        return QVariant();
+    }
+}
+
+// A statement of its own, finalised when it goes.
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    ~Statement() { sqlite3_finalize(st); }
+    bool prepare(sqlite3* db, const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        return sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK;
+    }
+};
+
+} // namespace
+
+bool Recordset::readRows(const QStringList& fields, Rows& rows) const
+{
+    rows.clear();
+    QStringList columns;
+    for (const QString& name : fields) {
+        const int c = d->info->find(name);
+        if (c < 0)
+            return d->fail(d->unknownFieldText(name));
+        columns << d->info->columns[c].quoted;
+    }
+    QVariantList binds;
+    const QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                        d->info->quoted + QStringLiteral(" WHERE ") + d->membership(binds) +
+                        QStringLiteral(" ORDER BY rowid");
+    const QString readError = QStringLiteral("Грешка при четене на файла %1.").arg(d->file());
+    Statement q;
+    if (!q.prepare(d->conn->handle(), sql))
+        return d->fail(readError);
+    for (int i = 0; i < binds.size(); ++i)
+        bindStored(q.st, i + 1, binds[i]);
+    const int n = int(columns.size());
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+        QVector<QVariant> row(n);
+        for (int c = 0; c < n; ++c)
+            row[c] = columnValue(q.st, c);
+        rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        rows.clear();
+        return d->fail(readError);
+    }
+    return true;
+}
+
+bool Recordset::replaceAll(const QStringList& fields, const Rows& rows)
+{
+    d->dropBuffer();
+    QStringList columns, marks;
+    for (const QString& name : fields) {
+        const int c = d->info->find(name);
+        if (c < 0)
+            return d->fail(d->unknownFieldText(name));
+        columns << d->info->columns[c].quoted;
+        marks << QStringLiteral("?");
+    }
+    sqlite3* db = d->conn->handle();
+    auto failWith = [&](bool begun) {
+        const QString text = d->writeErrorText(sqlite3_extended_errcode(db), false);
+        if (begun)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return d->fail(text);
+    };
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failWith(false);
+    std::vector<qint64> added;
+    added.reserve(std::size_t(rows.size()));
+    {
+        Statement remove, insert;
+        if (!remove.prepare(db, QStringLiteral("DELETE FROM ") + d->info->quoted) ||
+            sqlite3_step(remove.st) != SQLITE_DONE)
+            return failWith(true);
+        if (!insert.prepare(db, QStringLiteral("INSERT INTO ") + d->info->quoted + QStringLiteral(" (") +
+                                    columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                                    marks.join(QLatin1Char(',')) + QLatin1Char(')')))
+            return failWith(true);
+        for (const QVector<QVariant>& row : rows) {
+            for (int c = 0; c < columns.size(); ++c)
+                bindStored(insert.st, c + 1, row.value(c));
+            if (sqlite3_step(insert.st) != SQLITE_DONE)
+                return failWith(true);
+            added.push_back(sqlite3_last_insert_rowid(db));
+            sqlite3_reset(insert.st);
+        }
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failWith(true);
+    for (const qint64 r : added)
+        d->addOwn(r);
+    moveFirst();
+    return true;
 }

@@ -82,6 +82,17 @@ public:
     // The last error of an update or remove, naming the file.
     QString errorText() const;
 
+    // Whole-table work for scratch copies (a list rebuilt from empty).
+    using Rows = QVector<QVector<QVariant>>;
+    // The values of `fields` in every row of the set, in table order, read in
+    // one pass. False with errorText() naming the file when the read fails.
+    bool readRows(const QStringList& fields, Rows& rows) const;
+    // Deletes every row of the table and adds `rows` (values of `fields` in
+    // that order), in one transaction: on failure the table is as it was and
+    // errorText() names the file. The set then holds exactly the new rows,
+    // the first one current.
+    bool replaceAll(const QStringList& fields, const Rows& rows);
+
 private:
     friend class Database;
     Recordset();

@@ -63,7 +63,8 @@ public:
 
     // Drops the held rows when their number differs from the table's.
     void checkRowCount(sqlite3* db);
-    // The connection's count of changes when the rows were last checked.
+    // The connection's count of changes that may have removed rows unseen
+    // (Connection::noteUnhookedRemovals) when the rows were last counted.
     long long checkedChanges() const { return checkedChanges_; }
     void setCheckedChanges(long long total) { checkedChanges_ = total; }
 

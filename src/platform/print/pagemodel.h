@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -18,13 +19,14 @@ struct FontSpec {
 struct PageItem {
     enum class Kind { Text, Field, Line, Frame, FilledFrame };
     Kind kind = Kind::Text;
-    QString name; // fields only
+    QString name; // a field's name; a fixed element may carry its design name
     QString text; // fixed text, or the field's current text
     int left = 0, top = 0, width = 0,
         height = 0; // twips; a line runs from (left,top) to (left+width, top+height)
     FontSpec font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     int penTwips = 15; // lines and frames
+    QColor color = Qt::black; // texts
 };
 
 class PageModel

@@ -90,7 +90,7 @@ void drawTextItem(QPainter& painter, const PageItem& item)
         y += std::max(0.0, (item.height - block) / 2);
 
     painter.setFont(font);
-    painter.setPen(Qt::black);
+    painter.setPen(item.color);
     for (const QString& line : lines) {
         const double advance = fm.horizontalAdvance(line);
         double x = item.left;

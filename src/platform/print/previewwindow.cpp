@@ -2,6 +2,7 @@
 
 #include "platform/print/pagepainter.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/windowregistry.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@ PreviewWindow::PreviewWindow(const QString& templateName, std::shared_ptr<const 
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(templateName);
     setWindowTitle(templateName);
+    WindowRegistry::markProgramWindow(this);
 
     // The page at its design size, made smaller when the screen is smaller;
     // the page scales with the window either way.

@@ -16,6 +16,8 @@ QString key(const QString& name)
     return name.toLower();
 }
 
+const char* const kProgramWindow = "fzProgramWindow";
+
 } // namespace
 
 WindowRegistry::WindowRegistry()
@@ -42,6 +44,11 @@ void WindowRegistry::installFilter()
 void WindowRegistry::registerWindow(const QString& name, Factory factory)
 {
     factories_.insert(key(name), std::move(factory));
+}
+
+void WindowRegistry::markProgramWindow(QWidget* window)
+{
+    window->setProperty(kProgramWindow, true);
 }
 
 bool WindowRegistry::isRegistered(const QString& name) const
@@ -186,6 +193,8 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
         auto* window = qobject_cast<WorkingWindow*>(watched);
         if (window && window->isWindow() && alive_.contains(window) && isOpenWindow(window))
             activated(window);
+        else if (!window && watched->property(kProgramWindow).toBool())
+            lastActive_ = nullptr;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -21,6 +21,11 @@ class WindowRegistry : public QObject
 public:
     using Factory = std::function<WorkingWindow*()>;
 
+    // Marks a top-level window that is the program's own but not a working
+    // window (a print preview): coming back from it counts as coming from
+    // another window of the program.
+    static void markProgramWindow(QWidget* window);
+
     WindowRegistry();
     ~WindowRegistry() override;
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/twips.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -25,6 +27,46 @@ void setUpFixedWindow(QWidget* w, const QString& title, int widthTwips, int heig
         pal.setColor(QPalette::Window, background);
         w->setPalette(pal);
         w->setAutoFillBackground(true);
+    }
+}
+
+namespace
+{
+
+void showTextStart(QLineEdit* edit)
+{
+    // A fill by the program leaves the box unmodified; typing marks it.
+    if (!edit->isModified())
+        edit->setCursorPosition(0);
+}
+
+void fitPopupToItems(QComboBox* combo)
+{
+    QAbstractItemView* view = combo->view();
+    int widest = 0;
+    for (int row = 0; row < combo->count(); ++row)
+        widest = qMax(widest, view->fontMetrics().horizontalAdvance(combo->itemText(row)));
+    // Room for the item's margins, the frame and a scroll bar.
+    const int chrome = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    view->setMinimumWidth(widest > 0 ? widest + chrome : 0);
+}
+
+} // namespace
+
+void polishControls(QWidget* window)
+{
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        showTextStart(edit);
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { showTextStart(edit); });
+    }
+    for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+        fitPopupToItems(combo);
+        QAbstractItemModel* model = combo->model();
+        const auto refit = [combo] { fitPopupToItems(combo); };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, refit);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, combo, refit);
+        QObject::connect(model, &QAbstractItemModel::modelReset, combo, refit);
+        QObject::connect(model, &QAbstractItemModel::dataChanged, combo, refit);
     }
 }
 

@@ -12,6 +12,11 @@ class QWidget;
 // the window is filled with that colour.
 void setUpFixedWindow(QWidget* w, const QString& title, int widthTwips, int heightTwips,
                       const QColor& background = QColor());
+// Makes the text boxes and pick lists of a window behave as a desktop user
+// expects: a box filled by the program shows the start of its text (not its
+// end), and each pick list's popup is as wide as its longest item.
+void polishControls(QWidget* window);
+
 // Centres `w` on the primary screen's available area (no screen: stays put).
 void centreOnScreen(QWidget* w);
 

@@ -1,8 +1,10 @@
 #include "platform/ui/workingwindow.h"
 
 #include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 
 #include <QEvent>
+#include <QWindow>
 
 WorkingWindow::WorkingWindow(WindowRegistry& registry, const QString& designName, QWidget* parent)
     : QWidget(parent, Qt::Window), registry_(registry), designName_(designName)
@@ -23,7 +25,16 @@ bool WorkingWindow::event(QEvent* event)
     // for the registry even before its deferred deletion.
     if (event->type() == QEvent::Close && event->isAccepted())
         registry_.closed(this);
-    else if (event->type() == QEvent::Show)
+    else if (event->type() == QEvent::Show) {
+        if (!polished_) {
+            polished_ = true;
+            polishControls(this);
+        }
+        // The desktop would put the program's name on a window without a
+        // caption; such a window shows an empty title bar instead.
+        if (windowTitle().isEmpty() && windowHandle())
+            windowHandle()->setTitle(QStringLiteral(" "));
         registry_.shown(this);
+    }
     return result;
 }

@@ -33,4 +33,5 @@ protected:
 private:
     WindowRegistry& registry_;
     QString designName_;
+    bool polished_ = false;
 };

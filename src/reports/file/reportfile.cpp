@@ -18,8 +18,6 @@
 namespace
 {
 
-constexpr int kGroups = 11; // group 12 and the fields after it stay out of the file
-
 QString fileName()
 {
     return QStringLiteral("FISKAL.SER");
@@ -42,9 +40,9 @@ QString TddFileTrailer()
 
 QStringList TddRecordLines(const Recordset& record)
 {
-    QStringList lines(kGroups);
+    QStringList lines(kReportLineCount);
     for (const ReportRecordField& f : reportRecordLayout()) {
-        if (f.group < 1 || f.group > kGroups)
+        if (f.group < 1 || f.group > kReportLineCount) // the contract group and the log stay out
             continue;
         // The group code is the layout's constant, whatever the row holds, so
         // every line keeps its kind and width.

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,31 @@ TEST_F(WindowRegistryTest, WindowsGoWithTheirRegistry)
     EXPECT_TRUE(open1.isNull());
     EXPECT_TRUE(closing.isNull());
     settle();
+}
+
+TEST_F(WindowRegistryTest, ReturnFromAPreviewOfTheProgramFiresActivation)
+{
+    add(QStringLiteral("Servise"));
+    Probe* main = open(QStringLiteral("Servise"));
+    ASSERT_EQ(main->activations, 1);
+    QWidget preview;
+    WindowRegistry::markProgramWindow(&preview);
+    preview.show();
+    activate(&preview);
+    ASSERT_EQ(QApplication::activeWindow(), &preview);
+    activate(main);
+    EXPECT_EQ(main->activations, 2);
+}
+
+TEST_F(WindowRegistryTest, AWindowWithoutCaptionShowsABlankTitleNotTheProgramName)
+{
+    add(QStringLiteral("Servise"));
+    Probe* main = open(QStringLiteral("Servise"));
+    ASSERT_TRUE(main->windowTitle().isEmpty());
+    ASSERT_NE(main->windowHandle(), nullptr);
+    // An empty title would let the desktop put the program name there.
+    EXPECT_FALSE(main->windowHandle()->title().isEmpty());
+    EXPECT_TRUE(main->windowHandle()->title().trimmed().isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -95,6 +96,48 @@ TEST(ControlText, ReadsWhatEachKindOfControlShows)
     EXPECT_EQ(controlText(nullptr, QStringLiteral("edit")), QString());
     EXPECT_EQ(controlText(static_cast<const QObject*>(nullptr)), QString());
     EXPECT_EQ(controlText(chosen), QStringLiteral("две"));
+}
+
+// A window filled by the program shows the start of each box's text; what the
+// user types keeps the caret where it is.
+TEST(PolishControls, FilledBoxesShowTheStartOfTheirText)
+{
+    QWidget w;
+    auto* box = new QLineEdit(&w);
+    box->setGeometry(0, 0, 40, 20);
+    auto* combo = new QComboBox(&w);
+    combo->setEditable(true);
+    box->setText(QStringLiteral("Магазин за хранителни стоки"));
+    polishControls(&w);
+    EXPECT_EQ(box->cursorPosition(), 0);
+
+    box->setText(QStringLiteral("Иван Петров        "));
+    EXPECT_EQ(box->cursorPosition(), 0);
+    combo->setEditText(QStringLiteral("Дълго име на модел"));
+    EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0);
+
+    box->setFocus();
+    box->end(false);
+    box->insert(QStringLiteral("а")); // typing marks the box modified
+    EXPECT_EQ(box->cursorPosition(), box->text().size());
+}
+
+TEST(PolishControls, PickListPopupIsAsWideAsItsLongestItem)
+{
+    QWidget w;
+    auto* combo = new QComboBox(&w);
+    combo->setGeometry(0, 0, 60, 20);
+    combo->setEditable(true);
+    // The program's boxes are coloured through style sheets.
+    combo->setStyleSheet(QStringLiteral("QComboBox { background-color: rgb(218, 233, 232); }"));
+    polishControls(&w);
+    const QString longest = QStringLiteral("Търговски обект с много дълго наименование");
+    combo->addItems({QStringLiteral("А"), longest}); // items added after the window was set up
+    w.show();
+    combo->showPopup();
+    const int needed = combo->view()->fontMetrics().horizontalAdvance(longest);
+    EXPECT_GE(combo->view()->width(), needed);
+    combo->hidePopup();
 }
 
 } // namespace

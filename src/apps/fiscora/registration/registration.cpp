@@ -1,5 +1,6 @@
 #include "apps/fiscora/registration/registration.h"
 
+#include "invoices/plain/plainregistration.h"
 #include "lists/listsprogram.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/windowregistry.h"
@@ -21,6 +22,8 @@
 #include "reportrecords/svidetelstvo.h"
 #include "reportrecords/svidlook.h"
 #include "reportrecords/svidmake.h"
+#include "reports/expir.h"
+#include "reports/reportsregistration.h"
 
 void registerFiscora(FiscoraState& state)
 {
@@ -53,4 +56,7 @@ void registerFiscora(FiscoraState& state)
     w.registerWindow(QStringLiteral("protFpMake"), [&state] { return new protFpMake(state); });
     state.templates().registerTemplate(kProtfp, protfpDesign);
     state.templates().registerTemplate(kSvidetelstvo, svidetelstvoDesign);
+    registerPlainInvoices(state);
+    registerReports(state);
+    registerExpir(state);
 }

@@ -1,0 +1,238 @@
+#include "invoices/plain/fact_look.h"
+
+#include "common/procedures.h"
+#include "invoices/plain/factura.h"
+#include "platform/print/templateregistry.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/windowsetup.h"
+#include "register/fiscorastate.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+
+const QColor kBackground(0xC6, 0xDB, 0xEF);
+constexpr int kWidth = 10740;
+constexpr int kHeight = 6000;
+constexpr int kButtonTop = 5250;
+
+bool isBlank(const QVariant& value)
+{
+    return value.isNull() || TrimBlanks(value.toString()).isEmpty();
+}
+
+} // namespace
+
+fact_look::fact_look(FiscoraState& state)
+    : WorkingWindow(state.windows(), QStringLiteral("fact_look")), state_(state)
+{
+    setUpFixedWindow(this, QStringLiteral("Преглед на издадените Фактури"), kWidth, kHeight, kBackground);
+    boxes_ = buildPlainInvoiceBoxSet(this);
+
+    struct Button {
+        const char* name;
+        const char* icon;
+        const char* tip;
+        int left;
+        void (fact_look::*click)();
+    };
+    const Button buttons[] = {
+        {"FindPrevious", "findprev", "Търсене в посока към началото на Фактурите", 120,
+         &fact_look::FindPrevious_Click},
+        {"FindNext", "findnext", "Търсене в посока към края на Фактурите", 3540, &fact_look::FindNext_Click},
+        {"First", "first", "Първа Фактура", 4320, &fact_look::First_Click},
+        {"Prev", "prev", "Предишна Фактура", 4995, &fact_look::Prev_Click},
+        {"Preview", "book", "Преглед на текущата Фактура", 5670, &fact_look::Preview_Click},
+        {"print", "print", "Отпечатване и запис на текущата Фактура", 6345, &fact_look::print_Click},
+        {"Next", "next", "Следваща Фактура", 7020, &fact_look::Next_Click},
+        {"Last", "last", "последна Фактура", 7695, &fact_look::Last_Click},
+        {"exits", "exit", "Изход", 10005, &fact_look::exits_Click},
+    };
+    QHash<QString, QPushButton*> made;
+    for (const Button& b : buttons) {
+        QPushButton* button =
+            plainInvoiceButton(this, b.name, b.icon, QString::fromUtf8(b.tip), b.left, kButtonTop);
+        connect(button, &QPushButton::clicked, this, b.click);
+        made.insert(QString::fromLatin1(b.name), button);
+    }
+    Find = new QLineEdit(this);
+    Find->setObjectName(QStringLiteral("Find"));
+    Find->setFont(windowFont(QStringLiteral("Arial"), 9, true));
+    Find->setGeometry(twipsRect(780, kButtonTop + 150, 2700, 315));
+    connect(boxes_.box(QStringLiteral("alll")), &QLineEdit::returnPressed, this, &fact_look::alll_KeyPress);
+
+    QList<QWidget*> order = boxes_.tabOrder();
+    for (const char* name : {"print", "exits", "Next", "Prev", "Last", "First", "Preview"})
+        order.append(made.value(QString::fromLatin1(name)));
+    order += {Find, made.value(QStringLiteral("FindPrevious")), made.value(QStringLiteral("FindNext"))};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    boxes_.box(QStringLiteral("firma"))->setFocus();
+    centreOnScreen(this);
+}
+
+// The record set and the file close with the window.
+fact_look::~fact_look() = default;
+
+bool fact_look::Form_Load()
+{
+    rs_ = openPlainInvoices(state_, db_);
+    if (!rs_)
+        return false;
+    rs_->moveLast();
+    ShowCurrentInvoice();
+    return true;
+}
+
+bool fact_look::onInvoice() const
+{
+    return rs_ && rs_->hasCurrent();
+}
+
+void fact_look::ShowCurrentInvoice()
+{
+    if (!onInvoice()) {
+        boxes_.fnmb->clear();
+        boxes_.data->clear();
+        for (QLineEdit* box : std::as_const(boxes_.boxes))
+            box->clear();
+        return;
+    }
+    boxes_.fnmb->setText(plainInvoiceNumberText(rs_->value(QStringLiteral("fnmb")).toLongLong()));
+    const QVariant date = rs_->value(QStringLiteral("data"));
+    boxes_.data->setText(QStringLiteral(" "));
+    QString shown;
+    if (!isBlank(date) && FormatDocDate(state_.messages(), date.toString().left(10), shown) == 0)
+        boxes_.data->setText(shown);
+    for (const QString& name : plainInvoiceBoxes()) {
+        const QVariant value = rs_->value(name);
+        QLineEdit* box = boxes_.box(name);
+        box->setText(isBlank(value) ? QStringLiteral(" ") : value.toString());
+        box->setCursorPosition(0);
+    }
+}
+
+void fact_look::move(Move move)
+{
+    if (!onInvoice())
+        return;
+    switch (move) {
+    case Move::First:
+        rs_->moveFirst();
+        break;
+    case Move::Last:
+        rs_->moveLast();
+        break;
+    case Move::Next:
+        rs_->moveNext();
+        if (rs_->eof())
+            rs_->moveLast();
+        break;
+    case Move::Prev:
+        rs_->movePrevious();
+        if (rs_->bof())
+            rs_->moveFirst();
+        break;
+    }
+    ShowCurrentInvoice();
+}
+
+void fact_look::search(bool forwards)
+{
+    const QString text = TrimBlanks(Find->text());
+    if (text.isEmpty() || !onInvoice())
+        return;
+    const Pattern pattern = Pattern::contains(text);
+    Criteria criteria =
+        field(QStringLiteral("firma")).like(pattern) || field(QStringLiteral("dannbr")).like(pattern) ||
+        field(QStringLiteral("adress")).like(pattern) || field(QStringLiteral("bulst")).like(pattern) ||
+        field(QStringLiteral("mol")).like(pattern);
+    const Recordset::Bookmark mark = rs_->bookmark();
+    if (forwards)
+        rs_->findNext(criteria);
+    else
+        rs_->findPrevious(criteria);
+    if (rs_->noMatch())
+        rs_->setBookmark(mark);
+    ShowCurrentInvoice();
+}
+
+void fact_look::FindPrevious_Click()
+{
+    search(false);
+}
+
+void fact_look::FindNext_Click()
+{
+    search(true);
+}
+
+void fact_look::First_Click()
+{
+    move(Move::First);
+}
+
+void fact_look::Prev_Click()
+{
+    move(Move::Prev);
+}
+
+void fact_look::Next_Click()
+{
+    move(Move::Next);
+}
+
+void fact_look::Last_Click()
+{
+    move(Move::Last);
+}
+
+void fact_look::alll_KeyPress()
+{
+    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
+                    boxes_.box(QStringLiteral("slov1")));
+}
+
+void fact_look::Preview_Click()
+{
+    if (onInvoice() && FillPlainInvoiceTemplate(state_, this, boxes_.fnmb->text()))
+        state_.templates().preview(kFactura);
+}
+
+bool fact_look::storeInvoice()
+{
+    rs_->edit();
+    // A date shown as a blank (none or unreadable) stays as stored.
+    const QString date = boxes_.data->text();
+    if (!TrimBlanks(date).isEmpty())
+        rs_->setValue(QStringLiteral("data"), date.left(10));
+    writeInvoiceBoxes(*rs_, boxes_);
+    if (rs_->update())
+        return true;
+    state_.messages().inform(rs_->errorText());
+    return false;
+}
+
+void fact_look::print_Click()
+{
+    if (!onInvoice())
+        return;
+    // The figure and the words must agree on paper and in the file.
+    if (!applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
+                         boxes_.box(QStringLiteral("slov1"))))
+        return;
+    if (!storeInvoice())
+        return;
+    const QString number = QString::number(rs_->value(QStringLiteral("fnmb")).toLongLong());
+    if (FillPlainInvoiceTemplate(state_, this, number))
+        printFactura(state_);
+}
+
+void fact_look::exits_Click()
+{
+    close();
+}

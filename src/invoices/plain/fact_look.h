@@ -1,0 +1,54 @@
+#pragma once
+
+#include "invoices/plain/plaininvoice.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/workingwindow.h"
+
+#include <memory>
+
+class FiscoraState;
+class QLineEdit;
+
+// The register of the stored plain invoices: shows one invoice at a time,
+// finds one by its recipient, and stores the corrected boxes and prints the
+// invoice again.
+class fact_look : public WorkingWindow
+{
+    Q_OBJECT
+public:
+    explicit fact_look(FiscoraState& state);
+    ~fact_look() override;
+
+    // Opens the table for as long as the window is open and shows the
+    // invoice stored last. False (after a message naming the file) when the
+    // table cannot be opened.
+    bool Form_Load() override;
+
+    void FindPrevious_Click();
+    void FindNext_Click();
+    void First_Click();
+    void Prev_Click();
+    void Preview_Click();
+    void print_Click();
+    void Next_Click();
+    void Last_Click();
+    void exits_Click();
+    void alll_KeyPress();
+
+private:
+    enum class Move { First, Prev, Next, Last };
+    // Fills the labels and the boxes from the current row, replacing edits;
+    // with no current row (an empty table) everything is empty.
+    void ShowCurrentInvoice();
+    bool onInvoice() const;
+    void move(Move move);
+    void search(bool forwards);
+    bool storeInvoice();
+
+    FiscoraState& state_;
+    Database db_;
+    std::unique_ptr<Recordset> rs_; // its current row is the invoice shown
+    PlainInvoiceBoxSet boxes_;
+    QLineEdit* Find = nullptr;
+};

@@ -1,0 +1,168 @@
+#include "invoices/plain/fact_make.h"
+
+#include "common/procedures.h"
+#include "invoices/plain/factura.h"
+#include "platform/print/templateregistry.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
+#include "register/fiscorastate.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+
+const QColor kBackground(0xC6, 0xDB, 0xEF);
+constexpr int kWidth = 10740;
+constexpr int kHeight = 6000;
+constexpr int kButtonTop = 5250;
+
+// The main window's client boxes and the invoice boxes they fill.
+struct RecipientPair {
+    const char* invoice;
+    const char* contract;
+};
+const RecipientPair kRecipient[] = {
+    {"firma", "Ime_Firma"}, {"dannbr", "Dan_Number"}, {"adress", "Adres_Firma"},
+    {"bulst", "bulst"},     {"mol", "mol"},
+};
+
+} // namespace
+
+fact_make::fact_make(FiscoraState& state)
+    : WorkingWindow(state.windows(), QStringLiteral("fact_make")), state_(state)
+{
+    setUpFixedWindow(this, QStringLiteral("Попълване и издаване на Фактура"), kWidth, kHeight, kBackground);
+    boxes_ = buildPlainInvoiceBoxSet(this);
+    auto* preview =
+        plainInvoiceButton(this, "Preview", "book", QStringLiteral("Преглед на Фактурата"), 8655, kButtonTop);
+    auto* print = plainInvoiceButton(this, "print", "print",
+                                     QStringLiteral("Отпечатване и запис на Фактурата"), 9330, kButtonTop);
+    auto* exits = plainInvoiceButton(this, "exits", "exit", QStringLiteral("Изход"), 10005, kButtonTop);
+    connect(preview, &QPushButton::clicked, this, &fact_make::Preview_Click);
+    connect(print, &QPushButton::clicked, this, &fact_make::print_Click);
+    connect(exits, &QPushButton::clicked, this, &fact_make::exits_Click);
+    connect(boxes_.box(QStringLiteral("alll")), &QLineEdit::returnPressed, this, &fact_make::alll_KeyPress);
+
+    QList<QWidget*> order = boxes_.tabOrder();
+    order += {preview, print, exits};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    boxes_.box(QStringLiteral("firma"))->setFocus();
+    centreOnScreen(this);
+}
+
+// The record set and the file close with the window.
+fact_make::~fact_make() = default;
+
+QWidget* fact_make::mainWindow() const
+{
+    return state_.windows().find(QStringLiteral("Servise"));
+}
+
+bool fact_make::Form_Load()
+{
+    boxes_.box(QStringLiteral("oso2"))->setText(state_.firm.InvoiceIssuer);
+    rs_ = openPlainInvoices(state_, db_);
+    if (!rs_)
+        return false;
+    stored_ = false;
+    rs_->moveLast();
+    const qint64 last = rs_->hasCurrent() ? rs_->value(QStringLiteral("fnmb")).toLongLong() : 0;
+    boxes_.fnmb->setText(plainInvoiceNumberText(last + 1));
+
+    boxes_.data->setText(QStringLiteral(" "));
+    QString today;
+    if (FormatDocDate(state_.messages(), state_.clock().shortDate(), today) == 0)
+        boxes_.data->setText(today);
+
+    const QWidget* main = mainWindow();
+    for (const RecipientPair& pair : kRecipient)
+        boxes_.box(QString::fromLatin1(pair.invoice))
+            ->setText(controlText(main, QString::fromLatin1(pair.contract)));
+    boxes_.box(QStringLiteral("poz1"))->setText(QStringLiteral("1"));
+    boxes_.box(QStringLiteral("br1"))->setText(QStringLiteral("бр."));
+    boxes_.box(QStringLiteral("kol1"))->setText(QStringLiteral("1"));
+    boxes_.box(QStringLiteral("typpl"))->setText(QStringLiteral("в брой"));
+    return true;
+}
+
+void fact_make::alll_KeyPress()
+{
+    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
+                    boxes_.box(QStringLiteral("slov1")));
+}
+
+bool fact_make::storeInvoice()
+{
+    Messages& messages = state_.messages();
+    // Later prints rewrite the row of this opening, found by its key.
+    if (!stored_)
+        rs_->addNew();
+    else if (rs_->setBookmark(storedRow_))
+        rs_->edit();
+    else {
+        messages.inform(rs_->errorText());
+        return false;
+    }
+    rs_->setValue(QStringLiteral("data"), state_.clock().shortDate().left(10));
+    writeInvoiceBoxes(*rs_, boxes_);
+    // No contract shown (the main window shows a blank, or is closed): no link.
+    const QString contract = controlText(mainWindow(), QStringLiteral("Number"));
+    rs_->setValue(QStringLiteral("dnumb"), TrimBlanks(contract).isEmpty() ? QVariant() : QVariant(contract));
+    if (!rs_->update()) {
+        messages.inform(rs_->errorText());
+        return false;
+    }
+    if (!stored_) {
+        storedRow_ = rs_->lastModified();
+        stored_ = true;
+    }
+    if (!rs_->setBookmark(storedRow_)) {
+        messages.inform(rs_->errorText());
+        return false;
+    }
+    return true;
+}
+
+void fact_make::copyRecipientToMainWindow()
+{
+    QWidget* main = mainWindow();
+    if (!main)
+        return;
+    for (const RecipientPair& pair : kRecipient) {
+        const QString text = boxes_.box(QString::fromLatin1(pair.invoice))->text();
+        auto* target = main->findChild<QLineEdit*>(QString::fromLatin1(pair.contract));
+        if (target && !TrimBlanks(text).isEmpty())
+            target->setText(text);
+    }
+}
+
+void fact_make::print_Click()
+{
+    // The figure and the words must agree on paper and in the file.
+    if (!applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
+                         boxes_.box(QStringLiteral("slov1"))))
+        return;
+    if (!storeInvoice())
+        return;
+    copyRecipientToMainWindow();
+    const QString number = QString::number(rs_->value(QStringLiteral("fnmb")).toLongLong());
+    if (FillPlainInvoiceTemplate(state_, this, number))
+        printFactura(state_);
+}
+
+void fact_make::Preview_Click()
+{
+    if (FillPlainInvoiceTemplate(state_, this, boxes_.fnmb->text()))
+        state_.templates().preview(kFactura);
+}
+
+void fact_make::exits_Click()
+{
+    close();
+}

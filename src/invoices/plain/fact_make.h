@@ -1,0 +1,44 @@
+#pragma once
+
+#include "invoices/plain/plaininvoice.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/workingwindow.h"
+
+#include <memory>
+
+class FiscoraState;
+
+// The plain-invoice issue window: a new invoice to the client of the
+// contract shown in the main window. Its first print stores the invoice in
+// base_kasi.db facturi; later prints of the same opening rewrite that row.
+class fact_make : public WorkingWindow
+{
+    Q_OBJECT
+public:
+    explicit fact_make(FiscoraState& state);
+    ~fact_make() override;
+
+    // Opens the table for as long as the window is open and shows the next
+    // number, today's date and the main window's client. False (after a
+    // message naming the file) when the table cannot be opened.
+    bool Form_Load() override;
+
+    void Preview_Click();
+    void print_Click();
+    void exits_Click();
+    void alll_KeyPress();
+
+private:
+    bool storeInvoice();
+    void copyRecipientToMainWindow();
+    QWidget* mainWindow() const;
+
+    FiscoraState& state_;
+    Database db_;
+    std::unique_ptr<Recordset> rs_;
+    // The row this opening stored, once its first print has stored it.
+    bool stored_ = false;
+    Recordset::Bookmark storedRow_ = 0;
+    PlainInvoiceBoxSet boxes_;
+};

@@ -1,0 +1,365 @@
+#include "register/contractwindow.h"
+
+#include "common/procedures.h"
+#include "platform/db/database.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/reading.h"
+#include "platform/ui/twips.h"
+#include "register/contractcounters.h"
+#include "register/fiscorastate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+static void initRegisterResources()
+{
+    Q_INIT_RESOURCE(register);
+}
+
+namespace
+{
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 192, 0);
+const QString kBlank = QStringLiteral(" ");
+
+QString boxStyle(const QString& cls)
+{
+    return QStringLiteral("%1 { background-color: rgb(218, 233, 232); color: black; }").arg(cls);
+}
+
+void setLabelColour(QLabel* label, const QColor& colour)
+{
+    label->setStyleSheet(
+        QStringLiteral("color: rgb(%1, %2, %3);").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+}
+
+bool isBlank(const QVariant& v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+QFont boxFont()
+{
+    return windowFont(QStringLiteral("Arial"), 9.75, true);
+}
+
+// A text is stored trimmed; a blank one as a single blank, never empty.
+QVariant textRule(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? kBlank : trimmed;
+}
+
+// A date is stored as dd.mm.yyyy; a blank box, or one that does not read as a
+// date (CheckDate has said so), gives no value.
+QVariant dateRule(Messages& messages, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    QString date;
+    if (CheckDate(messages, text, date) != 0)
+        return QVariant();
+    return date;
+}
+
+QVariant yesNo(bool on)
+{
+    return on ? 1 : 0;
+}
+
+} // namespace
+
+ContractWindow::ContractWindow(FiscoraState& state, const QString& designName)
+    : WorkingWindow(state.windows(), designName), state_(state)
+{
+    initRegisterResources();
+}
+
+const QColor& ContractWindow::background()
+{
+    static const QColor colour(250, 168, 10);
+    return colour;
+}
+
+QLabel* ContractWindow::fieldLabel(const QString& text, QRect r, const QString& name)
+{
+    // White bold Arial 9 pt, centred.
+    auto* l = new QLabel(text, this);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    l->setFont(windowFont(QStringLiteral("Arial"), 9, true));
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(QStringLiteral("color: white;"));
+    l->setGeometry(r);
+    return l;
+}
+
+QLineEdit* ContractWindow::contractBox(const QString& name, QRect r)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setFont(boxFont());
+    e->setAlignment(Qt::AlignCenter);
+    e->setStyleSheet(boxStyle(QStringLiteral("QLineEdit")));
+    e->setGeometry(r);
+    return e;
+}
+
+QComboBox* ContractWindow::contractPickList(const QString& name, QRect r)
+{
+    auto* c = new QComboBox(this);
+    c->setObjectName(name);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setFont(boxFont());
+    c->lineEdit()->setAlignment(Qt::AlignCenter);
+    c->setStyleSheet(boxStyle(QStringLiteral("QComboBox")));
+    c->setGeometry(r);
+    return c;
+}
+
+QCheckBox* ContractWindow::contractCheck(const QString& name, QRect r)
+{
+    auto* c = new QCheckBox(this);
+    c->setObjectName(name);
+    c->setGeometry(r);
+    return c;
+}
+
+QLabel* ContractWindow::stateLabel(const QString& name, QRect r, double points)
+{
+    auto* l = new QLabel(kBlank, this);
+    l->setObjectName(name);
+    l->setFont(windowFont(QStringLiteral("Arial"), points, true));
+    l->setAlignment(Qt::AlignCenter);
+    l->setGeometry(r);
+    return l;
+}
+
+QLabel* ContractWindow::numberLabel(QRect r)
+{
+    auto* l = new QLabel(this);
+    l->setObjectName(QStringLiteral("Number"));
+    l->setFont(boxFont());
+    l->setAlignment(Qt::AlignCenter);
+    l->setFrameShape(QFrame::Box);
+    l->setAutoFillBackground(true);
+    l->setStyleSheet(QStringLiteral(
+        "QLabel { background-color: rgb(218, 233, 232); color: black; border: 1px solid black; }"));
+    l->setGeometry(r);
+    return l;
+}
+
+QLabel* ContractWindow::counterLabel(const QString& name, QRect r)
+{
+    auto* l = new QLabel(this);
+    l->setObjectName(name);
+    l->setFont(windowFont(QStringLiteral("Arial"), 9, true));
+    l->setStyleSheet(QStringLiteral("color: white;"));
+    l->setGeometry(r);
+    return l;
+}
+
+QPushButton* ContractWindow::pictureButton(const QString& name, const QString& icon, const QString& tip, QRect r)
+{
+    auto* b = new QPushButton(this);
+    b->setObjectName(name);
+    b->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(icon)));
+    b->setIconSize(r.size() - QSize(8, 8));
+    b->setToolTip(tip);
+    b->setGeometry(r);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+bool ContractWindow::readPickList(const QString& file, QStringList& items)
+{
+    QString error;
+    const std::unique_ptr<Recordset> rs =
+        Database::openTable(state_.folder(), file, QStringLiteral("models"), &error);
+    if (!rs) {
+        state_.messages().inform(error);
+        return false;
+    }
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        items << rs->value(QStringLiteral("model")).toString().trimmed();
+    return true;
+}
+
+void ContractWindow::fillPickList(QComboBox* box, QStringList items, bool sorted)
+{
+    box->clear();
+    if (items.isEmpty()) {
+        box->setEditText(kBlank);
+        return;
+    }
+    if (sorted)
+        std::sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+    box->addItems(items);
+}
+
+void ContractWindow::fillVariants()
+{
+    Variantt->clear();
+    Variantt->addItems({QStringLiteral("1(Първи)"), QStringLiteral("2(Втори)"), QStringLiteral("3(Трети)")});
+}
+
+void ContractWindow::showText(QWidget* box, const QVariant& value)
+{
+    const QString text = isBlank(value) ? kBlank : value.toString();
+    if (auto* e = qobject_cast<QLineEdit*>(box)) {
+        e->setText(text);
+        e->setCursorPosition(0);
+    } else if (auto* c = qobject_cast<QComboBox*>(box)) {
+        c->setEditText(text);
+    }
+}
+
+void ContractWindow::showDate(QLineEdit* box, const QVariant& value)
+{
+    box->setText(kBlank);
+    if (isBlank(value))
+        return;
+    QString out = kBlank;
+    FormatDocDate(state_.messages(), value.toString(), out);
+    box->setText(out);
+}
+
+void ContractWindow::showEmpty()
+{
+    Number->setText(kBlank);
+    for (QLineEdit* e : {data, end_data, Number_EKA, Number_FP, Data_Fisk, Dan_Number, bulst, Ime_Firma,
+                         Adres_Firma, Ime_Obekt, Adres_Obekt, phone, mol})
+        e->setText(kBlank);
+    for (QComboBox* c : {Variantt, model, Dan_sl})
+        c->setEditText(kBlank);
+    phyn->setChecked(false);
+    uved1->setChecked(false);
+    uved_data1->setText(kBlank);
+    prekr1->setChecked(false);
+    prekr_data1->setText(kBlank);
+}
+
+void ContractWindow::showContractRow(const Recordset* rs)
+{
+    Expired1->setText(kBlank);
+    if (!rs || !rs->hasCurrent()) {
+        showEmpty();
+        showCounters();
+        return;
+    }
+    auto v = [rs](const char* name) { return rs->value(QString::fromLatin1(name)); };
+
+    Number->setText(QString::number(v("Number").toLongLong()));
+    showDate(data, v("Data"));
+    showText(phone, v("Phone"));
+    const QVariant end = v("End_Data");
+    showDate(end_data, end);
+    if (!isBlank(end)) {
+        const QDate until = reading::readDate(end.toString().left(10));
+        if (until.isValid()) {
+            const bool expired = until < state_.clock().today();
+            Expired1->setText(expired ? QStringLiteral("ИЗТЕКЪЛ ДОГОВОР") : QStringLiteral("ВАЛИДЕН ДОГОВОР"));
+            setLabelColour(Expired1, expired ? kRed : kGreen);
+        }
+    }
+    showText(Variantt, v("Variantt"));
+    showText(model, v("Model"));
+    showText(Number_EKA, v("Number_EKA"));
+    showText(Number_FP, v("Number_FP"));
+    showText(Dan_sl, v("Dan_Sl"));
+    showText(Dan_Number, v("Dan_Number"));
+    showDate(Data_Fisk, v("Data_Fisk"));
+    showText(Ime_Firma, v("Ime_Firma"));
+    showText(Adres_Firma, v("Adres_Firma"));
+    showText(Ime_Obekt, v("Ime_Obekt"));
+    showText(Adres_Obekt, v("Adres_Obekt"));
+    showText(mol, v("mol"));
+    showText(bulst, v("bulst"));
+
+    phyn->setChecked(v("phyn").toInt() != 0);
+    if (v("yn1").toInt() == 0) {
+        uved1->setChecked(false);
+        uved_data1->setText(kBlank);
+    } else {
+        uved1->setChecked(true);
+        // A notified contract without a date text still shows one blank.
+        const QVariant notified = v("tx1");
+        uved_data1->setText(isBlank(notified) ? kBlank : notified.toString());
+    }
+    const bool terminated = v("yn2").toInt() != 0;
+    prekr1->setChecked(terminated);
+    prekr_data1->setText(terminated ? QStringLiteral("ПРЕКРАТЕН") : QStringLiteral("АКТИВЕН"));
+    setLabelColour(prekr_data1, terminated ? kRed : kGreen);
+
+    showCounters();
+}
+
+void ContractWindow::showCounters()
+{
+    QString error;
+    if (!CountContractLinks(state_, this, &error))
+        state_.messages().inform(error);
+    Label23->setText(QStringLiteral("Брой Договори на ФУ : ") + QString::number(state_.DeviceContractCount));
+    Label22->setText(QStringLiteral("Брой ремонти за Договора : ") +
+                     QString::number(state_.ContractRepairCount));
+    Label25->setText(QStringLiteral("Брой ФУ на тази фирма : ") + QString::number(state_.ClientDeviceCount));
+    setLabelColour(Label25, state_.ClientHasExpiredContract ? kRed : kGreen);
+}
+
+QVariant ContractWindow::storedDate(const QString& text)
+{
+    return dateRule(state_.messages(), text);
+}
+
+bool ContractWindow::storeContractRow(Recordset& rs)
+{
+    Messages& messages = state_.messages();
+    const bool wasNotified = rs.value(QStringLiteral("yn1")).toInt() != 0;
+    rs.edit();
+    rs.setValue(QStringLiteral("Data"), dateRule(messages, data->text()));
+    // A contract that stays notified keeps the date of its first notification.
+    if (!wasNotified && uved1->isChecked()) {
+        rs.setValue(QStringLiteral("tx1"), state_.clock().shortDate() + QStringLiteral(" г."));
+        rs.setValue(QStringLiteral("yn1"), yesNo(true));
+    } else if (wasNotified && !uved1->isChecked()) {
+        rs.setValue(QStringLiteral("tx1"), kBlank);
+        rs.setValue(QStringLiteral("yn1"), yesNo(false));
+    }
+    rs.setValue(QStringLiteral("Phone"), textRule(phone->text()));
+    rs.setValue(QStringLiteral("End_Data"), dateRule(messages, end_data->text()));
+    rs.setValue(QStringLiteral("Variantt"), textRule(Variantt->currentText()));
+    rs.setValue(QStringLiteral("Model"), textRule(model->currentText()));
+    rs.setValue(QStringLiteral("Number_EKA"), textRule(Number_EKA->text()));
+    rs.setValue(QStringLiteral("Number_FP"), textRule(Number_FP->text()));
+    rs.setValue(QStringLiteral("Dan_Sl"), textRule(Dan_sl->currentText()));
+    rs.setValue(QStringLiteral("Dan_Number"), textRule(Dan_Number->text()));
+    rs.setValue(QStringLiteral("Data_Fisk"), dateRule(messages, Data_Fisk->text()));
+    rs.setValue(QStringLiteral("Ime_Firma"), textRule(Ime_Firma->text()));
+    rs.setValue(QStringLiteral("Adres_Firma"), textRule(Adres_Firma->text()));
+    rs.setValue(QStringLiteral("Ime_Obekt"), textRule(Ime_Obekt->text()));
+    rs.setValue(QStringLiteral("Adres_Obekt"), textRule(Adres_Obekt->text()));
+    rs.setValue(QStringLiteral("mol"), textRule(mol->text()));
+    rs.setValue(QStringLiteral("bulst"), textRule(bulst->text()));
+    rs.setValue(QStringLiteral("phyn"), yesNo(phyn->isChecked()));
+    rs.setValue(QStringLiteral("yn2"), yesNo(prekr1->isChecked()));
+    if (!rs.update()) {
+        // The boxes keep what the user typed, so nothing is lost.
+        const QString error = rs.errorText();
+        rs.cancelUpdate();
+        messages.inform(error);
+        return false;
+    }
+    return true;
+}

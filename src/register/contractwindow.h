@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/ui/workingwindow.h"
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class FiscoraState;
+class QCheckBox;
+class QColor;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVariant;
+class Recordset;
+
+// A window that shows one contract of Kasi_all through controls of fixed
+// names, the main window's: other windows read the contract from them as
+// they stand, saved or not. The main window and the expired-contracts
+// browser are both one; they show, count and save a contract alike.
+class ContractWindow : public WorkingWindow
+{
+    Q_OBJECT
+public:
+    ContractWindow(FiscoraState& state, const QString& designName);
+
+    // Contract controls, in the order of the rows on the window.
+    QLabel* Number = nullptr;
+    QLineEdit* data = nullptr;
+    QLineEdit* end_data = nullptr;
+    QComboBox* Variantt = nullptr;
+    QLabel* Expired1 = nullptr;
+    QLabel* uved_data1 = nullptr;
+    QCheckBox* uved1 = nullptr;
+    QLabel* prekr_data1 = nullptr;
+    QCheckBox* prekr1 = nullptr;
+    QComboBox* model = nullptr;
+    QLineEdit* Number_EKA = nullptr;
+    QLineEdit* Number_FP = nullptr;
+    QLineEdit* Data_Fisk = nullptr;
+    QComboBox* Dan_sl = nullptr;
+    QLineEdit* Dan_Number = nullptr;
+    QLineEdit* bulst = nullptr;
+    QLineEdit* Ime_Firma = nullptr;
+    QLineEdit* Adres_Firma = nullptr;
+    QLineEdit* Ime_Obekt = nullptr;
+    QLineEdit* Adres_Obekt = nullptr;
+    QLineEdit* phone = nullptr;
+    QCheckBox* phyn = nullptr;
+    QLineEdit* mol = nullptr;
+    QLabel* Label23 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* Label25 = nullptr;
+
+protected:
+    // Shows the current row of `rs` with its validity, notification and
+    // status, then the counters; blanks when there is no row to show.
+    void showContractRow(const Recordset* rs);
+    // Writes every shown field into the current row of `rs` by the save
+    // rules (texts trimmed or one blank, dates read or no value, the
+    // notification date set at the first save after the tick). False, with
+    // the message shown and the boxes as typed, when it was not stored.
+    bool storeContractRow(Recordset& rs);
+    // A date box as the save stores it: dd.mm.yyyy, or no value when blank
+    // or unreadable ("Грешна дата." shown).
+    QVariant storedDate(const QString& text);
+
+    // The trimmed `model` of every row of `file`'s table models, in table
+    // order; false with the message naming the file shown.
+    bool readPickList(const QString& file, QStringList& items);
+    // Fills a pick list; an empty list leaves its text one blank.
+    void fillPickList(QComboBox* box, QStringList items, bool sorted);
+    void fillVariants();
+
+    // The controls as both windows draw them.
+    QLabel* fieldLabel(const QString& text, QRect r, const QString& name = {});
+    QLineEdit* contractBox(const QString& name, QRect r);
+    QComboBox* contractPickList(const QString& name, QRect r);
+    QCheckBox* contractCheck(const QString& name, QRect r);
+    QLabel* stateLabel(const QString& name, QRect r, double points);
+    QLabel* numberLabel(QRect r);
+    QLabel* counterLabel(const QString& name, QRect r);
+    QPushButton* pictureButton(const QString& name, const QString& icon, const QString& tip, QRect r);
+
+    static const QColor& background();
+
+    FiscoraState& state_;
+
+private:
+    void showText(QWidget* box, const QVariant& value);
+    void showDate(QLineEdit* box, const QVariant& value);
+    void showEmpty();
+    void showCounters();
+};

@@ -1,0 +1,152 @@
+#include "reports/expiringlist.h"
+
+#include "platform/db/database.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/reading.h"
+#include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
+#include "register/fiscorastate.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace
+{
+
+enum class Terminated { Any, No, Yes };
+
+struct Member {
+    Terminated filter;
+    const char* countText;
+    const char* emptyText;
+    const char* caption; // nullptr: the browser keeps its caption
+};
+
+const Member& memberOf(ExpiringListKind kind)
+{
+    static const Member members[] = {
+        {Terminated::Any, "Изтекли : ", "Няма изтичащи.", "Изтичащи договори от "},
+        {Terminated::No, "Валидни : ", "Няма активни.", "Активни договори от "},
+        {Terminated::Yes, "Прекратени : ", "Няма прекратени.", "Прекратени договори от "},
+        {Terminated::Any, "Изтекли : ", "Няма изтекли.", nullptr},
+    };
+    return members[int(kind)];
+}
+
+// The contract fields in copy order; Number first, End_Data fifth, yn2 22nd.
+const QStringList& contractFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("Number"),     QStringLiteral("Data"),        QStringLiteral("Data_Fisk"),
+        QStringLiteral("Variantt"),   QStringLiteral("End_Data"),    QStringLiteral("Model"),
+        QStringLiteral("Number_EKA"), QStringLiteral("Number_FP"),   QStringLiteral("Ime_Obekt"),
+        QStringLiteral("Adres_Obekt"), QStringLiteral("Dan_Sl"),     QStringLiteral("Dan_Number"),
+        QStringLiteral("Phone"),      QStringLiteral("Ime_Firma"),   QStringLiteral("Adres_Firma"),
+        QStringLiteral("phyn"),       QStringLiteral("mol"),         QStringLiteral("bulst"),
+        QStringLiteral("poluch"),     QStringLiteral("oso"),         QStringLiteral("yn1"),
+        QStringLiteral("yn2"),        QStringLiteral("yn3"),         QStringLiteral("tx1"),
+        QStringLiteral("tx2"),        QStringLiteral("tx3"),         QStringLiteral("tx4"),
+        QStringLiteral("tx5"),        QStringLiteral("tx6")};
+    return fields;
+}
+constexpr int kNumber = 0;
+constexpr int kEndData = 4;
+constexpr int kTerminated = 21;
+
+// A period bound: the date in the first 10 characters of the box.
+QDate boundOf(QWidget* panel, const char* box)
+{
+    return reading::readDate(controlText(panel, QString::fromLatin1(box)).left(10));
+}
+
+bool listed(const QVector<QVariant>& row, const QDate& from, const QDate& to, Terminated filter)
+{
+    const QVariant end = row[kEndData];
+    if (end.isNull() || end.toString().trimmed().isEmpty())
+        return false;
+    // An end date that does not read as a date lies in no period.
+    const QDate until = reading::readDate(end.toString());
+    if (!until.isValid() || until < from || until > to)
+        return false;
+    const QVariant terminated = row[kTerminated];
+    switch (filter) {
+    case Terminated::Any:
+        return true;
+    case Terminated::No:
+        return !terminated.isNull() && terminated.toInt() == 0;
+    case Terminated::Yes:
+        return !terminated.isNull() && terminated.toInt() != 0;
+    }
+    return false;
+}
+
+void showCount(QWidget* panel, const QString& text)
+{
+    if (auto* box = panel->findChild<QLineEdit*>(QStringLiteral("expcount1")))
+        box->setText(text);
+}
+
+} // namespace
+
+bool BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind, bool periodAccepted)
+{
+    const Member& member = memberOf(kind);
+    const QDate from = periodAccepted ? boundOf(panel, "exp1") : QDate();
+    const QDate to = periodAccepted ? boundOf(panel, "exp2") : QDate();
+    if (!from.isValid() || !to.isValid()) {
+        // The save has said what was wrong; there is no current list now.
+        state.ExpiredCount = 0;
+        return false;
+    }
+
+    QString error;
+    Recordset::Rows contracts;
+    {
+        const std::unique_ptr<Recordset> rs =
+            Database::openTable(state.folder(), QStringLiteral("base_kasi.db"), QStringLiteral("Kasi_all"), &error);
+        if (rs && !rs->readRows(contractFields(), contracts))
+            error = rs->errorText();
+        if (!rs || !error.isEmpty()) {
+            state.messages().inform(error);
+            return false;
+        }
+    }
+
+    Recordset::Rows rows;
+    QVector<int> numbers{0}; // index 0 names no contract
+    for (QVector<QVariant>& row : contracts)
+        if (listed(row, from, to, member.filter)) {
+            numbers.append(row[kNumber].toInt());
+            rows.append(std::move(row));
+        }
+
+    // The scratch copy is replaced whole or not at all.
+    const std::unique_ptr<Recordset> scratch =
+        Database::openTable(state.folder(), QStringLiteral("sets.db"), QStringLiteral("Expired"), &error);
+    if (!scratch || !scratch->replaceAll(contractFields(), rows)) {
+        state.messages().inform(scratch ? scratch->errorText() : error);
+        return false;
+    }
+
+    const int count = int(rows.size());
+    if (count == 0) {
+        showCount(panel, QString::fromUtf8(member.emptyText));
+        state.ExpiredCount = 0;
+        return false;
+    }
+    showCount(panel, QString::fromUtf8(member.countText) + QString::number(count));
+    state.ExpiredNumbers = numbers;
+    state.ExpiredCount = count;
+
+    WorkingWindow* browser = state.windows().openOrRaise(QStringLiteral("Expir"));
+    if (!browser)
+        return false;
+    if (member.caption) {
+        const QString shortDate = QStringLiteral("dd.MM.yyyy");
+        browser->setWindowTitle(QString::fromUtf8(member.caption) + from.toString(shortDate) +
+                                QStringLiteral(" до ") + to.toString(shortDate) + QStringLiteral(" Общо : ") +
+                                QString::number(count));
+    }
+    return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "reports/reportspanel.h"
+
+class QLineEdit;
+
+// The tax-directorate panel: the report period with the selection of the
+// report records and FISKAL.SER, the contract-list period with its list, the
+// devices fiscalised in the report period, the blank forms with the
+// certificate application, the device-model editor and the plain invoices.
+class maint : public ReportsPanel
+{
+    Q_OBJECT
+public:
+    explicit maint(FiscoraState& state);
+
+    // Stores all four period dates (an unreadable one as no value, after
+    // "Грешна дата.") and shows them again. False only when sets.db cannot
+    // be read or written (the message naming it has been shown).
+    bool SavePeriodDates();
+    // FISKAL.SER without records for the report period, and its message.
+    bool WriteEmptyTddFile();
+
+    QLineEdit* spr1 = nullptr;
+    QLineEdit* spr2 = nullptr;
+    QLineEdit* sprcount1 = nullptr;
+    QLineEdit* exp1 = nullptr;
+    QLineEdit* exp2 = nullptr;
+    QLineEdit* expcount1 = nullptr;
+    QLineEdit* Adres_Obekt2 = nullptr;
+    QLineEdit* Dan_sl2 = nullptr;
+
+protected:
+    QStringList periodFields() const override;
+
+private slots:
+    void Spravka_Click();
+    void savepath_Click();
+    void Molba1_Click();
+    void Molba2_Click();
+    void edit_f_Click();
+    void Factura_Click();
+    void FactMake_Click();
+
+    // The list of contracts expiring in the period (maint_expired.cpp).
+    void Expired_Click();
+
+    // The devices fiscalised in the report period, their list and report
+    // (maint_fiscalised.cpp).
+    void FiskBuild_Click();
+    void MovePrev_Click();
+    void MoveNext_Click();
+    void Update_Click();
+    void FiskDrop_Click();
+    void Gener_Click();
+    void preview_Click();
+
+private:
+    void buildControls();
+    // Hands the selection to the records window: opens it, or gives an open
+    // one the new selection.
+    void openRecordsWindow();
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/db/database.h"
+#include "platform/ui/workingwindow.h"
+#include "reports/savedperiods.h"
+
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class FiscoraState;
+class QCloseEvent;
+class QLineEdit;
+class QPushButton;
+
+// What the reports panel (maint2) and the tax-directorate panel (maint)
+// share: the window, the period boxes shown from the saved periods, the
+// tables held while the panel is open, the four blank forms and the exit.
+class ReportsPanel : public WorkingWindow
+{
+    Q_OBJECT
+public:
+    // Opens the held tables and shows the saved periods. A file that cannot
+    // be opened is reported; the panel still opens (its blank forms need no
+    // file) and its saves report it again.
+    bool Form_Load() override;
+
+protected:
+    ReportsPanel(FiscoraState& state, const QString& designName, int widthTwips, int heightTwips);
+
+    // A period box; a read-only count box.
+    QLineEdit* periodBox(const QString& name, const QRect& place);
+    QLineEdit* countBox(const QString& name, const QRect& place);
+    // A picture button without caption; `icon` is a resource path.
+    QPushButton* pictureButton(const QString& name, const QString& icon, const QString& toolTip,
+                               const QRect& place);
+    // A frame around a group of controls, behind them.
+    void groupFrame(const QRect& place);
+    // The four blank-form buttons at these places (Iskane1, Print_Dogovor,
+    // Print_Dosie, protfp1).
+    void blankFormButtons(const QRect places[4]);
+    QPushButton* exitButton(const QRect& place);
+
+    // The period boxes in the order the panel loads and saves them.
+    virtual QStringList periodFields() const = 0;
+    QLineEdit* box(const QString& name) const;
+
+    // Shows a stored date in its box: empty when the field has no value,
+    // otherwise a single blank and then dd.mm.yyyy г. when it reads as a date
+    // ("Грешна дата." when it does not).
+    void showStored(const QString& field, bool emptyWhenNoValue);
+    // The saved periods, opened again when they are not open; false (after
+    // the message naming the file) when they cannot be.
+    bool periodsReady();
+    // Stores the values; false after the message naming the file.
+    bool storePeriods(const QVector<QPair<QString, QVariant>>& values);
+
+    FiscoraState& state_;
+    SavedPeriods periods_;
+    // base_kasi.db Kasi_all, held for the contract and device lists.
+    Database contracts_;
+    std::unique_ptr<Recordset> Kasi_all;
+
+protected slots:
+    void Iskane1_Click();
+    void Print_Dogovor_Click();
+    void Print_Dosie_Click();
+    void protfp1_Click();
+    void Exits_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void closeHeldTables();
+    // Opens (or raises) a window of another part of the program by its
+    // registry name; false, doing nothing, while that window does not exist.
+    bool openByName(const QString& name);
+};

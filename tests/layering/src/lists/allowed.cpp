@@ -1,0 +1,3 @@
+// Includes the lists may use.
+#include "common/procedures.h"
+#include "listeditor.h"
