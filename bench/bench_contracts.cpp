@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -131,8 +132,10 @@ void BM_ShowContract(benchmark::State& state)
     reportCounters(state, *p);
 }
 
-// The display right after a save of the shown contract that changed a value.
-void BM_ShowContractAfterChangingSave(benchmark::State& state)
+// With a contract in the middle of the table current: `timed` each time
+// right after `untimed(i)`.
+void atTheMiddle(benchmark::State& state, const std::function<bool(Program&, int)>& untimed,
+                 const std::function<void(Program&)>& timed)
 {
     Program* p = ready(state);
     if (!p)
@@ -141,49 +144,47 @@ void BM_ShowContractAfterChangingSave(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Recordset& rs = p->mainSet();
-        rs.edit();
-        rs.setValue(QStringLiteral("Phone"), QStringLiteral("0888 %1").arg(++i));
-        if (!rs.update())
+        if (!untimed(*p, ++i))
             state.SkipWithError("the save failed");
         state.ResumeTiming();
-        p->window->ShowContract();
+        timed(*p);
     }
     reportCounters(state, *p);
+}
+
+// The display right after `save(i)` wrote to the contracts.
+void showAfter(benchmark::State& state, const std::function<bool(Program&, int)>& save)
+{
+    atTheMiddle(state, save, [](Program& p) { p.window->ShowContract(); });
+}
+
+// Right after a save of the shown contract that changed a value.
+void BM_ShowContractAfterChangingSave(benchmark::State& state)
+{
+    showAfter(state, [](Program& p, int i) { return saveChangedPhone(p.mainSet(), i); });
 }
 
 // The whole Update click with a changed box: the save and the display.
 void BM_UpdateClickChangingAValue(benchmark::State& state)
 {
-    Program* p = ready(state);
-    if (!p)
-        return;
-    p->jumpTo(p->contracts / 2);
-    int i = 0;
-    for (auto _ : state) {
-        p->box("phone")->setText(QStringLiteral("0888 %1").arg(++i));
-        p->click("Update");
-    }
-    reportCounters(state, *p);
+    atTheMiddle(
+        state,
+        [](Program& p, int i) {
+            p.box("phone")->setText(QStringLiteral("0888 %1").arg(i));
+            return true;
+        },
+        [](Program& p) { p.click("Update"); });
 }
 
-// The display right after another window of the program saved a contract.
+// Right after another window of the program saved a contract.
 void BM_ShowContractAfterAnotherWindowsSave(benchmark::State& state)
 {
-    Program* p = ready(state);
-    if (!p)
-        return;
-    OtherWindow other(*p);
-    p->jumpTo(p->contracts / 2);
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!other.set || !other.save(++i))
-            state.SkipWithError("the other window's save failed");
-        state.ResumeTiming();
-        p->window->ShowContract();
-    }
-    reportCounters(state, *p);
+    std::unique_ptr<OtherWindow> other;
+    showAfter(state, [&](Program& p, int i) {
+        if (!other)
+            other = std::make_unique<OtherWindow>(p);
+        return other->set && other->save(i);
+    });
 }
 
 // A FindNext click with a text no contract holds, from the first contract:
@@ -203,9 +204,7 @@ void findNextAfterWrite(benchmark::State& state, bool byAnotherProgram)
         state.PauseTiming();
         ++i;
         if (byAnotherProgram) {
-            sqlite3_stmt* write = raw.statement("UPDATE Kasi_all SET Phone = ? WHERE Number = 7");
-            sqlite3_bind_int(write, 1, i);
-            raw.run(write);
+            raw.writePhone(7, i);
         } else if (!other.set || !other.save(i)) {
             state.SkipWithError("the other window's save failed");
         }
@@ -254,10 +253,7 @@ void rawShow(benchmark::State& state, bool afterWrite)
     for (auto _ : state) {
         if (afterWrite) {
             state.PauseTiming();
-            sqlite3_stmt* write = kasi.statement("UPDATE Kasi_all SET Phone = ? WHERE Number = ?");
-            sqlite3_bind_int(write, 1, ++i);
-            sqlite3_bind_int(write, 2, number);
-            kasi.run(write);
+            kasi.writePhone(number, ++i);
             state.ResumeTiming();
         }
         sqlite3_stmt* row = kasi.statement("SELECT * FROM Kasi_all WHERE Number = ?");

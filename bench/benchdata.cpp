@@ -2,6 +2,8 @@
 
 #include "largestdataset.h"
 
+#include "platform/db/recordset.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,4 +74,19 @@ int RawFile::run(sqlite3_stmt* stmt)
     }
     sqlite3_reset(stmt);
     return rows;
+}
+
+bool RawFile::writePhone(int number, int i)
+{
+    sqlite3_stmt* write = statement("UPDATE Kasi_all SET Phone = ? WHERE Number = ?");
+    sqlite3_bind_int(write, 1, i);
+    sqlite3_bind_int(write, 2, number);
+    return run(write) == 0 && sqlite3_changes(db_) == 1;
+}
+
+bool saveChangedPhone(Recordset& contracts, int i)
+{
+    contracts.edit();
+    contracts.setValue(QStringLiteral("Phone"), QStringLiteral("0888 %1").arg(i));
+    return contracts.update();
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Recordset;
+
 #include <sqlite3.h>
 
 #include <vector>
@@ -9,6 +11,10 @@
 // A data set of `contracts` contracts (see largestdataset.h), made once per
 // run; the run stops when it cannot be made.
 QString dataSet(int contracts);
+
+// Saves the current contract of `contracts` with a phone number made of
+// `i`, so every save changes a value.
+bool saveChangedPhone(Recordset& contracts, int i);
 
 // A file opened with SQLite alone, a connection of its own: the raw pass
 // that each figure is set beside, and another program's writes.
@@ -24,6 +30,8 @@ public:
     sqlite3_stmt* statement(const char* sql);
     // Steps through every row of the statement; the number of rows.
     int run(sqlite3_stmt* stmt);
+    // Sets the phone number of contract `number` to `i` (base_kasi.db).
+    bool writePhone(int number, int i);
 
 private:
     sqlite3* db_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace
@@ -61,52 +62,44 @@ void reportHeld(benchmark::State& state, const Database& db)
     state.counters["cache_MiB"] = double(db.heldBytes()) / (1024.0 * 1024.0);
 }
 
-void BM_FindNextTwelveFieldsNoMatch(benchmark::State& state)
+// FindNext from the first contract with texts no contract holds; with
+// `write`, each right after `write(i)` (untimed) changed the contracts.
+void searchAfter(benchmark::State& state, ContractTable& t, const std::function<bool(int)>& write = {})
 {
-    ContractTable t(int(state.range(0)));
     t.set->moveFirst();
     findNothing(state, *t.set, -1); // the fields are read into memory once
     int i = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (write) {
+            state.PauseTiming();
+            if (!write(i))
+                state.SkipWithError("the save failed");
+            state.ResumeTiming();
+        }
         findNothing(state, *t.set, i++);
+    }
     reportHeld(state, t.db);
+}
+
+void BM_FindNextTwelveFieldsNoMatch(benchmark::State& state)
+{
+    ContractTable t(int(state.range(0)));
+    searchAfter(state, t);
 }
 
 // The same right after a save that changes a searched field of a contract.
 void BM_FindNextTwelveFieldsAfterSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0)));
-    t.set->moveFirst();
-    findNothing(state, *t.set, -1);
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        t.set->edit();
-        t.set->setValue(QStringLiteral("Phone"), QStringLiteral("0888 %1").arg(i));
-        if (!t.set->update())
-            state.SkipWithError("the save failed");
-        state.ResumeTiming();
-        findNothing(state, *t.set, i++);
-    }
+    searchAfter(state, t, [&](int i) { return saveChangedPhone(*t.set, i); });
 }
 
 // The same after another window of the program saved a contract.
 void BM_FindNextTwelveFieldsAfterAnotherWindowsSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0))), other(int(state.range(0)));
-    t.set->moveFirst();
     other.set->moveLast();
-    findNothing(state, *t.set, -1);
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        other.set->edit();
-        other.set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Друг прозорец %1").arg(i));
-        if (!other.set->update())
-            state.SkipWithError("the save failed");
-        state.ResumeTiming();
-        findNothing(state, *t.set, i++);
-    }
+    searchAfter(state, t, [&](int i) { return saveChangedPhone(*other.set, i); });
 }
 
 // The same after another program wrote to the file: the searched fields
@@ -115,17 +108,7 @@ void BM_FindNextTwelveFieldsAfterAnotherProgramsSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0)));
     RawFile other(dataSet(int(state.range(0))), "base_kasi.db");
-    t.set->moveFirst();
-    findNothing(state, *t.set, -1);
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        sqlite3_stmt* write = other.statement("UPDATE Kasi_all SET Phone = ? WHERE Number = 7");
-        sqlite3_bind_int(write, 1, i);
-        other.run(write);
-        state.ResumeTiming();
-        findNothing(state, *t.set, i++);
-    }
+    searchAfter(state, t, [&](int i) { return other.writePhone(7, i); });
 }
 
 // SQLite's own search of the twelve fields from the first row to the end.
@@ -142,9 +125,7 @@ void rawSearch(benchmark::State& state, bool afterWrite)
     for (auto _ : state) {
         if (afterWrite) {
             state.PauseTiming();
-            sqlite3_stmt* write = file.statement("UPDATE Kasi_all SET Phone = ? WHERE Number = 7");
-            sqlite3_bind_int(write, 1, i);
-            file.run(write);
+            file.writePhone(7, i);
             state.ResumeTiming();
         }
         sqlite3_stmt* find = file.statement(kept.constData());
@@ -190,13 +171,21 @@ void BM_CountTwelveFields(benchmark::State& state)
     state.counters["last_count"] = matched;
 }
 
-// A lookup by the key: the main window's jump to a contract number.
-void BM_FindFirstNumberEquals(benchmark::State& state)
+// A lookup by the key: the main window's jump to a contract number; with
+// `afterSave`, each right after a save of a contract, as the jump after
+// editing one.
+void keyLookup(benchmark::State& state, bool afterSave)
 {
     const int contracts = int(state.range(0));
     ContractTable t(contracts);
     int i = 0;
     for (auto _ : state) {
+        if (afterSave) {
+            state.PauseTiming();
+            if (!saveChangedPhone(*t.set, i))
+                state.SkipWithError("the save failed");
+            state.ResumeTiming();
+        }
         const int n = 1 + (i++ * 7919) % contracts;
         t.set->findFirst(field(QStringLiteral("Number")).equals(n));
         if (t.set->noMatch())
@@ -204,23 +193,14 @@ void BM_FindFirstNumberEquals(benchmark::State& state)
     }
 }
 
-// The same right after a save, as the jump after editing a contract.
+void BM_FindFirstNumberEquals(benchmark::State& state)
+{
+    keyLookup(state, false);
+}
+
 void BM_FindFirstNumberEqualsAfterSave(benchmark::State& state)
 {
-    const int contracts = int(state.range(0));
-    ContractTable t(contracts);
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        t.set->edit();
-        t.set->setValue(QStringLiteral("Phone"), QStringLiteral("0888 %1").arg(i));
-        t.set->update();
-        state.ResumeTiming();
-        const int n = 1 + (i++ * 7919) % contracts;
-        t.set->findFirst(field(QStringLiteral("Number")).equals(n));
-        if (t.set->noMatch())
-            state.SkipWithError("contract not found");
-    }
+    keyLookup(state, true);
 }
 
 void BM_RawKeyLookup(benchmark::State& state)
