@@ -1,6 +1,7 @@
 #include "generator/frmabout.h"
 
 #include "generator/tedorastate.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
 
@@ -16,10 +17,11 @@ namespace tedora
 frmAbout::frmAbout(TedoraState& state) : WorkingWindow(state.windows(), QStringLiteral("frmAbout"))
 {
     // A normal dialog frame, so the desktop can move and close it like any box.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(twipsSize(7140, 3600));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(20, 110, 170));
+    pal.setColor(QPalette::Window, kTedoraWindow);
     setPalette(pal);
     setAutoFillBackground(true);
 

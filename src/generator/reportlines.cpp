@@ -6,6 +6,7 @@
 #include "lists/listsprogram.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/clock.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -121,7 +122,7 @@ void styleBox(QWidget* box, const QString& name, const QRect& place, const QFont
     box->setObjectName(name);
     box->setFont(font);
     QPalette pal = box->palette();
-    pal.setColor(QPalette::Base, listsui::boxColour());
+    pal.setColor(QPalette::Base, kBoxColour);
     pal.setColor(QPalette::Text, Qt::black);
     box->setPalette(pal);
     box->setGeometry(place);

@@ -3,6 +3,7 @@
 #include "generator/tedorastate.h"
 #include "platform/db/database.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -33,7 +34,7 @@ QString trimmedOrBlank(const QString& text)
 Servise::Servise(TedoraState& state)
     : WorkingWindow(state.windows(), QStringLiteral("Servise")), state_(state)
 {
-    setUpFixedWindow(this, QString(), 10350, 3780, QColor(20, 110, 170));
+    setUpFixedWindow(this, QString(), 10350, 3780, kTedoraWindow);
     buildControls();
     centreOnScreen(this);
 }
@@ -74,7 +75,7 @@ void Servise::buildControls()
         e->setObjectName(name);
         e->setFont(boxFont);
         e->setAlignment(Qt::AlignCenter);
-        e->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(218, 233, 232); color: black; }"));
+        e->setStyleSheet(boxStyleSheet(QStringLiteral("QLineEdit")));
         e->setGeometry(twipsRect(r.left(), r.top(), r.width(), r.height()));
         return e;
     };

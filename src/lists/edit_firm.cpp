@@ -4,6 +4,7 @@
 #include "common/programstate.h"
 #include "lists/listsprogram.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 
 #include <QLineEdit>
@@ -60,7 +61,7 @@ edit_firm::edit_firm(ProgramState& state)
     listsui::setUpWindow(this, ListsProgram::Fiscora, 12360, 5835);
 
     QPalette boxPalette = palette();
-    boxPalette.setColor(QPalette::Base, listsui::boxColour());
+    boxPalette.setColor(QPalette::Base, kBoxColour);
     boxPalette.setColor(QPalette::Text, Qt::black);
     const QFont boxFont = windowFont(QStringLiteral("Arial"), 9.75, true);
     for (int i = 0; i < 24; ++i) {

@@ -3,6 +3,7 @@
 #include "common/procedures.h"
 #include "common/programstate.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 
 #include <QLabel>
@@ -118,7 +119,7 @@ ListEditor::ListEditor(ProgramState& state, Kind kind, ListsProgram program)
         edit->setObjectName(QString::fromLatin1(b.name));
         edit->setFont(boxFont);
         QPalette pal = edit->palette();
-        pal.setColor(QPalette::Base, listsui::boxColour());
+        pal.setColor(QPalette::Base, kBoxColour);
         pal.setColor(QPalette::Text, Qt::black);
         edit->setPalette(pal);
         edit->setGeometry(twipsRect(b.left, b.top, b.width, kRowHeight));

@@ -4,6 +4,7 @@
 #include "lists/edit_firm.h"
 #include "lists/listeditor.h"
 #include "lists/maint3.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -40,12 +41,7 @@ namespace listsui
 
 QColor windowColour(ListsProgram program)
 {
-    return program == ListsProgram::Fiscora ? QColor(250, 168, 10) : QColor(20, 110, 170);
-}
-
-QColor boxColour()
-{
-    return QColor(218, 233, 232);
+    return program == ListsProgram::Fiscora ? kFiscoraWindow : kTedoraWindow;
 }
 
 void setUpWindow(QWidget* window, ListsProgram program, int widthTwips, int heightTwips)

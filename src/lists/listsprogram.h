@@ -20,9 +20,8 @@ void registerLists(ProgramState& state, ListsProgram program);
 namespace listsui
 {
 
+// The program's window colour (platform/ui/palette.h).
 QColor windowColour(ListsProgram program);
-// The background of the text boxes.
-QColor boxColour();
 // Makes `window` a fixed-size window with a single border and no maximise
 // button, filled with the program's colour.
 void setUpWindow(QWidget* window, ListsProgram program, int widthTwips, int heightTwips);

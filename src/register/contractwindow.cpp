@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/reading.h"
 #include "platform/ui/twips.h"
 #include "register/contractcounters.h"
@@ -31,15 +32,9 @@ const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 192, 0);
 const QString kBlank = QStringLiteral(" ");
 
-QString boxStyle(const QString& cls)
-{
-    return QStringLiteral("%1 { background-color: rgb(218, 233, 232); color: black; }").arg(cls);
-}
-
 void setLabelColour(QLabel* label, const QColor& colour)
 {
-    label->setStyleSheet(
-        QStringLiteral("color: rgb(%1, %2, %3);").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styleRgb(colour)));
 }
 
 bool isBlank(const QVariant& v)
@@ -86,8 +81,7 @@ ContractWindow::ContractWindow(FiscoraState& state, const QString& designName)
 
 const QColor& ContractWindow::background()
 {
-    static const QColor colour(250, 168, 10);
-    return colour;
+    return kFiscoraWindow;
 }
 
 QLabel* ContractWindow::fieldLabel(const QString& text, QRect r, const QString& name)
@@ -109,7 +103,7 @@ QLineEdit* ContractWindow::contractBox(const QString& name, QRect r)
     e->setObjectName(name);
     e->setFont(boxFont());
     e->setAlignment(Qt::AlignCenter);
-    e->setStyleSheet(boxStyle(QStringLiteral("QLineEdit")));
+    e->setStyleSheet(boxStyleSheet(QStringLiteral("QLineEdit")));
     e->setGeometry(r);
     return e;
 }
@@ -122,7 +116,7 @@ QComboBox* ContractWindow::contractPickList(const QString& name, QRect r)
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setFont(boxFont());
     c->lineEdit()->setAlignment(Qt::AlignCenter);
-    c->setStyleSheet(boxStyle(QStringLiteral("QComboBox")));
+    c->setStyleSheet(boxStyleSheet(QStringLiteral("QComboBox")));
     c->setGeometry(r);
     return c;
 }
@@ -153,8 +147,7 @@ QLabel* ContractWindow::numberLabel(QRect r)
     l->setAlignment(Qt::AlignCenter);
     l->setFrameShape(QFrame::Box);
     l->setAutoFillBackground(true);
-    l->setStyleSheet(QStringLiteral(
-        "QLabel { background-color: rgb(218, 233, 232); color: black; border: 1px solid black; }"));
+    l->setStyleSheet(boxStyleSheet(QStringLiteral("QLabel"), QStringLiteral("border: 1px solid black;")));
     l->setGeometry(r);
     return l;
 }
@@ -169,7 +162,8 @@ QLabel* ContractWindow::counterLabel(const QString& name, QRect r)
     return l;
 }
 
-QPushButton* ContractWindow::pictureButton(const QString& name, const QString& icon, const QString& tip, QRect r)
+QPushButton* ContractWindow::pictureButton(const QString& name, const QString& icon, const QString& tip,
+                                           QRect r)
 {
     auto* b = new QPushButton(this);
     b->setObjectName(name);
@@ -270,7 +264,8 @@ void ContractWindow::showContractRow(const Recordset* rs)
         const QDate until = reading::readDate(end.toString().left(10));
         if (until.isValid()) {
             const bool expired = until < state_.clock().today();
-            Expired1->setText(expired ? QStringLiteral("ИЗТЕКЪЛ ДОГОВОР") : QStringLiteral("ВАЛИДЕН ДОГОВОР"));
+            Expired1->setText(expired ? QStringLiteral("ИЗТЕКЪЛ ДОГОВОР")
+                                      : QStringLiteral("ВАЛИДЕН ДОГОВОР"));
             setLabelColour(Expired1, expired ? kRed : kGreen);
         }
     }

@@ -1,5 +1,6 @@
 #include "register/frmabout.h"
 
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
@@ -13,10 +14,11 @@
 frmAbout::frmAbout(FiscoraState& state) : WorkingWindow(state.windows(), QStringLiteral("frmAbout"))
 {
     // A normal dialog frame, so the desktop can move and close it like any box.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(twipsSize(6240, 3480));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(250, 168, 10));
+    pal.setColor(QPalette::Window, kFiscoraWindow);
     setPalette(pal);
     setAutoFillBackground(true);
 

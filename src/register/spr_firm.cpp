@@ -5,6 +5,7 @@
 #include "platform/db/criteria.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/reading.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
@@ -89,7 +90,7 @@ QColor spr_firm::greenText()
 spr_firm::spr_firm(FiscoraState& state)
     : WorkingWindow(state.windows(), QStringLiteral("spr_firm")), state_(state)
 {
-    setUpFixedWindow(this, QString(), 12000, 7575, QColor(250, 168, 10));
+    setUpFixedWindow(this, QString(), 12000, 7575, kFiscoraWindow);
 
     const QColor paleYellow(255, 255, 157);
     for (int c = 0; c < ColumnCount; ++c) {

@@ -5,6 +5,7 @@
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -28,7 +29,6 @@ static void initProgrResources()
 namespace
 {
 
-const QColor kBackground(250, 168, 10);
 constexpr int kWindowWidth = 9120;
 constexpr int kWindowHeight = 5835;
 constexpr int kBoxHeight = 330;
@@ -47,7 +47,7 @@ Progr::Progr(FiscoraState& state) : WorkingWindow(state.windows(), QStringLitera
 {
     initProgrResources();
     setUpFixedWindow(this, QStringLiteral("Попълване и издаване на Протокол за препрограмиране"),
-                     kWindowWidth, kWindowHeight, kBackground);
+                     kWindowWidth, kWindowHeight, kFiscoraWindow);
     buildControls();
     centreOnScreen(this);
 }
@@ -56,7 +56,7 @@ void Progr::buildControls()
 {
     const QFont labelFont = windowFont(QStringLiteral("Arial"), 9, true);
     const QFont boxFont = windowFont(QStringLiteral("Arial"), 9.75, true);
-    const QString boxStyle = QStringLiteral("background-color: rgb(218, 233, 232); color: black;");
+    const QString boxStyle = boxStyleSheet();
 
     auto label = [&](const QString& text, QRect r) {
         auto* l = new QLabel(text, this);

@@ -5,6 +5,7 @@
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -34,8 +35,6 @@ namespace
 {
 
 const QString kTable = QStringLiteral("Serv_Tbl");
-const QColor kBackground(0xFA, 0xA8, 0x0A);
-const QColor kBoxBackground(0xDA, 0xE9, 0xE8);
 constexpr int kWidth = 8220;
 constexpr int kHeight = 6765;
 constexpr int kButton = 615;
@@ -65,7 +64,7 @@ Serv::Serv(FiscoraState& state) : WorkingWindow(state.windows(), QStringLiteral(
 {
     initServResources();
     setUpFixedWindow(this, QStringLiteral("Попълване и издаване на Протокол за сервиз"), kWidth, kHeight,
-                     kBackground);
+                     kFiscoraWindow);
     buildControls();
     centreOnScreen(this);
 }
@@ -78,7 +77,7 @@ void Serv::buildControls()
     const QFont captionFont = windowFont(QStringLiteral("Arial"), 9, true);
     const QFont boxFont = windowFont(QStringLiteral("Arial"), 9.75, true, true);
     QPalette boxPalette = palette();
-    boxPalette.setColor(QPalette::Base, kBoxBackground);
+    boxPalette.setColor(QPalette::Base, kBoxColour);
 
     auto caption = [&](const QString& text, const QRect& place, Qt::Alignment align = Qt::AlignLeft) {
         auto* label = new QLabel(text, this);

@@ -4,6 +4,7 @@
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -28,7 +29,6 @@ static void initServLookResources()
 namespace
 {
 
-const QColor kBackground(250, 168, 10);
 constexpr int kWindowWidth = 8295;
 constexpr int kWindowHeight = 7035;
 constexpr int kFullWidth = 8175;
@@ -74,7 +74,7 @@ Serv_look::Serv_look(FiscoraState& state)
 {
     initServLookResources();
     setUpFixedWindow(this, QStringLiteral("Преглед на издадените Протоколи за сервиз"), kWindowWidth,
-                     kWindowHeight, kBackground);
+                     kWindowHeight, kFiscoraWindow);
     buildControls();
     centreOnScreen(this);
 }
@@ -85,7 +85,7 @@ void Serv_look::buildControls()
 {
     const QFont headingFont = windowFont(QStringLiteral("Arial"), 9, true);
     const QFont valueFont = windowFont(QStringLiteral("Arial"), 9.75, true);
-    const QString boxStyle = QStringLiteral("background-color: rgb(218, 233, 232); color: black;");
+    const QString boxStyle = boxStyleSheet();
 
     // Headings stand in the 240 twips above their control.
     auto heading = [&](const QString& text, int left, int top, int width) {

@@ -1,6 +1,7 @@
 #include "reportrecords/reportform.h"
 
 #include "common/reportboxes.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
@@ -28,7 +29,6 @@ static void initReportFormResources()
 namespace
 {
 
-const QColor kBackground(250, 168, 10);
 const int kWindowWidth = 11740;
 
 // One caption and the box after it on a row of the window; twips.
@@ -81,7 +81,7 @@ ReportForm::ReportForm(FiscoraState& state, const QString& designName, const QSt
       boxFont_(windowFont(QStringLiteral("Arial"), 9.75, true, true))
 {
     initReportFormResources();
-    setUpFixedWindow(this, windowTitle, kWindowWidth, heightTwips, kBackground);
+    setUpFixedWindow(this, windowTitle, kWindowWidth, heightTwips, kFiscoraWindow);
     centreOnScreen(this);
 
     auto* title = caption(QStringLiteral("Справка за ТДД"), twipsRect(120, 100, kWindowWidth - 240, 400),
@@ -113,8 +113,7 @@ QLabel* ReportForm::caption(const QString& text, QRect place, Qt::Alignment alig
 void ReportForm::placeBox(QWidget* box, const QString& name, QRect place)
 {
     // Style before font: a pick list's drop-down list then keeps the plain font.
-    box->setStyleSheet(QStringLiteral("%1 { background-color: rgb(218, 233, 232); color: black; }")
-                           .arg(QLatin1String(box->metaObject()->className())));
+    box->setStyleSheet(boxStyleSheet(QLatin1String(box->metaObject()->className())));
     box->setObjectName(name);
     box->setFont(boxFont_);
     if (auto* c = qobject_cast<QComboBox*>(box); c && c->lineEdit())

@@ -3,6 +3,7 @@
 #include "common/procedures.h"
 #include "lists/listsprogram.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "register/fiscorastate.h"
@@ -35,7 +36,7 @@ QLineEdit* ReportsPanel::periodBox(const QString& name, const QRect& place)
     e->setObjectName(name);
     e->setFont(windowFont(QStringLiteral("Arial"), 9.75, true));
     e->setAlignment(Qt::AlignCenter);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(218, 233, 232); color: black; }"));
+    e->setStyleSheet(boxStyleSheet(QStringLiteral("QLineEdit")));
     e->setGeometry(place);
     return e;
 }
@@ -91,8 +92,8 @@ void ReportsPanel::blankFormButtons(const QRect places[4])
 
 QPushButton* ReportsPanel::exitButton(const QRect& place)
 {
-    QPushButton* b =
-        pictureButton(QStringLiteral("Exits"), QStringLiteral(":/register/icons/exit.svg"), QStringLiteral("Изход"), place);
+    QPushButton* b = pictureButton(QStringLiteral("Exits"), QStringLiteral(":/register/icons/exit.svg"),
+                                   QStringLiteral("Изход"), place);
     connect(b, &QPushButton::clicked, this, &ReportsPanel::Exits_Click);
     return b;
 }

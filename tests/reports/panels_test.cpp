@@ -238,20 +238,25 @@ TEST_F(Panels, ButtonsOpenTheirWindowsAndExitCloses)
     EXPECT_TRUE(p.state().windows().isOpen("edit_fu"));
     EXPECT_TRUE(p.state().windows().isOpen("maint"));
 
-    // Registers that do not exist yet leave the panels as they are.
-    QWidget* reports = p.open("maint2");
-    click(reports, "Factura");
     click(tax, "Factura");
     click(tax, "FactMake");
     settle();
-    EXPECT_TRUE(p.state().windows().isOpen("maint2"));
     EXPECT_TRUE(p.state().windows().isOpen("maint"));
 
+    QWidget* reports = p.open("maint2");
     click(reports, "Exits");
     click(tax, "Exits");
     settle();
     EXPECT_FALSE(p.state().windows().isOpen("maint2"));
     EXPECT_FALSE(p.state().windows().isOpen("maint"));
+
+    // The reports panel hands over to the VAT-invoice register and closes.
+    p.sql("maint.db", "INSERT INTO facturi (firma) VALUES ('Алфа')");
+    reports = p.open("maint2");
+    click(reports, "Factura");
+    settle();
+    EXPECT_TRUE(p.state().windows().isOpen("factdds_look"));
+    EXPECT_FALSE(p.state().windows().isOpen("maint2"));
 }
 
 } // namespace

@@ -215,6 +215,9 @@ bool Database::addMissingTables(const QString& schemaPath, const QString& dbPath
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression insertInto(QStringLiteral("^\\s*INSERT\\s+INTO\\s+[\"\\[]?(\\w+)"),
                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createIndex(
+        QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+.*\\bON\\s+[\"\\[]?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
 
     char* message = nullptr;
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, &message);
@@ -235,6 +238,8 @@ bool Database::addMissingTables(const QString& schemaPath, const QString& dbPath
                 run = true;
             }
         } else if (const auto m = insertInto.match(text); m.hasMatch()) {
+            run = created.contains(m.captured(1).toLower());
+        } else if (const auto m = createIndex.match(text); m.hasMatch()) {
             run = created.contains(m.captured(1).toLower());
         }
         if (run)

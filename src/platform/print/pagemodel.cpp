@@ -40,6 +40,14 @@ PageItem& PageModel::addFrame(int left, int top, int width, int height, int penT
     return items_.last();
 }
 
+PageItem& PageModel::addPicture(const QImage& picture, int left, int top, int width, int height)
+{
+    PageItem& item = addFrame(left, top, width, height, 0);
+    item.kind = PageItem::Kind::Picture;
+    item.picture = picture;
+    return item;
+}
+
 PageItem& PageModel::addLine(int x1, int y1, int x2, int y2, int penTwips)
 {
     // Held as its box, from (x1, y1) to (x2, y2).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -17,7 +18,7 @@ struct FontSpec {
 };
 
 struct PageItem {
-    enum class Kind { Text, Field, Line, Frame, FilledFrame };
+    enum class Kind { Text, Field, Line, Frame, FilledFrame, Picture };
     Kind kind = Kind::Text;
     QString name; // a field's name; a fixed element may carry its design name
     QString text; // fixed text, or the field's current text
@@ -27,6 +28,7 @@ struct PageItem {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     int penTwips = 15; // lines and frames
     QColor color = Qt::black; // texts
+    QImage picture;    // pictures, drawn into their box
 };
 
 class PageModel
@@ -47,6 +49,8 @@ public:
                        const QString& designText = {});
     PageItem& addLine(int x1, int y1, int x2, int y2, int penTwips = 15);
     PageItem& addFrame(int left, int top, int width, int height, int penTwips = 15);
+    // A picture drawn into its box; items added after it are drawn over it.
+    PageItem& addPicture(const QImage& picture, int left, int top, int width, int height);
 
     // Fields by name (without regard to case). setField returns false for an unknown name.
     bool setField(const QString& name, const QString& text);

@@ -185,6 +185,9 @@ void paintPage(QPainter& painter, const PageModel& page, const QRectF& target)
             painter.drawRect(QRectF(item.left, item.top, item.width, item.height));
             painter.setBrush(Qt::NoBrush);
             break;
+        case PageItem::Kind::Picture:
+            painter.drawImage(QRectF(item.left, item.top, item.width, item.height), item.picture);
+            break;
         }
     }
     painter.restore();

@@ -109,7 +109,7 @@ QWidget* TemplateRegistry::previewWindow(const QString& name) const
     return it == open_.constEnd() ? nullptr : it.value()->window.data();
 }
 
-bool TemplateRegistry::print(const QString& name, QString* error)
+bool TemplateRegistry::print(const QString& name, QString* error, OnFailure onFailure)
 {
     // Printing a template that nobody filled prints its design.
     const PageModel* page = fill(name);
@@ -120,9 +120,10 @@ bool TemplateRegistry::print(const QString& name, QString* error)
     }
     const std::shared_ptr<Open> open = open_.value(keyOf(name));
     const bool ok = printer_->printPage(open->name, *page, error);
-    // Closed also after a failure: the next fill starts from the design, as every
-    // caller expects of a template it has printed.
-    close(name);
+    // Closed also after a failure, unless the caller keeps it: the next fill
+    // starts from the design, as every caller expects of a template it has printed.
+    if (ok || onFailure == OnFailure::Close)
+        close(name);
     return ok;
 }
 

@@ -46,7 +46,10 @@ public:
     QWidget* previewWindow(const QString& name) const;
 
     // Prints the open template's page and closes it (and its preview window).
-    bool print(const QString& name, QString* error = nullptr);
+    // After a failed print the template is closed too, unless `onFailure`
+    // keeps it open as it stands.
+    enum class OnFailure { Close, KeepOpen };
+    bool print(const QString& name, QString* error = nullptr, OnFailure onFailure = OnFailure::Close);
 
     // Closes the template and its preview window, if open.
     void close(const QString& name);

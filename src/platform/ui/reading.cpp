@@ -66,35 +66,50 @@ QDate readDate(const QString& text)
     return date.isValid() ? date : QDate();
 }
 
-bool readAmount(const QString& text, double* value)
+namespace
+{
+
+// The one syntax of a typed amount: sign, digits, "," or "." and digits, no
+// grouping, blanks around allowed.
+struct ScannedAmount {
+    bool negative = false;
+    QString whole;    // digits before the separator, maybe none
+    QString fraction; // digits after it, maybe none
+};
+
+bool scanAmount(const QString& text, ScannedAmount* out)
 {
     const QString s = text.trimmed();
     qsizetype pos = 0;
-    QString normal;
-    if (pos < s.size() && (s.at(pos) == QLatin1Char('+') || s.at(pos) == QLatin1Char('-'))) {
-        if (s.at(pos) == QLatin1Char('-'))
-            normal += QLatin1Char('-');
-        ++pos;
-    }
-    int digits = 0;
-    QString whole;
-    while (pos < s.size() && isDigit(s.at(pos))) {
-        whole += s.at(pos++);
-        ++digits;
-    }
-    normal += whole.isEmpty() ? QStringLiteral("0") : whole;
+    ScannedAmount a;
+    if (pos < s.size() && (s.at(pos) == QLatin1Char('+') || s.at(pos) == QLatin1Char('-')))
+        a.negative = s.at(pos++) == QLatin1Char('-');
+    while (pos < s.size() && isDigit(s.at(pos)))
+        a.whole += s.at(pos++);
     if (pos < s.size() && (s.at(pos) == QLatin1Char(',') || s.at(pos) == QLatin1Char('.'))) {
         ++pos;
-        QString fraction;
-        while (pos < s.size() && isDigit(s.at(pos))) {
-            fraction += s.at(pos++);
-            ++digits;
-        }
-        if (!fraction.isEmpty())
-            normal += QLatin1Char('.') + fraction;
+        while (pos < s.size() && isDigit(s.at(pos)))
+            a.fraction += s.at(pos++);
     }
-    if (digits == 0 || pos != s.size())
+    if (a.whole.isEmpty() && a.fraction.isEmpty())
         return false;
+    if (pos != s.size())
+        return false;
+    *out = a;
+    return true;
+}
+
+} // namespace
+
+bool readAmount(const QString& text, double* value)
+{
+    ScannedAmount a;
+    if (!scanAmount(text, &a))
+        return false;
+    QString normal = a.negative ? QStringLiteral("-") : QString();
+    normal += a.whole.isEmpty() ? QStringLiteral("0") : a.whole;
+    if (!a.fraction.isEmpty())
+        normal += QLatin1Char('.') + a.fraction;
 
     bool ok = false;
     const double v = QLocale::c().toDouble(normal, &ok);
@@ -102,6 +117,40 @@ bool readAmount(const QString& text, double* value)
         return false;
     if (value)
         *value = v;
+    return true;
+}
+
+bool readAmountUnits(const QString& text, int decimals, qint64 limit, qint64* units, int* sign)
+{
+    ScannedAmount a;
+    if (!scanAmount(text, &a) || decimals < 0 || limit < 0)
+        return false;
+    // The digits down to the last decimal kept, and the first digit dropped.
+    QString digits = a.whole + a.fraction.left(decimals);
+    if (a.fraction.size() < decimals)
+        digits += QString(decimals - a.fraction.size(), QLatin1Char('0'));
+    const QString dropped = a.fraction.mid(decimals);
+    bool nonZero = false;
+    for (QChar c : a.whole + a.fraction)
+        nonZero = nonZero || c != QLatin1Char('0');
+
+    qint64 n = 0;
+    for (QChar c : digits) {
+        const int d = c.unicode() - '0';
+        if (n > (limit - d) / 10)
+            return false;
+        n = n * 10 + d;
+    }
+    // Half away from zero, decided on the typed digit itself.
+    if (!dropped.isEmpty() && dropped.at(0) >= QLatin1Char('5')) {
+        if (n == limit)
+            return false;
+        ++n;
+    }
+    if (units)
+        *units = a.negative ? -n : n;
+    if (sign)
+        *sign = !nonZero ? 0 : a.negative ? -1 : 1;
     return true;
 }
 

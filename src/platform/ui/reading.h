@@ -16,6 +16,13 @@ QDate readDate(const QString& text);
 // A decimal number with "," or "." as the separator, optional sign, no grouping.
 bool readAmount(const QString& text, double* value);
 
+// The same reading kept exact, for money: the value in units of the
+// `decimals`-th decimal (2: stotinki), rounded half away from zero from the
+// typed digits, so "2,4999999999999999" is 2 whole units and "0,125" 13
+// stotinki. `sign` is that of the typed value before rounding (-1, 0, 1).
+// False when the text is no amount or the units would exceed `limit`.
+bool readAmountUnits(const QString& text, int decimals, qint64 limit, qint64* units, int* sign = nullptr);
+
 // An amount with "," as the separator and no grouping.
 QString formatAmount(double value, int decimals = 2);
 

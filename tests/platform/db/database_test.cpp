@@ -115,8 +115,10 @@ TEST_F(DatabaseTest, AnOlderFileGetsTheTablesItsSchemaGainedAndKeepsItsData)
     newSchema.write("-- serv; and a new table with a shipped row\n"
                     "CREATE TABLE serv (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);\n"
                     "INSERT INTO serv (name) VALUES ('shipped');\n"
+                    "CREATE INDEX serv_name ON serv (name);\n"
                     "CREATE TABLE Path (id INTEGER PRIMARY KEY AUTOINCREMENT, spr1 TEXT);\n"
-                    "INSERT INTO Path DEFAULT VALUES;\n");
+                    "INSERT INTO Path DEFAULT VALUES;\n"
+                    "CREATE INDEX path_spr1 ON Path (spr1);\n");
     newSchema.close();
     ASSERT_TRUE(Database::addMissingTables(newSchema.fileName(), path, &error)) << error.toStdString();
     // Run again: nothing more is added.
@@ -128,6 +130,11 @@ TEST_F(DatabaseTest, AnOlderFileGetsTheTablesItsSchemaGainedAndKeepsItsData)
     ASSERT_EQ(serv.size(), 1);
     EXPECT_EQ(serv[0][0].toString(), QStringLiteral("Фирмата на потребителя"));
     EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM Path"))[0][0].toInt(), 1);
+    // A new table comes with its indexes; a table that was there is left as it was.
+    const auto indexes = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"
+                                                 " AND name NOT LIKE 'sqlite%' ORDER BY name"));
+    ASSERT_EQ(indexes.size(), 1);
+    EXPECT_EQ(indexes[0][0].toString(), QStringLiteral("path_spr1"));
 
     // A schema that fails half-way leaves the file as it was.
     QFile bad(QDir(folder()).filePath(QStringLiteral("older-bad.sql")));

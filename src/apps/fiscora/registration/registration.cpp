@@ -1,6 +1,7 @@
 #include "apps/fiscora/registration/registration.h"
 
 #include "invoices/plain/plainregistration.h"
+#include "invoices/vat/vatinvoices.h"
 #include "lists/listsprogram.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/windowregistry.h"
@@ -59,4 +60,5 @@ void registerFiscora(FiscoraState& state)
     registerPlainInvoices(state);
     registerReports(state);
     registerExpir(state);
+    registerVatInvoices(state);
 }

@@ -1,0 +1,227 @@
+#include "invoices/vat/factdds_look.h"
+
+#include "common/procedures.h"
+#include "invoices/vat/factura_dds.h"
+#include "invoices/vat/invoicenumber.h"
+#include "invoices/vat/invoicerecord.h"
+#include "platform/db/criteria.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/windowsetup.h"
+#include "register/fiscorastate.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+factdds_look::factdds_look(FiscoraState& state)
+    : VatInvoiceWindow(state, QStringLiteral("factdds_look"), QStringLiteral("Преглед на издадените Фактури"),
+                       Kind::Register)
+{
+    struct Button {
+        const char* name;
+        const char* icon;
+        const char* tip;
+        int left, width;
+        void (factdds_look::*click)();
+    };
+    const Button before[] = {
+        {"FindPrevious", "findprev", "Търсене в посока към началото на Фактурите", 60, 975,
+         &factdds_look::FindPrevious_Click},
+    };
+    const Button after[] = {
+        {"FindNext", "findnext", "Търсене в посока към края на Фактурите", 4785, 975, &factdds_look::FindNext_Click},
+        {"First", "first", "Първа Фактура", 5880, 615, &factdds_look::First_Click},
+        {"Prev", "prev", "Предишна Фактура", 6555, 615, &factdds_look::Prev_Click},
+        {"Preview", "invoice", "Преглед на текущата Фактура", 7230, 615, &factdds_look::Preview_Click},
+        {"print", "print", "Отпечатване и запис на текущата Фактура", 7905, 615, &factdds_look::print_Click},
+        {"Next", "next", "Следваща Фактура", 8580, 615, &factdds_look::Next_Click},
+        {"Last", "last", "Последна Фактура", 9255, 615, &factdds_look::Last_Click},
+        {"Exits", "exit", "Изход", 9930, 615, &factdds_look::Exits_Click},
+    };
+    QVector<QWidget*> order;
+    auto add = [&](const Button& b) {
+        QPushButton* button = addButton(b.name, b.icon, b.tip, b.left, b.width);
+        connect(button, &QPushButton::clicked, this, b.click);
+        order.append(button);
+    };
+    for (const Button& b : before)
+        add(b);
+    Find = new QLineEdit(this);
+    Find->setObjectName(QStringLiteral("Find"));
+    Find->setFont(windowFont(QStringLiteral("Arial"), 9, true));
+    Find->setGeometry(twipsRect(1095, 6780, 3630, 375));
+    order.append(Find);
+    for (const Button& b : after)
+        add(b);
+    setTabOrderWith(order);
+    centreOnScreen(this);
+}
+
+factdds_look::~factdds_look() = default;
+
+bool factdds_look::Form_Load()
+{
+    InvoiceRecordset.reset();
+    if (InvoiceDatabase.open(state_.folder(), kInvoiceFile))
+        InvoiceRecordset = InvoiceDatabase.openTable(kInvoiceTable);
+    if (!InvoiceRecordset) {
+        state_.messages().inform(InvoiceDatabase.errorText());
+        closeTable();
+        return false;
+    }
+    InvoiceRecordset->moveLast();
+    // No invoice yet: the register does not open.
+    if (!InvoiceRecordset->hasCurrent()) {
+        closeTable();
+        return false;
+    }
+    ShowCurrentInvoice();
+    return true;
+}
+
+void factdds_look::ShowCurrentInvoice()
+{
+    if (!InvoiceRecordset || !InvoiceRecordset->hasCurrent())
+        return;
+    const Recordset& row = *InvoiceRecordset;
+    const QString blank = QStringLiteral(" ");
+
+    fnmb->setText(InvoiceNumberText(row.value(QStringLiteral("fnmb")).toLongLong()));
+
+    const QVariant date = row.value(QStringLiteral("data"));
+    if (date.isNull() || isBlankText(date.toString())) {
+        data->setText(blank);
+    } else {
+        QString shown;
+        const int status = FormatDocDate(state_.messages(), date.toString(), shown);
+        data->setText(blank);
+        if (status == 0)
+            data->setText(shown);
+    }
+
+    for (const InvoiceTextField& f : invoiceTextFields()) {
+        // poluch2 is only a copy of oso2; the window shows oso2 itself.
+        if (f.field == QLatin1String("poluch2"))
+            continue;
+        const QVariant value = row.value(f.field);
+        setBoxText(f.control, value.isNull() || isBlankText(value.toString()) ? blank : value.toString());
+    }
+    // Anything but a stored "no" ticks its box.
+    auto ticked = [&](const char* name) {
+        const QVariant value = row.value(QString::fromLatin1(name));
+        return value.isNull() || value.toLongLong() != 0;
+    };
+    setTicks(ticked("broi1"), ticked("nar1"));
+}
+
+void factdds_look::First_Click()
+{
+    if (!InvoiceRecordset)
+        return;
+    InvoiceRecordset->moveFirst();
+    ShowCurrentInvoice();
+}
+
+void factdds_look::Last_Click()
+{
+    if (!InvoiceRecordset)
+        return;
+    InvoiceRecordset->moveLast();
+    ShowCurrentInvoice();
+}
+
+void factdds_look::Next_Click()
+{
+    if (!InvoiceRecordset)
+        return;
+    InvoiceRecordset->moveNext();
+    if (InvoiceRecordset->eof())
+        InvoiceRecordset->moveLast();
+    ShowCurrentInvoice();
+}
+
+void factdds_look::Prev_Click()
+{
+    if (!InvoiceRecordset)
+        return;
+    InvoiceRecordset->movePrevious();
+    if (InvoiceRecordset->bof())
+        InvoiceRecordset->moveFirst();
+    ShowCurrentInvoice();
+}
+
+void factdds_look::FindNext_Click()
+{
+    search(true);
+}
+
+void factdds_look::FindPrevious_Click()
+{
+    search(false);
+}
+
+void factdds_look::search(bool forward)
+{
+    if (!InvoiceRecordset || !InvoiceRecordset->hasCurrent())
+        return;
+    const QString t = TrimBlanks(Find->text());
+    if (t.isEmpty())
+        return;
+    // The typed text is a value, searched for as it stands, letter case aside.
+    const Pattern p = Pattern::contains(t);
+    const Criteria recipient = field(QStringLiteral("firma")).like(p) || field(QStringLiteral("dannbr")).like(p) ||
+                               field(QStringLiteral("adress")).like(p) || field(QStringLiteral("bulst")).like(p) ||
+                               field(QStringLiteral("mol")).like(p);
+    Recordset& rows = *InvoiceRecordset;
+    const Recordset::Bookmark saved = rows.bookmark();
+    if (forward)
+        rows.findNext(recipient);
+    else
+        rows.findPrevious(recipient);
+    if (rows.noMatch())
+        rows.setBookmark(saved);
+    ShowCurrentInvoice();
+}
+
+void factdds_look::Preview_Click()
+{
+    if (FillVatInvoiceTemplate(state_, *this, fnmb->text()))
+        previewVatInvoiceTemplate(state_);
+}
+
+void factdds_look::print_Click()
+{
+    if (!InvoiceRecordset || !InvoiceRecordset->hasCurrent())
+        return;
+    // The totals are those of the lines as they stand now, or nothing is stored.
+    if (!RecalcInvoiceTotals())
+        return;
+    Recordset& rows = *InvoiceRecordset;
+    rows.edit();
+    if (!writeInvoiceInto(rows, true) || !rows.update()) {
+        state_.messages().inform(rows.errorText());
+        rows.cancelUpdate();
+        return;
+    }
+    if (FillVatInvoiceTemplate(state_, *this, fnmb->text()))
+        printVatInvoiceTemplate(state_);
+}
+
+void factdds_look::closeTable()
+{
+    InvoiceRecordset.reset();
+    InvoiceDatabase.close();
+}
+
+void factdds_look::Exits_Click()
+{
+    close();
+}
+
+void factdds_look::closeEvent(QCloseEvent* event)
+{
+    closeTable();
+    event->accept();
+}

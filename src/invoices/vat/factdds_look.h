@@ -1,0 +1,50 @@
+#pragma once
+
+#include "invoices/vat/vatinvoicewindow.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+
+#include <memory>
+
+class QLineEdit;
+
+// The register of the issued VAT invoices: shows one stored invoice at a
+// time, steps and searches through maint.db facturi in table order, previews
+// the invoice shown and stores a correction of it with a reprint.
+class factdds_look : public VatInvoiceWindow
+{
+    Q_OBJECT
+public:
+    explicit factdds_look(FiscoraState& state);
+    ~factdds_look() override;
+
+    // Opens maint.db facturi for as long as the window is open and shows the
+    // last invoice. False when there is none (silently) or the table cannot
+    // be opened (after a message naming the file).
+    bool Form_Load() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void First_Click();
+    void Last_Click();
+    void Next_Click();
+    void Prev_Click();
+    void FindNext_Click();
+    void FindPrevious_Click();
+    void Preview_Click();
+    void print_Click();
+    void Exits_Click();
+
+private:
+    // Shows the current row, replacing whatever the boxes hold.
+    void ShowCurrentInvoice();
+    void search(bool forward);
+    void closeTable();
+
+    QLineEdit* Find = nullptr;
+
+    Database InvoiceDatabase;
+    std::unique_ptr<Recordset> InvoiceRecordset; // its current row is the invoice shown
+};

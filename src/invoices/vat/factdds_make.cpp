@@ -1,0 +1,205 @@
+#include "invoices/vat/factdds_make.h"
+
+#include "common/procedures.h"
+#include "invoices/vat/factura_dds.h"
+#include "invoices/vat/invoicenumber.h"
+#include "invoices/vat/invoicerecord.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
+#include "register/fiscorastate.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace
+{
+
+const QString kMainWindow = QStringLiteral("Servise");
+
+// The recipient boxes copied back into the main window, in this order.
+const std::pair<const char*, const char*> kRecipient[] = {
+    {"firma1", "Ime_Firma"}, {"dannbr1", "Dan_Number"}, {"adress1", "Adres_Firma"},
+    {"bulst1", "bulst"},     {"mol1", "mol"},
+};
+
+} // namespace
+
+factdds_make::factdds_make(FiscoraState& state)
+    : VatInvoiceWindow(state, QStringLiteral("factdds_make"), QStringLiteral("Попълване и издаване на Фактура"),
+                       Kind::Issue)
+{
+    QPushButton* preview = addButton("Preview", "invoice", "Преглед на Фактурата", 8580);
+    QPushButton* print = addButton("print", "print", "Отпечатване и запис на Фактурата", 9255);
+    QPushButton* exits = addButton("Exits", "exit", "Изход", 9930);
+    connect(preview, &QPushButton::clicked, this, &factdds_make::Preview_Click);
+    connect(print, &QPushButton::clicked, this, &factdds_make::print_Click);
+    connect(exits, &QPushButton::clicked, this, &factdds_make::Exits_Click);
+    setTabOrderWith({preview, print, exits});
+    centreOnScreen(this);
+}
+
+factdds_make::~factdds_make() = default;
+
+bool factdds_make::Form_Load()
+{
+    QString error;
+    InvoiceRecordset.reset();
+    if (InvoiceDatabase.open(state_.folder(), kInvoiceFile))
+        InvoiceRecordset = InvoiceDatabase.openTable(kInvoiceTable);
+    if (!InvoiceRecordset) {
+        state_.messages().inform(InvoiceDatabase.errorText());
+        closeTable();
+        return false;
+    }
+    Appended = false;
+
+    // The last row holds the highest number.
+    InvoiceRecordset->moveLast();
+    NextNumber = InvoiceRecordset->hasCurrent()
+                     ? InvoiceRecordset->value(QStringLiteral("fnmb")).toLongLong() + 1
+                     : 1;
+    fnmb->setText(InvoiceNumberText(NextNumber));
+
+    data->setText(QStringLiteral(" "));
+    QString today;
+    if (FormatDocDate(state_.messages(), state_.clock().shortDate(), today) == 0)
+        data->setText(today);
+
+    // The client as the main window shows it now, saved or not.
+    const QWidget* main = state_.windows().find(kMainWindow);
+    firma1->setText(controlText(main, QStringLiteral("Ime_Firma")));
+    dannbr1->setText(controlText(main, QStringLiteral("Dan_Number")));
+    bulst1->setText(controlText(main, QStringLiteral("bulst")));
+    adress1->setText(controlText(main, QStringLiteral("Adres_Firma")));
+    const QString mol = controlText(main, QStringLiteral("mol"));
+    mol1->setText(mol);
+    poluch1->setText(mol);
+    oso1->setText(mol);
+    oso2->setText(state_.firm.InvoiceIssuer);
+    mol2->setText(state_.firm.InvoiceIssuer);
+    for (QLineEdit* box : {firma1, dannbr1, bulst1, adress1, mol1, poluch1, oso1, oso2, mol2})
+        box->setCursorPosition(0);
+
+    const QString blank = QStringLiteral(" ");
+    for (int i = 0; i < InvoiceLines; ++i) {
+        poz1[i]->setText(i == 0 ? QStringLiteral("1") : blank);
+        ime1[i]->clear();
+        br1[i]->setText(i == 0 ? QStringLiteral("бр.") : blank);
+        kol1[i]->setText(i == 0 ? QStringLiteral("1") : blank);
+        edpr1[i]->clear();
+        st1[i]->setText(blank);
+    }
+    Label22->clear();
+    Label23->clear();
+    Label24->clear();
+    slov1->clear();
+    setTicks(true, false);
+    return true;
+}
+
+void factdds_make::Preview_Click()
+{
+    if (FillVatInvoiceTemplate(state_, *this, fnmb->text()))
+        previewVatInvoiceTemplate(state_);
+}
+
+void factdds_make::print_Click()
+{
+    if (!InvoiceRecordset)
+        return;
+    // The totals are those of the lines as they stand now, or nothing is issued.
+    if (!RecalcInvoiceTotals())
+        return;
+    // The label, the row and the page all carry the day of the print.
+    QString today;
+    data->setText(QStringLiteral(" "));
+    if (FormatDocDate(state_.messages(), state_.clock().shortDate(), today) == 0)
+        data->setText(today);
+
+    if (!storeInvoice())
+        return;
+    copyRecipientToMainWindow();
+
+    // The number the database gave the row, which the page must carry.
+    InvoiceRecordset->setBookmark(AppendedRow);
+    const QString number = InvoiceNumberText(InvoiceRecordset->value(QStringLiteral("fnmb")).toLongLong());
+    if (FillVatInvoiceTemplate(state_, *this, number))
+        printVatInvoiceTemplate(state_);
+}
+
+bool factdds_make::storeInvoice()
+{
+    Recordset& rows = *InvoiceRecordset;
+    if (!Appended) {
+        // The first print appends the row whole, so a refused save leaves no empty row.
+        rows.addNew();
+        if (!writeRow(false) || !rows.update()) {
+            state_.messages().inform(rows.errorText());
+            rows.cancelUpdate();
+            return false;
+        }
+        AppendedRow = rows.lastModified();
+        Appended = true;
+        return true;
+    }
+    if (!rows.setBookmark(AppendedRow)) {
+        state_.messages().inform(
+            QStringLiteral("Издадената фактура не е намерена във файла %1; тя не е записана отново.")
+                .arg(kInvoiceFile));
+        return false;
+    }
+    rows.edit();
+    // A later print stores an emptied box as a blank, so the row matches its page.
+    if (!writeRow(true) || !rows.update()) {
+        state_.messages().inform(rows.errorText());
+        rows.cancelUpdate();
+        return false;
+    }
+    return true;
+}
+
+bool factdds_make::writeRow(bool everyField)
+{
+    Recordset& rows = *InvoiceRecordset;
+    return rows.setValue(QStringLiteral("data"), state_.clock().shortDate().left(10)) &&
+           writeInvoiceInto(rows, everyField) &&
+           rows.setValue(QStringLiteral("dnumb"),
+                         controlText(state_.windows().find(kMainWindow), QStringLiteral("Number")));
+}
+
+void factdds_make::copyRecipientToMainWindow()
+{
+    QWidget* main = state_.windows().find(kMainWindow);
+    if (!main)
+        return;
+    for (const auto& [box, target] : kRecipient) {
+        const QString text = boxText(QString::fromLatin1(box));
+        if (isBlankText(text))
+            continue;
+        if (auto* edit = main->findChild<QLineEdit*>(QString::fromLatin1(target)))
+            edit->setText(text);
+    }
+}
+
+void factdds_make::closeTable()
+{
+    InvoiceRecordset.reset();
+    InvoiceDatabase.close();
+}
+
+void factdds_make::Exits_Click()
+{
+    close();
+}
+
+void factdds_make::closeEvent(QCloseEvent* event)
+{
+    closeTable();
+    event->accept();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "invoices/vat/vatinvoicewindow.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+
+#include <memory>
+
+// The issue window of a VAT invoice for the client of the contract shown in
+// the main window. Its first print appends the invoice to maint.db facturi;
+// every later print of the same opening rewrites that row by its key.
+class factdds_make : public VatInvoiceWindow
+{
+    Q_OBJECT
+public:
+    explicit factdds_make(FiscoraState& state);
+    ~factdds_make() override;
+
+    // Opens maint.db facturi for as long as the window is open and fills the
+    // window for a new invoice. False (after a message naming the file) when
+    // the table cannot be opened.
+    bool Form_Load() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void Preview_Click();
+    void print_Click();
+    void Exits_Click();
+
+private:
+    // Writes the window into the invoice's row: appended at the first print,
+    // rewritten by its key at the later ones. False after a message.
+    bool storeInvoice();
+    // The date of today, the invoice's fields and the contract's number.
+    bool writeRow(bool everyField);
+    void copyRecipientToMainWindow();
+    void closeTable();
+
+    Database InvoiceDatabase;
+    std::unique_ptr<Recordset> InvoiceRecordset;
+    bool Appended = false;
+    Recordset::Bookmark AppendedRow = 0;
+    qint64 NextNumber = 1;
+};
