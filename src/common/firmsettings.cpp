@@ -99,19 +99,27 @@ bool loadFirmSettings(const QString& folder, FirmSettings& settings, QString* er
     const auto table = Database::openTable(folder, kFile, kTable, error);
     if (!table)
         return false;
-    table->moveFirst();
-    if (!table->hasCurrent())
+    if (!table->moveFirst())
+        return fail(table->errorText(), error);
+    const ReadResult<bool> here = table->hasCurrent();
+    if (here.failed())
+        return fail(table->errorText(), error);
+    if (!here.value())
         return true;
     // An empty text is what the firm typed and is kept; only a column
     // without a value falls back to the label.
+    FirmSettings read;
     for (const Member& m : kMembers) {
         const QString column = QLatin1String(m.name);
         if (!table->hasField(column))
             continue;
         const QVariant stored = table->value(column);
         if (!stored.isNull())
-            settings.*m.slot = stored.toString();
+            read.*m.slot = stored.toString();
     }
+    if (!table->readsOk())
+        return fail(table->errorText(), error);
+    settings = read;
     return true;
 }
 
@@ -120,10 +128,12 @@ bool saveFirmSettings(const QString& folder, const FirmSettings& settings, QStri
     const auto table = Database::openTable(folder, kFile, kTable, error);
     if (!table)
         return false;
-    table->moveFirst();
-    if (table->hasCurrent())
-        table->edit();
-    else
+    if (!table->moveFirst())
+        return fail(table->errorText(), error);
+    const ReadResult<bool> here = table->hasCurrent();
+    if (here.failed() || (here.value() && !table->edit()))
+        return fail(table->errorText(), error);
+    if (!here.value())
         table->addNew();
     for (const Member& m : kMembers) {
         // A null QString would reach the file as no value, which reads back as

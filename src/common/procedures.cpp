@@ -297,10 +297,19 @@ bool TddAddressOf(const QString& folder, const QString& name, QString& output, Q
         return true;
     // A typed value, so an apostrophe in the name is just a character of it;
     // the comparison ignores letter case as the lists always did.
-    table->findFirst(field(QStringLiteral("model")).equals(key));
+    if (!table->findFirst(field(QStringLiteral("model")).equals(key))) {
+        if (error)
+            *error = table->errorText();
+        return false;
+    }
     if (table->noMatch())
         return true;
     const QVariant address = table->value(QStringLiteral("svid_nmb"));
+    if (!table->readsOk()) {
+        if (error)
+            *error = table->errorText();
+        return false;
+    }
     if (!address.isNull())
         output = address.toString().trimmed();
     return true;

@@ -20,11 +20,18 @@ bool LoadTechnicians(ProgramState& state, QString* error)
         Database::openTable(state.folder(), QStringLiteral("dann.db"), QStringLiteral("serv"), error);
     if (!table)
         return false;
-    // An empty table simply has no names.
-    for (table->moveFirst(); !table->eof(); table->moveNext()) {
+    // An empty table simply has no names; a failed read is no list at all.
+    bool read = table->moveFirst();
+    for (; read && !table->eof(); read = table->moveNext()) {
         const QString name = table->value(QStringLiteral("serv")).toString().trimmed();
         if (!name.isEmpty())
             state.TechnicianNames << name;
+    }
+    if (!read) {
+        state.TechnicianNames.clear();
+        if (error)
+            *error = table->errorText();
+        return false;
     }
     state.TechnicianCount = int(state.TechnicianNames.size());
     return true;

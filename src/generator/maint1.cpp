@@ -1,5 +1,6 @@
 #include "generator/maint1.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "generator/reportlines.h"
 #include "generator/svidgen.h"
@@ -106,17 +107,34 @@ bool maint1::Form_Load()
         closeTable();
         return false;
     }
+    const QString missing =
+        missingFieldsText(*Path_, QStringLiteral("sets.db"), {QStringLiteral("spr1"), QStringLiteral("spr2")});
+    if (!missing.isEmpty()) {
+        state_.messages().inform(missing);
+        closeTable();
+        return false;
+    }
     // The period lives in the one shipped row, which the program never adds.
-    if (Path_->recordCount() == 0) {
+    const ReadResult<int> rows = Path_->recordCount();
+    if (rows.failed() || !Path_->moveFirst()) {
+        showFailure(state_.messages(), *Path_);
+        closeTable();
+        return false;
+    }
+    if (rows.value() == 0) {
         state_.messages().inform(QStringLiteral("Таблицата Path във файла sets.db няма ред за периода."));
         closeTable();
         return false;
     }
-    Path_->moveFirst();
     spr1->clear();
     spr2->clear();
     showStoredDate(QStringLiteral("spr1"), spr1);
     showStoredDate(QStringLiteral("spr2"), spr2);
+    if (!Path_->readsOk()) {
+        showFailure(state_.messages(), *Path_);
+        closeTable();
+        return false;
+    }
     return true;
 }
 
@@ -135,10 +153,15 @@ bool maint1::SaveReportPeriod()
 {
     if (!Path_)
         return false;
-    Path_->moveFirst();
-    if (!Path_->hasCurrent())
+    if (!Path_->moveFirst())
+        return showFailure(state_.messages(), *Path_);
+    const ReadResult<bool> here = Path_->hasCurrent();
+    if (here.failed())
+        return showFailure(state_.messages(), *Path_);
+    if (!here.value())
         return false;
-    Path_->edit();
+    if (!Path_->edit())
+        return showFailure(state_.messages(), *Path_);
     // The start box is validated first; an unreadable date stores neither.
     const struct {
         const char* field;
@@ -162,8 +185,12 @@ bool maint1::SaveReportPeriod()
         return false;
     }
     // The boxes show what is stored; an empty start leaves the end box as typed.
-    Path_->moveFirst();
-    return showStoredDate(QStringLiteral("spr1"), spr1) && showStoredDate(QStringLiteral("spr2"), spr2);
+    if (!Path_->moveFirst())
+        return showFailure(state_.messages(), *Path_);
+    const bool shown = showStoredDate(QStringLiteral("spr1"), spr1) && showStoredDate(QStringLiteral("spr2"), spr2);
+    if (!Path_->readsOk())
+        return showFailure(state_.messages(), *Path_);
+    return shown;
 }
 
 bool maint1::selectRecords(QVector<int>& ids, bool& tableEmpty, QString& error)
@@ -172,13 +199,23 @@ bool maint1::selectRecords(QVector<int>& ids, bool& tableEmpty, QString& error)
         Database::openTable(state_.folder(), QStringLiteral("free.db"), QStringLiteral("tdd_spr"), &error);
     if (!records)
         return false;
-    tableEmpty = records->recordCount() == 0;
+    const ReadResult<int> rows = records->recordCount();
+    if (rows.failed()) {
+        error = records->errorText();
+        return false;
+    }
+    tableEmpty = rows.value() == 0;
     if (tableEmpty)
         return true;
 
     // Both boxes show stored dates now.
-    ids = reportRecordsInPeriod(*records, reading::readDate(spr1->text().left(10)),
-                                reading::readDate(spr2->text().left(10)));
+    const ReadResult<QVector<int>> selected = reportRecordsInPeriod(
+        *records, reading::readDate(spr1->text().trimmed().left(10)), reading::readDate(spr2->text().trimmed().left(10)));
+    if (selected.failed()) {
+        error = records->errorText();
+        return false;
+    }
+    ids = selected.value();
     return true;
 }
 

@@ -209,11 +209,23 @@ void cutReportLines(QWidget* window, const QStringList& lines)
     }
 }
 
-void showReportRecord(TedoraState& state, QWidget* window, const Recordset* records)
+bool showReportRecord(TedoraState& state, QWidget* window, const Recordset* records)
 {
+    QStringList lines;
+    if (records) {
+        const ReadResult<bool> here = records->hasCurrent();
+        if (here.failed())
+            return false;
+        if (here.value()) {
+            lines = storedReportLines(*records);
+            if (!records->readsOk())
+                return false;
+        }
+    }
     presetReportBoxes(state, window);
-    if (records && records->hasCurrent())
-        cutReportLines(window, storedReportLines(*records));
+    if (!lines.isEmpty())
+        cutReportLines(window, lines);
+    return true;
 }
 
 } // namespace tedora

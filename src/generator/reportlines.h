@@ -52,8 +52,10 @@ void presetReportBoxes(TedoraState& state, QWidget* window);
 // option stay as they are) and the reason character into s_reason.
 void cutReportLines(QWidget* window, const QStringList& lines);
 // The show operation of both windows: the preset, then, when `records` is
-// given and has a current row, that row's lines cut into the boxes.
-void showReportRecord(TedoraState& state, QWidget* window, const Recordset* records);
+// given and has a current row, that row's lines cut into the boxes. False,
+// with the boxes as they were, when the row could not be read (the record
+// set's errorText() names the file).
+[[nodiscard]] bool showReportRecord(TedoraState& state, QWidget* window, const Recordset* records);
 
 // The legend of the termination reasons beside s_reason: a white bold
 // label holding the legend's text, which shows each reason on a line of its

@@ -1,5 +1,6 @@
 #include "generator/servise.h"
 
+#include "common/dbfailure.h"
 #include "generator/tedorastate.h"
 #include "platform/db/database.h"
 #include "platform/ui/messages.h"
@@ -143,18 +144,30 @@ bool Servise::Form_Load()
         msg.inform(db.errorText());
         return false;
     }
-    rs->moveLast();
+    if (!rs->moveLast())
+        return showFailure(msg, *rs);
+    const ReadResult<bool> here = rs->hasCurrent();
+    if (here.failed())
+        return showFailure(msg, *rs);
     // The program never makes the firm's row, so without it there is nothing to show or save.
-    if (!rs->hasCurrent()) {
+    if (!here.value()) {
         msg.inform(
             QStringLiteral("Файлът free.db, таблица serv: липсва записът с данните за сервизната фирма."));
         return false;
     }
+    // The window shows what there is, but saves nothing while a field is missing.
+    QStringList fields;
+    for (QLineEdit* box : boxesInFieldOrder())
+        fields << box->objectName();
+    missingFields_ = missingFieldsText(*rs, QStringLiteral("free.db"), fields);
+    if (!missingFields_.isEmpty())
+        msg.inform(missingFields_);
     state_.FirmRecordset.reset();
     state_.FirmDatabase = std::move(db);
     state_.FirmRecordset = std::move(rs);
 
-    ShowFirmRecord();
+    if (!ShowFirmRecord())
+        return false;
     InitFirmData();
     return true;
 }
@@ -164,16 +177,23 @@ QList<QLineEdit*> Servise::boxesInFieldOrder() const
     return {Phone, Dan_Number, Ime_Firma, Adres_Firma, Adres_Obekt, bulst};
 }
 
-void Servise::ShowFirmRecord()
+bool Servise::ShowFirmRecord()
 {
     Recordset* rs = state_.FirmRecordset.get();
-    for (QLineEdit* box : boxesInFieldOrder()) {
-        const QVariant value = rs ? rs->value(box->objectName()) : QVariant();
-        const QString text = value.toString();
+    QStringList texts;
+    for (QLineEdit* box : boxesInFieldOrder())
+        texts << (rs && rs->hasField(box->objectName()) ? rs->value(box->objectName()).toString() : QString());
+    // The firm's data goes into every report file: a row that could not be
+    // read leaves the boxes as they were.
+    if (rs && !rs->readsOk())
+        return showFailure(state_.messages(), *rs);
+    const QList<QLineEdit*> boxes = boxesInFieldOrder();
+    for (int i = 0; i < boxes.size(); ++i) {
         // A field with no value or only blanks shows one blank; any other value shows as stored.
-        box->setText(text.trimmed().isEmpty() ? kBlank : text);
-        box->setCursorPosition(0);
+        boxes[i]->setText(texts[i].trimmed().isEmpty() ? kBlank : texts[i]);
+        boxes[i]->setCursorPosition(0);
     }
+    return true;
 }
 
 void Servise::InitFirmData()
@@ -196,7 +216,14 @@ void Servise::Update_Click()
     Recordset* rs = state_.FirmRecordset.get();
     if (!rs)
         return;
-    rs->edit();
+    if (!missingFields_.isEmpty()) {
+        state_.messages().inform(missingFields_);
+        return;
+    }
+    if (!rs->edit()) {
+        showFailure(state_.messages(), *rs);
+        return;
+    }
     for (QLineEdit* box : boxesInFieldOrder())
         rs->setValue(box->objectName(), trimmedOrBlank(box->text()));
     if (!rs->update()) {
@@ -205,8 +232,8 @@ void Servise::Update_Click()
         state_.messages().inform(rs->errorText());
         return;
     }
-    ShowFirmRecord();
-    InitFirmData();
+    if (ShowFirmRecord())
+        InitFirmData();
 }
 
 void Servise::Refr_Click()

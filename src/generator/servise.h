@@ -51,11 +51,15 @@ private slots:
 private:
     void buildControls();
     // Loads the current row of FirmRecordset into the six boxes.
-    void ShowFirmRecord();
+    // False after the message when the firm's row could not be read.
+    bool ShowFirmRecord();
     // The boxes in the order the record is shown and saved, with their fields.
     QList<QLineEdit*> boxesInFieldOrder() const;
 
     TedoraState& state_;
+    // Non-empty while the firm's table lacks a field of the window: the save
+    // is refused with it.
+    QString missingFields_;
 };
 
 } // namespace tedora

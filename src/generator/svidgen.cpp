@@ -1,5 +1,6 @@
 #include "generator/svidgen.h"
 
+#include "common/dbfailure.h"
 #include "common/reportboxes.h"
 #include "generator/reportlines.h"
 #include "generator/tedorastate.h"
@@ -171,33 +172,45 @@ bool svidGen::findPosition(int p)
 {
     onRecord_ = false;
     if (!records_ || p < 1 || p > selectionCount())
-        return false;
-    records_->findFirst(field(QStringLiteral("tdd_id")).equals(state_.ReportRecordIds.at(p - 1)));
+        return true;
+    if (!records_->findFirst(field(QStringLiteral("tdd_id")).equals(state_.ReportRecordIds.at(p - 1)))) {
+        unreadText_ = records_->errorText();
+        return showFailure(state_.messages(), *records_);
+    }
     // On no match the record set stays where it was: that record is not the
     // one at the position, so nothing may act on it.
     onRecord_ = !records_->noMatch();
-    return onRecord_;
+    return true;
 }
 
 void svidGen::moveTo(int p)
 {
     ReportListPosition = std::clamp(p, 1, std::max(1, selectionCount()));
-    findPosition(ReportListPosition);
-    ShowCurrentReport();
+    if (findPosition(ReportListPosition))
+        ShowCurrentReport();
 }
 
 void svidGen::ShowCurrentReport()
 {
     // A record deleted elsewhere shows as the empty preset.
-    showReportRecord(state_, this, onRecord_ ? records_.get() : nullptr);
+    if (!showReportRecord(state_, this, onRecord_ ? records_.get() : nullptr)) {
+        unreadText_ = records_->errorText();
+        showFailure(state_.messages(), *records_);
+        return;
+    }
+    unreadText_.clear();
 }
 
 void svidGen::SaveCurrentReport()
 {
     if (!records_ || !onRecord_)
         return;
-    records_->edit();
-    if (!writeReportLines(*records_, this) || !records_->update()) {
+    // The boxes may hold another record than the one at the position.
+    if (!unreadText_.isEmpty()) {
+        state_.messages().inform(unreadText_);
+        return;
+    }
+    if (!records_->edit() || !writeReportLines(*records_, this) || !records_->update()) {
         state_.messages().inform(records_->errorText());
         records_->cancelUpdate();
         return;
@@ -210,32 +223,48 @@ Criteria svidGen::everyRecord()
     return !field(QStringLiteral("tdd_id")).isNull();
 }
 
-void svidGen::SortReportList()
+bool svidGen::SortReportList()
 {
     if (!records_)
-        return;
-    QVector<int> ordered = orderByLogDate(*records_, state_.ReportRecordIds.first(selectionCount()));
+        return false;
+    const ReadResult<QVector<int>> sorted =
+        orderByLogDate(*records_, state_.ReportRecordIds.first(selectionCount()));
+    if (sorted.failed())
+        return false;
+    const ReadResult<QVector<QVariant>> keys = records_->values(everyRecord(), QStringLiteral("tdd_id"));
+    if (keys.failed())
+        return false;
     // Keys whose records were deleted meanwhile (in the entry window) leave
     // the selection, so the file's count is the number of records written.
     QSet<int> present;
-    for (const QVariant& key : records_->values(everyRecord(), QStringLiteral("tdd_id")))
+    for (const QVariant& key : keys.value())
         present.insert(key.toInt());
+    QVector<int> ordered = sorted.value();
     ordered.removeIf([&present](int key) { return !present.contains(key); });
     state_.ReportRecordIds = ordered;
     state_.ReportRecordCount = int(ordered.size());
+    return true;
 }
 
-QVector<QStringList> svidGen::selectedLines() const
+ReadResult<QVector<QStringList>> svidGen::selectedLines() const
 {
+    using Result = ReadResult<QVector<QStringList>>;
     // A field at a time over the table rather than a find per record: a
     // large selection is read in a moment.
-    const QVector<QVariant> keys = records_->values(everyRecord(), QStringLiteral("tdd_id"));
+    const ReadResult<QVector<QVariant>> keyRead = records_->values(everyRecord(), QStringLiteral("tdd_id"));
+    if (keyRead.failed())
+        return Result::failure();
+    const QVector<QVariant>& keys = keyRead.value();
     QHash<int, qsizetype> rowOf;
     for (qsizetype i = 0; i < keys.size(); ++i)
         rowOf.insert(keys[i].toInt(), i);
     QVector<QVector<QVariant>> columns;
-    for (int line = 1; line <= kReportLineCount; ++line)
-        columns.append(records_->values(everyRecord(), reportLineFieldName(line)));
+    for (int line = 1; line <= kReportLineCount; ++line) {
+        ReadResult<QVector<QVariant>> column = records_->values(everyRecord(), reportLineFieldName(line));
+        if (column.failed())
+            return Result::failure();
+        columns.append(std::move(column).value());
+    }
 
     QVector<QStringList> lines;
     const int n = selectionCount();
@@ -276,7 +305,9 @@ bool svidGen::shownRecordExists()
 {
     // Found again at the click: the entry window may have deleted it since
     // it was shown.
-    if (findPosition(ReportListPosition))
+    if (!findPosition(ReportListPosition))
+        return false; // the failed read has been shown
+    if (onRecord_)
         return true;
     state_.messages().inform(QStringLiteral(
         "Справката вече не съществува (изтрита е междувременно) и е премахната от избраните справки."));
@@ -322,10 +353,19 @@ void svidGen::file_gen_Click()
     if (!records_)
         return;
     const int shownKey = state_.ReportRecordIds.value(ReportListPosition - 1, -1);
-    SortReportList();
-
-    writeTddFileAndTell(
-        state_, tddFileLines(state_.firm, state_.ReportPeriodFrom, state_.ReportPeriodTo, selectedLines()));
+    // Nothing is written after a failed read: the earlier file stays.
+    const QVector<int> before = state_.ReportRecordIds;
+    const int countBefore = state_.ReportRecordCount;
+    const ReadResult<QVector<QStringList>> lines =
+        SortReportList() ? selectedLines() : ReadResult<QVector<QStringList>>::failure();
+    if (lines.failed()) {
+        state_.ReportRecordIds = before;
+        state_.ReportRecordCount = countBefore;
+        showFailure(state_.messages(), *records_);
+        return;
+    }
+    writeTddFileAndTell(state_,
+                        tddFileLines(state_.firm, state_.ReportPeriodFrom, state_.ReportPeriodTo, lines.value()));
 
     // The record shown keeps being the one a save or a delete acts on: the
     // position follows it to its place in the sorted selection; the boxes
@@ -338,8 +378,7 @@ void svidGen::file_gen_Click()
     }
     const int at = int(state_.ReportRecordIds.indexOf(shownKey));
     ReportListPosition = at >= 0 ? at + 1 : std::clamp(ReportListPosition, 1, n);
-    findPosition(ReportListPosition);
-    if (at < 0)
+    if (findPosition(ReportListPosition) && at < 0)
         ShowCurrentReport();
 }
 

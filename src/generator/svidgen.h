@@ -40,7 +40,8 @@ public:
     void SaveCurrentReport();
     // Orders the selection by log date, earliest first; records of one day
     // keep their order. Keys whose records are gone leave the selection.
-    void SortReportList();
+    // False, with the selection as it was, when the table cannot be read.
+    [[nodiscard]] bool SortReportList();
 
 private slots:
     void First_Click();
@@ -59,8 +60,9 @@ private:
     void buildControls();
     // The number of selected keys.
     int selectionCount() const;
-    // Makes the record at position p (1-based) current; false when its
-    // record no longer exists.
+    // Makes the record at position p (1-based) current (onRecord_ says
+    // whether its record still exists); false after the message of a failed
+    // read.
     bool findPosition(int p);
     // Sets the position (kept within the selection), finds it and shows it.
     void moveTo(int p);
@@ -75,8 +77,9 @@ private:
     // Every record of the table.
     static Criteria everyRecord();
     // The stored lines of the selected records in selection order; keys
-    // whose records are gone are passed over.
-    QVector<QStringList> selectedLines() const;
+    // whose records are gone are passed over; a failure when the table
+    // cannot be read.
+    ReadResult<QVector<QStringList>> selectedLines() const;
 
     TedoraState& state_;
     Database db_;
@@ -84,6 +87,9 @@ private:
 
     // 1-based position in ReportRecordIds of the record shown.
     int ReportListPosition = 1;
+    // Non-empty while the boxes may not show the record at the position
+    // because it could not be read: the save refuses them.
+    QString unreadText_;
     // The record at the position was found: the record set stands on it.
     bool onRecord_ = false;
 };

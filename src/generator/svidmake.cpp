@@ -1,5 +1,6 @@
 #include "generator/svidmake.h"
 
+#include "common/dbfailure.h"
 #include "common/reportboxes.h"
 #include "generator/reportlines.h"
 #include "generator/tedorastate.h"
@@ -167,8 +168,13 @@ void svidMake::fillModelList()
         return;
     }
     QStringList names;
-    for (models->moveFirst(); !models->eof(); models->moveNext())
+    bool read = models->moveFirst();
+    for (; read && !models->eof(); read = models->moveNext())
         names.append(models->value(QStringLiteral("model")).toString().trimmed());
+    if (!read || !models->readsOk()) {
+        showFailure(state_.messages(), *models);
+        return;
+    }
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
@@ -201,30 +207,66 @@ void svidMake::model_LostFocus()
     QString name = model->currentText();
     while (name.endsWith(u' '))
         name.chop(1);
-    models->findFirst(field(QStringLiteral("model")).equals(name));
+    if (!models->findFirst(field(QStringLiteral("model")).equals(name))) {
+        showFailure(state_.messages(), *models);
+        return;
+    }
     if (models->noMatch()) {
         sv_nmb->clear();
         sv_data->clear();
         return;
     }
-    sv_nmb->setText(models->value(QStringLiteral("svid_nmb")).toString().trimmed());
-    sv_data->setText(models->value(QStringLiteral("svid_data")).toString().trimmed());
+    const QString number = models->value(QStringLiteral("svid_nmb")).toString().trimmed();
+    const QString date = models->value(QStringLiteral("svid_data")).toString().trimmed();
+    if (!models->readsOk()) {
+        showFailure(state_.messages(), *models);
+        return;
+    }
+    sv_nmb->setText(number);
+    sv_data->setText(date);
 }
 
 void svidMake::ShowCurrentReport()
 {
-    showReportRecord(state_, this, RecordMode == New ? nullptr : rs_.get());
+    if (!showReportRecord(state_, this, RecordMode == New ? nullptr : rs_.get())) {
+        unreadText_ = rs_->errorText();
+        showFailure(state_.messages(), *rs_);
+        return;
+    }
+    unreadText_.clear();
+}
+
+bool svidMake::failed()
+{
+    // The set may have moved off the record shown before the read failed.
+    unreadText_ = rs_->errorText();
+    return showFailure(state_.messages(), *rs_);
 }
 
 void svidMake::SaveReportRecord()
 {
-    // A report deleted meanwhile in the records window has no row left to
-    // rewrite: what was typed is stored as a new report rather than lost.
-    const bool appending = RecordMode == New || !rs_->hasCurrent();
+    bool appending = RecordMode == New;
+    if (!appending) {
+        // The boxes may hold another record than the current one.
+        if (!unreadText_.isEmpty()) {
+            state_.messages().inform(unreadText_);
+            return;
+        }
+        // A report deleted meanwhile in the records window has no row left to
+        // rewrite: what was typed is stored as a new report rather than lost.
+        const ReadResult<bool> here = rs_->hasCurrent();
+        if (here.failed()) {
+            state_.messages().inform(rs_->errorText());
+            return;
+        }
+        appending = !here.value();
+    }
     if (appending)
         rs_->addNew(); // appended and written in one transaction
-    else
-        rs_->edit();
+    else if (!rs_->edit()) {
+        state_.messages().inform(rs_->errorText());
+        return;
+    }
     if (!writeReportLines(*rs_, this) || !rs_->update()) {
         // Nothing was stored; the mode stays, so the next save tries again.
         const QString error = rs_->errorText();
@@ -234,7 +276,11 @@ void svidMake::SaveReportRecord()
     }
     if (appending) {
         RecordMode = Stored;
-        rs_->setBookmark(rs_->lastModified());
+        if (rs_->setBookmark(rs_->lastModified()).failed()) {
+            unreadText_ = rs_->errorText();
+            showFailure(state_.messages(), *rs_);
+            return;
+        }
     }
     ShowCurrentReport();
 }
@@ -258,7 +304,12 @@ void svidMake::deleter_Click()
     // The row shown may have been deleted by the records window meanwhile
     // (perhaps the table's last): there is nothing left to delete, and
     // nothing to rewrite either.
-    if (!rs_->hasCurrent()) {
+    const ReadResult<bool> here = rs_->hasCurrent();
+    if (here.failed()) {
+        failed();
+        return;
+    }
+    if (!here.value()) {
         state_.messages().inform(QStringLiteral("Справката вече е изтрита."));
         RecordMode = New;
         ShowCurrentReport();
@@ -271,72 +322,82 @@ void svidMake::deleter_Click()
 
     const Recordset::Bookmark doomed = rs_->bookmark();
     std::optional<Recordset::Bookmark> successor;
-    rs_->moveNext();
-    if (rs_->eof()) {
-        rs_->moveLast();
-        rs_->movePrevious();
-    }
-    if (rs_->hasCurrent())
-        successor = rs_->bookmark();
-
-    rs_->setBookmark(doomed);
-    if (!rs_->remove()) {
-        state_.messages().inform(rs_->errorText());
-        ShowCurrentReport();
+    if (!rs_->moveNext() || (rs_->eof() && (!rs_->moveLast() || !rs_->movePrevious()))) {
+        failed();
         return;
     }
-    if (rs_->recordCount() == 0) {
+    const ReadResult<bool> next = rs_->hasCurrent();
+    if (next.failed()) {
+        failed();
+        return;
+    }
+    if (next.value())
+        successor = rs_->bookmark();
+
+    const ReadResult<bool> back = rs_->setBookmark(doomed);
+    if (back.failed() || !back.value() || !rs_->remove()) {
+        failed();
+        return;
+    }
+    const ReadResult<int> left = rs_->recordCount();
+    if (left.failed()) {
+        failed();
+        return;
+    }
+    if (left.value() == 0) {
         RecordMode = New;
     } else {
-        rs_->moveLast();
-        if (successor)
-            rs_->setBookmark(*successor);
+        if (!rs_->moveLast() || (successor && rs_->setBookmark(*successor).failed())) {
+            failed();
+            return;
+        }
     }
     ShowCurrentReport();
 }
 
 bool svidMake::startMove()
 {
-    if (rs_->recordCount() == 0) {
+    const ReadResult<int> rows = rs_->recordCount();
+    if (rows.failed())
+        return failed();
+    if (rows.value() == 0) {
         RecordMode = New;
+        ShowCurrentReport();
         return false;
     }
     RecordMode = Stored;
     return true;
 }
 
+void svidMake::moveBy(bool (*step)(Recordset&))
+{
+    if (!startMove())
+        return;
+    if (!step(*rs_)) {
+        failed();
+        return;
+    }
+    ShowCurrentReport();
+}
+
 void svidMake::First_Click()
 {
-    if (startMove())
-        rs_->moveFirst();
-    ShowCurrentReport();
+    moveBy([](Recordset& rs) { return rs.moveFirst(); });
 }
 
 void svidMake::Prev_Click()
 {
-    if (startMove()) {
-        rs_->movePrevious();
-        if (rs_->bof())
-            rs_->moveFirst();
-    }
-    ShowCurrentReport();
+    moveBy([](Recordset& rs) { return rs.movePrevious() && (!rs.bof() || rs.moveFirst()); });
 }
 
 void svidMake::Next_Click()
 {
-    if (startMove()) {
-        rs_->moveNext();
-        if (rs_->eof())
-            rs_->moveLast();
-    }
-    ShowCurrentReport();
+    moveBy([](Recordset& rs) { return rs.moveNext() && (!rs.eof() || rs.moveLast()); });
 }
 
 void svidMake::Last_Click()
 {
-    if (startMove())
-        rs_->moveLast();
-    ShowCurrentReport();
+    moveBy([](Recordset& rs) { return rs.moveLast(); });
 }
 
 void svidMake::Exits_Click()

@@ -51,13 +51,22 @@ private:
     void model_LostFocus();
     void SaveReportRecord();
     void ShowCurrentReport();
-    // Moves only on a table with rows; on an empty one the mode becomes new.
+    // Moves only on a table with rows; on an empty one the mode becomes new
+    // and the boxes are preset.
     bool startMove();
+    // First, Prev, Next and Last: one step, then the row reached is shown.
+    void moveBy(bool (*step)(Recordset&));
+    // Shows the record set's failure; the save refuses the boxes until a
+    // record is shown again. False.
+    bool failed();
 
     TedoraState& state_;
     Database db_;
     std::unique_ptr<Recordset> rs_;
     int RecordMode = New;
+    // Non-empty while the boxes may not show the current record because it
+    // could not be read: the save refuses them.
+    QString unreadText_;
 
     QComboBox* model = nullptr;
     QComboBox* s_tehn = nullptr;

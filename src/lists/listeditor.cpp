@@ -1,5 +1,6 @@
 #include "lists/listeditor.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "common/programstate.h"
 #include "platform/ui/messages.h"
@@ -175,20 +176,29 @@ bool ListEditor::Form_Load()
     }
 
     NewRecord = false;
-    if (!hasRows()) {
+    const int rows = rowCount();
+    if (rows < 0)
+        return false;
+    if (rows == 0) {
         NewRecord = true;
         emptyBoxes();
     } else {
-        rs_->moveLast();
+        if (!rs_->moveLast())
+            return showFailure(msg, *rs_);
         ShowListRecord();
     }
     boxes_.first().edit->setFocus();
     return true;
 }
 
-bool ListEditor::hasRows() const
+int ListEditor::rowCount()
 {
-    return rs_ && rs_->recordCount() > 0;
+    const ReadResult<int> rows = rs_->recordCount();
+    if (rows.failed()) {
+        showFailure(state_.messages(), *rs_);
+        return -1;
+    }
+    return rows.value();
 }
 
 void ListEditor::emptyBoxes()
@@ -201,56 +211,62 @@ void ListEditor::emptyBoxes()
 void ListEditor::ShowListRecord()
 {
     emptyBoxes();
-    if (!hasRows()) {
-        NewRecord = true;
+    const int rows = rowCount();
+    if (rows <= 0) {
+        NewRecord = rows == 0;
         return;
     }
-    if (!rs_->hasCurrent())
-        rs_->moveLast();
-    for (const Box& box : boxes_) {
-        const QString value = rs_->value(box.field).toString().trimmed();
-        box.edit->setText(value.isEmpty() ? QStringLiteral(" ") : value);
-        box.edit->setCursorPosition(0);
+    const ReadResult<bool> here = rs_->hasCurrent();
+    if (here.failed() || (!here.value() && !rs_->moveLast())) {
+        showFailure(state_.messages(), *rs_);
+        return;
+    }
+    QStringList values;
+    for (const Box& box : boxes_)
+        values << rs_->value(box.field).toString().trimmed();
+    if (!rs_->readsOk()) {
+        showFailure(state_.messages(), *rs_);
+        return;
+    }
+    for (int i = 0; i < boxes_.size(); ++i) {
+        boxes_[i].edit->setText(values[i].isEmpty() ? QStringLiteral(" ") : values[i]);
+        boxes_[i].edit->setCursorPosition(0);
     }
     rowShown_ = true;
 }
 
-void ListEditor::moveBy(void (*step)(Recordset&))
+void ListEditor::moveBy(bool (*step)(Recordset&))
 {
-    if (!hasRows()) {
-        NewRecord = true;
+    const int rows = rowCount();
+    if (rows <= 0) {
+        NewRecord = NewRecord || rows == 0;
         return;
     }
-    step(*rs_);
+    if (!step(*rs_)) {
+        showFailure(state_.messages(), *rs_);
+        return;
+    }
     ShowListRecord();
 }
 
 void ListEditor::First_Click()
 {
-    moveBy([](Recordset& rs) { rs.moveFirst(); });
+    moveBy([](Recordset& rs) { return rs.moveFirst(); });
 }
 
 void ListEditor::Prev_Click()
 {
-    moveBy([](Recordset& rs) {
-        rs.movePrevious();
-        if (rs.bof())
-            rs.moveFirst();
-    });
+    moveBy([](Recordset& rs) { return rs.movePrevious() && (!rs.bof() || rs.moveFirst()); });
 }
 
 void ListEditor::Next_Click()
 {
-    moveBy([](Recordset& rs) {
-        rs.moveNext();
-        if (rs.eof())
-            rs.moveLast();
-    });
+    moveBy([](Recordset& rs) { return rs.moveNext() && (!rs.eof() || rs.moveLast()); });
 }
 
 void ListEditor::Last_Click()
 {
-    moveBy([](Recordset& rs) { rs.moveLast(); });
+    moveBy([](Recordset& rs) { return rs.moveLast(); });
 }
 
 void ListEditor::AddNew_Click()
@@ -287,8 +303,10 @@ void ListEditor::Update_Click()
     const bool appending = NewRecord;
     if (appending)
         rs_->addNew();
-    else
-        rs_->edit();
+    else if (!rs_->edit()) {
+        msg.inform(rs_->errorText());
+        return;
+    }
     for (const Box& box : boxes_)
         rs_->setValue(box.field, box.edit->text().trimmed());
     if (!rs_->update()) {
@@ -299,49 +317,85 @@ void ListEditor::Update_Click()
     }
     if (appending) {
         NewRecord = false;
-        rs_->setBookmark(rs_->lastModified());
+        if (rs_->setBookmark(rs_->lastModified()).failed()) {
+            // Stored, but not shown as current: the boxes show another row no more.
+            msg.inform(rs_->errorText());
+            return;
+        }
     }
     rowShown_ = true;
 }
 
 void ListEditor::deleter_Click()
 {
-    if (!hasRows()) {
+    Messages& msg = state_.messages();
+    const int rows = rowCount();
+    if (rows < 0)
+        return;
+    if (rows == 0) {
         NewRecord = true;
         emptyBoxes();
         return;
     }
     // Blank boxes of a new row: the current row is one the user no longer
     // sees, and it is not deleted behind their back.
-    if (!rowShown_ || !rs_->hasCurrent())
+    if (!rowShown_)
         return;
-    if (!state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
+    const ReadResult<bool> here = rs_->hasCurrent();
+    if (here.failed()) {
+        showFailure(msg, *rs_);
+        return;
+    }
+    if (!here.value())
+        return;
+    if (!msg.ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
         return;
 
+    // The row shown after the deletion: the next one, else the one before.
     const Recordset::Bookmark doomed = rs_->bookmark();
     std::optional<Recordset::Bookmark> neighbour;
-    rs_->moveNext();
+    auto back = [&] {
+        const ReadResult<bool> there = rs_->setBookmark(doomed);
+        return !there.failed() && there.value();
+    };
+    if (!rs_->moveNext()) {
+        showFailure(msg, *rs_);
+        return;
+    }
     if (!rs_->eof()) {
         neighbour = rs_->bookmark();
     } else {
-        rs_->setBookmark(doomed);
-        rs_->movePrevious();
+        if (!back() || !rs_->movePrevious()) {
+            showFailure(msg, *rs_);
+            return;
+        }
         if (!rs_->bof())
             neighbour = rs_->bookmark();
     }
-    rs_->setBookmark(doomed);
-    if (!rs_->remove()) {
-        state_.messages().inform(rs_->errorText());
+    if (!back() || !rs_->remove()) {
+        msg.inform(rs_->errorText());
         return;
     }
 
-    if (!hasRows()) {
+    const int left = rowCount();
+    if (left < 0)
+        return;
+    if (left == 0) {
         NewRecord = true;
         emptyBoxes();
         return;
     }
-    if (!neighbour || !rs_->setBookmark(*neighbour))
-        rs_->moveLast();
+    std::optional<ReadResult<bool>> shown;
+    if (neighbour)
+        shown = rs_->setBookmark(*neighbour);
+    if (shown && shown->failed()) {
+        showFailure(msg, *rs_);
+        return;
+    }
+    if ((!shown || !shown->value()) && !rs_->moveLast()) {
+        showFailure(msg, *rs_);
+        return;
+    }
     ShowListRecord();
 }
 

@@ -52,10 +52,11 @@ private:
 
     void ShowListRecord();
     void emptyBoxes();
-    bool hasRows() const;
+    // The number of rows, or -1 after the failed read was shown.
+    int rowCount();
     // First, Prev, Next and Last: one step, then the row reached is shown.
     // On an empty table only the flag is set.
-    void moveBy(void (*step)(Recordset&));
+    void moveBy(bool (*step)(Recordset&));
 
     ProgramState& state_;
     QString file_;

@@ -21,14 +21,17 @@ namespace
 // is padded with blanks, so only those few rows are read, in one query, and
 // compared here; the result is that of walking every row that contains the
 // value and comparing each.
-int countExact(const Recordset& rs, const QString& name, const QString& value)
+ReadResult<int> countExact(const Recordset& rs, const QString& name, const QString& value)
 {
     const Field f(name);
     const Criteria candidates = f.like(Pattern::contains(value)) &&
                                 (f.equals(value) || f.like(Pattern::startsWith(QStringLiteral(" "))) ||
                                  f.like(Pattern::endsWith(QStringLiteral(" "))));
+    const ReadResult<QVector<QVariant>> read = rs.values(candidates, name);
+    if (read.failed())
+        return ReadResult<int>::failure();
     int count = 0;
-    for (const QVariant& stored : rs.values(candidates, name))
+    for (const QVariant& stored : read.value())
         if (!stored.isNull() && TrimBlanks(stored.toString()) == value)
             ++count;
     return count;
@@ -37,11 +40,14 @@ int countExact(const Recordset& rs, const QString& name, const QString& value)
 // Every contract whose tax number contains the client's takes part, also one
 // that the exact comparison leaves out of the client's count. A validity end
 // that does not read as a date is not taken as expired.
-bool anyExpired(const Recordset& rs, const QString& taxNumber, const QDate& today)
+ReadResult<bool> anyExpired(const Recordset& rs, const QString& taxNumber, const QDate& today)
 {
     const Criteria visited = field(QStringLiteral("Dan_Number")).like(Pattern::contains(taxNumber)) &&
                              !field(QStringLiteral("End_Data")).isNull();
-    for (const QVariant& stored : rs.values(visited, QStringLiteral("End_Data"))) {
+    const ReadResult<QVector<QVariant>> read = rs.values(visited, QStringLiteral("End_Data"));
+    if (read.failed())
+        return ReadResult<bool>::failure();
+    for (const QVariant& stored : read.value()) {
         const QString text = stored.toString().trimmed();
         if (text.isEmpty())
             continue;
@@ -85,16 +91,28 @@ bool CountContractLinks(FiscoraState& state, QWidget* window, QString* error)
     const QString contract = TrimBlanks(controlText(window, QStringLiteral("Number")));
     const QString client = TrimBlanks(controlText(window, QStringLiteral("Dan_Number")));
     bool ok = true;
+    // A count that could not be read stays 0 and its file is named in `error`.
+    auto take = [](auto result, auto& slot, const Recordset& rs, QString* text) {
+        if (result.failed()) {
+            if (text)
+                *text = rs.errorText();
+            return false;
+        }
+        slot = result.value();
+        return true;
+    };
 
     if (!device.isEmpty() || !client.isEmpty()) {
         if (auto rs = openCounted(state.CounterContractFile, state.folder(), QStringLiteral("base_kasi.db"),
                                   QStringLiteral("Kasi_all"), error)) {
             if (!device.isEmpty())
-                state.DeviceContractCount = countExact(*rs, QStringLiteral("Number_EKA"), device);
-            if (!client.isEmpty()) {
-                state.ClientDeviceCount = countExact(*rs, QStringLiteral("Dan_Number"), client);
-                state.ClientHasExpiredContract = anyExpired(*rs, client, state.clock().today());
-            }
+                ok = take(countExact(*rs, QStringLiteral("Number_EKA"), device), state.DeviceContractCount,
+                          *rs, error);
+            if (ok && !client.isEmpty())
+                ok = take(countExact(*rs, QStringLiteral("Dan_Number"), client), state.ClientDeviceCount, *rs,
+                          error) &&
+                     take(anyExpired(*rs, client, state.clock().today()), state.ClientHasExpiredContract, *rs,
+                          error);
         } else {
             ok = false;
         }
@@ -103,8 +121,9 @@ bool CountContractLinks(FiscoraState& state, QWidget* window, QString* error)
     if (!contract.isEmpty()) {
         QString dossierError;
         if (auto rs = openCounted(state.CounterDossierFile, state.folder(), QStringLiteral("sets.db"),
-                                  QStringLiteral("dosie"), &dossierError)) {
-            state.ContractRepairCount = countExact(*rs, QStringLiteral("dognmbr"), contract);
+                                  QStringLiteral("dosie"), &dossierError);
+            rs && take(countExact(*rs, QStringLiteral("dognmbr"), contract), state.ContractRepairCount, *rs,
+                       &dossierError)) {
         } else {
             if (error)
                 *error = ok ? dossierError : *error + QLatin1Char('\n') + dossierError;

@@ -1,5 +1,6 @@
 #include "register/contractwindow.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "platform/db/database.h"
 #include "platform/ui/clock.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,8 +186,11 @@ bool ContractWindow::readPickList(const QString& file, QStringList& items)
         state_.messages().inform(error);
         return false;
     }
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+    bool read = rs->moveFirst();
+    for (; read && !rs->eof(); read = rs->moveNext())
         items << rs->value(QStringLiteral("model")).toString().trimmed();
+    if (!read || !rs->readsOk())
+        return showFailure(state_.messages(), *rs);
     return true;
 }
 
@@ -245,15 +250,73 @@ void ContractWindow::showEmpty()
     prekr_data1->setText(kBlank);
 }
 
+QStringList ContractWindow::writtenFields()
+{
+    return {QStringLiteral("Data"),      QStringLiteral("End_Data"),    QStringLiteral("Phone"),
+            QStringLiteral("Variantt"),  QStringLiteral("Model"),       QStringLiteral("Number_EKA"),
+            QStringLiteral("Number_FP"), QStringLiteral("Dan_Sl"),      QStringLiteral("Dan_Number"),
+            QStringLiteral("Data_Fisk"), QStringLiteral("Ime_Firma"),   QStringLiteral("Adres_Firma"),
+            QStringLiteral("Ime_Obekt"), QStringLiteral("Adres_Obekt"), QStringLiteral("mol"),
+            QStringLiteral("bulst"),     QStringLiteral("phyn"),        QStringLiteral("tx1"),
+            QStringLiteral("yn1"),       QStringLiteral("yn2")};
+}
+
+void ContractWindow::checkContractFields(const Recordset& rs)
+{
+    missingFields_ = missingFieldsText(rs, QStringLiteral("base_kasi.db"), writtenFields());
+    if (!missingFields_.isEmpty())
+        state_.messages().inform(missingFields_);
+}
+
+bool ContractWindow::canSave()
+{
+    if (!missingFields_.isEmpty()) {
+        state_.messages().inform(missingFields_);
+        return false;
+    }
+    // After a failed read the boxes may hold another contract than the
+    // current one, or none: saving them would overwrite it.
+    if (!unreadText_.isEmpty()) {
+        state_.messages().inform(unreadText_);
+        return false;
+    }
+    return true;
+}
+
+void ContractWindow::showReadFailure(const Recordset& rs)
+{
+    unreadText_ = rs.errorText();
+    showFailure(state_.messages(), rs);
+}
+
 void ContractWindow::showContractRow(const Recordset* rs)
 {
     Expired1->setText(kBlank);
-    if (!rs || !rs->hasCurrent()) {
+    const ReadResult<bool> here = rs ? rs->hasCurrent() : ReadResult<bool>(false);
+    if (!here.failed() && !here.value()) {
+        unreadText_.clear();
         showEmpty();
         showCounters();
         return;
     }
-    auto v = [rs](const char* name) { return rs->value(QString::fromLatin1(name)); };
+    // Every field is read before any box changes: a contract that cannot be
+    // read leaves the boxes as they were, and the save refuses them.
+    static const char* const names[] = {"Number",    "Data",       "Phone",       "End_Data",  "Variantt",
+                                        "Model",     "Number_EKA", "Number_FP",   "Dan_Sl",    "Dan_Number",
+                                        "Data_Fisk", "Ime_Firma",  "Adres_Firma", "Ime_Obekt", "Adres_Obekt",
+                                        "mol",       "bulst",      "phyn",        "yn1",       "tx1",
+                                        "yn2"};
+    QHash<QString, QVariant> row;
+    if (!here.failed())
+        for (const char* name : names)
+            if (rs->hasField(QString::fromLatin1(name))) // a missing one was named at opening
+                row.insert(QString::fromLatin1(name), rs->value(QString::fromLatin1(name)));
+    if (here.failed() || !rs->readsOk()) {
+        showReadFailure(*rs);
+        return;
+    }
+    unreadText_.clear();
+    auto v = [&row](const char* name) { return row.value(QString::fromLatin1(name)); };
 
     Number->setText(QString::number(v("Number").toLongLong()));
     showDate(data, v("Data"));
@@ -321,8 +384,13 @@ QVariant ContractWindow::storedDate(const QString& text)
 bool ContractWindow::storeContractRow(Recordset& rs)
 {
     Messages& messages = state_.messages();
+    if (!canSave())
+        return false;
     const bool wasNotified = rs.value(QStringLiteral("yn1")).toInt() != 0;
-    rs.edit();
+    if (!rs.edit()) {
+        // The boxes keep what the user typed, so nothing is lost.
+        return showFailure(messages, rs);
+    }
     rs.setValue(QStringLiteral("Data"), dateRule(messages, data->text()));
     // A contract that stays notified keeps the date of its first notification.
     if (!wasNotified && uved1->isChecked()) {

@@ -67,6 +67,16 @@ protected:
     // or unreadable ("Грешна дата." shown).
     QVariant storedDate(const QString& text);
 
+    // Every field of Kasi_all that the window's saves write.
+    static QStringList writtenFields();
+    // At opening: names the fields the table lacks; the saves then refuse.
+    void checkContractFields(const Recordset& rs);
+    // False, after a message, while a save would store what the boxes do
+    // not hold for the current contract, or fields the table lacks.
+    bool canSave();
+    // Shows a failed read of the contract; the saves refuse until one is shown.
+    void showReadFailure(const Recordset& rs);
+
     // The trimmed `model` of every row of `file`'s table models, in table
     // order; false with the message naming the file shown.
     bool readPickList(const QString& file, QStringList& items);
@@ -89,6 +99,12 @@ protected:
     FiscoraState& state_;
 
 private:
+    // Non-empty while the contract table lacks a field the window writes.
+    QString missingFields_;
+    // Non-empty while the boxes do not show the current contract because it
+    // could not be read.
+    QString unreadText_;
+
     void showText(QWidget* box, const QVariant& value);
     void showDate(QLineEdit* box, const QVariant& value);
     void showEmpty();

@@ -1,5 +1,6 @@
 #include "register/servise.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "platform/db/database.h"
 #include "platform/ui/clock.h"
@@ -255,6 +256,12 @@ bool Servise::loadAll()
         msg.inform(db.errorText());
         return false;
     }
+    if (!rs->moveLast()) {
+        restoreTechnicians();
+        return showFailure(msg, *rs);
+    }
+    // The window opens without every field, but saves nothing then.
+    checkContractFields(*rs);
 
     state_.firm = firm;
     setWindowTitle(state_.firm.FirmName);
@@ -265,7 +272,6 @@ bool Servise::loadAll()
     state_.MainRecordset.reset();
     state_.MainDatabase = std::move(db);
     state_.MainRecordset = std::move(rs);
-    state_.MainRecordset->moveLast();
     ShowContract();
     return true;
 }

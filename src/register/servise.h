@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/recordset.h"
 #include "register/contractwindow.h"
 
 #include <QString>
@@ -67,8 +68,12 @@ private:
     void findText(bool forward);
     // First, Prev, Next and Last: one step through the contracts, then the
     // contract it reached is shown. Nothing happens without a contract.
-    void moveBy(void (*step)(Recordset&));
+    void moveBy(bool (*step)(Recordset&));
     void openWindow(const QString& name);
+    // The main record set on its current contract; nullptr without one, or
+    // when that could not be read (the message has been shown).
+    Recordset* withContract();
+    bool returnTo(Recordset& rs, Recordset::Bookmark mark);
 
 public:
     QLineEdit* Search_dg = nullptr;

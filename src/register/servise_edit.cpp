@@ -1,6 +1,7 @@
 // Adding, copying, saving, searching and moving through the contracts.
 #include "register/servise.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "platform/db/criteria.h"
 #include "platform/db/recordset.h"
@@ -18,14 +19,6 @@ namespace
 {
 
 const QString kBlank = QStringLiteral(" ");
-
-// The record set when it has a current contract. With an empty table every
-// command but AddNew does nothing.
-Recordset* withContract(FiscoraState& state)
-{
-    Recordset* rs = state.MainRecordset.get();
-    return rs && rs->hasCurrent() ? rs : nullptr;
-}
 
 QVariant yesNo(bool on)
 {
@@ -67,10 +60,23 @@ void Servise::connectEditing()
             connect(button, &QPushButton::clicked, this, handler);
 }
 
-void Servise::AddNew_Click()
+Recordset* Servise::withContract()
 {
     Recordset* rs = state_.MainRecordset.get();
     if (!rs)
+        return nullptr;
+    const ReadResult<bool> here = rs->hasCurrent();
+    if (here.failed()) {
+        showFailure(state_.messages(), *rs);
+        return nullptr;
+    }
+    return here.value() ? rs : nullptr;
+}
+
+void Servise::AddNew_Click()
+{
+    Recordset* rs = state_.MainRecordset.get();
+    if (!rs || !canSave())
         return;
     Expired1->setText(kBlank);
 
@@ -89,7 +95,10 @@ void Servise::AddNew_Click()
         return;
     }
 
-    rs->moveLast();
+    if (!rs->moveLast()) {
+        showFailure(state_.messages(), *rs);
+        return;
+    }
     ShowContract();
     QString today = kBlank;
     FormatDocDate(state_.messages(), state_.clock().shortDate(), today);
@@ -98,8 +107,8 @@ void Servise::AddNew_Click()
 
 void Servise::Duplicate_Click()
 {
-    Recordset* rs = withContract(state_);
-    if (!rs)
+    Recordset* rs = withContract();
+    if (!rs || !canSave())
         return;
     Messages& messages = state_.messages();
 
@@ -136,13 +145,16 @@ void Servise::Duplicate_Click()
     }
 
     Expired1->setText(kBlank);
-    rs->moveLast();
+    if (!rs->moveLast()) {
+        showFailure(messages, *rs);
+        return;
+    }
     ShowContract();
 }
 
 void Servise::Update_Click()
 {
-    Recordset* rs = withContract(state_);
+    Recordset* rs = withContract();
     if (!rs)
         return;
     Expired1->setText(kBlank);
@@ -153,21 +165,28 @@ void Servise::Update_Click()
     ShowContract();
 }
 
+// Back to the contract the search started from, when the search found none.
+bool Servise::returnTo(Recordset& rs, Recordset::Bookmark mark)
+{
+    if (!rs.noMatch())
+        return true;
+    return !rs.setBookmark(mark).failed();
+}
+
 void Servise::findText(bool forward)
 {
-    Recordset* rs = withContract(state_);
     const QString text = Find->text().trimmed();
-    if (!rs || text.isEmpty())
+    Recordset* rs = text.isEmpty() ? nullptr : withContract();
+    if (!rs)
         return;
     const Recordset::Bookmark mark = rs->bookmark();
     Expired1->setText(kBlank);
     const Criteria criteria = textSearch(text);
-    if (forward)
-        rs->findNext(criteria);
-    else
-        rs->findPrevious(criteria);
-    if (rs->noMatch())
-        rs->setBookmark(mark);
+    const bool read = forward ? rs->findNext(criteria) : rs->findPrevious(criteria);
+    if (!read || !returnTo(*rs, mark)) {
+        showFailure(state_.messages(), *rs);
+        return;
+    }
     ShowContract();
 }
 
@@ -183,56 +202,53 @@ void Servise::FindPrevious_Click()
 
 void Servise::Search_dog_Click()
 {
-    Recordset* rs = withContract(state_);
     const QString text = Search_dg->text().trimmed();
-    if (!rs || text.isEmpty())
+    Recordset* rs = text.isEmpty() ? nullptr : withContract();
+    if (!rs)
         return;
     const Recordset::Bookmark mark = rs->bookmark();
     Expired1->setText(kBlank);
     // A text that is not a whole number is no contract number: nothing is found.
     bool whole = false;
     const qlonglong number = text.toLongLong(&whole);
-    if (whole)
-        rs->findFirst(field(QStringLiteral("Number")).equals(number));
-    if (!whole || rs->noMatch())
-        rs->setBookmark(mark);
+    if (whole) {
+        if (!rs->findFirst(field(QStringLiteral("Number")).equals(number)) || !returnTo(*rs, mark)) {
+            showFailure(state_.messages(), *rs);
+            return;
+        }
+    }
     ShowContract();
 }
 
-void Servise::moveBy(void (*step)(Recordset&))
+void Servise::moveBy(bool (*step)(Recordset&))
 {
-    Recordset* rs = withContract(state_);
+    Recordset* rs = withContract();
     if (!rs)
         return;
     Expired1->setText(kBlank);
-    step(*rs);
+    if (!step(*rs)) {
+        showFailure(state_.messages(), *rs);
+        return;
+    }
     ShowContract();
 }
 
 void Servise::First_Click()
 {
-    moveBy([](Recordset& rs) { rs.moveFirst(); });
+    moveBy([](Recordset& rs) { return rs.moveFirst(); });
 }
 
 void Servise::Prev_Click()
 {
-    moveBy([](Recordset& rs) {
-        rs.movePrevious();
-        if (rs.bof())
-            rs.moveFirst();
-    });
+    moveBy([](Recordset& rs) { return rs.movePrevious() && (!rs.bof() || rs.moveFirst()); });
 }
 
 void Servise::Next_Click()
 {
-    moveBy([](Recordset& rs) {
-        rs.moveNext();
-        if (rs.eof())
-            rs.moveLast();
-    });
+    moveBy([](Recordset& rs) { return rs.moveNext() && (!rs.eof() || rs.moveLast()); });
 }
 
 void Servise::Last_Click()
 {
-    moveBy([](Recordset& rs) { rs.moveLast(); });
+    moveBy([](Recordset& rs) { return rs.moveLast(); });
 }

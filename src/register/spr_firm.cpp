@@ -1,5 +1,6 @@
 #include "register/spr_firm.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "lists/listsprogram.h"
 #include "platform/db/criteria.h"
@@ -187,11 +188,16 @@ void spr_firm::buildList()
 
     const Criteria criteria = field(QStringLiteral("Dan_Number")).like(Pattern::contains(t));
     QVector<int> numbers;
-    view_->moveFirst();
-    view_->findFirst(criteria);
-    while (!view_->eof() && !view_->noMatch()) {
+    bool read = view_->moveFirst() && view_->findFirst(criteria);
+    while (read && !view_->eof() && !view_->noMatch()) {
         numbers.append(view_->value(QStringLiteral("Number")).toInt());
-        view_->findNext(criteria);
+        read = view_->findNext(criteria);
+    }
+    if (!read || !view_->readsOk()) {
+        // No list rather than a part of one that looks whole.
+        forgetList();
+        showFailure(state_.messages(), *view_);
+        return;
     }
     if (numbers.isEmpty()) {
         forgetList();
@@ -238,7 +244,11 @@ void spr_firm::ShowFirmPage()
     emptyRows();
     const QDate today = state_.clock().today();
     for (int k = FirmPageStart, r = 1; r <= kRows && k <= ClientContractCount; ++k, ++r) {
-        view_->findFirst(field(QStringLiteral("Number")).equals(ClientContractNumbers[k - 1]));
+        if (!view_->findFirst(field(QStringLiteral("Number")).equals(ClientContractNumbers[k - 1]))) {
+            emptyRows();
+            showFailure(state_.messages(), *view_);
+            return;
+        }
         // A contract gone since the list was built leaves its row empty.
         if (view_->noMatch())
             continue;
@@ -262,6 +272,10 @@ void spr_firm::ShowFirmPage()
             if (!value.trimmed().isEmpty())
                 cells_[c][r]->setText(value);
         }
+    }
+    if (!view_->readsOk()) {
+        emptyRows();
+        showFailure(state_.messages(), *view_);
     }
 }
 
@@ -333,7 +347,10 @@ void spr_firm::Row_Click(int index)
     auto* servise = state_.windows().findAs<Servise>(QStringLiteral("Servise"));
     if (!main || !servise)
         return;
-    main->findFirst(field(QStringLiteral("Number")).equals(ClientContractNumbers[k - 1]));
+    if (!main->findFirst(field(QStringLiteral("Number")).equals(ClientContractNumbers[k - 1]))) {
+        showFailure(state_.messages(), *main);
+        return;
+    }
     if (main->noMatch())
         return;
     // Shown directly as well as through the activation, which the window

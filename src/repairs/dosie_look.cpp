@@ -1,5 +1,6 @@
 #include "repairs/dosie_look.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "platform/db/criteria.h"
 #include "platform/print/templateregistry.h"
@@ -94,19 +95,29 @@ struct StoredLine {
     QString values[LineFieldCount]; // trimmed
 };
 
-// The contract's lines in table order, read field by field in one pass each.
-QVector<StoredLine> contractLines(const Recordset& rs, const QString& number, bool withValues)
+// The contract's lines in table order, read field by field in one pass each;
+// a failure when the table could not be read.
+ReadResult<QVector<StoredLine>> contractLines(const Recordset& rs, const QString& number, bool withValues)
 {
+    using Result = ReadResult<QVector<StoredLine>>;
     QVector<StoredLine> lines;
     if (number.isEmpty())
         return lines;
     const Criteria candidates = contractCandidates(number);
-    const QVector<QVariant> owners = rs.values(candidates, QStringLiteral("dognmbr"));
-    const QVector<QVariant> keys = rs.values(candidates, QStringLiteral("nmbr"));
+    const ReadResult<QVector<QVariant>> ownerRead = rs.values(candidates, QStringLiteral("dognmbr"));
+    const ReadResult<QVector<QVariant>> keyRead = rs.values(candidates, QStringLiteral("nmbr"));
+    if (ownerRead.failed() || keyRead.failed())
+        return Result::failure();
+    const QVector<QVariant>& owners = ownerRead.value();
+    const QVector<QVariant>& keys = keyRead.value();
     QVector<QVector<QVariant>> values;
     if (withValues)
-        for (const char* name : kLineFields)
-            values.append(rs.values(candidates, QLatin1String(name)));
+        for (const char* name : kLineFields) {
+            ReadResult<QVector<QVariant>> column = rs.values(candidates, QLatin1String(name));
+            if (column.failed())
+                return Result::failure();
+            values.append(std::move(column).value());
+        }
     for (qsizetype i = 0; i < owners.size() && i < keys.size(); ++i) {
         if (owners[i].isNull() || TrimBlanks(owners[i].toString()) != number)
             continue;
@@ -283,20 +294,30 @@ bool Dosie_look::Form_Load()
     // writes another contract's number into a line of this one.
     contract_ = mainContractNumber(state_);
     DossierLineSelected = false;
-    indexLines();
+    if (!indexLines()) {
+        closeTable();
+        return false;
+    }
     DossierPosition = DossierLineCount;
     DossierLineSelected = DossierLineCount > 0;
     ShowDossierWindow();
     return true;
 }
 
-void Dosie_look::indexLines()
+bool Dosie_look::indexLines()
 {
     DossierLineNumbers.clear();
-    for (const StoredLine& line : contractLines(*lines_, contract_, false))
+    const ReadResult<QVector<StoredLine>> lines = contractLines(*lines_, contract_, false);
+    if (lines.failed()) {
+        DossierLineCount = 0;
+        showCount();
+        return showFailure(state_.messages(), *lines_);
+    }
+    for (const StoredLine& line : lines.value())
         DossierLineNumbers.append(line.key);
     DossierLineCount = int(DossierLineNumbers.size());
     showCount();
+    return true;
 }
 
 void Dosie_look::showCount()
@@ -330,9 +351,16 @@ void Dosie_look::ShowDossierWindow()
     auto stored = [this](LineField f) {
         return lines_->value(QLatin1String(kLineFields[f])).toString().trimmed();
     };
-    auto find = [this](int position) {
-        lines_->findFirst(field(QStringLiteral("nmbr")).equals(DossierLineNumbers[position - 1]));
-        return !lines_->noMatch();
+    bool read = true;
+    auto find = [this, &read](int position) {
+        read = read && lines_->findFirst(field(QStringLiteral("nmbr")).equals(DossierLineNumbers[position - 1]));
+        return read && !lines_->noMatch();
+    };
+    // A line that cannot be read leaves the boxes as they are and the save
+    // refuses them: they may hold another line.
+    auto failed = [this] {
+        unreadText_ = lines_->errorText();
+        showFailure(state_.messages(), *lines_);
     };
     for (int row = 1; row <= kVisibleRows; ++row) {
         const int position = DossierWindowTop + row - 1;
@@ -345,16 +373,33 @@ void Dosie_look::ShowDossierWindow()
         labels_[EndColumn][row]->setText(joined(stored(Dataend), stored(Hourend)));
         labels_[OutColumn][row]->setText(joined(stored(Dataout), stored(Hourout)));
     }
-
-    if (!find(DossierPosition))
+    if (!read || !lines_->readsOk()) {
+        ClearDossierLines();
+        failed();
         return;
-    datain1->setText(stored(Datain));
-    hourin1->setText(stored(Hourin));
-    remont1->setPlainText(stored(Remont));
-    dataend1->setText(stored(Dataend));
-    hourend1->setText(stored(Hourend));
-    dataout1->setText(stored(Dataout));
-    hourout1->setText(stored(Hourout));
+    }
+
+    if (!find(DossierPosition)) {
+        if (!read)
+            failed();
+        return;
+    }
+    QString texts[LineFieldCount];
+    for (int f = 0; f < LineFieldCount; ++f)
+        texts[f] = stored(LineField(f));
+    if (!lines_->readsOk()) {
+        failed();
+        return;
+    }
+    unreadText_.clear();
+    auto shown = [&texts](LineField f) { return texts[f]; };
+    datain1->setText(shown(Datain));
+    hourin1->setText(shown(Hourin));
+    remont1->setPlainText(shown(Remont));
+    dataend1->setText(shown(Dataend));
+    hourend1->setText(shown(Hourend));
+    dataout1->setText(shown(Dataout));
+    hourout1->setText(shown(Hourout));
 }
 
 void Dosie_look::mirror(Column column)
@@ -471,8 +516,15 @@ void Dosie_look::Update_Click()
 
     const bool adding = !DossierLineSelected;
     if (!adding) {
-        lines_->findFirst(
-            field(QStringLiteral("nmbr")).equals(DossierLineNumbers.value(DossierPosition - 1)));
+        if (!unreadText_.isEmpty()) {
+            state_.messages().inform(unreadText_);
+            return;
+        }
+        if (!lines_->findFirst(
+                field(QStringLiteral("nmbr")).equals(DossierLineNumbers.value(DossierPosition - 1)))) {
+            showFailure(state_.messages(), *lines_);
+            return;
+        }
         if (lines_->noMatch()) {
             state_.messages().inform(
                 QStringLiteral("Редът от досието не е намерен. Данните не са записани."));
@@ -489,10 +541,12 @@ void Dosie_look::Update_Click()
         dataend1->text().trimmed(), hourend1->text().trimmed(), dataout1->text().trimmed(),
         hourout1->text().trimmed(),
     };
-    if (adding)
+    if (adding) {
         lines_->addNew();
-    else
-        lines_->edit();
+    } else if (!lines_->edit()) {
+        showFailure(state_.messages(), *lines_);
+        return;
+    }
     for (int f = 0; f < LineFieldCount; ++f)
         lines_->setValue(QLatin1String(kLineFields[f]), orBlank(values[f]));
     lines_->setValue(QStringLiteral("dognmbr"), contract_);
@@ -515,7 +569,11 @@ void Dosie_look::Update_Click()
             ShowDossierWindow();
             return;
         }
-        indexLines();
+        if (!indexLines()) {
+            DossierPosition = 0;
+            DossierLineSelected = false;
+            return;
+        }
         const qsizetype at = DossierLineNumbers.indexOf(added);
         DossierPosition = at >= 0 ? int(at) + 1 : DossierLineCount;
     }
@@ -557,7 +615,12 @@ void Dosie_look::showOrPrint(bool print)
     if (!lines_)
         return;
     DossierLineSelected = false;
-    const QVector<StoredLine> lines = contractLines(*lines_, contract_, true);
+    const ReadResult<QVector<StoredLine>> read = contractLines(*lines_, contract_, true);
+    if (read.failed()) {
+        showFailure(state_.messages(), *lines_);
+        return;
+    }
+    const QVector<StoredLine>& lines = read.value();
     if (!lines.isEmpty() && sameContract()) {
         TemplateRegistry& templates = state_.templates();
         auto fillHead = [this](PageModel& page) {

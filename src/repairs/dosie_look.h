@@ -37,6 +37,9 @@ public:
     int DossierPosition = 0;
     int DossierWindowTop = 1;
     bool DossierLineSelected = false;
+    // Non-empty while the boxes may not show the selected line because it
+    // could not be read: the save refuses them.
+    QString unreadText_;
 
     // The contract the window was loaded for (the main window's Number, trimmed).
     QString contractNumber() const { return contract_; }
@@ -68,7 +71,8 @@ private:
     void ClearDossierTemplate();
     void moveTo(int position);
     // Rebuilds the index of the contract's lines from the open table.
-    void indexLines();
+    // False after the message when the lines could not be read.
+    bool indexLines();
     void showCount();
     // Typing into a box is mirrored into the current row's label.
     void mirror(Column column);

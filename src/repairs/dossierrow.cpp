@@ -33,14 +33,21 @@ void RewriteDossierDate(Messages& messages, QLineEdit* box)
     box->setText(FormatDocDate(messages, typed.left(10), date) == 0 ? date : QStringLiteral(" "));
 }
 
-QString protocolNumberText(const Recordset& protocol)
+ReadResult<QString> protocolNumberText(const Recordset& protocol)
 {
-    if (!protocol.hasCurrent())
-        return {};
-    return TrimBlanks(protocol.value(QStringLiteral("nbr")).toString());
+    const ReadResult<bool> here = protocol.hasCurrent();
+    if (here.failed())
+        return ReadResult<QString>::failure();
+    if (!here.value())
+        return QString();
+    const QString number = TrimBlanks(protocol.value(QStringLiteral("nbr")).toString());
+    if (!protocol.readsOk())
+        return ReadResult<QString>::failure();
+    return number;
 }
 
-bool WriteDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol, Recordset& dosie)
+ReadResult<bool> WriteDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol,
+                                 Recordset& dosie)
 {
     if (TrimBlanks(controlText(window, QStringLiteral("remont1"))).isEmpty())
         return false;
@@ -49,9 +56,14 @@ bool WriteDossierRow(FiscoraState& state, QWidget* window, const Recordset& prot
         if (auto* dateBox = window->findChild<QLineEdit*>(QString::fromLatin1(name)))
             RewriteDossierDate(state.messages(), dateBox);
 
-    const bool onProtocol = protocol.hasCurrent();
-    const QString storedDate = onProtocol ? protocol.value(QStringLiteral("date")).toString() : QString();
-    const QString storedTime = onProtocol ? protocol.value(QStringLiteral("time")).toString() : QString();
+    const ReadResult<bool> onProtocol = protocol.hasCurrent();
+    if (onProtocol.failed())
+        return ReadResult<bool>::failure();
+    const QString storedDate = onProtocol.value() ? protocol.value(QStringLiteral("date")).toString() : QString();
+    const QString storedTime = onProtocol.value() ? protocol.value(QStringLiteral("time")).toString() : QString();
+    const ReadResult<QString> number = protocolNumberText(protocol);
+    if (number.failed() || !protocol.readsOk())
+        return ReadResult<bool>::failure();
     QWidget* main = state.windows().find(QStringLiteral("Servise"));
 
     dosie.setValue(QStringLiteral("datain"), orBlank(storedDate));
@@ -62,7 +74,7 @@ bool WriteDossierRow(FiscoraState& state, QWidget* window, const Recordset& prot
     dosie.setValue(QStringLiteral("dataout"), orBlank(controlText(window, QStringLiteral("dataout1"))));
     dosie.setValue(QStringLiteral("hourout"), orBlank(controlText(window, QStringLiteral("hourout1"))));
     dosie.setValue(QStringLiteral("dognmbr"), orBlank(controlText(main, QStringLiteral("Number"))));
-    dosie.setValue(QStringLiteral("servnmbr"), orBlank(protocolNumberText(protocol)));
+    dosie.setValue(QStringLiteral("servnmbr"), orBlank(number.value()));
     return true;
 }
 
@@ -74,12 +86,24 @@ bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordse
         Database::openTable(state.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), error);
     if (!dosie)
         return false;
-    dosie->findFirst(field(QStringLiteral("servnmbr")).equals(protocolNumberText(protocol)));
+    auto failed = [error](const Recordset& rs) {
+        if (error)
+            *error = rs.errorText();
+        return false;
+    };
+    const ReadResult<QString> number = protocolNumberText(protocol);
+    if (number.failed())
+        return failed(protocol);
+    if (!dosie->findFirst(field(QStringLiteral("servnmbr")).equals(number.value())))
+        return failed(*dosie);
     if (dosie->noMatch())
         dosie->addNew();
-    else
-        dosie->edit();
-    WriteDossierRow(state, window, protocol, *dosie);
+    else if (!dosie->edit())
+        return failed(*dosie);
+    if (WriteDossierRow(state, window, protocol, *dosie).failed()) {
+        dosie->cancelUpdate();
+        return failed(protocol);
+    }
     if (!dosie->update()) {
         if (error)
             *error = dosie->errorText();

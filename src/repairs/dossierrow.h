@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/db/recordset.h"
+
 #include <QString>
 
 class FiscoraState;
 class Messages;
 class QLineEdit;
 class QWidget;
-class Recordset;
 
 // The dossier line of a service acceptance protocol, shared by the intake
 // window "Serv" and the protocol browser "Serv_look".
@@ -20,16 +21,20 @@ class Recordset;
 // becomes a single blank), and the line is filled: datain, hourin from the
 // protocol's date and time, remont, dataend, hourend, dataout, hourout from
 // the boxes, dognmbr from the main window's contract Number and servnmbr from
-// the protocol's nbr; each trimmed, a single blank when empty.
-bool WriteDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol, Recordset& dosie);
+// the protocol's nbr; each trimmed, a single blank when empty. A failure
+// (the protocol's errorText() names the file) when the protocol could not be
+// read; the caller then cancels the line.
+ReadResult<bool> WriteDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol,
+                                 Recordset& dosie);
 
 // A date box of a dossier line before the line is stored: when the box is not
 // blank, its first 10 characters after the leading blanks become
 // "dd.mm.yyyy г.", or a single blank after the message "Грешна дата.".
 void RewriteDossierDate(Messages& messages, QLineEdit* box);
 
-// The protocol's nbr as text, trimmed: the servnmbr of its dossier line.
-QString protocolNumberText(const Recordset& protocol);
+// The protocol's nbr as text, trimmed: the servnmbr of its dossier line;
+// empty without a current protocol; a failure when it could not be read.
+ReadResult<QString> protocolNumberText(const Recordset& protocol);
 
 // The whole dossier save of a protocol: with a non-blank repair text, opens
 // sets.db "dosie", finds the line whose servnmbr is the protocol's number,

@@ -242,13 +242,18 @@ void Progr::Update_Click()
     // a line deleted meanwhile is appended again.
     const QString contract = dossierValue(mainText(QStringLiteral("Number")));
     const auto appended = appendedLines_.constFind(contract);
-    if (appended != appendedLines_.constEnd())
-        dosie->findFirst(field(QStringLiteral("nmbr")).equals(*appended));
+    if (appended != appendedLines_.constEnd() &&
+        !dosie->findFirst(field(QStringLiteral("nmbr")).equals(*appended))) {
+        state_.messages().inform(dosie->errorText());
+        return;
+    }
     const bool rewriting = appended != appendedLines_.constEnd() && !dosie->noMatch();
-    if (rewriting)
-        dosie->edit();
-    else
+    if (!rewriting) {
         dosie->addNew();
+    } else if (!dosie->edit()) {
+        state_.messages().inform(dosie->errorText());
+        return;
+    }
 
     // A reprogramming ends when the device goes back: the end is the hand-back.
     const QString dataout = dossierValue(dataout1->text());
@@ -266,8 +271,15 @@ void Progr::Update_Click()
         dosie->cancelUpdate();
         return;
     }
-    if (!rewriting && dosie->setBookmark(dosie->lastModified()))
-        appendedLines_.insert(contract, dosie->value(QStringLiteral("nmbr")).toLongLong());
+    if (!rewriting) {
+        // The line is stored; without its key a later click appends another.
+        const ReadResult<bool> back = dosie->setBookmark(dosie->lastModified());
+        const qint64 key = !back.failed() && back.value() ? dosie->value(QStringLiteral("nmbr")).toLongLong() : 0;
+        if (back.failed() || !dosie->readsOk())
+            state_.messages().inform(dosie->errorText());
+        else if (back.value())
+            appendedLines_.insert(contract, key);
+    }
 }
 
 void Progr::Exits_Click()

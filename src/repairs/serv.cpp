@@ -1,5 +1,6 @@
 #include "repairs/serv.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "platform/db/recordset.h"
 #include "platform/print/templateregistry.h"
@@ -200,10 +201,24 @@ bool Serv::Form_Load()
         db_.close();
         return false;
     }
-    rs_->moveLast();
+    // A protocol is printed only once it is stored whole.
+    QStringList written = protServChecks();
+    for (const char* name : {"date", "time", "kasa_typ", "kasa_nbr", "nbr_fp", "firma", "dan_nbr", "phone",
+                             "Problem", "plomba", "srok", "zabel"})
+        written << QString::fromLatin1(name);
+    missingFields_ = missingFieldsText(*rs_, QStringLiteral("base_kasi.db"), written);
+    if (!missingFields_.isEmpty())
+        state_.messages().inform(missingFields_);
     printed_ = false;
     // The number the next protocol is expected to get; 1 in an empty table.
-    const qint64 last = rs_->hasCurrent() ? rs_->value(QStringLiteral("nbr")).toLongLong() : 0;
+    const ReadResult<bool> here = rs_->moveLast() ? rs_->hasCurrent() : ReadResult<bool>::failure();
+    const qint64 last = !here.failed() && here.value() ? rs_->value(QStringLiteral("nbr")).toLongLong() : 0;
+    if (here.failed() || !rs_->readsOk()) {
+        showFailure(state_.messages(), *rs_);
+        rs_.reset();
+        db_.close();
+        return false;
+    }
     nbr->setText(QString::number(last + 1));
     srok->setText(QStringLiteral("2"));
     return true;
@@ -217,6 +232,10 @@ QString Serv::mainText(const QString& name) const
 bool Serv::storeProtocol()
 {
     Messages& messages = state_.messages();
+    if (!missingFields_.isEmpty()) {
+        messages.inform(missingFields_);
+        return false;
+    }
     if (!printed_) {
         rs_->addNew();
         if (!rs_->update()) {
@@ -225,10 +244,15 @@ bool Serv::storeProtocol()
         }
         printed_ = true;
     }
-    rs_->moveLast();
-    if (!rs_->hasCurrent())
+    if (!rs_->moveLast())
+        return showFailure(messages, *rs_);
+    const ReadResult<bool> here = rs_->hasCurrent();
+    if (here.failed())
+        return showFailure(messages, *rs_);
+    if (!here.value())
         return false;
-    rs_->edit();
+    if (!rs_->edit())
+        return showFailure(messages, *rs_);
     rs_->setValue(QStringLiteral("date"), state_.clock().shortDate().left(10));
     rs_->setValue(QStringLiteral("time"), state_.clock().timeText().left(5));
 
@@ -254,8 +278,13 @@ bool Serv::storeProtocol()
         messages.inform(rs_->errorText());
         return false;
     }
-    rs_->moveLast();
-    nbr->setText(QString::number(rs_->value(QStringLiteral("nbr")).toLongLong()));
+    // The page carries the stored number: without it nothing prints.
+    if (!rs_->moveLast())
+        return showFailure(messages, *rs_);
+    const qint64 stored = rs_->value(QStringLiteral("nbr")).toLongLong();
+    if (!rs_->readsOk())
+        return showFailure(messages, *rs_);
+    nbr->setText(QString::number(stored));
     return true;
 }
 
@@ -302,17 +331,30 @@ void Serv::Prints_Click()
 
 void Serv::Preview_Click()
 {
-    rs_->moveLast();
-    const QString number = TrimBlanks(mainText(QStringLiteral("Number_FP")));
-    if (number.isEmpty() || !rs_->hasCurrent())
-        return;
-    const Recordset::Bookmark mark = rs_->bookmark();
-    rs_->findFirst(field(QStringLiteral("nbr_fp")).equals(number));
-    if (rs_->noMatch()) {
-        rs_->setBookmark(mark);
+    if (!rs_->moveLast()) {
+        showFailure(state_.messages(), *rs_);
         return;
     }
-    rs_->setBookmark(mark);
+    const QString number = TrimBlanks(mainText(QStringLiteral("Number_FP")));
+    const ReadResult<bool> here = number.isEmpty() ? ReadResult<bool>(false) : rs_->hasCurrent();
+    if (here.failed()) {
+        showFailure(state_.messages(), *rs_);
+        return;
+    }
+    if (!here.value())
+        return;
+    const Recordset::Bookmark mark = rs_->bookmark();
+    if (!rs_->findFirst(field(QStringLiteral("nbr_fp")).equals(number))) {
+        showFailure(state_.messages(), *rs_);
+        return;
+    }
+    const bool found = !rs_->noMatch();
+    if (rs_->setBookmark(mark).failed()) {
+        showFailure(state_.messages(), *rs_);
+        return;
+    }
+    if (!found)
+        return;
     // The browser makes the same search and opens on the device's first protocol.
     if (state_.windows().openOrRaise(QStringLiteral("Serv_look")))
         close();
@@ -323,7 +365,10 @@ void Serv::Update_Click()
     if (!printed_ || blank(remont1->toPlainText()))
         return;
     // The protocol printed in this opening is the table's last row.
-    rs_->moveLast();
+    if (!rs_->moveLast()) {
+        showFailure(state_.messages(), *rs_);
+        return;
+    }
     QString error;
     if (!SaveProtocolDossierRow(state_, this, *rs_, &error) && !error.isEmpty())
         state_.messages().inform(error);

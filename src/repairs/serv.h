@@ -42,6 +42,8 @@ private:
     Database db_;
     std::unique_ptr<Recordset> rs_;
     bool printed_ = false;
+    // Non-empty while Serv_Tbl lacks a field the protocol writes: nothing is stored.
+    QString missingFields_;
 
     QLabel* nbr = nullptr;
     QLineEdit* phone = nullptr;

@@ -1,5 +1,6 @@
 #include "repairs/serv_look.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
@@ -13,6 +14,7 @@
 #include "repairs/protserv.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
@@ -207,10 +209,13 @@ bool Serv_look::Form_Load()
         closeTable();
         return false;
     }
-    ProtocolRecordset->moveFirst();
     // Nothing to browse: the intake window opens the browser only on a stored
     // protocol, so another program has emptied the table meanwhile.
-    if (!ProtocolRecordset->hasCurrent()) {
+    const ReadResult<bool> here =
+        ProtocolRecordset->moveFirst() ? ProtocolRecordset->hasCurrent() : ReadResult<bool>::failure();
+    if (here.failed())
+        showFailure(state_.messages(), *ProtocolRecordset);
+    if (here.failed() || !here.value()) {
         closeTable();
         return false;
     }
@@ -231,7 +236,13 @@ void Serv_look::ShowServiceProtocol()
     if (!ProtocolRecordset)
         return;
     const Recordset& row = *ProtocolRecordset;
-    const bool onRow = row.hasCurrent();
+    unreadText_.clear();
+    const ReadResult<bool> here = row.hasCurrent();
+    if (here.failed()) {
+        failed(row);
+        return;
+    }
+    const bool onRow = here.value();
     auto stored = [&](const char* name) { return onRow ? row.value(QString::fromLatin1(name)) : QVariant(); };
 
     const QString separator = QStringLiteral("  /  ");
@@ -245,8 +256,19 @@ void Serv_look::ShowServiceProtocol()
     zabel->setText(shownOrEmpty(stored("zabel")));
     for (int i = 0; i < protServChecks().size(); ++i)
         checks_[i]->setChecked(stored(protServChecks().at(i).toLatin1().constData()).toLongLong() != 0);
+    if (!row.readsOk()) {
+        failed(row);
+        return;
+    }
 
     showDossierLine();
+}
+
+void Serv_look::failed(const Recordset& rs)
+{
+    // The boxes may not hold the stored line now: a save would overwrite it.
+    unreadText_ = rs.errorText();
+    showFailure(state_.messages(), rs);
 }
 
 void Serv_look::showDossierLine()
@@ -254,20 +276,33 @@ void Serv_look::showDossierLine()
     QString error;
     std::unique_ptr<Recordset> dosie =
         Database::openTable(state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), &error);
-    if (dosie)
-        dosie->findFirst(field(QStringLiteral("servnmbr")).equals(protocolNumberText(*ProtocolRecordset)));
-    else
+    if (!dosie) {
         state_.messages().inform(error);
+    } else {
+        const ReadResult<QString> number = protocolNumberText(*ProtocolRecordset);
+        if (number.failed()) {
+            failed(*ProtocolRecordset);
+            return;
+        }
+        if (!dosie->findFirst(field(QStringLiteral("servnmbr")).equals(number.value()))) {
+            failed(*dosie);
+            return;
+        }
+    }
 
     if (dosie && !dosie->noMatch()) {
-        auto line = [&](const char* name) {
-            return TrimBlanks(dosie->value(QString::fromLatin1(name)).toString());
-        };
-        remont1->setPlainText(line("remont"));
-        dataend1->setText(line("dataend"));
-        hourend1->setText(line("hourend"));
-        dataout1->setText(line("dataout"));
-        hourout1->setText(line("hourout"));
+        QStringList texts;
+        for (const char* name : {"remont", "dataend", "hourend", "dataout", "hourout"})
+            texts << TrimBlanks(dosie->value(QString::fromLatin1(name)).toString());
+        if (!dosie->readsOk()) {
+            failed(*dosie);
+            return;
+        }
+        remont1->setPlainText(texts[0]);
+        dataend1->setText(texts[1]);
+        hourend1->setText(texts[2]);
+        dataout1->setText(texts[3]);
+        hourout1->setText(texts[4]);
     } else {
         const Clock& clock = state_.clock();
         remont1->setPlainText(QStringLiteral(" "));
@@ -284,28 +319,36 @@ void Serv_look::navigate(Move move)
         return;
     Recordset& rows = *ProtocolRecordset;
     const QString number = deviceNumber();
+    const ReadResult<bool> here = number.isEmpty() ? ReadResult<bool>(false) : rows.hasCurrent();
+    if (here.failed()) {
+        failed(rows);
+        return;
+    }
     // A protocol another program deleted has no bookmark to come back to.
-    if (!number.isEmpty() && rows.hasCurrent()) {
+    if (here.value()) {
         const Criteria device = field(QStringLiteral("nbr_fp")).equals(number);
         const Recordset::Bookmark saved = rows.bookmark();
+        bool read = false;
         switch (move) {
         // Over the whole table: the device's protocol may well stand in the
         // table's first or last row (the newest protocol is always last).
         case Move::First:
-            rows.findFirst(device);
+            read = rows.findFirst(device);
             break;
         case Move::Last:
-            rows.findLast(device);
+            read = rows.findLast(device);
             break;
         case Move::Next:
-            rows.findNext(device);
+            read = rows.findNext(device);
             break;
         case Move::Prev:
-            rows.findPrevious(device);
+            read = rows.findPrevious(device);
             break;
         }
-        if (rows.noMatch())
-            rows.setBookmark(saved);
+        if (!read || (rows.noMatch() && rows.setBookmark(saved).failed())) {
+            failed(rows);
+            return;
+        }
     }
     ShowServiceProtocol();
 }
@@ -334,12 +377,25 @@ void Serv_look::Update_Click()
 {
     if (!ProtocolRecordset)
         return;
+    if (!unreadText_.isEmpty()) {
+        state_.messages().inform(unreadText_);
+        return;
+    }
+    const ReadResult<bool> here = ProtocolRecordset->hasCurrent();
+    if (here.failed()) {
+        showFailure(state_.messages(), *ProtocolRecordset);
+        return;
+    }
     // A protocol that is gone has no number to file a line under.
-    if (ProtocolRecordset->hasCurrent() && !TrimBlanks(remont1->toPlainText()).isEmpty()) {
+    if (here.value() && !TrimBlanks(remont1->toPlainText()).isEmpty()) {
         // The line goes to the contract the main window shows; when that is
         // another device's contract, the line would land in a stranger's
         // dossier. The typed boxes stay, so the user can go back and store.
         const QString protocolDevice = ProtocolRecordset->value(QStringLiteral("nbr_fp")).toString();
+        if (!ProtocolRecordset->readsOk()) {
+            showFailure(state_.messages(), *ProtocolRecordset);
+            return;
+        }
         if (!sameDevice(deviceNumber(), protocolDevice)) {
             state_.messages().inform(
                 QStringLiteral("Протоколът е за фискална памет %1, а основният прозорец показва друго "
@@ -356,13 +412,25 @@ void Serv_look::Update_Click()
 
 bool Serv_look::FillStoredProtocolTemplate()
 {
-    if (!ProtocolRecordset || !ProtocolRecordset->hasCurrent())
+    if (!ProtocolRecordset)
         return false;
+    const Recordset& row = *ProtocolRecordset;
+    const ReadResult<bool> here = row.hasCurrent();
+    if (here.failed())
+        return showFailure(state_.messages(), row);
+    if (!here.value())
+        return false;
+    // Everything stored is read before the page is touched: a printout never
+    // carries a value that could not be read.
+    QHash<QString, QString> values;
+    for (const char* name : {"nbr", "date", "time", "kasa_typ", "kasa_nbr", "nbr_fp", "firma", "dan_nbr"})
+        values.insert(QLatin1String(name), row.value(QLatin1String(name)).toString());
+    if (!row.readsOk())
+        return showFailure(state_.messages(), row);
     PageModel* page = state_.templates().fill(kProtServ);
     if (!page)
         return false;
-    const Recordset& row = *ProtocolRecordset;
-    auto stored = [&](const char* name) { return row.value(QString::fromLatin1(name)).toString(); };
+    auto stored = [&](const char* name) { return values.value(QLatin1String(name)); };
 
     // A blank device or owner field prints as a single blank, never as what
     // an earlier fill left in a preview still open: that would print another

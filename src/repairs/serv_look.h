@@ -54,6 +54,8 @@ private:
     // typed into the dossier boxes.
     void ShowServiceProtocol();
     void showDossierLine();
+    // Shows the failure; the save refuses the boxes until a protocol is shown again.
+    void failed(const Recordset& rs);
     // One navigation click: with a device in the main window, moves and
     // searches; on no match returns to where it was. Then shows.
     void navigate(Move move);
@@ -67,6 +69,7 @@ private:
 
     Database ProtocolDatabase;
     std::unique_ptr<Recordset> ProtocolRecordset; // its current row is the protocol shown
+    QString unreadText_; // non-empty while the boxes may not show its stored line
 
     QLabel* nbr = nullptr;
     QLabel* phone = nullptr;

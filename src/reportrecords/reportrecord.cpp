@@ -79,13 +79,16 @@ bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QS
     // have appended after it, or the browser may have deleted it.
     bool rewrite = false;
     if (recordId != 0) {
-        records->findFirst(field(QStringLiteral("tdd_id")).equals(recordId));
+        if (!records->findFirst(field(QStringLiteral("tdd_id")).equals(recordId)))
+            return fail(error, records->errorText());
         rewrite = !records->noMatch();
     }
-    if (rewrite)
-        records->edit();
-    else
+    if (rewrite) {
+        if (!records->edit())
+            return fail(error, records->errorText());
+    } else {
         records->addNew(); // appended and filled in one transaction
+    }
     if (!storeFields(*records, window, false, error))
         return false;
     if (!rewrite)
@@ -95,8 +98,12 @@ bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QS
 
 bool SaveCurrentReport(FiscoraState&, QWidget* window, Recordset& records, QString* error)
 {
-    if (!records.hasCurrent())
+    const ReadResult<bool> here = records.hasCurrent();
+    if (here.failed())
+        return fail(error, records.errorText());
+    if (!here.value())
         return fail(error, QStringLiteral("Справката вече не съществува във файла term.db."));
-    records.edit();
+    if (!records.edit())
+        return fail(error, records.errorText());
     return storeFields(records, window, true, error);
 }

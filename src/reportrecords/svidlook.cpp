@@ -1,5 +1,6 @@
 #include "reportrecords/svidlook.h"
 
+#include "common/dbfailure.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
@@ -8,6 +9,7 @@
 #include "reportrecords/reportrecord.h"
 
 #include <QCloseEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,7 +110,11 @@ bool svidLook::Form_Load()
         closeTable();
         return false;
     }
-    records_->findLast(contract());
+    if (!records_->findLast(contract())) {
+        showFailure(state_.messages(), *records_);
+        closeTable();
+        return false;
+    }
     if (records_->noMatch()) {
         closeTable();
         return false;
@@ -128,7 +134,17 @@ void svidLook::ShowCurrentReport()
         box->clear();
     if (!records_)
         return;
-    auto stored = [this](const char* name) { return records_->value(QString::fromLatin1(name)).toString(); };
+    // Every field is read before any box is filled: a record that cannot be
+    // read leaves the boxes empty, and the save and the deletion refuse.
+    QHash<QString, QString> row;
+    for (const QString& name : storedFieldNames())
+        row.insert(name, records_->value(name).toString());
+    if (!records_->readsOk()) {
+        failed();
+        return;
+    }
+    unreadText_.clear();
+    auto stored = [&row](const char* name) { return row.value(QString::fromLatin1(name)); };
     for (const Shown& s : kShown)
         findChild<QLineEdit*>(QString::fromLatin1(s.box))->setText(stored(s.field));
 
@@ -164,9 +180,27 @@ void svidLook::showFoundOrClose()
         ShowCurrentReport();
 }
 
+QStringList svidLook::storedFieldNames()
+{
+    QStringList names;
+    for (const Shown& s : kShown)
+        names << QString::fromLatin1(s.field);
+    return names + QStringList{QStringLiteral("data_svid"), QStringLiteral("data_dog"),
+                               QStringLiteral("data_prekr"), QStringLiteral("tx1")};
+}
+
+void svidLook::failed()
+{
+    unreadText_ = records_->errorText();
+    showFailure(state_.messages(), *records_);
+}
+
 void svidLook::showLastOrClose()
 {
-    records_->findLast(contract());
+    if (!records_->findLast(contract())) {
+        failed();
+        return;
+    }
     showFoundOrClose();
 }
 
@@ -174,7 +208,10 @@ void svidLook::First_Click()
 {
     if (!records_)
         return;
-    records_->findFirst(contract());
+    if (!records_->findFirst(contract())) {
+        failed();
+        return;
+    }
     showFoundOrClose();
 }
 
@@ -198,17 +235,28 @@ void svidLook::step(bool forward)
 {
     if (!records_)
         return;
-    const bool onRecord = records_->hasCurrent();
-    const Recordset::Bookmark mark = onRecord ? records_->bookmark() : 0;
-    if (forward)
-        records_->findNext(contract());
-    else
-        records_->findPrevious(contract());
+    const ReadResult<bool> onRecord = records_->hasCurrent();
+    if (onRecord.failed()) {
+        failed();
+        return;
+    }
+    const Recordset::Bookmark mark = onRecord.value() ? records_->bookmark() : 0;
+    if (!(forward ? records_->findNext(contract()) : records_->findPrevious(contract()))) {
+        failed();
+        return;
+    }
     // No neighbour: back to the record shown, unless another window has
     // deleted it meanwhile.
-    if (records_->noMatch() && !(onRecord && records_->setBookmark(mark))) {
-        showLastOrClose();
-        return;
+    if (records_->noMatch()) {
+        const ReadResult<bool> back = onRecord.value() ? records_->setBookmark(mark) : ReadResult<bool>(false);
+        if (back.failed()) {
+            failed();
+            return;
+        }
+        if (!back.value()) {
+            showLastOrClose();
+            return;
+        }
     }
     ShowCurrentReport();
 }
@@ -217,6 +265,11 @@ void svidLook::deleter_Click()
 {
     if (!records_)
         return;
+    // The record shown may not be the current one after a failed read.
+    if (!unreadText_.isEmpty()) {
+        state_.messages().inform(unreadText_);
+        return;
+    }
     if (!state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
         return;
     if (!records_->remove())
@@ -226,7 +279,13 @@ void svidLook::deleter_Click()
 
 void svidLook::Update_Click()
 {
-    if (!records_ || !readyToStore())
+    if (!records_)
+        return;
+    if (!unreadText_.isEmpty()) {
+        state_.messages().inform(unreadText_);
+        return;
+    }
+    if (!readyToStore())
         return;
     QString error;
     if (!SaveCurrentReport(state_, this, *records_, &error))

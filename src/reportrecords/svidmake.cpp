@@ -1,5 +1,6 @@
 #include "reportrecords/svidmake.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "platform/db/database.h"
 #include "platform/ui/clock.h"
@@ -105,10 +106,17 @@ void svidMake::fillFromSource()
         if (!models) {
             messages.inform(error);
         } else {
-            models->findFirst(field(QStringLiteral("model")).equals(modelName));
-            if (!models->noMatch()) {
-                sv_nmb->setText(models->value(QStringLiteral("svid_nmb")).toString().trimmed());
-                sv_data->setText(models->value(QStringLiteral("svid_data")).toString().trimmed());
+            if (!models->findFirst(field(QStringLiteral("model")).equals(modelName))) {
+                showFailure(messages, *models);
+            } else if (!models->noMatch()) {
+                const QString number = models->value(QStringLiteral("svid_nmb")).toString().trimmed();
+                const QString date = models->value(QStringLiteral("svid_data")).toString().trimmed();
+                if (!models->readsOk()) {
+                    showFailure(messages, *models);
+                } else {
+                    sv_nmb->setText(number);
+                    sv_data->setText(date);
+                }
             }
         }
     }
@@ -177,7 +185,10 @@ void svidMake::checker_Click()
     const QString number = sourceText(QStringLiteral("Number")).trimmed();
     if (number.isEmpty())
         return;
-    records->findFirst(field(QStringLiteral("nmb_dog")).equals(number));
+    if (!records->findFirst(field(QStringLiteral("nmb_dog")).equals(number))) {
+        showFailure(state_.messages(), *records);
+        return;
+    }
     const bool found = !records->noMatch();
     records.reset();
     if (!found)

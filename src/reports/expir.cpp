@@ -142,6 +142,7 @@ bool Expir::Form_Load()
         state_.messages().inform(db_.errorText());
         return false;
     }
+    checkContractFields(*view_);
     Position = 1;
     ShowExpiredContract();
     return true;
@@ -153,7 +154,10 @@ void Expir::ShowExpiredContract()
     const int count = state_.ExpiredCount;
     if (view_ && count >= 1 && Position >= 1 && Position <= count) {
         const int number = state_.ExpiredNumbers.value(Position);
-        view_->findFirst(field(QStringLiteral("Number")).equals(number));
+        if (!view_->findFirst(field(QStringLiteral("Number")).equals(number))) {
+            showReadFailure(*view_);
+            return;
+        }
         // A number that is no longer in the table shows blanks, never the
         // contract the view stood on before.
         contractShown_ = !view_->noMatch();

@@ -157,7 +157,13 @@ void maint::Spravka_Click()
         state_.messages().inform(error);
         return;
     }
-    if (records->recordCount() == 0)
+    // Nothing is written after a failed read: an earlier FISKAL.SER stays.
+    const ReadResult<int> rows = records->recordCount();
+    if (rows.failed()) {
+        state_.messages().inform(records->errorText());
+        return;
+    }
+    if (rows.value() == 0)
         return;
 
     state_.ReportRecordCount = 0;
@@ -168,7 +174,12 @@ void maint::Spravka_Click()
         sprcount1->clear();
         return;
     }
-    const QVector<int> ids = reportRecordsInPeriod(*records, from, to);
+    const ReadResult<QVector<int>> selected = reportRecordsInPeriod(*records, from, to);
+    if (selected.failed()) {
+        state_.messages().inform(records->errorText());
+        return;
+    }
+    const QVector<int> ids = selected.value();
     records.reset();
 
     if (ids.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "reports/maint2.h"
 
+#include "platform/ui/messages.h"
+
 #include "common/procedures.h"
 #include "platform/ui/twips.h"
 #include "register/fiscorastate.h"
@@ -122,12 +124,19 @@ void maint2::SaveExpiryPeriod()
 
     // Shown again from the stored row; a blank end (or start) makes the
     // period unusable and leaves its box as typed.
-    if (periods_.value(QStringLiteral("exp1")).toString().trimmed().isEmpty()) {
+    const ReadResult<QVariant> start = periods_.value(QStringLiteral("exp1"));
+    const ReadResult<QVariant> end = start.failed() ? start : periods_.value(QStringLiteral("exp2"));
+    if (start.failed() || end.failed()) {
+        state_.messages().inform(periods_.errorText());
+        BadPeriod = true;
+        return;
+    }
+    if (start.value().toString().trimmed().isEmpty()) {
         BadPeriod = true;
         return;
     }
     showStored(QStringLiteral("exp1"), false);
-    if (periods_.value(QStringLiteral("exp2")).toString().trimmed().isEmpty())
+    if (end.value().toString().trimmed().isEmpty())
         BadPeriod = true;
     else
         showStored(QStringLiteral("exp2"), false);

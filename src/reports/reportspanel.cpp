@@ -122,7 +122,12 @@ bool ReportsPanel::Form_Load()
 void ReportsPanel::showStored(const QString& field, bool emptyWhenNoValue)
 {
     QLineEdit* b = box(field);
-    const QString stored = periods_.value(field).toString().trimmed();
+    const ReadResult<QVariant> read = periods_.value(field);
+    if (read.failed()) {
+        state_.messages().inform(periods_.errorText());
+        return;
+    }
+    const QString stored = read.value().toString().trimmed();
     if (stored.isEmpty()) {
         b->setText(emptyWhenNoValue ? QString() : QStringLiteral(" "));
         return;

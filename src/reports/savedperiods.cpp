@@ -18,27 +18,44 @@ void SavedPeriods::close()
     file_.close();
 }
 
-bool SavedPeriods::toRow() const
+ReadResult<bool> SavedPeriods::toRow() const
 {
     if (!path_)
         return false;
-    path_->moveFirst();
+    if (!path_->moveFirst())
+        return ReadResult<bool>::failure();
     return path_->hasCurrent();
 }
 
-QVariant SavedPeriods::value(const QString& field) const
+ReadResult<QVariant> SavedPeriods::value(const QString& field) const
 {
-    return toRow() ? path_->value(field) : QVariant();
+    const ReadResult<bool> row = toRow();
+    if (row.failed())
+        return ReadResult<QVariant>::failure();
+    if (!row.value())
+        return QVariant();
+    const QVariant stored = path_->value(field);
+    if (!path_->readsOk())
+        return ReadResult<QVariant>::failure();
+    return stored;
+}
+
+QString SavedPeriods::errorText() const
+{
+    return path_ ? path_->errorText() : file_.errorText();
 }
 
 bool SavedPeriods::store(const QVector<QPair<QString, QVariant>>& values, QString* error)
 {
     if (!path_)
         return false;
-    const bool hasRow = toRow();
-    if (hasRow)
-        path_->edit();
-    else
+    const ReadResult<bool> hasRow = toRow();
+    if (hasRow.failed() || (hasRow.value() && !path_->edit())) {
+        if (error)
+            *error = path_->errorText();
+        return false;
+    }
+    if (!hasRow.value())
         path_->addNew();
     bool ok = true;
     for (const auto& [field, value] : values)

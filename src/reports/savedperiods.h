@@ -21,16 +21,18 @@ public:
     void close();
 
     // The stored value of a field of the row; null when it has no value or
-    // there is no row.
-    QVariant value(const QString& field) const;
+    // there is no row; a failure (see errorText()) when it cannot be read.
+    ReadResult<QVariant> value(const QString& field) const;
+    // The text of the last failure, naming the file.
+    QString errorText() const;
 
     // Stores the values into the row in one write; the first store into a
     // table without its row adds the row. False with `error` naming the file.
     bool store(const QVector<QPair<QString, QVariant>>& values, QString* error);
 
 private:
-    // Makes the row current; false when the table has none.
-    bool toRow() const;
+    // Makes the row current: whether the table has one.
+    ReadResult<bool> toRow() const;
 
     Database file_;
     std::unique_ptr<Recordset> path_;

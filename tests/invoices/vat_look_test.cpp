@@ -2,6 +2,8 @@
 // the searches, and the correction stored and printed again.
 #include "vat_fixture.h"
 
+#include <QFile>
+
 namespace
 {
 
@@ -201,6 +203,26 @@ TEST_F(Register, PrintWithABadAmountStoresAndPrintsNothing)
     EXPECT_EQ(p.messages().shown(), QStringList({kBadFigure, kBadFigure}));
     EXPECT_EQ(rows("firma")[1][0], "  Бета АД  ");
     EXPECT_TRUE(p.printer().pages().isEmpty());
+}
+
+TEST_F(Register, ARefusedCorrectionIsToldAndPrintsNothing)
+{
+    open();
+    p.sql("maint.db", "CREATE TRIGGER refuse BEFORE UPDATE ON facturi BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    type(w, "firma1", "поправка");
+    click(w, "print");
+    ASSERT_EQ(p.messages().shown().size(), 1);
+    EXPECT_TRUE(p.messages().shown()[0].contains("maint.db")) << p.messages().shown()[0].toStdString();
+    EXPECT_EQ(rows("firma")[3][0], "АЛФА-2 ЕООД");
+    EXPECT_TRUE(p.printer().pages().isEmpty());
+}
+
+TEST_F(Register, AMissingInvoiceFileIsToldAndTheRegisterStaysClosed)
+{
+    ASSERT_TRUE(QFile::remove(p.folder() + "/maint.db"));
+    EXPECT_EQ(openRegister(), nullptr);
+    ASSERT_EQ(p.messages().shown().size(), 1);
+    EXPECT_TRUE(p.messages().shown()[0].contains("maint.db"));
 }
 
 TEST_F(Register, PreviewStoresNothingAndTheNextPrintClosesIt)

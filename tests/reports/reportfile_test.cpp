@@ -101,9 +101,11 @@ protected:
 
     QStringList linesOf(Recordset& records, int id)
     {
-        records.findFirst(field("tdd_id").equals(id));
+        EXPECT_TRUE(records.findFirst(field("tdd_id").equals(id)));
         EXPECT_FALSE(records.noMatch());
-        return TddRecordLines(records);
+        const ReadResult<QStringList> lines = TddRecordLines(records);
+        EXPECT_FALSE(lines.failed());
+        return lines.failed() ? QStringList() : lines.value();
     }
 
     void logged(int id, const QString& dataLog)
@@ -268,14 +270,14 @@ TEST_F(ReportFileTest, PeriodSelectsByLogDateAndOrdersEarliestFirst)
     ASSERT_TRUE(records);
 
     const QDate from(2004, 3, 1), to(2004, 3, 31);
-    const QVector<int> selected = reportRecordsInPeriod(*records, from, to);
+    const QVector<int> selected = reportRecordsInPeriod(*records, from, to).value();
     EXPECT_EQ(selected, (QVector<int>{1, 2, 3, 4, 8, 9, 10}));
-    EXPECT_EQ(orderByLogDate(*records, selected), (QVector<int>{3, 2, 1, 8, 9, 10, 4}));
+    EXPECT_EQ(orderByLogDate(*records, selected).value(), (QVector<int>{3, 2, 1, 8, 9, 10, 4}));
     // Unreadable dates and records gone from the table go last, in their order.
-    EXPECT_EQ(orderByLogDate(*records, {11, 1, 99, 2, 5}), (QVector<int>{2, 1, 11, 99, 5}));
+    EXPECT_EQ(orderByLogDate(*records, {11, 1, 99, 2, 5}).value(), (QVector<int>{2, 1, 11, 99, 5}));
 
-    EXPECT_TRUE(reportRecordsInPeriod(*records, to, from).isEmpty());
-    EXPECT_TRUE(reportRecordsInPeriod(*records, QDate(), to).isEmpty());
+    EXPECT_TRUE(reportRecordsInPeriod(*records, to, from).value().isEmpty());
+    EXPECT_TRUE(reportRecordsInPeriod(*records, QDate(), to).value().isEmpty());
 }
 
 } // namespace

@@ -83,35 +83,68 @@ bool fact_look::Form_Load()
     rs_ = openPlainInvoices(state_, db_);
     if (!rs_)
         return false;
-    rs_->moveLast();
+    if (!rs_->moveLast()) {
+        state_.messages().inform(rs_->errorText());
+        rs_.reset();
+        return false;
+    }
     ShowCurrentInvoice();
     return true;
 }
 
-bool fact_look::onInvoice() const
+bool fact_look::onInvoice()
 {
-    return rs_ && rs_->hasCurrent();
+    if (!rs_)
+        return false;
+    const ReadResult<bool> here = rs_->hasCurrent();
+    if (here.failed()) {
+        failed();
+        return false;
+    }
+    return here.value();
+}
+
+void fact_look::failed()
+{
+    unreadText_ = rs_->errorText();
+    state_.messages().inform(unreadText_);
 }
 
 void fact_look::ShowCurrentInvoice()
 {
-    if (!onInvoice()) {
+    const ReadResult<bool> here = rs_ ? rs_->hasCurrent() : ReadResult<bool>(false);
+    if (here.failed()) {
+        failed();
+        return;
+    }
+    if (!here.value()) {
+        unreadText_.clear();
         boxes_.fnmb->clear();
         boxes_.data->clear();
         for (QLineEdit* box : std::as_const(boxes_.boxes))
             box->clear();
         return;
     }
-    boxes_.fnmb->setText(plainInvoiceNumberText(rs_->value(QStringLiteral("fnmb")).toLongLong()));
+    // Every field is read before any box changes.
+    const qint64 number = rs_->value(QStringLiteral("fnmb")).toLongLong();
     const QVariant date = rs_->value(QStringLiteral("data"));
+    QVector<QVariant> values;
+    for (const QString& name : plainInvoiceBoxes())
+        values << rs_->value(name);
+    if (!rs_->readsOk()) {
+        failed();
+        return;
+    }
+    unreadText_.clear();
+    boxes_.fnmb->setText(plainInvoiceNumberText(number));
     boxes_.data->setText(QStringLiteral(" "));
     QString shown;
     if (!isBlank(date) && FormatDocDate(state_.messages(), date.toString().left(10), shown) == 0)
         boxes_.data->setText(shown);
-    for (const QString& name : plainInvoiceBoxes()) {
-        const QVariant value = rs_->value(name);
-        QLineEdit* box = boxes_.box(name);
-        box->setText(isBlank(value) ? QStringLiteral(" ") : value.toString());
+    const QStringList names = plainInvoiceBoxes();
+    for (int i = 0; i < names.size(); ++i) {
+        QLineEdit* box = boxes_.box(names[i]);
+        box->setText(isBlank(values[i]) ? QStringLiteral(" ") : values[i].toString());
         box->setCursorPosition(0);
     }
 }
@@ -120,23 +153,24 @@ void fact_look::move(Move move)
 {
     if (!onInvoice())
         return;
+    bool read = false;
     switch (move) {
     case Move::First:
-        rs_->moveFirst();
+        read = rs_->moveFirst();
         break;
     case Move::Last:
-        rs_->moveLast();
+        read = rs_->moveLast();
         break;
     case Move::Next:
-        rs_->moveNext();
-        if (rs_->eof())
-            rs_->moveLast();
+        read = rs_->moveNext() && (!rs_->eof() || rs_->moveLast());
         break;
     case Move::Prev:
-        rs_->movePrevious();
-        if (rs_->bof())
-            rs_->moveFirst();
+        read = rs_->movePrevious() && (!rs_->bof() || rs_->moveFirst());
         break;
+    }
+    if (!read) {
+        failed();
+        return;
     }
     ShowCurrentInvoice();
 }
@@ -152,12 +186,11 @@ void fact_look::search(bool forwards)
         field(QStringLiteral("adress")).like(pattern) || field(QStringLiteral("bulst")).like(pattern) ||
         field(QStringLiteral("mol")).like(pattern);
     const Recordset::Bookmark mark = rs_->bookmark();
-    if (forwards)
-        rs_->findNext(criteria);
-    else
-        rs_->findPrevious(criteria);
-    if (rs_->noMatch())
-        rs_->setBookmark(mark);
+    const bool read = forwards ? rs_->findNext(criteria) : rs_->findPrevious(criteria);
+    if (!read || (rs_->noMatch() && rs_->setBookmark(mark).failed())) {
+        failed();
+        return;
+    }
     ShowCurrentInvoice();
 }
 
@@ -205,7 +238,14 @@ void fact_look::Preview_Click()
 
 bool fact_look::storeInvoice()
 {
-    rs_->edit();
+    if (!unreadText_.isEmpty()) {
+        state_.messages().inform(unreadText_);
+        return false;
+    }
+    if (!rs_->edit()) {
+        state_.messages().inform(rs_->errorText());
+        return false;
+    }
     // A date shown as a blank (none or unreadable) stays as stored.
     const QString date = boxes_.data->text();
     if (!TrimBlanks(date).isEmpty())
@@ -228,6 +268,10 @@ void fact_look::print_Click()
     if (!storeInvoice())
         return;
     const QString number = QString::number(rs_->value(QStringLiteral("fnmb")).toLongLong());
+    if (!rs_->readsOk()) {
+        state_.messages().inform(rs_->errorText());
+        return;
+    }
     if (FillPlainInvoiceTemplate(state_, this, number))
         printFactura(state_);
 }

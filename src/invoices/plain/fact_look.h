@@ -41,7 +41,12 @@ private:
     // Fills the labels and the boxes from the current row, replacing edits;
     // with no current row (an empty table) everything is empty.
     void ShowCurrentInvoice();
-    bool onInvoice() const;
+    // Whether the set stands on an invoice; false after the message when
+    // that could not be read.
+    bool onInvoice();
+    // Shows the failure; the save refuses the boxes until an invoice is
+    // shown again.
+    void failed();
     void move(Move move);
     void search(bool forwards);
     bool storeInvoice();
@@ -49,6 +54,7 @@ private:
     FiscoraState& state_;
     Database db_;
     std::unique_ptr<Recordset> rs_; // its current row is the invoice shown
+    QString unreadText_;            // non-empty while the boxes may not show it
     PlainInvoiceBoxSet boxes_;
     QLineEdit* Find = nullptr;
 };

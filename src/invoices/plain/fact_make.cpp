@@ -71,8 +71,15 @@ bool fact_make::Form_Load()
     if (!rs_)
         return false;
     stored_ = false;
-    rs_->moveLast();
-    const qint64 last = rs_->hasCurrent() ? rs_->value(QStringLiteral("fnmb")).toLongLong() : 0;
+    // The next number comes from the last invoice: one that cannot be read
+    // gives no number at all.
+    const ReadResult<bool> here = rs_->moveLast() ? rs_->hasCurrent() : ReadResult<bool>::failure();
+    const qint64 last = !here.failed() && here.value() ? rs_->value(QStringLiteral("fnmb")).toLongLong() : 0;
+    if (here.failed() || !rs_->readsOk()) {
+        state_.messages().inform(rs_->errorText());
+        rs_.reset();
+        return false;
+    }
     boxes_.fnmb->setText(plainInvoiceNumberText(last + 1));
 
     boxes_.data->setText(QStringLiteral(" "));
@@ -101,13 +108,14 @@ bool fact_make::storeInvoice()
 {
     Messages& messages = state_.messages();
     // Later prints rewrite the row of this opening, found by its key.
-    if (!stored_)
+    if (!stored_) {
         rs_->addNew();
-    else if (rs_->setBookmark(storedRow_))
-        rs_->edit();
-    else {
-        messages.inform(rs_->errorText());
-        return false;
+    } else {
+        const ReadResult<bool> back = rs_->setBookmark(storedRow_);
+        if (back.failed() || !back.value() || !rs_->edit()) {
+            messages.inform(rs_->errorText());
+            return false;
+        }
     }
     rs_->setValue(QStringLiteral("data"), state_.clock().shortDate().left(10));
     writeInvoiceBoxes(*rs_, boxes_);
@@ -122,7 +130,8 @@ bool fact_make::storeInvoice()
         storedRow_ = rs_->lastModified();
         stored_ = true;
     }
-    if (!rs_->setBookmark(storedRow_)) {
+    const ReadResult<bool> back = rs_->setBookmark(storedRow_);
+    if (back.failed() || !back.value()) {
         messages.inform(rs_->errorText());
         return false;
     }

@@ -10,7 +10,6 @@
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,18 +62,12 @@ factdds_look::~factdds_look() = default;
 
 bool factdds_look::Form_Load()
 {
-    InvoiceRecordset.reset();
-    if (InvoiceDatabase.open(state_.folder(), kInvoiceFile))
-        InvoiceRecordset = InvoiceDatabase.openTable(kInvoiceTable);
-    if (!InvoiceRecordset) {
-        state_.messages().inform(InvoiceDatabase.errorText());
-        closeTable();
+    if (!openInvoiceTable())
         return false;
-    }
     InvoiceRecordset->moveLast();
     // No invoice yet: the register does not open.
     if (!InvoiceRecordset->hasCurrent()) {
-        closeTable();
+        closeInvoiceTable();
         return false;
     }
     ShowCurrentInvoice();
@@ -209,19 +202,7 @@ void factdds_look::print_Click()
         printVatInvoiceTemplate(state_);
 }
 
-void factdds_look::closeTable()
-{
-    InvoiceRecordset.reset();
-    InvoiceDatabase.close();
-}
-
 void factdds_look::Exits_Click()
 {
     close();
-}
-
-void factdds_look::closeEvent(QCloseEvent* event)
-{
-    closeTable();
-    event->accept();
 }

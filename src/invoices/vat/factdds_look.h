@@ -1,10 +1,6 @@
 #pragma once
 
 #include "invoices/vat/vatinvoicewindow.h"
-#include "platform/db/database.h"
-#include "platform/db/recordset.h"
-
-#include <memory>
 
 class QLineEdit;
 
@@ -23,9 +19,6 @@ public:
     // be opened (after a message naming the file).
     bool Form_Load() override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private slots:
     void First_Click();
     void Last_Click();
@@ -41,10 +34,7 @@ private:
     // Shows the current row, replacing whatever the boxes hold.
     void ShowCurrentInvoice();
     void search(bool forward);
-    void closeTable();
 
     QLineEdit* Find = nullptr;
 
-    Database InvoiceDatabase;
-    std::unique_ptr<Recordset> InvoiceRecordset; // its current row is the invoice shown
 };

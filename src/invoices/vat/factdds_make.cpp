@@ -11,7 +11,6 @@
 #include "register/fiscorastate.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,15 +47,8 @@ factdds_make::~factdds_make() = default;
 
 bool factdds_make::Form_Load()
 {
-    QString error;
-    InvoiceRecordset.reset();
-    if (InvoiceDatabase.open(state_.folder(), kInvoiceFile))
-        InvoiceRecordset = InvoiceDatabase.openTable(kInvoiceTable);
-    if (!InvoiceRecordset) {
-        state_.messages().inform(InvoiceDatabase.errorText());
-        closeTable();
+    if (!openInvoiceTable())
         return false;
-    }
     Appended = false;
 
     // The last row holds the highest number.
@@ -187,19 +179,7 @@ void factdds_make::copyRecipientToMainWindow()
     }
 }
 
-void factdds_make::closeTable()
-{
-    InvoiceRecordset.reset();
-    InvoiceDatabase.close();
-}
-
 void factdds_make::Exits_Click()
 {
     close();
-}
-
-void factdds_make::closeEvent(QCloseEvent* event)
-{
-    closeTable();
-    event->accept();
 }

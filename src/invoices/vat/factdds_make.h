@@ -1,10 +1,6 @@
 #pragma once
 
 #include "invoices/vat/vatinvoicewindow.h"
-#include "platform/db/database.h"
-#include "platform/db/recordset.h"
-
-#include <memory>
 
 // The issue window of a VAT invoice for the client of the contract shown in
 // the main window. Its first print appends the invoice to maint.db facturi;
@@ -21,9 +17,6 @@ public:
     // the table cannot be opened.
     bool Form_Load() override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private slots:
     void Preview_Click();
     void print_Click();
@@ -36,10 +29,7 @@ private:
     // The date of today, the invoice's fields and the contract's number.
     bool writeRow(bool everyField);
     void copyRecipientToMainWindow();
-    void closeTable();
 
-    Database InvoiceDatabase;
-    std::unique_ptr<Recordset> InvoiceRecordset;
     bool Appended = false;
     Recordset::Bookmark AppendedRow = 0;
     qint64 NextNumber = 1;

@@ -1,13 +1,15 @@
 #include "invoices/vat/vatinvoicewindow.h"
 
 #include "invoices/vat/invoicerecord.h"
-#include "platform/db/recordset.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QIcon>
@@ -33,8 +35,6 @@ constexpr int kHeight = 7365;
 constexpr int kButtonTop = 6660;
 constexpr int kEnter = 13;
 
-const QColor kAccent(250, 168, 10);
-const QString kBoxStyle = QStringLiteral("background-color: rgb(218, 233, 232); color: black;");
 
 struct Heading {
     const char* name;
@@ -94,7 +94,8 @@ void VatInvoiceWindow::buildInvoice(Kind kind)
 
     auto* Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { background-color: rgb(250, 168, 10); border: none; }"));
+    Shape1->setStyleSheet(
+        QStringLiteral("QFrame#Shape1 { background-color: %1; border: none; }").arg(styleRgb(kFiscoraWindow)));
     Shape1->setGeometry(twipsRect(0, 0, kWidth, 7335));
 
     const QFont headingFont = windowFont(QStringLiteral("Arial"), 9, true);
@@ -103,7 +104,7 @@ void VatInvoiceWindow::buildInvoice(Kind kind)
         l->setObjectName(QString::fromLatin1(h.name));
         l->setTextFormat(Qt::PlainText);
         l->setFont(headingFont);
-        l->setStyleSheet(QStringLiteral("color: white; background-color: rgb(250, 168, 10);"));
+        l->setStyleSheet(QStringLiteral("color: white; background-color: %1;").arg(styleRgb(kFiscoraWindow)));
         const bool title = l->objectName() == QLatin1String("Label1");
         l->setAlignment((title ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter);
         const int width = l->objectName() == QLatin1String("Label13") ? goodsWidth : h.width;
@@ -117,7 +118,7 @@ void VatInvoiceWindow::buildInvoice(Kind kind)
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
         e->setFont(boxFont);
-        e->setStyleSheet(kBoxStyle);
+        e->setStyleSheet(boxStyleSheet(QStringLiteral("QLineEdit")));
         e->setAlignment(align | Qt::AlignVCenter);
         e->setGeometry(twipsRect(left, top, width, height));
         e->installEventFilter(this);
@@ -129,7 +130,7 @@ void VatInvoiceWindow::buildInvoice(Kind kind)
         l->setObjectName(name);
         l->setTextFormat(Qt::PlainText);
         l->setFont(valueFont);
-        l->setStyleSheet(QStringLiteral("QLabel { %1 padding: 0 2px; }").arg(kBoxStyle));
+        l->setStyleSheet(boxStyleSheet(QStringLiteral("QLabel"), QStringLiteral("padding: 0 2px;")));
         l->setAlignment(align | Qt::AlignVCenter);
         l->setGeometry(twipsRect(left, top, width, height));
         boxes_.insert(name, l);
@@ -173,7 +174,7 @@ void VatInvoiceWindow::buildInvoice(Kind kind)
     slov1 = new QPlainTextEdit(this);
     slov1->setObjectName(QStringLiteral("slov1"));
     slov1->setFont(boxFont);
-    slov1->setStyleSheet(kBoxStyle);
+    slov1->setStyleSheet(boxStyleSheet(QStringLiteral("QPlainTextEdit")));
     slov1->setTabChangesFocus(true);
     slov1->setGeometry(twipsRect(1080, 5520, 6975, 1095));
     slov1->installEventFilter(this);
@@ -211,6 +212,30 @@ QPushButton* VatInvoiceWindow::addButton(const char* name, const char* icon, con
     button->setGeometry(r);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+bool VatInvoiceWindow::openInvoiceTable()
+{
+    InvoiceRecordset.reset();
+    if (InvoiceDatabase.open(state_.folder(), kInvoiceFile))
+        InvoiceRecordset = InvoiceDatabase.openTable(kInvoiceTable);
+    if (InvoiceRecordset)
+        return true;
+    state_.messages().inform(InvoiceDatabase.errorText());
+    closeInvoiceTable();
+    return false;
+}
+
+void VatInvoiceWindow::closeInvoiceTable()
+{
+    InvoiceRecordset.reset();
+    InvoiceDatabase.close();
+}
+
+void VatInvoiceWindow::closeEvent(QCloseEvent* event)
+{
+    closeInvoiceTable();
+    event->accept();
 }
 
 QString VatInvoiceWindow::boxText(const QString& name) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "invoices/vat/invoicemoney.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QHash>
@@ -8,14 +10,15 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
 
 class FiscoraState;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QCloseEvent;
 class QPushButton;
-class Recordset;
 
 // A window that shows one VAT invoice through controls of fixed names and
 // places: the issue window "factdds_make" and the register "factdds_look".
@@ -40,6 +43,11 @@ public:
     bool orderTicked() const;
 
 protected:
+    // Opens maint.db facturi for as long as the window is open. False after a
+    // message naming the file when it cannot be opened.
+    bool openInvoiceTable();
+    void closeInvoiceTable();
+
     void setBoxText(const QString& name, const QString& text);
     void setTicks(bool cash, bool order);
 
@@ -61,8 +69,13 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // However the window closes, the invoice file is let go with it.
+    void closeEvent(QCloseEvent* event) override;
 
     FiscoraState& state_;
+    Database InvoiceDatabase;
+    // The whole table; in the register its current row is the invoice shown.
+    std::unique_ptr<Recordset> InvoiceRecordset;
 
     QLabel* fnmb = nullptr;
     QLabel* data = nullptr;

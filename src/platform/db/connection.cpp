@@ -59,6 +59,21 @@ std::vector<OpenFile> openFiles;
 
 } // namespace
 
+namespace
+{
+std::atomic<int> busyWaitMs{3000};
+}
+
+int Connection::busyWait()
+{
+    return busyWaitMs;
+}
+
+void Connection::setBusyWait(int ms)
+{
+    busyWaitMs = ms;
+}
+
 std::shared_ptr<Connection> Connection::open(const QString& path, const QString& fileName)
 {
     const QFileInfo info(path);
@@ -100,7 +115,8 @@ std::shared_ptr<Connection> Connection::openNew(const QString& path, const QStri
     c->fileName_ = fileName;
     c->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->name_);
     // mode=rw opens an existing file only; SQLite would otherwise create it.
-    c->db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    // A file another program holds is waited on briefly, then reported.
+    c->db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyWait()));
     c->db_.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
                            QStringLiteral("?mode=rw"));
     if (!c->db_.open())

@@ -26,6 +26,9 @@ public:
     // a database.
     static std::shared_ptr<Connection> open(const QString& path, const QString& fileName);
     ~Connection();
+    // How long a statement waits for a file another program holds, in ms.
+    static int busyWait();
+    static void setBusyWait(int ms);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 

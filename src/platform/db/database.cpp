@@ -103,6 +103,11 @@ std::unique_ptr<Recordset> Database::openTable(const QString& folder, const QStr
     return set;
 }
 
+void Database::setBusyWait(int ms)
+{
+    Connection::setBusyWait(ms);
+}
+
 QString Database::errorText() const
 {
     return error_;

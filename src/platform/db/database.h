@@ -32,6 +32,10 @@ public:
     static std::unique_ptr<Recordset> openTable(const QString& folder, const QString& fileName,
                                                 const QString& table, QString* error);
 
+    // How long a read or write waits for a file another program holds before
+    // it fails (3 s; tests shorten it). Applies to files opened afterwards.
+    static void setBusyWait(int ms);
+
     // Bulgarian error text naming the file (and table).
     QString errorText() const;
 

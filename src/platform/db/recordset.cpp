@@ -57,7 +57,9 @@ struct Recordset::Impl {
     qint64 editRow = 0;
     std::map<int, QVariant> buffer;
     qint64 lastModified = 0;
+    QString badField; // a field setValue() was given that the table lacks
     mutable QString error;
+    mutable QString pendingRead; // a value() that failed, not yet reported
 
     bool onRow() const { return !bof && !eof; }
     const QString& file() const { return conn->fileName(); }
@@ -94,20 +96,44 @@ struct Recordset::Impl {
         return sql + QLatin1Char(')');
     }
 
+    // False, with the pending value() failure as the error, when one waits
+    // to be reported; a checked call starts with it.
+    bool takePending() const
+    {
+        if (pendingRead.isEmpty())
+            return false;
+        error = pendingRead;
+        pendingRead.clear();
+        return true;
+    }
+
     QSqlQuery* run(const QString& sql, const QVariantList& binds) const
     {
         QSqlQuery& q = conn->statement(sql);
         for (int i = 0; i < binds.size(); ++i)
             q.bindValue(i, binds[i]);
         if (!q.exec()) {
-            error = QStringLiteral("Грешка при четене на файла %1.").arg(file());
+            error = readErrorText(failureCode(q.lastError()));
             q.finish();
             return nullptr;
         }
         return &q;
     }
 
-    std::optional<qint64> step(Step s, qint64 from) const
+    // Steps to the next row of a query: false with `error` set when the step
+    // failed; otherwise *row says whether there was one.
+    bool fetch(QSqlQuery* q, bool* row) const
+    {
+        *row = q->next();
+        if (!*row && q->lastError().isValid()) {
+            error = readErrorText(failureCode(q->lastError()));
+            q->finish();
+            return false;
+        }
+        return true;
+    }
+
+    bool step(Step s, qint64 from, std::optional<qint64>* out) const
     {
         QVariantList binds;
         QString sql = QStringLiteral("SELECT rowid FROM ") + info->quoted + QStringLiteral(" WHERE ");
@@ -118,31 +144,32 @@ struct Recordset::Impl {
         sql += membership(binds);
         sql += (s == Step::First || s == Step::After) ? QStringLiteral(" ORDER BY rowid LIMIT 1")
                                                       : QStringLiteral(" ORDER BY rowid DESC LIMIT 1");
-        return firstRowid(sql, binds);
+        return firstRowid(sql, binds, out);
     }
 
-    // The rowid in the first row the query returns, if any.
-    std::optional<qint64> firstRowid(const QString& sql, const QVariantList& binds) const
+    // The rowid in the first row the query returns, if any; false when the
+    // read failed.
+    bool firstRowid(const QString& sql, const QVariantList& binds, std::optional<qint64>* out) const
     {
+        out->reset();
         QSqlQuery* q = run(sql, binds);
-        if (!q)
-            return std::nullopt;
-        std::optional<qint64> r;
-        if (q->next())
-            r = q->value(0).toLongLong();
+        bool row = false;
+        if (!q || !fetch(q, &row))
+            return false;
+        if (row)
+            *out = q->value(0).toLongLong();
         q->finish();
-        return r;
+        return true;
     }
 
-    bool exists(qint64 r) const
+    bool exists(qint64 r, bool* found) const
     {
         QSqlQuery* q =
             run(QStringLiteral("SELECT 1 FROM ") + info->quoted + QStringLiteral(" WHERE rowid = ?"), {r});
-        if (!q)
+        if (!q || !fetch(q, found))
             return false;
-        const bool found = q->next();
         q->finish();
-        return found;
+        return true;
     }
 
     // The field that is the rowid itself, or -1.
@@ -157,9 +184,11 @@ struct Recordset::Impl {
     // The rowid of the row whose key is `key`, read back as SQLite converted it.
     std::optional<qint64> rowWithKey(const QVariant& key) const
     {
-        return firstRowid(QStringLiteral("SELECT rowid FROM ") + info->quoted + QStringLiteral(" WHERE ") +
-                              info->columns[keyColumn()].quoted + QStringLiteral(" = ?"),
-                          {key});
+        std::optional<qint64> r;
+        firstRowid(QStringLiteral("SELECT rowid FROM ") + info->quoted + QStringLiteral(" WHERE ") +
+                       info->columns[keyColumn()].quoted + QStringLiteral(" = ?"),
+                   {key}, &r);
+        return r;
     }
 
     void goTo(qint64 r)
@@ -169,19 +198,24 @@ struct Recordset::Impl {
     }
 
     // To the first or last row of the set; both ends when it is empty.
-    void goToEnd(Step s)
+    bool goToEnd(Step s)
     {
+        std::optional<qint64> r;
+        if (takePending() || !step(s, 0, &r))
+            return false;
         dropBuffer();
-        if (auto r = step(s, 0))
+        if (r)
             goTo(*r);
         else
             bof = eof = true;
+        return true;
     }
 
     void dropBuffer()
     {
         mode = Mode::None;
         buffer.clear();
+        badField.clear();
     }
 
     bool fail(const QString& text) const
@@ -203,6 +237,24 @@ struct Recordset::Impl {
     QString notEditingText() const
     {
         return QStringLiteral("Записът не е отворен за промяна (таблица %1, файл %2).").arg(table(), file());
+    }
+
+    QString readErrorText(int code) const
+    {
+        if (code == SQLITE_READONLY_DBMOVED || (code & 0xff) == SQLITE_CANTOPEN)
+            return QStringLiteral("Файлът %1 липсва или не може да бъде отворен.").arg(file());
+        switch (code < 0 ? -1 : code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("Файлът %1 е зает от друга програма и не може да бъде прочетен.").arg(file());
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return QStringLiteral("Файлът %1 е повреден и не може да бъде прочетен.").arg(file());
+        case SQLITE_IOERR:
+            return QStringLiteral("Грешка при четене на файла %1.").arg(file());
+        default: // a table or field changed or removed under the set, among others
+            return QStringLiteral("Таблицата %1 във файла %2 не може да бъде прочетена.").arg(table(), file());
+        }
     }
 
     QString goneText() const
@@ -284,35 +336,47 @@ struct Recordset::Impl {
         }
         TableCache& cache = conn->cache(info);
         if (!cache.load(conn->handle(), columns, nullptr)) {
-            error = QStringLiteral("Грешка при четене на файла %1.").arg(file());
+            error = readErrorText(sqlite3_extended_errcode(conn->handle()));
             return nullptr;
         }
         *rowids = &cache.rowids();
         return &cache.matches(criteria.node().get());
     }
 
-    // The criteria's one row when it is `key = value`: the row if it is in the
-    // set and matches; empty when the criteria is of another form. The rows
-    // are then neither read nor searched.
-    std::optional<std::vector<qint64>> keyMatch(const Criteria& criteria) const
+    // For criteria of the form `key = value`: true, with `rows` holding that
+    // row when it is in the set; the rows are then neither read nor
+    // searched. False for criteria of any other form. `ok` is false (with
+    // the error set) when the row could not be read.
+    bool keyMatch(const Criteria& criteria, std::vector<qint64>& rows, bool& ok) const
     {
         std::optional<qint64> row;
         if (!keyEquality(*info, criteria.node().get(), &row))
-            return std::nullopt;
-        std::vector<qint64> rows;
-        if (row && isMember(*row) && exists(*row))
-            rows.push_back(*row);
-        return rows;
+            return false;
+        rows.clear();
+        ok = true;
+        bool found = false;
+        if (row && isMember(*row)) {
+            ok = exists(*row, &found);
+            if (ok && found)
+                rows.push_back(*row);
+        }
+        return true;
     }
 
-    void find(const Criteria& criteria, Step s)
+    bool find(const Criteria& criteria, Step s)
     {
-        dropBuffer();
         noMatch = true;
-        if (const auto keyed = keyMatch(criteria)) {
-            if (keyed->empty())
-                return;
-            const qint64 r = keyed->front();
+        if (takePending())
+            return false;
+        std::vector<qint64> keyed;
+        bool ok = true;
+        if (keyMatch(criteria, keyed, ok)) {
+            if (!ok)
+                return false;
+            dropBuffer();
+            if (keyed.empty())
+                return true;
+            const qint64 r = keyed.front();
             const bool placed = s == Step::First || s == Step::Last ||
                                 (s == Step::After && (bof || (!eof && r > current))) ||
                                 (s == Step::Before && (eof || (!bof && r < current)));
@@ -320,19 +384,22 @@ struct Recordset::Impl {
                 goTo(r);
                 noMatch = false;
             }
-            return;
+            return true;
         }
         const std::vector<qint64>* ids = nullptr;
         const RowBits* hits = matches(criteria, &ids);
-        if (!hits || ids->empty())
-            return;
+        if (!hits)
+            return false;
+        dropBuffer();
+        if (ids->empty())
+            return true;
         const std::size_t n = ids->size();
         std::size_t i = RowBits::npos;
         if (s == Step::First || s == Step::After) {
             std::size_t from = 0;
             if (s == Step::After && !bof) {
                 if (eof)
-                    return;
+                    return true;
                 from = std::size_t(std::upper_bound(ids->begin(), ids->end(), current) - ids->begin());
             }
             for (i = hits->nextSet(from); i != RowBits::npos && !isMember((*ids)[i]);
@@ -342,11 +409,11 @@ struct Recordset::Impl {
             std::size_t from = n - 1;
             if (s == Step::Before && !eof) {
                 if (bof)
-                    return;
+                    return true;
                 const std::size_t below =
                     std::size_t(std::lower_bound(ids->begin(), ids->end(), current) - ids->begin());
                 if (below == 0)
-                    return;
+                    return true;
                 from = below - 1;
             }
             for (i = hits->previousSet(from); i != RowBits::npos && !isMember((*ids)[i]);
@@ -357,6 +424,7 @@ struct Recordset::Impl {
             goTo((*ids)[i]);
             noMatch = false;
         }
+        return true;
     }
 };
 
@@ -375,10 +443,18 @@ std::unique_ptr<Recordset> Recordset::create(std::shared_ptr<Connection> connect
             *error = set->d->error;
         return nullptr;
     }
-    if (q->next() && !q->value(0).isNull())
-        set->d->openMax = q->value(0).toLongLong();
-    q->finish();
-    set->moveFirst();
+    bool row = false;
+    const bool read = set->d->fetch(q, &row);
+    if (read) {
+        if (row && !q->value(0).isNull())
+            set->d->openMax = q->value(0).toLongLong();
+        q->finish();
+    }
+    if (!read || !set->moveFirst()) {
+        if (error)
+            *error = set->d->error;
+        return nullptr;
+    }
     return set;
 }
 
@@ -410,69 +486,96 @@ bool Recordset::eof() const
     return d->eof;
 }
 
-int Recordset::recordCount() const
+ReadResult<int> Recordset::recordCount() const
 {
+    if (d->takePending())
+        return ReadResult<int>::failure();
     QVariantList binds;
     const QString sql = QStringLiteral("SELECT count(*) FROM ") + d->info->quoted +
                         QStringLiteral(" WHERE ") + d->membership(binds);
     QSqlQuery* q = d->run(sql, binds);
-    if (!q)
-        return 0;
-    const int n = q->next() ? q->value(0).toInt() : 0;
+    bool row = false;
+    if (!q || !d->fetch(q, &row))
+        return ReadResult<int>::failure();
+    const int n = row ? q->value(0).toInt() : 0;
     q->finish();
     return n;
 }
 
-void Recordset::moveFirst()
+bool Recordset::moveFirst()
 {
-    d->goToEnd(Step::First);
+    return d->goToEnd(Step::First);
 }
 
-void Recordset::moveLast()
+bool Recordset::moveLast()
 {
-    d->goToEnd(Step::Last);
+    return d->goToEnd(Step::Last);
 }
 
-void Recordset::moveNext()
+// Moves one row on; past the end the set is at `past` (eof or bof), and at
+// both ends when no row is left. Nothing changes when a read fails.
+bool Recordset::moveNext()
 {
-    d->dropBuffer();
+    if (d->takePending())
+        return false;
+    std::optional<qint64> r, first;
     if (d->bof) {
-        if (auto r = d->step(Step::First, 0))
+        if (!d->step(Step::First, 0, &r))
+            return false;
+        d->dropBuffer();
+        if (r)
             d->goTo(*r);
         else
             d->eof = true;
-        return;
+        return true;
     }
-    if (d->eof)
-        return;
-    if (auto r = d->step(Step::After, d->current)) {
+    if (d->eof) {
+        d->dropBuffer();
+        return true;
+    }
+    if (!d->step(Step::After, d->current, &r) || (!r && !d->step(Step::First, 0, &first)))
+        return false;
+    d->dropBuffer();
+    if (r) {
         d->goTo(*r);
-        return;
+        return true;
     }
     d->eof = true;
-    if (!d->step(Step::First, 0))
+    if (!first)
         d->bof = true;
+    return true;
 }
 
-void Recordset::movePrevious()
+bool Recordset::movePrevious()
 {
-    d->dropBuffer();
+    if (d->takePending())
+        return false;
+    std::optional<qint64> r, first;
     if (d->eof) {
-        if (auto r = d->step(Step::Last, 0))
+        if (!d->step(Step::Last, 0, &r))
+            return false;
+        d->dropBuffer();
+        if (r)
             d->goTo(*r);
         else
             d->bof = true;
-        return;
+        return true;
     }
-    if (d->bof)
-        return;
-    if (auto r = d->step(Step::Before, d->current)) {
+    if (d->bof) {
+        d->dropBuffer();
+        return true;
+    }
+    if (!d->step(Step::Before, d->current, &r) || (!r && !d->step(Step::First, 0, &first)))
+        return false;
+    d->dropBuffer();
+    if (r) {
         d->goTo(*r);
-        return;
+        return true;
     }
     d->bof = true;
-    if (!d->step(Step::First, 0))
+    if (!first)
         d->eof = true;
+    return true;
 }
 
 Recordset::Bookmark Recordset::bookmark() const
@@ -480,18 +583,35 @@ Recordset::Bookmark Recordset::bookmark() const
     return d->onRow() ? d->current : 0;
 }
 
-bool Recordset::setBookmark(Bookmark mark)
+ReadResult<bool> Recordset::setBookmark(Bookmark mark)
 {
+    if (d->takePending())
+        return ReadResult<bool>::failure();
+    bool found = false;
+    if (d->isMember(mark) && !d->exists(mark, &found))
+        return ReadResult<bool>::failure();
     d->dropBuffer();
-    if (!d->isMember(mark) || !d->exists(mark))
-        return d->fail(d->goneText());
+    if (!found) {
+        d->fail(d->goneText());
+        return false;
+    }
     d->goTo(mark);
     return true;
 }
 
-bool Recordset::hasCurrent() const
+ReadResult<bool> Recordset::hasCurrent() const
 {
-    return d->onRow() && d->exists(d->current);
+    if (d->takePending())
+        return ReadResult<bool>::failure();
+    bool found = false;
+    if (d->onRow() && !d->exists(d->current, &found))
+        return ReadResult<bool>::failure();
+    return found;
+}
+
+bool Recordset::readsOk() const
+{
+    return !d->takePending();
 }
 
 QVariant Recordset::value(const QString& field) const
@@ -499,6 +619,8 @@ QVariant Recordset::value(const QString& field) const
     const int c = d->info->find(field);
     if (c < 0) {
         d->error = d->unknownFieldText(field);
+        if (d->pendingRead.isEmpty())
+            d->pendingRead = d->error;
         return QVariant();
     }
     if (d->mode != Impl::Mode::None) {
@@ -514,10 +636,14 @@ QVariant Recordset::value(const QString& field) const
     QSqlQuery* q = d->run(QStringLiteral("SELECT ") + d->info->columns[c].quoted + QStringLiteral(" FROM ") +
                               d->info->quoted + QStringLiteral(" WHERE rowid = ?"),
                           {row});
-    if (!q)
+    bool found = false;
+    if (!q || !d->fetch(q, &found)) {
+        if (d->pendingRead.isEmpty())
+            d->pendingRead = d->error;
         return QVariant();
+    }
     QVariant v;
-    if (q->next())
+    if (found)
         v = fromStored(q->value(0));
     q->finish();
     return v;
@@ -529,22 +655,30 @@ void Recordset::addNew()
     d->mode = Impl::Mode::New;
 }
 
-void Recordset::edit()
+bool Recordset::edit()
 {
+    if (d->takePending())
+        return false;
+    bool found = false;
+    if (d->onRow() && !d->exists(d->current, &found))
+        return false;
     d->dropBuffer();
-    if (!d->onRow() || !d->exists(d->current)) {
-        d->error = d->noCurrentText();
-        return;
-    }
+    if (!found)
+        return d->fail(d->noCurrentText());
     d->mode = Impl::Mode::Edit;
     d->editRow = d->current;
+    return true;
 }
 
 bool Recordset::setValue(const QString& field, const QVariant& value)
 {
     const int c = d->info->find(field);
-    if (c < 0)
+    if (c < 0) {
+        // The save must not drop what was typed for it without a word.
+        if (d->mode != Impl::Mode::None && d->badField.isEmpty())
+            d->badField = d->unknownFieldText(field);
         return d->fail(d->unknownFieldText(field));
+    }
     if (d->mode == Impl::Mode::None)
         return d->fail(d->notEditingText());
     d->buffer[c] = toStored(value);
@@ -553,8 +687,12 @@ bool Recordset::setValue(const QString& field, const QVariant& value)
 
 bool Recordset::update()
 {
+    if (d->takePending())
+        return false;
     if (d->mode == Impl::Mode::None)
         return d->fail(d->notEditingText());
+    if (!d->badField.isEmpty())
+        return d->fail(d->badField + QStringLiteral(" Записът не е съхранен."));
     // One statement each: SQLite stores it whole or not at all.
     QVariantList binds;
     QString sql;
@@ -589,9 +727,12 @@ bool Recordset::update()
     const int changed = d->write(sql, binds, false);
     if (changed < 0)
         return false; // the buffer stays, so the caller may try again or cancel
-    if (changed == 0) // a trigger may skip the row without an error
-        return d->fail(d->mode == Impl::Mode::Edit && !d->exists(d->editRow) ? d->goneText()
-                                                                             : d->writeErrorText(-1, false));
+    if (changed == 0) { // a trigger may skip the row without an error
+        bool found = true;
+        if (d->mode == Impl::Mode::Edit && !d->exists(d->editRow, &found))
+            return false;
+        return d->fail(found ? d->writeErrorText(-1, false) : d->goneText());
+    }
     if (d->mode == Impl::Mode::New) {
         const qint64 r = sqlite3_last_insert_rowid(d->conn->handle());
         d->addOwn(r);
@@ -628,6 +769,8 @@ Recordset::Bookmark Recordset::lastModified() const
 
 bool Recordset::remove()
 {
+    if (d->takePending())
+        return false;
     d->dropBuffer();
     if (!d->onRow())
         return d->fail(d->noCurrentText());
@@ -636,29 +779,33 @@ bool Recordset::remove()
                  {d->current}, true);
     if (changed < 0)
         return false;
-    if (changed == 0)
-        return d->fail(d->exists(d->current) ? d->writeErrorText(-1, true) : d->goneText());
+    if (changed == 0) {
+        bool found = false;
+        if (!d->exists(d->current, &found))
+            return false;
+        return d->fail(found ? d->writeErrorText(-1, true) : d->goneText());
+    }
     return true;
 }
 
-void Recordset::findFirst(const Criteria& criteria)
+bool Recordset::findFirst(const Criteria& criteria)
 {
-    d->find(criteria, Step::First);
+    return d->find(criteria, Step::First);
 }
 
-void Recordset::findLast(const Criteria& criteria)
+bool Recordset::findLast(const Criteria& criteria)
 {
-    d->find(criteria, Step::Last);
+    return d->find(criteria, Step::Last);
 }
 
-void Recordset::findNext(const Criteria& criteria)
+bool Recordset::findNext(const Criteria& criteria)
 {
-    d->find(criteria, Step::After);
+    return d->find(criteria, Step::After);
 }
 
-void Recordset::findPrevious(const Criteria& criteria)
+bool Recordset::findPrevious(const Criteria& criteria)
 {
-    d->find(criteria, Step::Before);
+    return d->find(criteria, Step::Before);
 }
 
 bool Recordset::noMatch() const
@@ -666,14 +813,18 @@ bool Recordset::noMatch() const
     return d->noMatch;
 }
 
-int Recordset::count(const Criteria& criteria) const
+ReadResult<int> Recordset::count(const Criteria& criteria) const
 {
-    if (const auto keyed = d->keyMatch(criteria))
-        return int(keyed->size());
+    if (d->takePending())
+        return ReadResult<int>::failure();
+    std::vector<qint64> keyed;
+    bool ok = true;
+    if (d->keyMatch(criteria, keyed, ok))
+        return ok ? ReadResult<int>(int(keyed.size())) : ReadResult<int>::failure();
     const std::vector<qint64>* ids = nullptr;
     const RowBits* hits = d->matches(criteria, &ids);
     if (!hits)
-        return 0;
+        return ReadResult<int>::failure();
     // Rows up to openMax belong to the set; later ones only when it added them.
     const std::size_t opened =
         std::size_t(std::upper_bound(ids->begin(), ids->end(), d->openMax) - ids->begin());
@@ -689,22 +840,27 @@ QString Recordset::errorText() const
     return d->error;
 }
 
-QVector<QVariant> Recordset::values(const Criteria& criteria, const QString& field) const
+ReadResult<QVector<QVariant>> Recordset::values(const Criteria& criteria, const QString& field) const
 {
+    using Result = ReadResult<QVector<QVariant>>;
     QVector<QVariant> out;
+    if (d->takePending())
+        return Result::failure();
     const int c = d->info->find(field);
     if (c < 0) {
         d->error = d->unknownFieldText(field);
-        return out;
+        return Result::failure();
     }
     std::vector<qint64> rows;
-    if (auto keyed = d->keyMatch(criteria)) {
-        rows = std::move(*keyed);
+    bool ok = true;
+    if (d->keyMatch(criteria, rows, ok)) {
+        if (!ok)
+            return Result::failure();
     } else {
         const std::vector<qint64>* ids = nullptr;
         const RowBits* hits = d->matches(criteria, &ids);
         if (!hits)
-            return out;
+            return Result::failure();
         for (std::size_t i = hits->nextSet(0); i != RowBits::npos; i = hits->nextSet(i + 1))
             if (d->isMember((*ids)[i]))
                 rows.push_back((*ids)[i]);
@@ -726,9 +882,15 @@ QVector<QVariant> Recordset::values(const Criteria& criteria, const QString& fie
             binds << rows[std::min(from + i, rows.size() - 1)];
         QSqlQuery* q = d->run(sql, binds);
         if (!q)
-            return {};
-        while (q->next())
+            return Result::failure();
+        bool row = false;
+        while (true) {
+            if (!d->fetch(q, &row))
+                return Result::failure();
+            if (!row)
+                break;
             out.append(fromStored(q->value(0)));
+        }
         q->finish();
     }
     return out;
@@ -803,6 +965,8 @@ struct Statement {
 bool Recordset::readRows(const QStringList& fields, Rows& rows) const
 {
     rows.clear();
+    if (d->takePending())
+        return false;
     QStringList columns;
     for (const QString& name : fields) {
         const int c = d->info->find(name);
@@ -814,10 +978,10 @@ bool Recordset::readRows(const QStringList& fields, Rows& rows) const
     const QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
                         d->info->quoted + QStringLiteral(" WHERE ") + d->membership(binds) +
                         QStringLiteral(" ORDER BY rowid");
-    const QString readError = QStringLiteral("Грешка при четене на файла %1.").arg(d->file());
+    auto readError = [this] { return d->readErrorText(sqlite3_extended_errcode(d->conn->handle())); };
     Statement q;
     if (!q.prepare(d->conn->handle(), sql))
-        return d->fail(readError);
+        return d->fail(readError());
     for (int i = 0; i < binds.size(); ++i)
         bindStored(q.st, i + 1, binds[i]);
     const int n = int(columns.size());
@@ -830,13 +994,15 @@ bool Recordset::readRows(const QStringList& fields, Rows& rows) const
     }
     if (rc != SQLITE_DONE) {
         rows.clear();
-        return d->fail(readError);
+        return d->fail(readError());
     }
     return true;
 }
 
 bool Recordset::replaceAll(const QStringList& fields, const Rows& rows)
 {
+    if (d->takePending())
+        return false;
     d->dropBuffer();
     QStringList columns, marks;
     for (const QString& name : fields) {
@@ -879,6 +1045,8 @@ bool Recordset::replaceAll(const QStringList& fields, const Rows& rows)
         return failWith(true);
     for (const qint64 r : added)
         d->addOwn(r);
-    moveFirst();
+    // Stored: a first row that cannot be read now is the next call's failure.
+    if (!moveFirst())
+        d->pendingRead = d->error;
     return true;
 }

@@ -1,5 +1,26 @@
 #pragma once
 
+// Rules of the record-set layer for its callers:
+//
+// - A read that fails (the file busy past a short wait, an I/O error, a
+//   damaged file, a table changed under the set) is never an empty result.
+//   Every call that reads answers whether it worked, and the compiler refuses
+//   a call whose answer is dropped (-Werror=unused-result):
+//     moves, finds, edit(), update(), remove()  -> bool: false = failed;
+//     hasCurrent(), setBookmark(), recordCount(), count(), values()
+//                                               -> ReadResult<T>: check
+//        failed() first, then take value(); it converts to nothing, so
+//        `if (rs.hasCurrent())` or `int n = rs.count(c)` does not compile.
+//   After a true, eof()/bof()/noMatch() say where the set is; after a false,
+//   errorText() names the file and the set stays where it was.
+// - value() reads the current row now. When that read fails it gives an
+//   invalid QVariant and the set keeps the failure: the next checked call
+//   fails with its text, so nothing is saved after it. A caller that writes
+//   elsewhere what it read (a report file, a printout) asks readsOk() first.
+// - setValue() of a field the table lacks makes the next update() fail with
+//   a text naming the field; nothing of that row is stored.
+// - On any false: show errorText() through Messages and stop the action.
+
 #include "criteria.h"
 
 #include <QString>
@@ -8,6 +29,33 @@
 #include <QVector>
 
 #include <memory>
+#include <utility>
+
+// The answer of a read: a value, or a failure whose text the record set holds.
+template <class T> class [[nodiscard]] ReadResult
+{
+public:
+    ReadResult(T value) : value_(std::move(value)), ok_(true) {}
+    static ReadResult failure() { return ReadResult(); }
+
+    bool failed() const { return !ok_; }
+    // Only after failed() said false.
+    const T& value() const&
+    {
+        Q_ASSERT(ok_);
+        return value_;
+    }
+    T value() &&
+    {
+        Q_ASSERT(ok_);
+        return std::move(value_);
+    }
+
+private:
+    ReadResult() = default;
+    T value_{};
+    bool ok_ = false;
+};
 
 class Connection;
 struct TableInfo;
@@ -29,21 +77,26 @@ public:
 
     bool bof() const;
     bool eof() const;
-    int recordCount() const; // rows of the set that still exist
+    [[nodiscard]] ReadResult<int> recordCount() const; // rows of the set that still exist
 
-    void moveFirst();
-    void moveLast();
-    void moveNext();     // past the last row: eof()
-    void movePrevious(); // before the first row: bof()
+    [[nodiscard]] bool moveFirst();
+    [[nodiscard]] bool moveLast();
+    [[nodiscard]] bool moveNext();     // past the last row: eof()
+    [[nodiscard]] bool movePrevious(); // before the first row: bof()
 
     // The rowid of the current row; valid only while the set has a current row.
     Bookmark bookmark() const;
     // Makes the row current; false when it is not (or no longer) in the set.
-    bool setBookmark(Bookmark mark);
-    bool hasCurrent() const;
+    [[nodiscard]] ReadResult<bool> setBookmark(Bookmark mark);
+    // Whether the set is on a row that still exists.
+    [[nodiscard]] ReadResult<bool> hasCurrent() const;
 
-    // The current row's value, read from the file now; null when no value.
+    // The current row's value, read from the file now; null when no value;
+    // invalid when the read failed (see readsOk()).
     QVariant value(const QString& field) const;
+    // True when every value() since the last checked call was read; false
+    // with errorText() set (the failure is then taken as reported).
+    [[nodiscard]] bool readsOk() const;
 
     // Editing. addNew()/edit() start a buffer; setValue() writes into it (or,
     // with no buffer, fails); update() stores it in one transaction;
@@ -53,9 +106,9 @@ public:
     // Yes/No fields never written read 0. A save that stores nothing (a
     // trigger skipped the row) fails.
     void addNew();
-    void edit();
+    [[nodiscard]] bool edit(); // false when there is no current row or it cannot be read
     bool setValue(const QString& field, const QVariant& value);
-    bool update();
+    [[nodiscard]] bool update();
     void cancelUpdate();
     bool editing() const;
     // The rowid of the row stored by the last update() of an addNew.
@@ -63,35 +116,35 @@ public:
 
     // Deletes the current row in one transaction; the current row then has no
     // values until the set moves.
-    bool remove();
+    [[nodiscard]] bool remove();
 
     // Finds. findNext starts after the current row, findPrevious before it,
     // no wrap-around; on no match the current row stays where it was.
-    void findFirst(const Criteria& criteria);
-    void findLast(const Criteria& criteria);
-    void findNext(const Criteria& criteria);
-    void findPrevious(const Criteria& criteria);
+    [[nodiscard]] bool findFirst(const Criteria& criteria);
+    [[nodiscard]] bool findLast(const Criteria& criteria);
+    [[nodiscard]] bool findNext(const Criteria& criteria);
+    [[nodiscard]] bool findPrevious(const Criteria& criteria);
     bool noMatch() const;
 
     // The number of rows of the set that match, counted in one query.
-    int count(const Criteria& criteria) const;
+    [[nodiscard]] ReadResult<int> count(const Criteria& criteria) const;
     // The values of one field in the rows of the set that match, in table
     // order, read in one pass (for a window that compares them itself).
-    QVector<QVariant> values(const Criteria& criteria, const QString& field) const;
+    [[nodiscard]] ReadResult<QVector<QVariant>> values(const Criteria& criteria, const QString& field) const;
 
-    // The last error of an update or remove, naming the file.
+    // The text of the last failure, naming the file.
     QString errorText() const;
 
     // Whole-table work for scratch copies (a list rebuilt from empty).
     using Rows = QVector<QVector<QVariant>>;
     // The values of `fields` in every row of the set, in table order, read in
     // one pass. False with errorText() naming the file when the read fails.
-    bool readRows(const QStringList& fields, Rows& rows) const;
+    [[nodiscard]] bool readRows(const QStringList& fields, Rows& rows) const;
     // Deletes every row of the table and adds `rows` (values of `fields` in
     // that order), in one transaction: on failure the table is as it was and
     // errorText() names the file. The set then holds exactly the new rows,
     // the first one current.
-    bool replaceAll(const QStringList& fields, const Rows& rows);
+    [[nodiscard]] bool replaceAll(const QStringList& fields, const Rows& rows);
 
 private:
     friend class Database;

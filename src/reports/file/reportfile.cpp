@@ -38,7 +38,7 @@ QString TddFileTrailer()
     return QStringLiteral("99");
 }
 
-QStringList TddRecordLines(const Recordset& record)
+ReadResult<QStringList> TddRecordLines(const Recordset& record)
 {
     QStringList lines(kReportLineCount);
     for (const ReportRecordField& f : reportRecordLayout()) {
@@ -50,6 +50,8 @@ QStringList TddRecordLines(const Recordset& record)
             f.fill == ReportRecordField::Fill::Constant ? QString() : record.value(f.field).toString();
         lines[f.group - 1] += reportFieldValue(f, stored);
     }
+    if (!record.readsOk())
+        return ReadResult<QStringList>::failure();
     return lines;
 }
 
@@ -124,12 +126,18 @@ struct KeyedDates {
     QVector<QDate> dates;
 };
 
-KeyedDates readKeyedDates(const Recordset& records)
+// False when the table could not be read.
+bool readKeyedDates(const Recordset& records, KeyedDates& out)
 {
     const Criteria every = !field(QStringLiteral("tdd_id")).isNull();
-    const QVector<QVariant> keys = records.values(every, QStringLiteral("tdd_id"));
-    const QVector<QVariant> logs = records.values(every, QStringLiteral("data_log"));
-    KeyedDates out;
+    const ReadResult<QVector<QVariant>> keyRead = records.values(every, QStringLiteral("tdd_id"));
+    if (keyRead.failed())
+        return false;
+    const ReadResult<QVector<QVariant>> logRead = records.values(every, QStringLiteral("data_log"));
+    if (logRead.failed())
+        return false;
+    const QVector<QVariant>& keys = keyRead.value();
+    const QVector<QVariant>& logs = logRead.value();
     const int n = int(std::min(keys.size(), logs.size()));
     out.ids.reserve(n);
     out.dates.reserve(n);
@@ -137,17 +145,19 @@ KeyedDates readKeyedDates(const Recordset& records)
         out.ids += keys[i].toInt();
         out.dates += reportLogDate(logs[i].toString());
     }
-    return out;
+    return true;
 }
 
 } // namespace
 
-QVector<int> reportRecordsInPeriod(Recordset& records, const QDate& from, const QDate& to)
+ReadResult<QVector<int>> reportRecordsInPeriod(Recordset& records, const QDate& from, const QDate& to)
 {
     QVector<int> ids;
     if (!from.isValid() || !to.isValid())
         return ids;
-    const KeyedDates all = readKeyedDates(records);
+    KeyedDates all;
+    if (!readKeyedDates(records, all))
+        return ReadResult<QVector<int>>::failure();
     for (int i = 0; i < all.ids.size(); ++i) {
         const QDate& logged = all.dates[i];
         if (logged.isValid() && from <= logged && logged <= to)
@@ -156,9 +166,11 @@ QVector<int> reportRecordsInPeriod(Recordset& records, const QDate& from, const 
     return ids;
 }
 
-QVector<int> orderByLogDate(Recordset& records, const QVector<int>& ids)
+ReadResult<QVector<int>> orderByLogDate(Recordset& records, const QVector<int>& ids)
 {
-    const KeyedDates all = readKeyedDates(records);
+    KeyedDates all;
+    if (!readKeyedDates(records, all))
+        return ReadResult<QVector<int>>::failure();
     QHash<int, QDate> dateOf;
     dateOf.reserve(all.ids.size());
     for (int i = 0; i < all.ids.size(); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/firmsettings.h"
+#include "platform/db/recordset.h"
 
 #include <QDate>
 #include <QString>
@@ -8,7 +9,6 @@
 #include <QVector>
 
 class ProgramState;
-class Recordset;
 
 // The electronic report to the tax directorate, FISKAL.SER: a header line,
 // eleven record lines per report, a closing line; each line converted to the
@@ -21,8 +21,9 @@ QString TddFileHeader(const FirmSettings& firm, const QString& periodFrom, const
 // The closing line, "99".
 QString TddFileTrailer();
 // The eleven record lines "01".."11" of a report record of term.db (the
-// record set's current row), built from its stored fields.
-QStringList TddRecordLines(const Recordset& record);
+// record set's current row), built from its stored fields; a failure (the
+// record set's errorText() names the file) when a field could not be read.
+ReadResult<QStringList> TddRecordLines(const Recordset& record);
 // The full path of FISKAL.SER in the program folder.
 QString tddFilePath(const QString& folder);
 // Writes the lines into FISKAL.SER of the folder, replacing any earlier file
@@ -43,9 +44,10 @@ bool writeTddFileAndTell(ProgramState& state, const QStringList& lines);
 // as a date; invalid when blank or not a date.
 QDate reportLogDate(const QString& dataLog);
 // The tdd_id of every record of the set whose log date lies from `from` to
-// `to`, both included, in table order; none when a bound is not a date.
-QVector<int> reportRecordsInPeriod(Recordset& records, const QDate& from, const QDate& to);
+// `to`, both included, in table order; none when a bound is not a date. A
+// failure (see the record set's errorText()) when the table cannot be read.
+ReadResult<QVector<int>> reportRecordsInPeriod(Recordset& records, const QDate& from, const QDate& to);
 // The keys ordered by their records' log dates, earliest first; records of
 // one date keep their order. Keys whose record has no readable log date (or
-// is gone) come last, in their order.
-QVector<int> orderByLogDate(Recordset& records, const QVector<int>& ids);
+// is gone) come last, in their order. A failure as above.
+ReadResult<QVector<int>> orderByLogDate(Recordset& records, const QVector<int>& ids);

@@ -68,15 +68,15 @@ protected:
     Numbers found(const Criteria& c)
     {
         Numbers ahead, back;
-        set->findFirst(c);
-        for (; !set->noMatch(); set->findNext(c))
+        EXPECT_TRUE(set->findFirst(c));
+        for (; !set->noMatch(); readOk(set->findNext(c)))
             ahead.push_back(set->value(QStringLiteral("Number")).toLongLong());
-        set->findLast(c);
-        for (; !set->noMatch(); set->findPrevious(c))
+        EXPECT_TRUE(set->findLast(c));
+        for (; !set->noMatch(); readOk(set->findPrevious(c)))
             back.push_back(set->value(QStringLiteral("Number")).toLongLong());
         std::reverse(back.begin(), back.end());
         EXPECT_EQ(ahead, back);
-        EXPECT_EQ(set->count(c), int(ahead.size()));
+        EXPECT_EQ(set->count(c).value(), int(ahead.size()));
         return ahead;
     }
 
@@ -182,60 +182,63 @@ TEST_F(CriteriaTest, EveryFormMatchesTheRowsItShould)
 TEST_F(CriteriaTest, FindsStartBesideTheCurrentRowAndNeverWrap)
 {
     const Criteria ood = f("Ime_Firma").like(contains("оод"));
-    set->moveFirst();
-    set->findNext(ood); // the current row itself is not considered
+    EXPECT_TRUE(set->moveFirst());
+    EXPECT_TRUE(set->findNext(ood)); // the current row itself is not considered
     EXPECT_FALSE(set->noMatch());
     EXPECT_EQ(current(), 2);
-    set->findNext(ood);
+    EXPECT_TRUE(set->findNext(ood));
     EXPECT_TRUE(set->noMatch());
     EXPECT_EQ(current(), 2); // no match leaves the row
-    set->findPrevious(ood);
+    EXPECT_TRUE(set->findPrevious(ood));
     EXPECT_EQ(current(), 1);
-    set->findPrevious(ood);
+    EXPECT_TRUE(set->findPrevious(ood));
     EXPECT_TRUE(set->noMatch());
     EXPECT_EQ(current(), 1);
 
-    set->moveLast();
-    set->findPrevious(f("Number").equals(50));
+    EXPECT_TRUE(set->moveLast());
+    EXPECT_TRUE(set->findPrevious(f("Number").equals(50)));
     EXPECT_TRUE(set->noMatch());
     EXPECT_EQ(current(), 50);
-    set->findFirst(f("Number").equals(50));
+    EXPECT_TRUE(set->findFirst(f("Number").equals(50)));
     EXPECT_FALSE(set->noMatch());
 
-    set->moveLast();
-    set->moveNext(); // past the end: nothing after it
-    set->findNext(ood);
+    EXPECT_TRUE(set->moveLast());
+    EXPECT_TRUE(set->moveNext()); // past the end: nothing after it
+    EXPECT_TRUE(set->findNext(ood));
     EXPECT_TRUE(set->noMatch());
     EXPECT_TRUE(set->eof());
-    set->findPrevious(ood); // from past the end: the last match
+    EXPECT_TRUE(set->findPrevious(ood)); // from past the end: the last match
     EXPECT_EQ(current(), 2);
-    set->moveFirst();
-    set->movePrevious();
-    set->findNext(ood); // from before the start: the first match
+    EXPECT_TRUE(set->moveFirst());
+    EXPECT_TRUE(set->movePrevious());
+    EXPECT_TRUE(set->findNext(ood)); // from before the start: the first match
     EXPECT_EQ(current(), 1);
 }
 
-TEST_F(CriteriaTest, AnUnknownFieldMatchesNothingAndSaysWhich)
+// A field the table lacks cannot be searched: a failure that names it, never
+// "no match" or a count of 0.
+TEST_F(CriteriaTest, AnUnknownFieldIsAFailureThatSaysWhich)
 {
-    set->findFirst(f("Ime_Firma").like(contains("оод")) || f("Nosuch").equals(1));
-    EXPECT_TRUE(set->noMatch());
-    EXPECT_EQ(set->count(f("Nosuch").isNull()), 0);
-    EXPECT_EQ(set->errorText(),
-              QStringLiteral("Полето Nosuch липсва в таблицата Kasi_all (файл base_kasi.db)."));
+    const QString text = QStringLiteral("Полето Nosuch липсва в таблицата Kasi_all (файл base_kasi.db).");
+    EXPECT_FALSE(set->findFirst(f("Ime_Firma").like(contains("оод")) || f("Nosuch").equals(1)));
+    EXPECT_EQ(set->errorText(), text);
+    EXPECT_TRUE(set->count(f("Nosuch").isNull()).failed());
+    EXPECT_TRUE(set->values(f("Nosuch").isNull(), QStringLiteral("Number")).failed());
+    EXPECT_EQ(set->errorText(), text);
     EXPECT_EQ(current(), 1);
 }
 
 TEST_F(CriteriaTest, FindsSeeTheSetsOwnChanges)
 {
     EXPECT_EQ(found(f("Ime_Firma").like(contains("ооД"))), (Numbers{1, 2}));
-    set->findFirst(f("Number").equals(1));
-    set->edit();
+    EXPECT_TRUE(set->findFirst(f("Number").equals(1)));
+    EXPECT_TRUE(set->edit());
     set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("С")); // shorter: written over the old text
     ASSERT_TRUE(set->update());
     EXPECT_EQ(found(f("Ime_Firma").like(contains("ооД"))), (Numbers{2}));
 
-    set->findFirst(f("Number").equals(2));
-    set->edit();
+    EXPECT_TRUE(set->findFirst(f("Number").equals(2)));
+    EXPECT_TRUE(set->edit());
     set->setValue(QStringLiteral("Ime_Firma"),
                   QStringLiteral("Зора ООД и много, много други думи след името"));
     ASSERT_TRUE(set->update());
@@ -246,7 +249,7 @@ TEST_F(CriteriaTest, FindsSeeTheSetsOwnChanges)
     set->addNew();
     set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Нова Петрова"));
     ASSERT_TRUE(set->update());
-    set->findFirst(f("Number").equals(5));
+    EXPECT_TRUE(set->findFirst(f("Number").equals(5)));
     ASSERT_TRUE(set->remove());
     EXPECT_EQ(found(f("Ime_Firma").like(contains("петров"))), (Numbers{50, 51}));
     EXPECT_EQ(found(f("Ime_Firma").like(contains("ґ"))), (Numbers{}));
@@ -254,8 +257,8 @@ TEST_F(CriteriaTest, FindsSeeTheSetsOwnChanges)
     EXPECT_EQ(found(f("mol").isNull()), (Numbers{3, 51}));
 
     auto second = table(db); // a second set on the same file shares what is read
-    second->findFirst(f("Number").equals(50));
-    second->edit();
+    EXPECT_TRUE(second->findFirst(f("Number").equals(50)));
+    EXPECT_TRUE(second->edit());
     second->setValue(QStringLiteral("mol"), QVariant());
     ASSERT_TRUE(second->update());
     EXPECT_EQ(found(f("mol").isNull()), (Numbers{3, 50, 51}));
@@ -270,7 +273,7 @@ TEST_F(CriteriaTest, FindsSeeOthersChangesAndDeletionsButNotTheirNewRows)
     sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 2"));
     addContract(theirs, QStringLiteral("Чужда фирма"));
     EXPECT_EQ(found(firm), (Numbers{3}));
-    EXPECT_EQ(set->count(f("Number").greater(0)), 6);
+    EXPECT_EQ(set->count(f("Number").greater(0)).value(), 6);
 }
 
 TEST_F(CriteriaTest, FindsSeeStatementsAndRollbacksOnTheSameFile)
@@ -284,8 +287,8 @@ TEST_F(CriteriaTest, FindsSeeStatementsAndRollbacksOnTheSameFile)
     EXPECT_EQ(found(temporary), (Numbers{}));
 
     sql(db, QStringLiteral("DELETE FROM Kasi_all")); // a whole-table delete reports no rows
-    EXPECT_EQ(set->count(f("Number").greater(0)), 0);
-    set->findFirst(f("Ime_Firma").like(contains("")));
+    EXPECT_EQ(set->count(f("Number").greater(0)).value(), 0);
+    EXPECT_TRUE(set->findFirst(f("Ime_Firma").like(contains(""))));
     EXPECT_TRUE(set->noMatch());
 }
 
@@ -303,24 +306,30 @@ TEST_F(CriteriaTest, FindsByTheKeyAnswerAsASearchOfEveryRow)
                                text("5"), text(" 12 "), 5.0, 5.5, text("5.0"), text("abc"), QVariant(),
                                text("")};
     auto same = [this](const Criteria& byKey, const Criteria& bySearch) {
-        EXPECT_EQ(set->count(byKey), set->count(bySearch));
-        EXPECT_EQ(set->values(byKey, QStringLiteral("Ime_Firma")),
-                  set->values(bySearch, QStringLiteral("Ime_Firma")));
+        EXPECT_EQ(set->count(byKey).value(), set->count(bySearch).value());
+        EXPECT_EQ(set->values(byKey, QStringLiteral("Ime_Firma")).value(),
+                  set->values(bySearch, QStringLiteral("Ime_Firma")).value());
         // From before the start, each row, and past the end; both ways.
-        std::vector<std::function<void()>> places = {[this] { set->moveFirst(); set->movePrevious(); },
-                                                     [this] { set->moveLast(); set->moveNext(); }};
+        std::vector<std::function<void()>> places = {[this] {
+                                                         readOk(set->moveFirst());
+                                                         readOk(set->movePrevious());
+                                                     },
+                                                     [this] {
+                                                         readOk(set->moveLast());
+                                                         readOk(set->moveNext());
+                                                     }};
         for (const qint64 n : {1, 2, 5, 12, 25, 50, 52})
-            places.push_back([this, n] { ASSERT_TRUE(set->setBookmark(n)); });
-        using Find = void (Recordset::*)(const Criteria&);
+            places.push_back([this, n] { ASSERT_TRUE(set->setBookmark(n).value()); });
+        using Find = bool (Recordset::*)(const Criteria&);
         for (const Find find : {&Recordset::findFirst, &Recordset::findLast, &Recordset::findNext,
                                 &Recordset::findPrevious})
             for (const auto& place : places) {
                 place();
-                (set.get()->*find)(bySearch);
+                readOk((set.get()->*find)(bySearch));
                 const bool none = set->noMatch(), bof = set->bof(), eof = set->eof();
                 const Recordset::Bookmark at = set->bookmark();
                 place();
-                (set.get()->*find)(byKey);
+                readOk((set.get()->*find)(byKey));
                 EXPECT_EQ(set->noMatch(), none);
                 EXPECT_EQ(set->bof(), bof);
                 EXPECT_EQ(set->eof(), eof);
@@ -344,11 +353,11 @@ TEST_F(CriteriaTest, ARowTheFileReplacesOnASaveIsGoneFromFinds)
         sql(db, QStringLiteral("INSERT INTO codes (code, name) VALUES (?, 'име')"), {QString::fromUtf8(code)});
     auto codes = table(db, QStringLiteral("codes"));
     const Criteria named = f("name").like(contains("им"));
-    ASSERT_EQ(codes->count(named), 3);
-    codes->edit();
+    ASSERT_EQ(codes->count(named).value(), 3);
+    ASSERT_TRUE(codes->edit());
     codes->setValue(QStringLiteral("code"), QStringLiteral("C")); // row 3 goes
     ASSERT_TRUE(codes->update()) << codes->errorText().toStdString();
-    EXPECT_EQ(codes->count(named), 2);
-    codes->findLast(named);
+    EXPECT_EQ(codes->count(named).value(), 2);
+    readOk(codes->findLast(named));
     EXPECT_EQ(codes->bookmark(), 2);
 }

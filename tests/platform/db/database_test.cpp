@@ -75,7 +75,7 @@ TEST_F(DatabaseTest, CreateFromSchemaNeverOverwritesAndLeavesNothingOnFailure)
     EXPECT_TRUE(Database::createFromSchema(schema.fileName(), path, &error));
     {
         Database db = open();
-        EXPECT_EQ(table(db)->recordCount(), 1);
+        EXPECT_EQ(table(db)->recordCount().value(), 1);
     }
 
     QFile bad(QDir(folder()).filePath(QStringLiteral("bad.sql")));
@@ -172,7 +172,7 @@ TEST_F(DatabaseTest, RecordSetKeepsTheFileOpenAfterTheDatabaseCloses)
     EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("Остава"));
     set->addNew();
     EXPECT_TRUE(set->update()) << set->errorText().toStdString();
-    EXPECT_EQ(set->recordCount(), 2);
+    EXPECT_EQ(set->recordCount().value(), 2);
 }
 
 // A file whose table pages are damaged: reading it is an error naming the
@@ -199,15 +199,28 @@ TEST_F(DatabaseTest, DamagedTablePagesGiveErrorsNotCrashes)
     Database db = open();
     auto set = table(db);
     ASSERT_TRUE(set);
+    // A pass over the table meets the damaged pages: a failure naming the
+    // file, never a count, an empty list or "no match".
+    const QString damaged = QStringLiteral("Файлът base_kasi.db е повреден и не може да бъде прочетен.");
     const Criteria any = field(QStringLiteral("Ime_Firma")).like(Pattern::contains(QStringLiteral("а")));
-    set->moveLast();
-    set->movePrevious();
-    set->value(QStringLiteral("Ime_Firma"));
-    set->count(any);
-    set->findFirst(any);
-    set->values(any, QStringLiteral("Ime_Firma"));
-    set->recordCount();
-    EXPECT_EQ(set->errorText(), QStringLiteral("Грешка при четене на файла base_kasi.db."));
+    EXPECT_TRUE(set->count(any).failed());
+    EXPECT_EQ(set->errorText(), damaged);
+    EXPECT_FALSE(set->findFirst(any));
+    EXPECT_TRUE(set->values(any, QStringLiteral("Ime_Firma")).failed());
+    EXPECT_TRUE(set->recordCount().failed());
+    EXPECT_EQ(set->errorText(), damaged);
+
+    // Walking the rows ends in a failure, never at an end that looks real.
+    int seen = 0;
+    bool read = set->moveFirst();
+    for (; read && !set->eof(); read = set->moveNext()) {
+        set->value(QStringLiteral("Ime_Firma"));
+        if (!set->readsOk())
+            break;
+        ++seen;
+    }
+    EXPECT_LT(seen, 300);
+    EXPECT_EQ(set->errorText(), damaged);
     set->addNew();
     set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("x"));
     if (!set->update())

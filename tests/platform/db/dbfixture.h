@@ -72,6 +72,12 @@ private:
     QString name_;
 };
 
+// A step of a record set that must read: a failure fails the test.
+inline void readOk(bool read)
+{
+    EXPECT_TRUE(read);
+}
+
 // A fresh program folder with the ready-made database files.
 class DbFixture : public ::testing::Test
 {
@@ -116,7 +122,7 @@ protected:
     static std::vector<qint64> forward(Recordset& set)
     {
         std::vector<qint64> numbers;
-        for (; !set.eof(); set.moveNext())
+        for (; !set.eof(); readOk(set.moveNext()))
             numbers.push_back(set.value(QStringLiteral("Number")).toLongLong());
         return numbers;
     }
@@ -124,7 +130,7 @@ protected:
     static std::vector<qint64> backward(Recordset& set)
     {
         std::vector<qint64> numbers;
-        for (; !set.bof(); set.movePrevious())
+        for (; !set.bof(); readOk(set.movePrevious()))
             numbers.push_back(set.value(QStringLiteral("Number")).toLongLong());
         return numbers;
     }

@@ -21,21 +21,21 @@ TEST_F(RecordsetTest, EmptyTableIsBothBofAndEofAndNothingFails)
     auto set = table(db);
     EXPECT_TRUE(set->bof());
     EXPECT_TRUE(set->eof());
-    EXPECT_EQ(set->recordCount(), 0);
-    set->moveNext();
-    set->movePrevious();
-    set->moveLast();
-    set->moveFirst();
+    EXPECT_EQ(set->recordCount().value(), 0);
+    EXPECT_TRUE(set->moveNext());
+    EXPECT_TRUE(set->movePrevious());
+    EXPECT_TRUE(set->moveLast());
+    EXPECT_TRUE(set->moveFirst());
     EXPECT_TRUE(set->bof() && set->eof());
-    EXPECT_FALSE(set->hasCurrent());
+    EXPECT_FALSE(set->hasCurrent().value());
     EXPECT_FALSE(set->value(QStringLiteral("Ime_Firma")).isValid());
-    set->edit();
+    EXPECT_FALSE(set->edit());
     EXPECT_FALSE(set->editing());
     EXPECT_FALSE(set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("x")));
     EXPECT_FALSE(set->update());
     EXPECT_FALSE(set->remove());
     EXPECT_EQ(set->errorText(), QStringLiteral("Няма текущ запис в таблицата Kasi_all (файл base_kasi.db)."));
-    set->findFirst(field(QStringLiteral("Number")).equals(1));
+    EXPECT_TRUE(set->findFirst(field(QStringLiteral("Number")).equals(1)));
     EXPECT_TRUE(set->noMatch());
 }
 
@@ -44,23 +44,23 @@ TEST_F(RecordsetTest, OneRowMovesToBofAndEofAndBack)
     Database db = withContracts(1);
     auto set = table(db);
     ASSERT_FALSE(set->bof() || set->eof()); // opens on the first row
-    set->moveNext();
+    EXPECT_TRUE(set->moveNext());
     EXPECT_TRUE(set->eof());
     EXPECT_FALSE(set->bof());
-    EXPECT_FALSE(set->hasCurrent());
-    set->moveNext(); // stays past the end
+    EXPECT_FALSE(set->hasCurrent().value());
+    EXPECT_TRUE(set->moveNext()); // stays past the end
     EXPECT_TRUE(set->eof());
-    set->movePrevious();
+    EXPECT_TRUE(set->movePrevious());
     EXPECT_FALSE(set->eof());
     EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("F1"));
-    set->movePrevious();
+    EXPECT_TRUE(set->movePrevious());
     EXPECT_TRUE(set->bof());
     EXPECT_FALSE(set->eof());
-    set->movePrevious(); // stays before the start
+    EXPECT_TRUE(set->movePrevious()); // stays before the start
     EXPECT_TRUE(set->bof());
-    set->moveNext();
-    EXPECT_TRUE(set->hasCurrent());
-    set->moveLast();
+    EXPECT_TRUE(set->moveNext());
+    EXPECT_TRUE(set->hasCurrent().value());
+    EXPECT_TRUE(set->moveLast());
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
 }
 
@@ -71,27 +71,27 @@ TEST_F(RecordsetTest, SeveralRowsInTableOrderBothWays)
     sql(db, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'A' WHERE Number = 4"));
     auto set = table(db);
     EXPECT_EQ(forward(*set), (Numbers{1, 2, 3, 4}));
-    set->moveLast();
+    EXPECT_TRUE(set->moveLast());
     EXPECT_EQ(backward(*set), (Numbers{4, 3, 2, 1}));
-    EXPECT_EQ(set->recordCount(), 4);
+    EXPECT_EQ(set->recordCount().value(), 4);
 }
 
 TEST_F(RecordsetTest, BookmarksReturnToARowAndRefuseRowsNotInTheSet)
 {
     Database db = withContracts(3);
     auto set = table(db);
-    set->moveNext();
+    EXPECT_TRUE(set->moveNext());
     const Recordset::Bookmark second = set->bookmark();
-    set->moveLast();
-    ASSERT_TRUE(set->setBookmark(second));
+    EXPECT_TRUE(set->moveLast());
+    ASSERT_TRUE(set->setBookmark(second).value());
     EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("F2"));
 
-    set->moveLast();
+    EXPECT_TRUE(set->moveLast());
     const Recordset::Bookmark last = set->bookmark();
     ASSERT_TRUE(set->remove());
-    set->moveFirst();
-    EXPECT_FALSE(set->setBookmark(last)); // deleted
-    EXPECT_FALSE(set->setBookmark(12345));
+    EXPECT_TRUE(set->moveFirst());
+    EXPECT_FALSE(set->setBookmark(last).value()); // deleted
+    EXPECT_FALSE(set->setBookmark(12345).value());
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1); // stays where it was
 }
 
@@ -106,7 +106,7 @@ TEST_F(RecordsetTest, NoValueEmptyTextAndBlankStayApart)
     set->setValue(QStringLiteral("bulst"), QStringLiteral("x"));
     set->setValue(QStringLiteral("bulst"), QVariant()); // no value after all
     ASSERT_TRUE(set->update()) << set->errorText().toStdString();
-    set->moveFirst();
+    EXPECT_TRUE(set->moveFirst());
 
     const QVariant none = set->value(QStringLiteral("Phone")); // never written
     const QVariant cleared = set->value(QStringLiteral("bulst"));
@@ -133,14 +133,14 @@ TEST_F(RecordsetTest, YesNoFieldNeverWrittenReadsZero)
     EXPECT_EQ(set->value(QStringLiteral("phyn")).toInt(), 0); // before it is stored too
     ASSERT_TRUE(set->update());
     addContract(db, QStringLiteral("вмъкнат отвън"));
-    set->moveFirst();
+    EXPECT_TRUE(set->moveFirst());
     for (const QString& f :
          {QStringLiteral("phyn"), QStringLiteral("yn1"), QStringLiteral("yn2"), QStringLiteral("yn3")}) {
         EXPECT_EQ(set->value(f), QVariant(qlonglong(0))) << f.toStdString();
         EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM Kasi_all WHERE %1 = 0").arg(f))[0][0].toInt(),
                   2);
     }
-    set->edit();
+    EXPECT_TRUE(set->edit());
     set->setValue(QStringLiteral("phyn"), true);
     ASSERT_TRUE(set->update());
     EXPECT_EQ(set->value(QStringLiteral("phyn")).toInt(), 1);
@@ -150,7 +150,7 @@ TEST_F(RecordsetTest, AddNewKeepsTheCurrentRowAndTheNewRowJoinsTheEnd)
 {
     Database db = withContracts(3);
     auto set = table(db);
-    set->moveNext();
+    EXPECT_TRUE(set->moveNext());
     set->addNew();
     set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Нов"));
     EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("Нов")); // the buffer
@@ -158,16 +158,16 @@ TEST_F(RecordsetTest, AddNewKeepsTheCurrentRowAndTheNewRowJoinsTheEnd)
     EXPECT_FALSE(set->editing());
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 2);
     EXPECT_EQ(set->lastModified(), 4);
-    set->moveLast();
+    EXPECT_TRUE(set->moveLast());
     EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("Нов"));
-    EXPECT_EQ(set->recordCount(), 4);
+    EXPECT_EQ(set->recordCount().value(), 4);
 
     // Keys are never used twice, even after the last row is deleted.
     ASSERT_TRUE(set->remove());
     set->addNew();
     ASSERT_TRUE(set->update());
     EXPECT_EQ(set->lastModified(), 5);
-    set->moveFirst();
+    EXPECT_TRUE(set->moveFirst());
     EXPECT_EQ(forward(*set), (Numbers{1, 2, 3, 5}));
 }
 
@@ -179,8 +179,8 @@ TEST_F(RecordsetTest, AddNewOnAnEmptySetLeavesNoCurrentRowUntilAMove)
     ASSERT_TRUE(set->update());
     EXPECT_TRUE(set->bof());
     EXPECT_TRUE(set->eof());
-    EXPECT_EQ(set->recordCount(), 1);
-    set->moveFirst();
+    EXPECT_EQ(set->recordCount().value(), 1);
+    EXPECT_TRUE(set->moveFirst());
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
 }
 
@@ -192,13 +192,13 @@ TEST_F(RecordsetTest, CancelAndMovesDropTheEditBuffer)
     set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("никога"));
     set->cancelUpdate();
     EXPECT_FALSE(set->update());
-    set->edit();
+    EXPECT_TRUE(set->edit());
     set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("изгубено"));
-    set->moveNext();
+    EXPECT_TRUE(set->moveNext());
     EXPECT_FALSE(set->editing());
-    set->moveFirst();
+    EXPECT_TRUE(set->moveFirst());
     EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("F1"));
-    EXPECT_EQ(set->recordCount(), 2);
+    EXPECT_EQ(set->recordCount().value(), 2);
     EXPECT_FALSE(set->setValue(QStringLiteral("Няма_такова"), 1));
     EXPECT_EQ(set->errorText(),
               QStringLiteral("Полето Няма_такова липсва в таблицата Kasi_all (файл base_kasi.db)."));
@@ -208,16 +208,16 @@ TEST_F(RecordsetTest, RemoveLeavesNoValuesUntilTheSetMoves)
 {
     Database db = withContracts(3);
     auto set = table(db);
-    set->moveNext();
+    EXPECT_TRUE(set->moveNext());
     ASSERT_TRUE(set->remove());
-    EXPECT_FALSE(set->hasCurrent());
+    EXPECT_FALSE(set->hasCurrent().value());
     EXPECT_FALSE(set->value(QStringLiteral("Ime_Firma")).isValid());
     EXPECT_FALSE(set->remove());
-    set->moveNext();
+    EXPECT_TRUE(set->moveNext());
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 3);
-    set->movePrevious();
+    EXPECT_TRUE(set->movePrevious());
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
-    EXPECT_EQ(set->recordCount(), 2);
+    EXPECT_EQ(set->recordCount().value(), 2);
 }
 
 TEST_F(RecordsetTest, SeesOthersChangesButNotTheirNewRowsAndSkipsTheirDeletions)
@@ -227,7 +227,7 @@ TEST_F(RecordsetTest, SeesOthersChangesButNotTheirNewRowsAndSkipsTheirDeletions)
     Database theirs = open();
     auto other = table(theirs);
 
-    other->edit();
+    EXPECT_TRUE(other->edit());
     other->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("сменено"));
     ASSERT_TRUE(other->update());
     EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("сменено"));
@@ -235,17 +235,17 @@ TEST_F(RecordsetTest, SeesOthersChangesButNotTheirNewRowsAndSkipsTheirDeletions)
     addContract(theirs, QStringLiteral("чужд нов"));
     sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number IN (2, 4)"));
     EXPECT_EQ(forward(*set), (Numbers{1, 3}));
-    set->moveLast();
+    EXPECT_TRUE(set->moveLast());
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 3);
-    EXPECT_EQ(set->recordCount(), 2);
-    EXPECT_FALSE(set->setBookmark(5));
+    EXPECT_EQ(set->recordCount().value(), 2);
+    EXPECT_FALSE(set->setBookmark(5).value());
 
     // Its own new row joins the end; the other's stays out.
     set->addNew();
     ASSERT_TRUE(set->update());
-    set->moveFirst();
+    EXPECT_TRUE(set->moveFirst());
     EXPECT_EQ(forward(*set), (Numbers{1, 3, 6}));
-    other->moveLast();
+    EXPECT_TRUE(other->moveLast());
     EXPECT_EQ(other->value(QStringLiteral("Number")).toLongLong(), 3);
 }
 
@@ -253,7 +253,7 @@ TEST_F(RecordsetTest, SavingARowOthersDeletedFailsWithATextAndKeepsTheBuffer)
 {
     Database mine = withContracts(2);
     auto set = table(mine);
-    set->edit();
+    EXPECT_TRUE(set->edit());
     set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("ново"));
     Database theirs = open();
     sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 1"));
@@ -267,7 +267,7 @@ TEST_F(RecordsetTest, AWriteTheFileRefusesIsReportedNotStored)
 {
     Database db = withContracts(1);
     auto set = table(db);
-    set->edit();
+    EXPECT_TRUE(set->edit());
     set->setValue(QStringLiteral("Number"), QStringLiteral("не е число"));
     EXPECT_FALSE(set->update());
     EXPECT_EQ(set->errorText(),

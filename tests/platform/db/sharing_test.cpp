@@ -143,8 +143,8 @@ protected:
             for (qint64 n : numbers)
                 out << ' ' << n;
         };
-        if (w.set->recordCount() != int(held.size()))
-            out << w.name << ": recordCount " << w.set->recordCount() << " not " << held.size() << "; ";
+        if (w.set->recordCount().value() != int(held.size()))
+            out << w.name << ": recordCount " << w.set->recordCount().value() << " not " << held.size() << "; ";
         const bool bof = w.set->bof(), eof = w.set->eof();
         const Recordset::Bookmark at = w.set->bookmark();
         if (!bof && !eof && !std::binary_search(held.begin(), held.end(), at)) {
@@ -152,16 +152,16 @@ protected:
                 int expected = 0;
                 for (qint64 n : held)
                     expected += c.holds(n, rows.at(n)) ? 1 : 0;
-                if (w.set->count(c.criteria) != expected)
-                    out << w.name << ": " << c.what << ": count " << w.set->count(c.criteria) << " not "
+                if (w.set->count(c.criteria).value() != expected)
+                    out << w.name << ": " << c.what << ": count " << w.set->count(c.criteria).value() << " not "
                         << expected << "; ";
             }
             return out.str();
         }
 
-        w.set->moveFirst();
+        EXPECT_TRUE(w.set->moveFirst());
         const Numbers ahead = forward(*w.set);
-        w.set->moveLast();
+        EXPECT_TRUE(w.set->moveLast());
         Numbers back = backward(*w.set);
         std::reverse(back.begin(), back.end());
         if (ahead != held || back != held) {
@@ -176,15 +176,15 @@ protected:
             for (qint64 n : held)
                 if (c.holds(n, rows.at(n)))
                     expected.push_back(n);
-            const int counted = w.set->count(c.criteria);
+            const int counted = w.set->count(c.criteria).value();
             QVector<QVariant> firms;
             for (qint64 n : expected)
                 firms.append(rows.at(n).firm);
-            if (w.set->values(c.criteria, QStringLiteral("Ime_Firma")) != firms)
+            if (w.set->values(c.criteria, QStringLiteral("Ime_Firma")).value() != firms)
                 out << w.name << ": " << c.what << ": values differ; ";
             Numbers found;
-            w.set->findFirst(c.criteria);
-            for (; !w.set->noMatch() && found.size() <= rows.size(); w.set->findNext(c.criteria)) {
+            EXPECT_TRUE(w.set->findFirst(c.criteria));
+            for (; !w.set->noMatch() && found.size() <= rows.size(); readOk(w.set->findNext(c.criteria))) {
                 const qint64 n = w.set->bookmark();
                 found.push_back(n);
                 // The found row reads as the file holds it.
@@ -192,8 +192,8 @@ protected:
                     out << w.name << ": " << c.what << ": row " << n << " reads a stale firm; ";
             }
             Numbers back;
-            w.set->findLast(c.criteria);
-            for (; !w.set->noMatch() && back.size() <= rows.size(); w.set->findPrevious(c.criteria))
+            EXPECT_TRUE(w.set->findLast(c.criteria));
+            for (; !w.set->noMatch() && back.size() <= rows.size(); readOk(w.set->findPrevious(c.criteria)))
                 back.push_back(w.set->bookmark());
             std::reverse(back.begin(), back.end());
             if (counted != int(expected.size()) || found != expected || back != expected) {
@@ -207,13 +207,13 @@ protected:
         // Back to where it was. Both ends at once (an empty set) and one end
         // of a set that became empty cannot be told apart by the moves.
         if (!bof && !eof)
-            w.set->setBookmark(at);
+            EXPECT_TRUE(w.set->setBookmark(at).value());
         else if (bof) {
-            w.set->moveFirst();
-            w.set->movePrevious();
+            EXPECT_TRUE(w.set->moveFirst());
+            EXPECT_TRUE(w.set->movePrevious());
         } else {
-            w.set->moveLast();
-            w.set->moveNext();
+            EXPECT_TRUE(w.set->moveLast());
+            EXPECT_TRUE(w.set->moveNext());
         }
         if (!(bof && eof) && !held.empty() &&
             (w.set->bof() != bof || w.set->eof() != eof || (!bof && !eof && w.set->bookmark() != at)))
@@ -298,7 +298,7 @@ TEST_F(SharingTest, FindsAndCountsAgreeWithTheFileAfterEverySave)
             what << step << ' ' << w.name << ' ';
             switch (random.bounded(12)) {
             case 0: { // the window adds a row; its current row stays
-                const bool onRow = w.set->hasCurrent();
+                const bool onRow = w.set->hasCurrent().value();
                 const Recordset::Bookmark before = w.set->bookmark();
                 const bool bof = w.set->bof(), eof = w.set->eof();
                 w.set->addNew();
@@ -313,15 +313,15 @@ TEST_F(SharingTest, FindsAndCountsAgreeWithTheFileAfterEverySave)
                 break;
             }
             case 1: // the window changes its current row
-                if (w.set->hasCurrent()) {
+                if (w.set->hasCurrent().value()) {
                     what << "edits " << w.set->bookmark() << ' ' << f << " = " << v.toString().toStdString();
-                    w.set->edit();
+                    EXPECT_TRUE(w.set->edit());
                     w.set->setValue(QString::fromUtf8(f), v);
                     ASSERT_TRUE(w.set->update()) << w.set->errorText().toStdString();
                 }
                 break;
             case 2: // the window deletes its current row and moves on
-                if (w.set->hasCurrent()) {
+                if (w.set->hasCurrent().value()) {
                     what << "removes " << w.set->bookmark();
                     ASSERT_TRUE(w.set->remove()) << w.set->errorText().toStdString();
                     random.bounded(2) ? w.set->moveNext() : w.set->movePrevious();
@@ -340,11 +340,11 @@ TEST_F(SharingTest, FindsAndCountsAgreeWithTheFileAfterEverySave)
                         ASSERT_EQ(w.set->bookmark(), expected) << what.str();
                     else
                         ASSERT_TRUE(w.set->bof() || w.set->eof()) << what.str();
-                } else if (how == 4 && w.set->hasCurrent())
+                } else if (how == 4 && w.set->hasCurrent().value())
                     w.saved = w.set->bookmark();
                 else if (how == 5 && w.saved) {
                     const bool there = rowsOf(reader).count(w.saved) > 0;
-                    ASSERT_EQ(w.set->setBookmark(w.saved), there) << what.str();
+                    ASSERT_EQ(w.set->setBookmark(w.saved).value(), there) << what.str();
                     if (there)
                         ASSERT_EQ(w.set->value(QStringLiteral("Number")).toLongLong(), w.saved);
                 }
@@ -393,10 +393,10 @@ TEST_F(SharingTest, FindsAndCountsAgreeWithTheFileAfterEverySave)
                 break;
             }
             case 10: // the window gives its current row a new key; it stays its row
-                if (w.set->hasCurrent()) {
+                if (w.set->hasCurrent().value()) {
                     const qint64 key = rowsOf(reader).rbegin()->first + 1 + random.bounded(3);
                     what << "changes key " << w.set->bookmark() << " to " << key;
-                    w.set->edit();
+                    EXPECT_TRUE(w.set->edit());
                     w.set->setValue(QStringLiteral("Number"), QString::number(key));
                     ASSERT_TRUE(w.set->update()) << w.set->errorText().toStdString();
                     ASSERT_EQ(w.set->bookmark(), key) << what.str();
@@ -457,30 +457,30 @@ TEST_F(SharingTest, EachChangeOfOneRowShowsAtOnceInBothWindows)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.firm.toString().toStdString() + (s.byMe ? " by me" : " by the other"));
         Recordset& writer = s.byMe ? *set : *other;
-        writer.moveFirst();
-        writer.edit();
+        EXPECT_TRUE(writer.moveFirst());
+        EXPECT_TRUE(writer.edit());
         writer.setValue(QStringLiteral("Ime_Firma"), s.firm);
         ASSERT_TRUE(writer.update());
         for (Recordset* each : {set.get(), other.get()}) {
-            EXPECT_EQ(each->count(sun), s.like);
-            EXPECT_EQ(each->count(exact), s.equal);
-            each->moveLast();
-            each->findPrevious(sun);
+            EXPECT_EQ(each->count(sun).value(), s.like);
+            EXPECT_EQ(each->count(exact).value(), s.equal);
+            EXPECT_TRUE(each->moveLast());
+            EXPECT_TRUE(each->findPrevious(sun));
             EXPECT_EQ(each->noMatch(), s.like == 0);
-            each->moveFirst();
+            EXPECT_TRUE(each->moveFirst());
             EXPECT_EQ(each->value(QStringLiteral("Ime_Firma")), s.firm);
         }
     }
     // A deleted row is neither found nor counted, by either window.
-    set->moveFirst();
-    set->edit();
+    EXPECT_TRUE(set->moveFirst());
+    EXPECT_TRUE(set->edit());
     set->setValue(QStringLiteral("Ime_Firma"), u("Слънце"));
     ASSERT_TRUE(set->update());
-    ASSERT_EQ(other->count(sun), 1);
+    ASSERT_EQ(other->count(sun).value(), 1);
     ASSERT_TRUE(other->remove());
     for (Recordset* each : {set.get(), other.get()}) {
-        EXPECT_EQ(each->count(sun), 0);
-        each->findFirst(sun);
+        EXPECT_EQ(each->count(sun).value(), 0);
+        EXPECT_TRUE(each->findFirst(sun));
         EXPECT_TRUE(each->noMatch());
     }
 }
@@ -492,20 +492,20 @@ TEST_F(SharingTest, BookmarksSurviveOthersInsertsAndDeletes)
     for (int i = 1; i <= 5; ++i)
         addContract(mine, QStringLiteral("F%1").arg(i));
     auto set = table(mine);
-    set->moveNext();
-    set->moveNext();
+    EXPECT_TRUE(set->moveNext());
+    EXPECT_TRUE(set->moveNext());
     const Recordset::Bookmark third = set->bookmark();
     addContract(theirs, QStringLiteral("F6"));
     sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number IN (2, 4)"));
-    set->moveFirst();
-    ASSERT_TRUE(set->setBookmark(third));
+    EXPECT_TRUE(set->moveFirst());
+    ASSERT_TRUE(set->setBookmark(third).value());
     EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("F3"));
-    set->moveNext();
+    EXPECT_TRUE(set->moveNext());
     EXPECT_EQ(set->bookmark(), 5);
-    set->moveNext();
+    EXPECT_TRUE(set->moveNext());
     EXPECT_TRUE(set->eof()); // F6 is not the set's
-    ASSERT_TRUE(set->setBookmark(third));
-    set->movePrevious();
+    ASSERT_TRUE(set->setBookmark(third).value());
+    EXPECT_TRUE(set->movePrevious());
     EXPECT_EQ(set->bookmark(), 1);
 }
 
@@ -516,22 +516,22 @@ TEST_F(SharingTest, RemovingAtEitherEndThenMoving)
         addContract(db, QStringLiteral("F%1").arg(i));
     auto set = table(db);
     ASSERT_TRUE(set->remove()); // the first row
-    set->movePrevious();
+    EXPECT_TRUE(set->movePrevious());
     EXPECT_TRUE(set->bof());
-    set->moveNext();
+    EXPECT_TRUE(set->moveNext());
     EXPECT_EQ(set->bookmark(), 2);
-    set->moveLast();
+    EXPECT_TRUE(set->moveLast());
     ASSERT_TRUE(set->remove()); // the last row
-    set->moveNext();
+    EXPECT_TRUE(set->moveNext());
     EXPECT_TRUE(set->eof());
     EXPECT_FALSE(set->bof());
-    set->movePrevious();
+    EXPECT_TRUE(set->movePrevious());
     EXPECT_EQ(set->bookmark(), 2);
     ASSERT_TRUE(set->remove()); // the only row left
-    set->moveNext();
+    EXPECT_TRUE(set->moveNext());
     EXPECT_TRUE(set->eof());
     EXPECT_TRUE(set->bof());
-    EXPECT_EQ(set->recordCount(), 0);
+    EXPECT_EQ(set->recordCount().value(), 0);
 }
 
 // A row whose key the window changes stays its current row, and its old key
@@ -543,18 +543,18 @@ TEST_F(SharingTest, ChangingTheKeyOfARowLeavesNoTraceOfTheOldKey)
         addContract(db, QStringLiteral("F%1").arg(i));
     auto set = table(db);
     const Criteria any = field(QStringLiteral("Ime_Firma")).like(Pattern::contains(QStringLiteral("f")));
-    ASSERT_EQ(set->count(any), 3);
+    ASSERT_EQ(set->count(any).value(), 3);
     for (const qint64 key : {100, 50}) { // past the end, then between rows
-        set->findFirst(field(QStringLiteral("Ime_Firma")).equals(QStringLiteral("F1")));
-        set->edit();
+        EXPECT_TRUE(set->findFirst(field(QStringLiteral("Ime_Firma")).equals(QStringLiteral("F1"))));
+        EXPECT_TRUE(set->edit());
         set->setValue(QStringLiteral("Number"), key);
         ASSERT_TRUE(set->update()) << set->errorText().toStdString();
         EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), key);
-        EXPECT_EQ(set->count(any), 3);
-        EXPECT_EQ(set->recordCount(), 3);
-        set->findFirst(field(QStringLiteral("Number")).equals(1));
+        EXPECT_EQ(set->count(any).value(), 3);
+        EXPECT_EQ(set->recordCount().value(), 3);
+        EXPECT_TRUE(set->findFirst(field(QStringLiteral("Number")).equals(1)));
         EXPECT_TRUE(set->noMatch());
-        set->moveFirst();
+        EXPECT_TRUE(set->moveFirst());
         EXPECT_EQ(forward(*set), (Numbers{2, 3, key}));
     }
 }
@@ -605,19 +605,19 @@ TEST_F(SharingTest, AWriteTheFileRefusesLeavesNothingAndIsReportedAsFailure)
         const auto before = rowsOf(other);
         auto set = table(db);
         const Criteria first = field(QStringLiteral("Ime_Firma")).equals(u("първа"));
-        ASSERT_EQ(set->count(first), 1);
+        ASSERT_EQ(set->count(first).value(), 1);
         sql(db, QString::fromUtf8(c.setup));
 
         bool ok = true;
         if (c.action == Case::Edit) {
-            set->edit();
+            EXPECT_TRUE(set->edit());
             set->setValue(QStringLiteral("Ime_Firma"), u("Сменена"));
             ok = set->update();
         } else if (c.action == Case::Add) {
             set->addNew();
             set->setValue(QStringLiteral("Ime_Firma"), u("Първа"));
             ok = set->update();
-            EXPECT_EQ(set->recordCount(), 2);
+            EXPECT_EQ(set->recordCount().value(), 2);
         } else {
             ok = set->remove();
         }
@@ -629,8 +629,8 @@ TEST_F(SharingTest, AWriteTheFileRefusesLeavesNothingAndIsReportedAsFailure)
         EXPECT_EQ(after.size(), before.size());
         for (const auto& [n, row] : before)
             EXPECT_TRUE(after.count(n) && after.at(n).firm == row.firm && after.at(n).phone == row.phone);
-        EXPECT_EQ(set->count(first), 1);
-        set->moveFirst();
+        EXPECT_EQ(set->count(first).value(), 1);
+        EXPECT_TRUE(set->moveFirst());
         EXPECT_EQ(forward(*set), (Numbers{1, 2}));
     }
 }
@@ -643,7 +643,7 @@ TEST_F(SharingTest, AFileDeletedWhileOpenRefusesSavesAndIsNotMadeAgain)
     const QString path = QDir(folder()).filePath(QStringLiteral("base_kasi.db"));
     ASSERT_TRUE(QFile::remove(path));
 
-    set->edit();
+    EXPECT_TRUE(set->edit());
     set->setValue(QStringLiteral("Ime_Firma"), u("Сменена"));
     EXPECT_FALSE(set->update());
     EXPECT_EQ(set->errorText(),
@@ -654,7 +654,7 @@ TEST_F(SharingTest, AFileDeletedWhileOpenRefusesSavesAndIsNotMadeAgain)
     EXPECT_FALSE(set->remove());
     EXPECT_EQ(set->errorText(),
               u("Файлът base_kasi.db липсва или не може да бъде отворен. Записът не е изтрит."));
-    EXPECT_EQ(set->count(field(QStringLiteral("Ime_Firma")).like(Pattern::contains(u("първа")))), 1);
+    EXPECT_EQ(set->count(field(QStringLiteral("Ime_Firma")).like(Pattern::contains(u("първа")))).value(), 1);
     EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("base_kasi.db*")}, QDir::Files | QDir::Hidden),
               QStringList());
 
@@ -675,10 +675,10 @@ TEST_F(SharingTest, AFileMadeAnewWhileOpenIsTheNewFileToTheNextWindow)
     makeDatabaseFiles(folder());
     Database again = open();
     auto fresh = table(again);
-    EXPECT_EQ(fresh->recordCount(), 0);
+    EXPECT_EQ(fresh->recordCount().value(), 0);
     addContract(again, u("Нова"));
     EXPECT_EQ(rowsOf(again).size(), 1u);
-    EXPECT_EQ(set->count(field(QStringLiteral("Ime_Firma")).like(Pattern::contains(u("стара")))), 1);
+    EXPECT_EQ(set->count(field(QStringLiteral("Ime_Firma")).like(Pattern::contains(u("стара")))).value(), 1);
 }
 
 // Each window writes only the fields it changed: a save never undoes what
@@ -688,8 +688,8 @@ TEST_F(SharingTest, SavingKeepsWhatAnotherWindowSavedInTheSameRow)
     Database mine = open(), theirs = open();
     addContract(mine, u("Първа"));
     auto set = table(mine), other = table(theirs);
-    set->edit();
-    other->edit();
+    EXPECT_TRUE(set->edit());
+    EXPECT_TRUE(other->edit());
     other->setValue(QStringLiteral("Phone"), QStringLiteral("0888"));
     ASSERT_TRUE(other->update());
     set->setValue(QStringLiteral("Ime_Firma"), u("Сменена"));
@@ -698,7 +698,8 @@ TEST_F(SharingTest, SavingKeepsWhatAnotherWindowSavedInTheSameRow)
         EXPECT_EQ(each->value(QStringLiteral("Phone")).toString(), QStringLiteral("0888"));
         EXPECT_EQ(each->value(QStringLiteral("Ime_Firma")).toString(), u("Сменена"));
         EXPECT_EQ(each->count(field(QStringLiteral("Phone")).equals(QStringLiteral("0888")) &&
-                              field(QStringLiteral("Ime_Firma")).like(Pattern::startsWith(u("смен")))),
+                              field(QStringLiteral("Ime_Firma")).like(Pattern::startsWith(u("смен"))))
+                      .value(),
                   1);
     }
 }
