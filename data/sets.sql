@@ -62,3 +62,20 @@ CREATE TABLE Expired (
   tx5 TEXT,
   tx6 TEXT
 );
+-- The scratch list of the devices fiscalised in the report period: the rows of
+-- the last rebuild, latest fiscalisation first. Number is the contract's key,
+-- Data_Fisk its stored text; table order (id) is list order.
+CREATE TABLE Spravka (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Number INTEGER,
+  Data_Fisk TEXT,
+  Model TEXT,
+  Number_EKA TEXT,
+  Number_FP TEXT,
+  Ime_Obekt TEXT,
+  Adres_Obekt TEXT,
+  Dan_Sl TEXT,
+  Dan_Number TEXT,
+  Ime_Firma TEXT,
+  Adres_Firma TEXT
+);

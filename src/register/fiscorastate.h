@@ -33,6 +33,13 @@ public:
     QVector<int> ReportRecordIds;
     int ReportRecordCount = 0;
 
+    // The tax-directorate panel's list of fiscalised devices (contract
+    // numbers in list order; FiscalisedNumbers[k - 1] is position k). It
+    // outlives the panel; 0 entries and position 0 until the first rebuild.
+    QVector<int> FiscalisedNumbers;
+    int FiscalisedCount = 0;
+    int FiscalisedPosition = 0;
+
     // The counters of the contract a contract window shows, set on every call
     // of CountContractLinks (register/contractcounters.h).
     int DeviceContractCount = 0;

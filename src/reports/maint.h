@@ -2,6 +2,7 @@
 
 #include "reports/reportspanel.h"
 
+class FiscalisedList;
 class QLineEdit;
 
 // The tax-directorate panel: the report period with the selection of the
@@ -57,6 +58,11 @@ private slots:
 
 private:
     void buildControls();
+    // The fiscalised-devices list as this panel works it, made at first use
+    // (a child of the panel); the report from it, printed or previewed.
+    FiscalisedList& fiscalised();
+    void runFiscalisedReport(bool print);
+    FiscalisedList* fiscalised_ = nullptr;
     // Hands the selection to the records window: opens it, or gives an open
     // one the new selection.
     void openRecordsWindow();

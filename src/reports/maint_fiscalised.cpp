@@ -2,30 +2,78 @@
 // the report period.
 #include "reports/maint.h"
 
+#include "platform/ui/messages.h"
+#include "platform/ui/reading.h"
+#include "register/fiscorastate.h"
+#include "reports/fiscalisedlist.h"
+#include "reports/sprtdd.h"
+
+#include <QLineEdit>
+
+FiscalisedList& maint::fiscalised()
+{
+    if (!fiscalised_)
+        fiscalised_ = new FiscalisedList(state_, {spr1, spr2, sprcount1, Adres_Obekt2, Dan_sl2}, this);
+    return *fiscalised_;
+}
+
 void maint::FiskBuild_Click()
 {
+    // The period is saved first, so the report's heading names the period of its rows.
+    bool typedBadDate = false;
+    for (const QLineEdit* b : {spr1, spr2})
+        if (!b->text().trimmed().isEmpty() && !reading::readDate(b->text().left(10)).isValid())
+            typedBadDate = true;
+    if (!SavePeriodDates() || typedBadDate)
+        return; // the save has named the file, or said "Грешна дата."
+    if (!Kasi_all && (!contracts_.open(state_.folder(), QStringLiteral("base_kasi.db")) ||
+                      !(Kasi_all = contracts_.openTable(QStringLiteral("Kasi_all"))))) {
+        state_.messages().inform(contracts_.errorText());
+        contracts_.close();
+        return;
+    }
+    fiscalised().BuildFiscalisedList(*Kasi_all);
 }
 
 void maint::MovePrev_Click()
 {
+    fiscalised().MovePrev();
 }
 
 void maint::MoveNext_Click()
 {
+    fiscalised().MoveNext();
 }
 
 void maint::Update_Click()
 {
+    fiscalised().Update();
 }
 
 void maint::FiskDrop_Click()
 {
+    fiscalised().DropCurrentFromList();
 }
 
 void maint::Gener_Click()
 {
+    runFiscalisedReport(true);
 }
 
 void maint::preview_Click()
 {
+    runFiscalisedReport(false);
+}
+
+void maint::runFiscalisedReport(bool print)
+{
+    // The list as it stands: corrections and drops are kept.
+    if (!periodsReady())
+        return;
+    Recordset* spravka = fiscalised().table();
+    if (!spravka)
+        return;
+    FillFiscalisedReport(state_, periods_.value(QStringLiteral("spr1")),
+                         periods_.value(QStringLiteral("spr2")), *spravka,
+                         print ? ReportOutput::Print : ReportOutput::Preview);
 }

@@ -2,7 +2,21 @@
 
 bool CapturingPrinter::printPage(const QString& documentName, const PageModel& page, QString*)
 {
-    pages_.append(Page{documentName, page});
+    if (!inDocument_)
+        ++jobs_;
+    pages_.append(Page{documentName, page, jobs_});
+    return true;
+}
+
+void CapturingPrinter::startDocument(const QString&)
+{
+    ++jobs_;
+    inDocument_ = true;
+}
+
+bool CapturingPrinter::endDocument(QString*)
+{
+    inDocument_ = false;
     return true;
 }
 

@@ -20,9 +20,12 @@ public:
     struct Page {
         QString document;
         PageModel page;
+        int job = 0; // pages of one print job share it
         QString field(const QString& name) const { return page.field(name); }
     };
     bool printPage(const QString& documentName, const PageModel& page, QString* error) override;
+    void startDocument(const QString& documentName) override;
+    bool endDocument(QString* error) override;
     const QVector<Page>& pages() const { return pages_; }
     void clear() { pages_.clear(); }
     // Writes every captured page into one PDF, for a look.
@@ -30,6 +33,8 @@ public:
 
 private:
     QVector<Page> pages_;
+    int jobs_ = 0;
+    bool inDocument_ = false;
 };
 
 // A fresh program folder with ready-made empty database files, Fiscora's

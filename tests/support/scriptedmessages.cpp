@@ -5,11 +5,15 @@
 void ScriptedMessages::inform(const QString& text)
 {
     shown_.append(text);
+    if (watch_)
+        watch_(text);
 }
 
 bool ScriptedMessages::ask(const QString& text)
 {
     shown_.append(text);
+    if (watch_)
+        watch_(text);
     if (answers_.empty()) {
         ADD_FAILURE() << "Unexpected question: " << text.toStdString();
         return false;

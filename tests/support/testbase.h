@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 
 // Records every text shown and answers questions from a queue. A question
 // with no answer queued fails the test (and answers No).
@@ -26,6 +27,8 @@ public:
     bool ask(const QString& text) override;
 
     void answer(bool yes) { answers_.push_back(yes); }
+    // Called with each text as it is shown, before it is answered.
+    void onShow(std::function<void(const QString&)> watch) { watch_ = std::move(watch); }
     const QStringList& shown() const { return shown_; }
     void clear() { shown_.clear(); }
     int pendingAnswers() const { return int(answers_.size()); }
@@ -33,6 +36,7 @@ public:
 private:
     QStringList shown_;
     std::deque<bool> answers_;
+    std::function<void(const QString&)> watch_;
 };
 
 // Creates fresh database files from data/*.sql in `folder` (those missing).

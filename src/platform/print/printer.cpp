@@ -58,21 +58,51 @@ QString freePrintoutPath(const QDir& dir, const QString& documentName)
     return path;
 }
 
-bool printToDefault(const QPrinterInfo& info, const QString& documentName, const PageModel& page,
-                    QString* error)
+bool hasPrinter(const QPrinterInfo& info)
 {
-    QPrinter printer(info, QPrinter::HighResolution);
+    return !QPrinterInfo::availablePrinters().isEmpty() && !info.isNull();
+}
+
+void setUpPrinter(QPrinter& printer, const QString& documentName, const PageModel& page)
+{
     printer.setDocName(documentName);
     printer.setFullPage(true);
     printer.setPageSize(pageSizeOf(page));
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+}
+
+QString printerStartText(const QString& printerName)
+{
+    return QStringLiteral("Принтерът \"%1\" не може да започне печат.").arg(printerName);
+}
+
+QString printerFailText(const QString& printerName)
+{
+    return QStringLiteral("Грешка при печат на принтера \"%1\".").arg(printerName);
+}
+
+QString pdfFailText(const QString& path)
+{
+    return QStringLiteral("Файлът %1 не може да бъде записан.").arg(QDir::toNativeSeparators(path));
+}
+
+QString savedToFileText(const QString& path)
+{
+    return QStringLiteral("Няма инсталиран принтер. Документът е записан във файл: %1")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+bool printToDefault(const QPrinterInfo& info, const QString& documentName, const PageModel& page,
+                    QString* error)
+{
+    QPrinter printer(info, QPrinter::HighResolution);
+    setUpPrinter(printer, documentName, page);
     QPainter painter;
     if (!painter.begin(&printer))
-        return fail(error,
-                    QStringLiteral("Принтерът \"%1\" не може да започне печат.").arg(info.printerName()));
+        return fail(error, printerStartText(info.printerName()));
     paintPage(painter, page, printer.pageLayout().fullRectPixels(printer.resolution()));
     if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return fail(error, QStringLiteral("Грешка при печат на принтера \"%1\".").arg(info.printerName()));
+        return fail(error, printerFailText(info.printerName()));
     return true;
 }
 
@@ -85,10 +115,12 @@ SystemPrinter::SystemPrinter(QString programFolder, Messages& messages)
 
 bool SystemPrinter::printPage(const QString& documentName, const PageModel& page, QString* error)
 {
+    if (inDocument_)
+        return printIntoJob(page, error);
     QString text;
     bool ok = false;
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (!QPrinterInfo::availablePrinters().isEmpty() && !info.isNull()) {
+    if (hasPrinter(info)) {
         ok = printToDefault(info, documentName, page, &text);
     } else {
         // No printer: the page goes into a PDF beside the program, never over an earlier one.
@@ -101,8 +133,7 @@ bool SystemPrinter::printPage(const QString& documentName, const PageModel& page
             const QString path = freePrintoutPath(dir, documentName);
             ok = writePdf(page, path, &text);
             if (ok)
-                messages_.inform(QStringLiteral("Няма инсталиран принтер. Документът е записан във файл: %1")
-                                     .arg(QDir::toNativeSeparators(path)));
+                messages_.inform(savedToFileText(path));
         }
     }
     // The window that prints decides how to tell the user of a failure.
@@ -145,5 +176,118 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
     if (!painter.end())
         return fail(error,
                     QStringLiteral("Файлът %1 не може да бъде записан.").arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+// The job of a document printed page by page: the default printer's, or a
+// PDF in printouts/ when there is none. Each page is sent on when it is
+// painted; nothing holds the pages.
+struct SystemPrinter::Job {
+    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QPdfWriter> pdf;
+    QPagedPaintDevice* device = nullptr;
+    int resolution = 0;
+    QString printerName;
+    QString pdfPath;
+    QPainter painter; // ended before the device goes
+
+    // Ends the job without printing it; a PDF begun is removed.
+    void abandon()
+    {
+        if (printer)
+            printer->abort();
+        if (painter.isActive())
+            painter.end();
+        if (!pdfPath.isEmpty())
+            QFile::remove(pdfPath);
+    }
+};
+
+SystemPrinter::~SystemPrinter() = default;
+
+void SystemPrinter::startDocument(const QString& documentName)
+{
+    if (job_)
+        job_->abandon();
+    job_.reset();
+    inDocument_ = true;
+    document_ = documentName;
+}
+
+bool SystemPrinter::printIntoJob(const PageModel& page, QString* error)
+{
+    auto abandon = [&](const QString& text) {
+        job_->abandon();
+        job_.reset();
+        return fail(error, text);
+    };
+    if (!job_) {
+        job_ = std::make_unique<Job>();
+        Job& job = *job_;
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (hasPrinter(info)) {
+            job.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+            setUpPrinter(*job.printer, document_, page);
+            job.device = job.printer.get();
+            job.resolution = job.printer->resolution();
+            job.printerName = info.printerName();
+            if (!job.painter.begin(job.device))
+                return abandon(printerStartText(job.printerName));
+        } else {
+            QDir dir(folder_);
+            if (!dir.mkpath(QStringLiteral("printouts")))
+                return abandon(QStringLiteral("Папката за документи не може да бъде създадена: %1")
+                                   .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("printouts")))));
+            dir.cd(QStringLiteral("printouts"));
+            const QString path = freePrintoutPath(dir, document_);
+            {
+                // QPdfWriter does not tell when it cannot open its file; check first.
+                QFile probe(path);
+                if (!probe.open(QIODevice::WriteOnly))
+                    return abandon(QStringLiteral("Файлът %1 не може да бъде записан: %2")
+                                       .arg(QDir::toNativeSeparators(path), probe.errorString()));
+            }
+            job.pdfPath = path;
+            job.pdf = std::make_unique<QPdfWriter>(path);
+            job.pdf->setCreator(QCoreApplication::applicationName());
+            job.pdf->setTitle(QFileInfo(path).completeBaseName());
+            job.pdf->setPageLayout(pageLayoutOf(page));
+            job.device = job.pdf.get();
+            job.resolution = job.pdf->resolution();
+            if (!job.painter.begin(job.device))
+                return abandon(pdfFailText(path));
+        }
+    } else {
+        Job& job = *job_;
+        if (job.device->pageLayout().fullRect(QPageLayout::Point) != pageLayoutOf(page).fullRect(QPageLayout::Point))
+            job.device->setPageLayout(pageLayoutOf(page));
+        if (!job.device->newPage())
+            return abandon(job.printer ? printerFailText(job.printerName) : pdfFailText(job.pdfPath));
+    }
+    Job& job = *job_;
+    paintPage(job.painter, page, job.device->pageLayout().fullRectPixels(job.resolution));
+    if (job.printer && job.printer->printerState() == QPrinter::Error)
+        return abandon(printerFailText(job.printerName));
+    return true;
+}
+
+bool SystemPrinter::endDocument(QString* error)
+{
+    inDocument_ = false;
+    if (!job_)
+        return true; // no page printed, or the job was abandoned at a failed page
+    const std::unique_ptr<Job> job = std::move(job_);
+    const bool ended = job->painter.end();
+    if (job->printer) {
+        if (!ended || job->printer->printerState() == QPrinter::Error)
+            return fail(error, printerFailText(job->printerName));
+        return true;
+    }
+    job->pdf.reset(); // the file is complete once the writer is gone
+    if (!ended) {
+        QFile::remove(job->pdfPath);
+        return fail(error, pdfFailText(job->pdfPath));
+    }
+    messages_.inform(savedToFileText(job->pdfPath));
     return true;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class Messages;
 
 // Where printed pages go.
@@ -13,7 +15,18 @@ class Printer
 public:
     virtual ~Printer() = default;
     // Prints one page of a document; false with an error text on failure.
+    // Between startDocument and endDocument the page joins that document's
+    // job; otherwise it is a job of its own.
     virtual bool printPage(const QString& documentName, const PageModel& page, QString* error) = 0;
+    // The pages printed until endDocument go out as one job, each sent on as
+    // it is printed. After a page fails the job is abandoned.
+    virtual void startDocument(const QString& documentName) { (void)documentName; }
+    // Ends the document's job; false with an error text when it fails.
+    virtual bool endDocument(QString* error)
+    {
+        (void)error;
+        return true;
+    }
 };
 
 // The system's default printer; with no printer on the system the page is
@@ -23,11 +36,20 @@ class SystemPrinter : public Printer
 {
 public:
     SystemPrinter(QString programFolder, Messages& messages);
+    ~SystemPrinter() override;
     bool printPage(const QString& documentName, const PageModel& page, QString* error) override;
+    void startDocument(const QString& documentName) override;
+    bool endDocument(QString* error) override;
 
 private:
+    struct Job;
+    bool printIntoJob(const PageModel& page, QString* error);
+
     QString folder_;
     Messages& messages_;
+    bool inDocument_ = false;
+    QString document_;
+    std::unique_ptr<Job> job_; // opened by the document's first page
 };
 
 // Writes a page as a one-page vector PDF with embedded fonts.

@@ -25,6 +25,7 @@
 #include "reportrecords/svidmake.h"
 #include "reports/expir.h"
 #include "reports/reportsregistration.h"
+#include "reports/sprtdd.h"
 
 void registerFiscora(FiscoraState& state)
 {
@@ -61,4 +62,5 @@ void registerFiscora(FiscoraState& state)
     registerReports(state);
     registerExpir(state);
     registerVatInvoices(state);
+    registerFiscalisedReport(state);
 }

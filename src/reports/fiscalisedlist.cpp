@@ -1,0 +1,223 @@
+#include "reports/fiscalisedlist.h"
+
+#include "common/procedures.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/reading.h"
+#include "register/fiscorastate.h"
+
+#include <QDate>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace
+{
+
+const QString kBlank = QStringLiteral(" ");
+const QString kNumber = QStringLiteral("Number");
+const QString kDataFisk = QStringLiteral("Data_Fisk");
+const QString kAddress = QStringLiteral("Adres_Obekt");
+const QString kTdd = QStringLiteral("Dan_Sl");
+
+// A stored text for a box: no value and the empty text give a single blank.
+QString boxText(const QVariant& value)
+{
+    const QString text = value.toString();
+    return text.isEmpty() ? kBlank : text;
+}
+
+// A typed correction as stored: as typed, or a single blank when blank.
+QString correction(const QString& typed)
+{
+    return typed.trimmed().isEmpty() ? kBlank : typed;
+}
+
+struct Candidate {
+    QDate date;
+    QVariantList values;
+};
+
+} // namespace
+
+const QStringList& spravkaFields()
+{
+    static const QStringList fields{kNumber,
+                                    kDataFisk,
+                                    QStringLiteral("Model"),
+                                    QStringLiteral("Number_EKA"),
+                                    QStringLiteral("Number_FP"),
+                                    QStringLiteral("Ime_Obekt"),
+                                    kAddress,
+                                    kTdd,
+                                    QStringLiteral("Dan_Number"),
+                                    QStringLiteral("Ime_Firma"),
+                                    QStringLiteral("Adres_Firma")};
+    return fields;
+}
+
+QString fiscalisedCountText(int count)
+{
+    return count > 0 ? QStringLiteral("Фискализирани : %1").arg(count)
+                     : QStringLiteral("Няма фискализирани.");
+}
+
+FiscalisedList::FiscalisedList(FiscoraState& state, const Boxes& boxes, QObject* parent)
+    : QObject(parent), state_(state), boxes_(boxes)
+{
+}
+
+FiscalisedList::~FiscalisedList() = default;
+
+Recordset* FiscalisedList::table()
+{
+    if (spravka_)
+        return spravka_.get();
+    if (!file_.open(state_.folder(), QStringLiteral("sets.db")) ||
+        !(spravka_ = file_.openTable(QStringLiteral("Spravka")))) {
+        state_.messages().inform(file_.errorText());
+        file_.close();
+    }
+    return spravka_.get();
+}
+
+void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
+{
+    Messages& messages = state_.messages();
+    // The period first: a bad date leaves the last list and its table alone.
+    QString fromText, toText;
+    if (CheckDate(messages, boxes_.spr1->text(), fromText) != 0 ||
+        CheckDate(messages, boxes_.spr2->text(), toText) != 0)
+        return;
+    const QDate from = reading::readDate(fromText);
+    const QDate to = reading::readDate(toText);
+
+    // Every contract's fields at once; the period is checked here.
+    const QStringList& fields = spravkaFields();
+    QVector<QVariantList> all;
+    if (!contracts.readRows(fields, all)) {
+        messages.inform(contracts.errorText());
+        return;
+    }
+    QVector<Candidate> found;
+    const qsizetype dateColumn = fields.indexOf(kDataFisk);
+    for (QVariantList& row : all) {
+        const QString stored = TrimBlanks(row[dateColumn].toString());
+        if (stored.isEmpty())
+            continue;
+        const QDate date = reading::readDate(stored.left(10));
+        if (date.isValid() && date >= from && date <= to)
+            found.append(Candidate{date, std::move(row)});
+    }
+    all.clear();
+    // Latest first; equal dates keep the contract table's order.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.date > b.date; });
+
+    QVector<QVariantList> rows;
+    rows.reserve(found.size());
+    for (Candidate& c : found)
+        rows.append(std::move(c.values));
+    Recordset* table = this->table();
+    if (!table)
+        return;
+    Recordset& spravka = *table;
+    if (!spravka.replaceAll(fields, rows)) {
+        messages.inform(spravka.errorText());
+        return;
+    }
+
+    state_.FiscalisedNumbers.clear();
+    for (const QVariantList& row : std::as_const(rows))
+        state_.FiscalisedNumbers.append(row.first().toInt());
+    state_.FiscalisedCount = int(state_.FiscalisedNumbers.size());
+    state_.FiscalisedPosition = state_.FiscalisedCount;
+    showCount();
+    if (state_.FiscalisedCount == 0) {
+        // The boxes keep what they showed, but no entry is shown any more.
+        shown_ = false;
+        return;
+    }
+    spravka.moveLast();
+    boxes_.Adres_Obekt2->setText(boxText(spravka.value(kAddress)));
+    boxes_.Dan_sl2->setText(boxText(spravka.value(kTdd)));
+    shown_ = true;
+}
+
+void FiscalisedList::DropCurrentFromList()
+{
+    int& count = state_.FiscalisedCount;
+    int& position = state_.FiscalisedPosition;
+    Recordset* spravka = table();
+    if (!shown_ || !spravka || count <= 0 || position < 1 || position > count)
+        return;
+    state_.FiscalisedNumbers.removeAt(position - 1);
+    --count;
+    // The entry that followed becomes current; after the last, the one before.
+    position = std::min(position, count);
+    showCount();
+    if (count > 0) {
+        showCurrent(*spravka);
+        return;
+    }
+    boxes_.Adres_Obekt2->setText(kBlank);
+    boxes_.Dan_sl2->setText(kBlank);
+    shown_ = false;
+}
+
+void FiscalisedList::MoveNext()
+{
+    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition < state_.FiscalisedCount && table()) {
+        ++state_.FiscalisedPosition;
+        showCurrent(*table());
+    }
+}
+
+void FiscalisedList::MovePrev()
+{
+    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition > 1 && table()) {
+        state_.FiscalisedPosition = std::min(state_.FiscalisedPosition, state_.FiscalisedCount) - 1;
+        showCurrent(*table());
+    }
+}
+
+void FiscalisedList::Update()
+{
+    const int position = state_.FiscalisedPosition;
+    if (!shown_ || position < 1 || position > state_.FiscalisedCount || !table())
+        return;
+    Recordset& spravka = *table();
+    // The row of the entry shown, whatever row the table is on.
+    if (!findEntry(spravka, state_.FiscalisedNumbers[position - 1]))
+        return;
+    spravka.edit();
+    spravka.setValue(kAddress, correction(boxes_.Adres_Obekt2->text()));
+    spravka.setValue(kTdd, correction(boxes_.Dan_sl2->text()));
+    if (!spravka.update()) {
+        state_.messages().inform(spravka.errorText());
+        spravka.cancelUpdate();
+    }
+}
+
+bool FiscalisedList::findEntry(Recordset& spravka, int number)
+{
+    spravka.findFirst(field(kNumber).equals(number));
+    if (!spravka.noMatch())
+        return true;
+    state_.messages().inform(
+        QStringLiteral("Договор № %1 липсва в таблицата Spravka (файл sets.db). Обновете справката.")
+            .arg(number));
+    return false;
+}
+
+void FiscalisedList::showCurrent(Recordset& spravka)
+{
+    shown_ = findEntry(spravka, state_.FiscalisedNumbers[state_.FiscalisedPosition - 1]);
+    boxes_.Adres_Obekt2->setText(shown_ ? boxText(spravka.value(kAddress)) : kBlank);
+    boxes_.Dan_sl2->setText(shown_ ? boxText(spravka.value(kTdd)) : kBlank);
+}
+
+void FiscalisedList::showCount()
+{
+    boxes_.sprcount1->setText(fiscalisedCountText(state_.FiscalisedCount));
+}

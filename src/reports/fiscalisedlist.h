@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class FiscoraState;
+class QLineEdit;
+
+// The fields of a Spravka row, in the order the rebuild writes them; each is
+// copied from the contract field of the same name.
+const QStringList& spravkaFields();
+
+// The tax-directorate panel's list of the devices fiscalised in the report
+// period. The list itself lives in the program state (it outlives the
+// panel); an object of this class works it for one open panel, over the
+// panel's boxes and its own view of sets.db Spravka, held while it lives.
+class FiscalisedList : public QObject
+{
+    Q_OBJECT
+public:
+    struct Boxes {
+        QLineEdit* spr1 = nullptr;
+        QLineEdit* spr2 = nullptr;
+        QLineEdit* sprcount1 = nullptr;
+        QLineEdit* Adres_Obekt2 = nullptr;
+        QLineEdit* Dan_sl2 = nullptr;
+    };
+
+    FiscalisedList(FiscoraState& state, const Boxes& boxes, QObject* parent = nullptr);
+    ~FiscalisedList() override;
+
+    // Rebuilds Spravka and the list for the period in spr1 and spr2 from the
+    // panel's view of Kasi_all: the contracts fiscalised in it, latest first,
+    // the last entry current. A blank or unreadable date shows "Грешна
+    // дата." and changes nothing.
+    void BuildFiscalisedList(Recordset& contracts);
+    // Takes the shown entry out of the list (its row stays in Spravka).
+    void DropCurrentFromList();
+    void MoveNext();
+    void MovePrev();
+    // Stores the two boxes into the row of the entry shown; nothing when no
+    // entry is shown.
+    void Update();
+
+    // The boxes show the current entry (since a rebuild, step or drop of this panel).
+    bool entryShown() const { return shown_; }
+    // sets.db Spravka, opened at first use; nullptr after the message naming
+    // the file when it cannot be.
+    Recordset* table();
+
+private:
+    void showCurrent(Recordset& spravka);
+    void showCount();
+    bool findEntry(Recordset& spravka, int number);
+
+    FiscoraState& state_;
+    Boxes boxes_;
+    bool shown_ = false;
+    Database file_;
+    std::unique_ptr<Recordset> spravka_;
+};
+
+// The text of sprcount1 for a list of `count` entries.
+QString fiscalisedCountText(int count);

@@ -1,0 +1,95 @@
+#include "testpage.h"
+
+#include "platform/print/printer.h"
+#include "platform/ui/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class ShownMessages : public Messages
+{
+public:
+    void inform(const QString& text) override { shown.append(text); }
+    bool ask(const QString&) override { return false; }
+    QStringList shown;
+};
+
+PageModel pageOf(const QString& owner)
+{
+    PageModel page = testPage();
+    page.setField(QStringLiteral("Owner"), owner);
+    return page;
+}
+
+} // namespace
+
+class PrintJob : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            GTEST_SKIP() << "a printer is installed";
+    }
+    QStringList printouts() const { return QDir(dir.filePath("printouts")).entryList(QDir::Files); }
+
+    QTemporaryDir dir;
+    ShownMessages messages;
+};
+
+TEST_F(PrintJob, TheDocumentsPagesGoIntoOnePdfAndTheUserIsToldOnce)
+{
+    SystemPrinter printer(dir.path(), messages);
+    printer.startDocument("SprTDD");
+    QString error;
+    for (const char* owner : {"Първа", "Втора", "Трета"})
+        ASSERT_TRUE(printer.printPage("SprTDD", pageOf(QString::fromUtf8(owner)), &error))
+            << error.toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty()); // nothing is told before the end
+    ASSERT_TRUE(printer.endDocument(&error)) << error.toStdString();
+
+    ASSERT_EQ(printouts().size(), 1);
+    const QString path = dir.filePath("printouts/" + printouts()[0]);
+    EXPECT_EQ(messages.shown, QStringList{"Няма инсталиран принтер. Документът е записан във файл: " +
+                                          QDir::toNativeSeparators(path)});
+    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        QProcess tool;
+        tool.start("pdftotext", {"-enc", "UTF-8", path, "-"});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        const QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split('\f');
+        ASSERT_GE(pages.size(), 3);
+        EXPECT_TRUE(pages[0].contains("Първа"));
+        EXPECT_TRUE(pages[1].contains("Втора"));
+        EXPECT_TRUE(pages[2].contains("Трета"));
+    }
+
+    // After the document a page is a job of its own again; an empty document is none.
+    ASSERT_TRUE(printer.printPage("Dogovor", pageOf("Отделна"), &error));
+    printer.startDocument("SprTDD");
+    ASSERT_TRUE(printer.endDocument(&error));
+    EXPECT_EQ(printouts().size(), 2);
+    EXPECT_EQ(messages.shown.size(), 2);
+}
+
+TEST_F(PrintJob, AFailedFirstPageAbandonsTheJobWithoutAFile)
+{
+    QFile blocker(dir.filePath("printouts"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SystemPrinter printer(dir.path(), messages);
+    printer.startDocument("SprTDD");
+    QString error;
+    EXPECT_FALSE(printer.printPage("SprTDD", pageOf("Първа"), &error));
+    EXPECT_TRUE(error.contains("printouts")) << error.toStdString();
+    EXPECT_TRUE(printer.endDocument(&error));
+    EXPECT_TRUE(messages.shown.isEmpty()); // the caller shows the page's error
+}

@@ -1,0 +1,237 @@
+#include "fiscalised_fixture.h"
+
+#include "register/fiscorastate.h"
+#include "reports/fiscalisedlist.h"
+
+using FiscalisedListTest = FiscalisedFixture;
+
+TEST_F(FiscalisedListTest, RebuildListsThePeriodLatestFirstAndShowsTheEarliest)
+{
+    addContract("30.11.2003", "преди");
+    const int newYear = addContract("31.12.2003", "нова година");
+    const int dec = addContract("15.12.2003 ", "декември", "Русе");
+    const int start = addContract("01.12.2003", "начало", "Плевен");
+    addContract(QVariant(), "без дата");
+    addContract("   ", "празна");
+    const int janA = addContract("3.1.2004", "януари-а");
+    const int end = addContract("31.01.2004", "край");
+    const int janB = addContract("03.01.2004", "януари-б");
+    addContract("01.02.2004", "след");
+    addContract("няма", "нечетима");
+
+    build("01.12.2003 г.", "31.01.2004 г.");
+
+    // Dates, not texts: January before December; equal dates keep table order.
+    const QVector<int> expected{end, janA, janB, newYear, dec, start};
+    EXPECT_EQ(p.state().FiscalisedNumbers, expected);
+    EXPECT_EQ(p.state().FiscalisedCount, 6);
+    EXPECT_EQ(p.state().FiscalisedPosition, 6);
+    EXPECT_EQ(count(), "Фискализирани : 6");
+    // The boxes show the last entry, the earliest fiscalisation.
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. начало", "Плевен"}));
+    // Spravka holds the rows in list order, each date as the contract stores it.
+    EXPECT_EQ(spravkaRows(), (QStringList{QString("%1 31.01.2004 ул. край Варна").arg(end),
+                                          QString("%1 3.1.2004 ул. януари-а Варна").arg(janA),
+                                          QString("%1 03.01.2004 ул. януари-б Варна").arg(janB),
+                                          QString("%1 31.12.2003 ул. нова година Варна").arg(newYear),
+                                          QString("%1 15.12.2003  ул. декември Русе").arg(dec),
+                                          QString("%1 01.12.2003 ул. начало Плевен").arg(start)}));
+    const auto copied =
+        p.sql("sets.db", QString("SELECT Model, Number_EKA, Number_FP, Ime_Obekt, Dan_Number, "
+                                 "Ime_Firma, Adres_Firma FROM Spravka WHERE Number = %1")
+                             .arg(dec));
+    ASSERT_EQ(copied.size(), 1);
+    QStringList texts;
+    for (const QVariant& v : copied[0])
+        texts << v.toString();
+    EXPECT_EQ(texts, (QStringList{"Датекс", "EKA-декември", "FP-декември", "Обект декември", "1234",
+                                  "Фирма декември", "гр. декември"}));
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    // The period was saved first, as its save button does.
+    EXPECT_EQ(p.sql("sets.db", "SELECT spr1, spr2 FROM Path")[0],
+              (QVector<QVariant>{"01.12.2003", "31.01.2004"}));
+
+    // The period's first day moved on by one leaves the contract of that day out.
+    build("02.12.2003", "31.01.2004");
+    EXPECT_EQ(p.state().FiscalisedNumbers, expected.mid(0, 5));
+}
+
+TEST_F(FiscalisedListTest, ABadPeriodDateChangesNothing)
+{
+    addContract("10.05.2004", "май");
+    build("01.05.2004", "31.05.2004");
+    const QStringList rows = spravkaRows();
+    const QVector<int> numbers = p.state().FiscalisedNumbers;
+    setText(panel(), "Adres_Obekt2", "поправка");
+
+    const QStringList bad[] = {
+        {"", "31.05.2004"}, {"01.05.2004", "  "}, {"32.05.2004", "31.05.2004"}, {"01.05.2004", "май"}};
+    for (const QStringList& period : bad) {
+        p.messages().clear();
+        build(period[0], period[1]);
+        EXPECT_EQ(p.messages().shown(), QStringList{"Грешна дата."}) << period.join('|').toStdString();
+        EXPECT_EQ(spravkaRows(), rows);
+        EXPECT_EQ(p.state().FiscalisedNumbers, numbers);
+        EXPECT_EQ(count(), "Фискализирани : 1");
+        EXPECT_EQ(text(panel(), "Adres_Obekt2"), "поправка");
+    }
+}
+
+TEST_F(FiscalisedListTest, AnEmptyResultEmptiesTheTableAndLeavesTheBoxes)
+{
+    // No contract at all, then a period with none, then a period backwards.
+    build("01.01.2004", "31.12.2004");
+    EXPECT_EQ(count(), "Няма фискализирани.");
+    EXPECT_EQ(p.state().FiscalisedCount, 0);
+    closePanel();
+
+    addContract("10.05.2004", "май");
+    build("01.05.2004", "31.05.2004");
+    ASSERT_EQ(spravkaRows().size(), 1);
+    for (const QStringList& period :
+         {QStringList{"01.06.2004", "30.06.2004"}, {"31.05.2004", "01.05.2004"}}) {
+        build(period[0], period[1]);
+        EXPECT_EQ(count(), "Няма фискализирани.");
+        EXPECT_TRUE(spravkaRows().isEmpty());
+        EXPECT_EQ(p.state().FiscalisedCount, 0);
+        EXPECT_EQ(shownBoxes(), (QStringList{"ул. май", "Варна"}));
+    }
+    // Nothing to step, drop or store into.
+    press("MoveNext");
+    press("MovePrev");
+    press("FiskDrop");
+    press("Update");
+    EXPECT_EQ(count(), "Няма фискализирани.");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
+TEST_F(FiscalisedListTest, StepsShowTheirEntryAndStopAtTheEnds)
+{
+    const int a = addContract("03.05.2004", "а");
+    const int b = addContract("02.05.2004", "б");
+    p.sql("base_kasi.db",
+          QString("UPDATE Kasi_all SET Adres_Obekt = '', Dan_Sl = NULL WHERE Number = %1").arg(b));
+    const int c = addContract("01.05.2004", "в");
+    build("01.05.2004", "31.05.2004");
+    ASSERT_EQ(p.state().FiscalisedNumbers, (QVector<int>{a, b, c}));
+
+    setText(panel(), "Adres_Obekt2", "не записано");
+    press("MoveNext"); // at the last entry: nothing, not even the boxes
+    EXPECT_EQ(p.state().FiscalisedPosition, 3);
+    EXPECT_EQ(text(panel(), "Adres_Obekt2"), "не записано");
+
+    press("MovePrev");
+    EXPECT_EQ(p.state().FiscalisedPosition, 2);
+    EXPECT_EQ(shownBoxes(), (QStringList{" ", " "})); // empty and no value show a blank
+    press("MovePrev");
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. а", "Варна"}));
+    press("MovePrev");
+    EXPECT_EQ(p.state().FiscalisedPosition, 1);
+    press("MoveNext");
+    EXPECT_EQ(p.state().FiscalisedPosition, 2);
+    EXPECT_EQ(count(), "Фискализирани : 3");
+}
+
+TEST_F(FiscalisedListTest, DropTakesTheShownEntryOutAndShowsTheNextOne)
+{
+    QVector<int> n;
+    for (const char* day : {"05", "04", "03", "02", "01"})
+        n << addContract(QString("%1.05.2004").arg(day), QString("д%1").arg(day));
+    build("01.05.2004", "31.05.2004");
+
+    // At the end: the entry before becomes current.
+    press("FiskDrop");
+    EXPECT_EQ(p.state().FiscalisedNumbers, (QVector<int>{n[0], n[1], n[2], n[3]}));
+    EXPECT_EQ(p.state().FiscalisedPosition, 4);
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. д02", "Варна"}));
+    EXPECT_EQ(count(), "Фискализирани : 4");
+
+    // In the middle: the one that followed becomes current.
+    press("MovePrev");
+    press("MovePrev");
+    press("FiskDrop");
+    EXPECT_EQ(p.state().FiscalisedNumbers, (QVector<int>{n[0], n[2], n[3]}));
+    EXPECT_EQ(p.state().FiscalisedPosition, 2);
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. д03", "Варна"}));
+
+    for (int i = 0; i < 3; ++i)
+        press("FiskDrop");
+    EXPECT_EQ(p.state().FiscalisedCount, 0);
+    EXPECT_EQ(p.state().FiscalisedPosition, 0);
+    EXPECT_EQ(count(), "Няма фискализирани.");
+    EXPECT_EQ(shownBoxes(), (QStringList{" ", " "}));
+    // The rows stay, and come back with the next rebuild.
+    EXPECT_EQ(spravkaRows().size(), 5);
+    build("01.05.2004", "31.05.2004");
+    EXPECT_EQ(p.state().FiscalisedNumbers, n);
+}
+
+TEST_F(FiscalisedListTest, UpdateStoresIntoTheShownEntrysRowOnly)
+{
+    const int a = addContract("02.05.2004", "а");
+    const int b = addContract("01.05.2004", "б");
+    build("01.05.2004", "31.05.2004");
+    press("MovePrev"); // shows a
+    // Whatever row the table was left on, the shown entry's row is written:
+    // the address as typed, a blank directorate as a single blank.
+    Recordset* spravka = panel()->findChild<FiscalisedList*>()->table();
+    ASSERT_TRUE(spravka);
+    spravka->moveLast();
+
+    setText(panel(), "Adres_Obekt2", "  ул. Нова 5 ");
+    setText(panel(), "Dan_sl2", "   ");
+    press("Update");
+    EXPECT_EQ(spravkaRows(), (QStringList{QString("%1 02.05.2004   ул. Нова 5   ").arg(a),
+                                          QString("%1 01.05.2004 ул. б Варна").arg(b)}));
+    EXPECT_EQ(shownBoxes(), (QStringList{"  ул. Нова 5 ", "   "}));
+    // No contract changes.
+    EXPECT_EQ(
+        p.sql("base_kasi.db", QString("SELECT Adres_Obekt FROM Kasi_all WHERE Number = %1").arg(a))[0][0],
+        "ул. а");
+
+    // A panel opened anew shows no entry: Update stores nothing then, and
+    // the list is still there to step through.
+    closePanel();
+    EXPECT_EQ(shownBoxes(), (QStringList{"", ""}));
+    press("Update");
+    EXPECT_TRUE(spravkaRows()[0].contains("ул. Нова 5"));
+    EXPECT_EQ(p.state().FiscalisedPosition, 1);
+    press("MoveNext");
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. б", "Варна"}));
+
+    // A rebuild discards the corrections.
+    build("01.05.2004", "31.05.2004");
+    EXPECT_EQ(spravkaRows()[0], QString("%1 02.05.2004 ул. а Варна").arg(a));
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
+TEST_F(FiscalisedListTest, AnEntryWhoseRowIsGoneIsReportedNotWrittenOver)
+{
+    const int a = addContract("02.05.2004", "а");
+    addContract("01.05.2004", "б");
+    build("01.05.2004", "31.05.2004");
+    p.sql("sets.db", QString("DELETE FROM Spravka WHERE Number = %1").arg(a));
+
+    press("MovePrev");
+    ASSERT_EQ(p.messages().shown().size(), 1);
+    EXPECT_TRUE(p.messages().shown()[0].contains(QString("Договор № %1").arg(a)));
+    EXPECT_EQ(shownBoxes(), (QStringList{" ", " "}));
+    setText(panel(), "Adres_Obekt2", "чуждо");
+    press("Update");
+    EXPECT_EQ(spravkaRows().size(), 1);
+    EXPECT_FALSE(spravkaRows()[0].contains("чуждо"));
+}
+
+TEST_F(FiscalisedListTest, ContractNumbersBeyondSixteenBitsAreListedAndFound)
+{
+    p.sql("base_kasi.db", "INSERT INTO Kasi_all (Number, Data_Fisk, Adres_Obekt, Dan_Sl) "
+                          "VALUES (70000, '02.05.2004', 'ул. Голяма', 'Шумен')");
+    const int small = addContract("01.05.2004", "малка");
+    build("01.05.2004", "31.05.2004");
+    EXPECT_EQ(p.state().FiscalisedNumbers, (QVector<int>{70000, small}));
+    press("MovePrev");
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. Голяма", "Шумен"}));
+    setText(panel(), "Dan_sl2", "Варна");
+    press("Update");
+    EXPECT_EQ(p.sql("sets.db", "SELECT Dan_Sl FROM Spravka WHERE Number = 70000")[0][0], "Варна");
+}
