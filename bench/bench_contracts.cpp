@@ -110,13 +110,13 @@ struct OtherWindow {
         if (db.open(p.state->folder(), QStringLiteral("base_kasi.db")))
             set = db.openTable(QStringLiteral("Kasi_all"));
         if (set)
-            set->moveLast();
+            mustRead(set->moveLast());
     }
     bool save(int i)
     {
-        set->edit();
-        set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Друг прозорец %1").arg(i));
-        return set->update();
+        return set->edit() &&
+               set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Друг прозорец %1").arg(i)) &&
+               set->update();
     }
 };
 

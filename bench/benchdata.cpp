@@ -86,7 +86,14 @@ bool RawFile::writePhone(int number, int i)
 
 bool saveChangedPhone(Recordset& contracts, int i)
 {
-    contracts.edit();
-    contracts.setValue(QStringLiteral("Phone"), QStringLiteral("0888 %1").arg(i));
-    return contracts.update();
+    return contracts.edit() && contracts.setValue(QStringLiteral("Phone"), QStringLiteral("0888 %1").arg(i)) &&
+           contracts.update();
+}
+
+void mustRead(bool read)
+{
+    if (!read) {
+        std::fprintf(stderr, "a read of the data set failed\n");
+        std::abort();
+    }
 }

@@ -12,6 +12,9 @@ class Recordset;
 // run; the run stops when it cannot be made.
 QString dataSet(int contracts);
 
+// A read that fails ends the run: its figures would mean nothing.
+void mustRead(bool read);
+
 // Saves the current contract of `contracts` with a phone number made of
 // `i`, so every save changes a value.
 bool saveChangedPhone(Recordset& contracts, int i);

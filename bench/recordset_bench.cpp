@@ -52,7 +52,7 @@ QString absentText(int i)
 
 void findNothing(benchmark::State& state, Recordset& set, int i)
 {
-    set.findNext(twelveFields(absentText(i)));
+    mustRead(set.findNext(twelveFields(absentText(i))));
     if (!set.noMatch())
         state.SkipWithError("found a row");
 }
@@ -66,7 +66,7 @@ void reportHeld(benchmark::State& state, const Database& db)
 // `write`, each right after `write(i)` (untimed) changed the contracts.
 void searchAfter(benchmark::State& state, ContractTable& t, const std::function<bool(int)>& write = {})
 {
-    t.set->moveFirst();
+    mustRead(t.set->moveFirst());
     findNothing(state, *t.set, -1); // the fields are read into memory once
     int i = 0;
     for (auto _ : state) {
@@ -98,7 +98,7 @@ void BM_FindNextTwelveFieldsAfterSave(benchmark::State& state)
 void BM_FindNextTwelveFieldsAfterAnotherWindowsSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0))), other(int(state.range(0)));
-    other.set->moveLast();
+    mustRead(other.set->moveLast());
     searchAfter(state, t, [&](int i) { return saveChangedPhone(*other.set, i); });
 }
 
@@ -161,11 +161,13 @@ void BM_CountTwelveFields(benchmark::State& state)
     ContractTable t(int(state.range(0)));
     const QString texts[] = {QStringLiteral("пловдив"), QStringLiteral("ЕООД"), QStringLiteral("088"),
                              QStringLiteral("Иван")};
-    t.set->count(twelveFields(texts[0]));
+    mustRead(!t.set->count(twelveFields(texts[0])).failed());
     int i = 0;
     int matched = 0;
     for (auto _ : state) {
-        matched = t.set->count(twelveFields(texts[i++ % 4]));
+        const ReadResult<int> counted = t.set->count(twelveFields(texts[i++ % 4]));
+        mustRead(!counted.failed());
+        matched = counted.value();
         benchmark::DoNotOptimize(matched);
     }
     state.counters["last_count"] = matched;
@@ -187,7 +189,7 @@ void keyLookup(benchmark::State& state, bool afterSave)
             state.ResumeTiming();
         }
         const int n = 1 + (i++ * 7919) % contracts;
-        t.set->findFirst(field(QStringLiteral("Number")).equals(n));
+        mustRead(t.set->findFirst(field(QStringLiteral("Number")).equals(n)));
         if (t.set->noMatch())
             state.SkipWithError("contract not found");
     }
