@@ -138,9 +138,16 @@ void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
         shown_ = false;
         return;
     }
-    spravka.moveLast();
-    boxes_.Adres_Obekt2->setText(boxText(spravka.value(kAddress)));
-    boxes_.Dan_sl2->setText(boxText(spravka.value(kTdd)));
+    const bool moved = spravka.moveLast();
+    const QString address = moved ? boxText(spravka.value(kAddress)) : QString();
+    const QString tdd = moved ? boxText(spravka.value(kTdd)) : QString();
+    if (!moved || !spravka.readsOk()) {
+        shown_ = false;
+        state_.messages().inform(spravka.errorText());
+        return;
+    }
+    boxes_.Adres_Obekt2->setText(address);
+    boxes_.Dan_sl2->setText(tdd);
     shown_ = true;
 }
 
@@ -190,7 +197,10 @@ void FiscalisedList::Update()
     // The row of the entry shown, whatever row the table is on.
     if (!findEntry(spravka, state_.FiscalisedNumbers[position - 1]))
         return;
-    spravka.edit();
+    if (!spravka.edit()) {
+        state_.messages().inform(spravka.errorText());
+        return;
+    }
     spravka.setValue(kAddress, correction(boxes_.Adres_Obekt2->text()));
     spravka.setValue(kTdd, correction(boxes_.Dan_sl2->text()));
     if (!spravka.update()) {
@@ -201,7 +211,10 @@ void FiscalisedList::Update()
 
 bool FiscalisedList::findEntry(Recordset& spravka, int number)
 {
-    spravka.findFirst(field(kNumber).equals(number));
+    if (!spravka.findFirst(field(kNumber).equals(number))) {
+        state_.messages().inform(spravka.errorText());
+        return false;
+    }
     if (!spravka.noMatch())
         return true;
     state_.messages().inform(
@@ -213,8 +226,16 @@ bool FiscalisedList::findEntry(Recordset& spravka, int number)
 void FiscalisedList::showCurrent(Recordset& spravka)
 {
     shown_ = findEntry(spravka, state_.FiscalisedNumbers[state_.FiscalisedPosition - 1]);
-    boxes_.Adres_Obekt2->setText(shown_ ? boxText(spravka.value(kAddress)) : kBlank);
-    boxes_.Dan_sl2->setText(shown_ ? boxText(spravka.value(kTdd)) : kBlank);
+    const QString address = shown_ ? boxText(spravka.value(kAddress)) : kBlank;
+    const QString tdd = shown_ ? boxText(spravka.value(kTdd)) : kBlank;
+    if (!spravka.readsOk()) {
+        // The boxes may hold another entry now: Update refuses them.
+        shown_ = false;
+        state_.messages().inform(spravka.errorText());
+        return;
+    }
+    boxes_.Adres_Obekt2->setText(address);
+    boxes_.Dan_sl2->setText(tdd);
 }
 
 void FiscalisedList::showCount()

@@ -73,7 +73,12 @@ void maint::runFiscalisedReport(bool print)
     Recordset* spravka = fiscalised().table();
     if (!spravka)
         return;
-    FillFiscalisedReport(state_, periods_.value(QStringLiteral("spr1")),
-                         periods_.value(QStringLiteral("spr2")), *spravka,
+    const ReadResult<QVariant> start = periods_.value(QStringLiteral("spr1"));
+    const ReadResult<QVariant> end = start.failed() ? start : periods_.value(QStringLiteral("spr2"));
+    if (start.failed() || end.failed()) {
+        state_.messages().inform(periods_.errorText());
+        return;
+    }
+    FillFiscalisedReport(state_, start.value(), end.value(), *spravka,
                          print ? ReportOutput::Print : ReportOutput::Preview);
 }

@@ -176,7 +176,7 @@ TEST_F(FiscalisedListTest, UpdateStoresIntoTheShownEntrysRowOnly)
     // the address as typed, a blank directorate as a single blank.
     Recordset* spravka = panel()->findChild<FiscalisedList*>()->table();
     ASSERT_TRUE(spravka);
-    spravka->moveLast();
+    EXPECT_TRUE(spravka->moveLast());
 
     setText(panel(), "Adres_Obekt2", "  ул. Нова 5 ");
     setText(panel(), "Dan_sl2", "   ");

@@ -1,5 +1,6 @@
 #include "invoices/vat/factdds_look.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "invoices/vat/factura_dds.h"
 #include "invoices/vat/invoicenumber.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,9 +66,12 @@ bool factdds_look::Form_Load()
 {
     if (!openInvoiceTable())
         return false;
-    InvoiceRecordset->moveLast();
     // No invoice yet: the register does not open.
-    if (!InvoiceRecordset->hasCurrent()) {
+    const ReadResult<bool> here =
+        InvoiceRecordset->moveLast() ? InvoiceRecordset->hasCurrent() : ReadResult<bool>::failure();
+    if (here.failed())
+        showFailure(state_.messages(), *InvoiceRecordset);
+    if (here.failed() || !here.value()) {
         closeInvoiceTable();
         return false;
     }
@@ -74,11 +79,43 @@ bool factdds_look::Form_Load()
     return true;
 }
 
+bool factdds_look::onInvoice()
+{
+    if (!InvoiceRecordset)
+        return false;
+    const ReadResult<bool> here = InvoiceRecordset->hasCurrent();
+    if (here.failed()) {
+        failed();
+        return false;
+    }
+    return here.value();
+}
+
+void factdds_look::failed()
+{
+    // The boxes may not show the current invoice now: the save refuses them.
+    unreadText_ = InvoiceRecordset->errorText();
+    showFailure(state_.messages(), *InvoiceRecordset);
+}
+
 void factdds_look::ShowCurrentInvoice()
 {
-    if (!InvoiceRecordset || !InvoiceRecordset->hasCurrent())
+    if (!onInvoice())
         return;
-    const Recordset& row = *InvoiceRecordset;
+    const Recordset& stored = *InvoiceRecordset;
+    // Every field is read before any box changes.
+    QHash<QString, QVariant> values;
+    for (const QString& name : stored.fieldNames())
+        values.insert(name, stored.value(name));
+    if (!stored.readsOk()) {
+        failed();
+        return;
+    }
+    unreadText_.clear();
+    struct Row {
+        const QHash<QString, QVariant>& values;
+        QVariant value(const QString& name) const { return values.value(name); }
+    } row{values};
     const QString blank = QStringLiteral(" ");
 
     fnmb->setText(InvoiceNumberText(row.value(QStringLiteral("fnmb")).toLongLong()));
@@ -109,40 +146,35 @@ void factdds_look::ShowCurrentInvoice()
     setTicks(ticked("broi1"), ticked("nar1"));
 }
 
-void factdds_look::First_Click()
+void factdds_look::moveBy(bool (*step)(Recordset&))
 {
     if (!InvoiceRecordset)
         return;
-    InvoiceRecordset->moveFirst();
+    if (!step(*InvoiceRecordset)) {
+        failed();
+        return;
+    }
     ShowCurrentInvoice();
+}
+
+void factdds_look::First_Click()
+{
+    moveBy([](Recordset& rs) { return rs.moveFirst(); });
 }
 
 void factdds_look::Last_Click()
 {
-    if (!InvoiceRecordset)
-        return;
-    InvoiceRecordset->moveLast();
-    ShowCurrentInvoice();
+    moveBy([](Recordset& rs) { return rs.moveLast(); });
 }
 
 void factdds_look::Next_Click()
 {
-    if (!InvoiceRecordset)
-        return;
-    InvoiceRecordset->moveNext();
-    if (InvoiceRecordset->eof())
-        InvoiceRecordset->moveLast();
-    ShowCurrentInvoice();
+    moveBy([](Recordset& rs) { return rs.moveNext() && (!rs.eof() || rs.moveLast()); });
 }
 
 void factdds_look::Prev_Click()
 {
-    if (!InvoiceRecordset)
-        return;
-    InvoiceRecordset->movePrevious();
-    if (InvoiceRecordset->bof())
-        InvoiceRecordset->moveFirst();
-    ShowCurrentInvoice();
+    moveBy([](Recordset& rs) { return rs.movePrevious() && (!rs.bof() || rs.moveFirst()); });
 }
 
 void factdds_look::FindNext_Click()
@@ -157,7 +189,7 @@ void factdds_look::FindPrevious_Click()
 
 void factdds_look::search(bool forward)
 {
-    if (!InvoiceRecordset || !InvoiceRecordset->hasCurrent())
+    if (!onInvoice())
         return;
     const QString t = TrimBlanks(Find->text());
     if (t.isEmpty())
@@ -169,12 +201,11 @@ void factdds_look::search(bool forward)
                                field(QStringLiteral("mol")).like(p);
     Recordset& rows = *InvoiceRecordset;
     const Recordset::Bookmark saved = rows.bookmark();
-    if (forward)
-        rows.findNext(recipient);
-    else
-        rows.findPrevious(recipient);
-    if (rows.noMatch())
-        rows.setBookmark(saved);
+    const bool read = forward ? rows.findNext(recipient) : rows.findPrevious(recipient);
+    if (!read || (rows.noMatch() && rows.setBookmark(saved).failed())) {
+        failed();
+        return;
+    }
     ShowCurrentInvoice();
 }
 
@@ -186,14 +217,17 @@ void factdds_look::Preview_Click()
 
 void factdds_look::print_Click()
 {
-    if (!InvoiceRecordset || !InvoiceRecordset->hasCurrent())
+    if (!onInvoice())
         return;
+    if (!unreadText_.isEmpty()) {
+        state_.messages().inform(unreadText_);
+        return;
+    }
     // The totals are those of the lines as they stand now, or nothing is stored.
     if (!RecalcInvoiceTotals())
         return;
     Recordset& rows = *InvoiceRecordset;
-    rows.edit();
-    if (!writeInvoiceInto(rows, true) || !rows.update()) {
+    if (!rows.edit() || !writeInvoiceInto(rows, true) || !rows.update()) {
         state_.messages().inform(rows.errorText());
         rows.cancelUpdate();
         return;

@@ -34,7 +34,16 @@ private:
     // Shows the current row, replacing whatever the boxes hold.
     void ShowCurrentInvoice();
     void search(bool forward);
+    // First, Last, Next and Prev: one step, then the invoice reached is shown.
+    void moveBy(bool (*step)(Recordset&));
+    // Whether the set stands on an invoice; false after the message when
+    // that could not be read.
+    bool onInvoice();
+    // Shows a failed read; the print refuses the boxes until an invoice is
+    // shown again.
+    void failed();
 
     QLineEdit* Find = nullptr;
+    QString unreadText_; // non-empty while the boxes may not show the current invoice
 
 };

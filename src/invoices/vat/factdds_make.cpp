@@ -51,11 +51,17 @@ bool factdds_make::Form_Load()
         return false;
     Appended = false;
 
-    // The last row holds the highest number.
-    InvoiceRecordset->moveLast();
-    NextNumber = InvoiceRecordset->hasCurrent()
+    // The last row holds the highest number; one that cannot be read gives none.
+    const ReadResult<bool> here =
+        InvoiceRecordset->moveLast() ? InvoiceRecordset->hasCurrent() : ReadResult<bool>::failure();
+    NextNumber = !here.failed() && here.value()
                      ? InvoiceRecordset->value(QStringLiteral("fnmb")).toLongLong() + 1
                      : 1;
+    if (here.failed() || !InvoiceRecordset->readsOk()) {
+        state_.messages().inform(InvoiceRecordset->errorText());
+        closeInvoiceTable();
+        return false;
+    }
     fnmb->setText(InvoiceNumberText(NextNumber));
 
     data->setText(QStringLiteral(" "));
@@ -119,8 +125,14 @@ void factdds_make::print_Click()
     copyRecipientToMainWindow();
 
     // The number the database gave the row, which the page must carry.
-    InvoiceRecordset->setBookmark(AppendedRow);
-    const QString number = InvoiceNumberText(InvoiceRecordset->value(QStringLiteral("fnmb")).toLongLong());
+    const ReadResult<bool> back = InvoiceRecordset->setBookmark(AppendedRow);
+    const qint64 stored =
+        !back.failed() && back.value() ? InvoiceRecordset->value(QStringLiteral("fnmb")).toLongLong() : 0;
+    if (back.failed() || !back.value() || !InvoiceRecordset->readsOk()) {
+        state_.messages().inform(InvoiceRecordset->errorText());
+        return;
+    }
+    const QString number = InvoiceNumberText(stored);
     if (FillVatInvoiceTemplate(state_, *this, number))
         printVatInvoiceTemplate(state_);
 }
@@ -140,13 +152,21 @@ bool factdds_make::storeInvoice()
         Appended = true;
         return true;
     }
-    if (!rows.setBookmark(AppendedRow)) {
+    const ReadResult<bool> back = rows.setBookmark(AppendedRow);
+    if (back.failed()) {
+        state_.messages().inform(rows.errorText());
+        return false;
+    }
+    if (!back.value()) {
         state_.messages().inform(
             QStringLiteral("Издадената фактура не е намерена във файла %1; тя не е записана отново.")
                 .arg(kInvoiceFile));
         return false;
     }
-    rows.edit();
+    if (!rows.edit()) {
+        state_.messages().inform(rows.errorText());
+        return false;
+    }
     // A later print stores an emptied box as a blank, so the row matches its page.
     if (!writeRow(true) || !rows.update()) {
         state_.messages().inform(rows.errorText());
