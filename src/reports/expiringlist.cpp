@@ -34,7 +34,7 @@ const Member& memberOf(ExpiringListKind kind)
     return members[int(kind)];
 }
 
-// The contract fields in copy order; Number first, End_Data fifth, yn2 22nd.
+// The contract fields in copy order.
 const QStringList& contractFields()
 {
     static const QStringList fields = {
@@ -50,9 +50,16 @@ const QStringList& contractFields()
         QStringLiteral("tx5"),        QStringLiteral("tx6")};
     return fields;
 }
+// What the walk reads of each contract.
+const QStringList& walkedFields()
+{
+    static const QStringList fields = {QStringLiteral("Number"), QStringLiteral("End_Data"),
+                                       QStringLiteral("yn2")};
+    return fields;
+}
 constexpr int kNumber = 0;
-constexpr int kEndData = 4;
-constexpr int kTerminated = 21;
+constexpr int kEndData = 1;
+constexpr int kTerminated = 2;
 
 // A period bound: the date in the first 10 characters of the box.
 QDate boundOf(QWidget* panel, const char* box)
@@ -101,35 +108,34 @@ bool BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kin
     }
 
     QString error;
-    Recordset::Rows contracts;
-    {
-        const std::unique_ptr<Recordset> rs =
-            Database::openTable(state.folder(), QStringLiteral("base_kasi.db"), QStringLiteral("Kasi_all"), &error);
-        if (rs && !rs->readRows(contractFields(), contracts))
-            error = rs->errorText();
-        if (!rs || !error.isEmpty()) {
-            state.messages().inform(error);
-            return false;
-        }
+    const std::unique_ptr<Recordset> contracts =
+        Database::openTable(state.folder(), QStringLiteral("base_kasi.db"), QStringLiteral("Kasi_all"), &error);
+    Recordset::Rows walked;
+    QVector<Recordset::Bookmark> marks;
+    if (contracts && !contracts->readRows(walkedFields(), walked, &marks))
+        error = contracts->errorText();
+    if (!contracts || !error.isEmpty()) {
+        state.messages().inform(error);
+        return false;
     }
 
-    Recordset::Rows rows;
+    QVector<Recordset::Bookmark> listedRows;
     QVector<int> numbers{0}; // index 0 names no contract
-    for (QVector<QVariant>& row : contracts)
-        if (listed(row, from, to, member.filter)) {
-            numbers.append(row[kNumber].toInt());
-            rows.append(std::move(row));
+    for (int i = 0; i < walked.size(); ++i)
+        if (listed(walked[i], from, to, member.filter)) {
+            listedRows.append(marks[i]);
+            numbers.append(walked[i][kNumber].toInt());
         }
 
     // The scratch copy is replaced whole or not at all.
     const std::unique_ptr<Recordset> scratch =
         Database::openTable(state.folder(), QStringLiteral("sets.db"), QStringLiteral("Expired"), &error);
-    if (!scratch || !scratch->replaceAll(contractFields(), rows)) {
+    if (!scratch || !scratch->replaceAllFrom(*contracts, listedRows, contractFields())) {
         state.messages().inform(scratch ? scratch->errorText() : error);
         return false;
     }
 
-    const int count = int(rows.size());
+    const int count = int(listedRows.size());
     if (count == 0) {
         showCount(panel, QString::fromUtf8(member.emptyText));
         state.ExpiredCount = 0;

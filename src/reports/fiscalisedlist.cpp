@@ -138,17 +138,12 @@ void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
         shown_ = false;
         return;
     }
-    const bool moved = spravka.moveLast();
-    const QString address = moved ? boxText(spravka.value(kAddress)) : QString();
-    const QString tdd = moved ? boxText(spravka.value(kTdd)) : QString();
-    if (!moved || !spravka.readsOk()) {
+    if (!spravka.moveLast()) {
+        messages.inform(spravka.errorText());
         shown_ = false;
-        state_.messages().inform(spravka.errorText());
         return;
     }
-    boxes_.Adres_Obekt2->setText(address);
-    boxes_.Dan_sl2->setText(tdd);
-    shown_ = true;
+    shown_ = showRow(spravka);
 }
 
 void FiscalisedList::DropCurrentFromList()
@@ -225,17 +220,24 @@ bool FiscalisedList::findEntry(Recordset& spravka, int number)
 
 void FiscalisedList::showCurrent(Recordset& spravka)
 {
-    shown_ = findEntry(spravka, state_.FiscalisedNumbers[state_.FiscalisedPosition - 1]);
-    const QString address = shown_ ? boxText(spravka.value(kAddress)) : kBlank;
-    const QString tdd = shown_ ? boxText(spravka.value(kTdd)) : kBlank;
+    shown_ = findEntry(spravka, state_.FiscalisedNumbers[state_.FiscalisedPosition - 1]) && showRow(spravka);
+    if (!shown_) {
+        boxes_.Adres_Obekt2->setText(kBlank);
+        boxes_.Dan_sl2->setText(kBlank);
+    }
+}
+
+bool FiscalisedList::showRow(Recordset& spravka)
+{
+    const QString address = boxText(spravka.value(kAddress));
+    const QString tdd = boxText(spravka.value(kTdd));
     if (!spravka.readsOk()) {
-        // The boxes may hold another entry now: Update refuses them.
-        shown_ = false;
         state_.messages().inform(spravka.errorText());
-        return;
+        return false;
     }
     boxes_.Adres_Obekt2->setText(address);
     boxes_.Dan_sl2->setText(tdd);
+    return true;
 }
 
 void FiscalisedList::showCount()

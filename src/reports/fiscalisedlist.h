@@ -55,6 +55,9 @@ public:
 
 private:
     void showCurrent(Recordset& spravka);
+    // Shows the current row's address and directorate; false after the
+    // message when they cannot be read.
+    bool showRow(Recordset& spravka);
     void showCount();
     bool findEntry(Recordset& spravka, int number);
 

@@ -281,8 +281,15 @@ TEST(Expir, ClientListIsOfTheTaxNumberAsShownAndLeavesTheBrowser)
     QWidget* clients = p.state().windows().find("spr_firm");
     ASSERT_NE(clients, nullptr);
     EXPECT_EQ(clients->windowTitle(), "Договори общо : 1");
+
+    // The contract picked there becomes the main window's; the browser keeps its own.
+    click(clients, "dog_n(1)");
+    settle();
+    EXPECT_EQ(text(p.state().windows().find("Servise"), "Ime_Firma"), "Друга");
     EXPECT_EQ(text(b, "Dan_Number"), " 555 ");
     EXPECT_EQ(firm(b), "Фирма 2");
+    click(b, "Prev");
+    EXPECT_EQ(firm(b), "Фирма 1");
 }
 
 TEST(Expir, ReportRecordWindowsReadTheBrowsersContract)

@@ -113,6 +113,7 @@ std::shared_ptr<Connection> Connection::openNew(const QString& path, const QStri
     std::shared_ptr<Connection> c(new Connection);
     c->name_ = QStringLiteral("fz_db_%1").arg(++counter);
     c->fileName_ = fileName;
+    c->path_ = info.absoluteFilePath();
     c->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->name_);
     // mode=rw opens an existing file only; SQLite would otherwise create it.
     // A file another program holds is waited on briefly, then reported.

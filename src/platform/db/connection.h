@@ -35,6 +35,8 @@ public:
     QSqlDatabase& db() { return db_; }
     sqlite3* handle() const { return handle_; }
     const QString& fileName() const { return fileName_; }
+    // The file's absolute path.
+    const QString& path() const { return path_; }
 
     // The table by name in any letter case; nullptr when the file has none.
     std::shared_ptr<const TableInfo> describe(const QString& table);
@@ -80,6 +82,7 @@ private:
 
     QString name_;
     QString fileName_;
+    QString path_;
     QSqlDatabase db_;
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* versions_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include <algorithm>
 #include <limits>
@@ -962,12 +963,14 @@ struct Statement {
 
 } // namespace
 
-bool Recordset::readRows(const QStringList& fields, Rows& rows) const
+bool Recordset::readRows(const QStringList& fields, Rows& rows, QVector<Bookmark>* marks) const
 {
     rows.clear();
+    if (marks)
+        marks->clear();
     if (d->takePending())
         return false;
-    QStringList columns;
+    QStringList columns{QStringLiteral("rowid")};
     for (const QString& name : fields) {
         const int c = d->info->find(name);
         if (c < 0)
@@ -984,16 +987,20 @@ bool Recordset::readRows(const QStringList& fields, Rows& rows) const
         return d->fail(readError());
     for (int i = 0; i < binds.size(); ++i)
         bindStored(q.st, i + 1, binds[i]);
-    const int n = int(columns.size());
+    const int n = int(fields.size());
     int rc;
     while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+        if (marks)
+            marks->append(sqlite3_column_int64(q.st, 0));
         QVector<QVariant> row(n);
         for (int c = 0; c < n; ++c)
-            row[c] = columnValue(q.st, c);
+            row[c] = columnValue(q.st, c + 1);
         rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {
         rows.clear();
+        if (marks)
+            marks->clear();
         return d->fail(readError());
     }
     return true;
@@ -1028,6 +1035,8 @@ bool Recordset::replaceAll(const QStringList& fields, const Rows& rows)
         if (!remove.prepare(db, QStringLiteral("DELETE FROM ") + d->info->quoted) ||
             sqlite3_step(remove.st) != SQLITE_DONE)
             return failWith(true);
+        // A whole-table delete reaches no hook.
+        d->conn->noteUnhookedRemovals();
         if (!insert.prepare(db, QStringLiteral("INSERT INTO ") + d->info->quoted + QStringLiteral(" (") +
                                     columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
                                     marks.join(QLatin1Char(',')) + QLatin1Char(')')))
@@ -1043,6 +1052,90 @@ bool Recordset::replaceAll(const QStringList& fields, const Rows& rows)
     }
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         return failWith(true);
+    for (const qint64 r : added)
+        d->addOwn(r);
+    // Stored: a first row that cannot be read now is the next call's failure.
+    if (!moveFirst())
+        d->pendingRead = d->error;
+    return true;
+}
+
+bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks, const QStringList& fields)
+{
+    if (d->takePending())
+        return false;
+    d->dropBuffer();
+    QStringList targetColumns, sourceColumns;
+    for (const QString& name : fields) {
+        const int c = d->info->find(name);
+        if (c < 0)
+            return d->fail(d->unknownFieldText(name));
+        const int s = source.d->info->find(name);
+        if (s < 0)
+            return d->fail(source.d->unknownFieldText(name));
+        targetColumns << d->info->columns[c].quoted;
+        sourceColumns << source.d->info->columns[s].quoted;
+    }
+    sqlite3* db = d->conn->handle();
+
+    // The rows are copied inside SQLite, in their stored form, from the
+    // source file attached read-only (it is never created by the attach).
+    const bool sameFile = source.d->conn == d->conn;
+    const char* attached = "fz_source";
+    if (!sameFile) {
+        Statement attach;
+        const QString uri = QUrl::fromLocalFile(source.d->conn->path()).toString(QUrl::FullyEncoded) +
+                            QStringLiteral("?mode=ro");
+        if (!attach.prepare(db, QStringLiteral("ATTACH DATABASE ? AS ") + QString::fromLatin1(attached)))
+            return d->fail(d->writeErrorText(sqlite3_extended_errcode(db), false));
+        bindStored(attach.st, 1, uri);
+        if (sqlite3_step(attach.st) != SQLITE_DONE)
+            return d->fail(source.d->writeErrorText(sqlite3_extended_errcode(db), false));
+    }
+    auto detach = [&] {
+        if (!sameFile)
+            sqlite3_exec(db, "DETACH DATABASE fz_source", nullptr, nullptr, nullptr);
+    };
+    auto failWith = [&](bool begun, const QString& text) {
+        if (begun)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        detach();
+        return d->fail(text);
+    };
+    auto sqliteFailure = [&] { return d->writeErrorText(sqlite3_extended_errcode(db), false); };
+
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failWith(false, sqliteFailure());
+    std::vector<qint64> added;
+    added.reserve(std::size_t(marks.size()));
+    {
+        Statement remove, copy;
+        if (!remove.prepare(db, QStringLiteral("DELETE FROM main.") + d->info->quoted) ||
+            sqlite3_step(remove.st) != SQLITE_DONE)
+            return failWith(true, sqliteFailure());
+        // A whole-table delete reaches no hook.
+        d->conn->noteUnhookedRemovals();
+        const QString from = (sameFile ? QStringLiteral("main") : QString::fromLatin1(attached)) +
+                             QLatin1Char('.') + source.d->info->quoted;
+        if (!copy.prepare(db, QStringLiteral("INSERT INTO main.") + d->info->quoted + QStringLiteral(" (") +
+                                  targetColumns.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") +
+                                  sourceColumns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + from +
+                                  QStringLiteral(" WHERE rowid = ?")))
+            return failWith(true, sqliteFailure());
+        for (const Bookmark mark : marks) {
+            sqlite3_bind_int64(copy.st, 1, mark);
+            if (sqlite3_step(copy.st) != SQLITE_DONE)
+                return failWith(true, sqliteFailure());
+            // A source row that is gone would leave the copy short.
+            if (sqlite3_changes(db) != 1)
+                return failWith(true, source.d->goneText());
+            added.push_back(sqlite3_last_insert_rowid(db));
+            sqlite3_reset(copy.st);
+        }
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failWith(true, sqliteFailure());
+    detach();
     for (const qint64 r : added)
         d->addOwn(r);
     // Stored: a first row that cannot be read now is the next call's failure.

@@ -138,13 +138,18 @@ public:
     // Whole-table work for scratch copies (a list rebuilt from empty).
     using Rows = QVector<QVector<QVariant>>;
     // The values of `fields` in every row of the set, in table order, read in
-    // one pass. False with errorText() naming the file when the read fails.
-    [[nodiscard]] bool readRows(const QStringList& fields, Rows& rows) const;
+    // one pass, with each row's bookmark in `marks` when given. False with
+    // errorText() naming the file when the read fails.
+    [[nodiscard]] bool readRows(const QStringList& fields, Rows& rows, QVector<Bookmark>* marks = nullptr) const;
     // Deletes every row of the table and adds `rows` (values of `fields` in
     // that order), in one transaction: on failure the table is as it was and
     // errorText() names the file. The set then holds exactly the new rows,
     // the first one current.
     [[nodiscard]] bool replaceAll(const QStringList& fields, const Rows& rows);
+    // The same with a copy of `fields` of each of the `source` set's rows
+    // `marks`, in that order (the fields bear the same names in both tables),
+    // copied inside the engine.
+    [[nodiscard]] bool replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks, const QStringList& fields);
 
 private:
     friend class Database;

@@ -259,7 +259,8 @@ bool SystemPrinter::printIntoJob(const PageModel& page, QString* error)
         }
     } else {
         Job& job = *job_;
-        if (job.device->pageLayout().fullRect(QPageLayout::Point) != pageLayoutOf(page).fullRect(QPageLayout::Point))
+        if (job.device->pageLayout().fullRect(QPageLayout::Point) !=
+            pageLayoutOf(page).fullRect(QPageLayout::Point))
             job.device->setPageLayout(pageLayoutOf(page));
         if (!job.device->newPage())
             return abandon(job.printer ? printerFailText(job.printerName) : pdfFailText(job.pdfPath));

@@ -33,7 +33,7 @@ TEST_F(ReplaceAll, NewRowsTakeThePlaceOfAllInTheirOrderAndJoinTheSet)
     Database db = open("sets.db");
     sql(db, "INSERT INTO Spravka (Number, Data_Fisk) VALUES (7, '01.01.2020'), (8, '02.01.2020')");
     auto set = table(db, "Spravka");
-    EXPECT_TRUE(set->moveLast());
+    ASSERT_TRUE(set->moveLast());
 
     ASSERT_TRUE(set->replaceAll(kFields, {row(30, "05.03.2004", "Датекс"), row(4, "5.3.2004", QVariant()),
                                           row(12, "01.01.2004", QString())}))
@@ -42,10 +42,10 @@ TEST_F(ReplaceAll, NewRowsTakeThePlaceOfAllInTheirOrderAndJoinTheSet)
     EXPECT_EQ(stored(), (QStringList{"30 05.03.2004 Датекс", "4 5.3.2004 <null>", "12 01.01.2004 "}));
     // The set holds the new rows only, the first one current.
     EXPECT_EQ(forward(*set), (std::vector<qint64>{30, 4, 12}));
-    EXPECT_TRUE(set->moveLast());
+    ASSERT_TRUE(set->moveLast());
     EXPECT_EQ(backward(*set), (std::vector<qint64>{12, 4, 30}));
     EXPECT_EQ(set->recordCount().value(), 3);
-    EXPECT_TRUE(set->findFirst(field("Number").equals(4)));
+    ASSERT_TRUE(set->findFirst(field("Number").equals(4)));
     ASSERT_FALSE(set->noMatch());
     EXPECT_TRUE(set->value("Model").isNull());
 
@@ -72,7 +72,7 @@ TEST_F(ReplaceAll, AFailureLeavesTheTableAsItWas)
     EXPECT_FALSE(set->replaceAll(kFields, {row(1, "a", "b"), row(99, "c", "d")}));
     EXPECT_TRUE(set->errorText().contains("sets.db")) << set->errorText().toStdString();
     EXPECT_EQ(stored(), before);
-    EXPECT_TRUE(set->moveFirst());
+    ASSERT_TRUE(set->moveFirst());
     EXPECT_EQ(set->value("Number").toInt(), 7);
 }
 

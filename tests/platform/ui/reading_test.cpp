@@ -152,4 +152,41 @@ TEST(FormatAmount, ReadsBackAsTheSameAmount)
     }
 }
 
+TEST(ReadAmountUnits, RoundsTheTypedDigitsHalfAwayFromZero)
+{
+    struct Case {
+        const char* text;
+        int decimals;
+        qint64 units;
+        int sign;
+    };
+    const Case cases[] = {
+        {"2,4999999999999999", 0, 2, 1}, {"2.5", 0, 3, 1},   {"0,125", 2, 13, 1}, {"2.675", 2, 268, 1},
+        {"-2,5", 0, -3, -1},            {" 7 ", 0, 7, 1},   {"5.", 2, 500, 1},   {",5", 0, 1, 1},
+        {"0,004", 2, 0, 1},             {"0,00", 2, 0, 0},  {"+12", 2, 1200, 1},
+    };
+    for (const Case& c : cases) {
+        qint64 units = -99;
+        int sign = -99;
+        ASSERT_TRUE(reading::readAmountUnits(QString::fromUtf8(c.text), c.decimals, 1000000, &units, &sign))
+            << c.text;
+        EXPECT_EQ(units, c.units) << c.text;
+        EXPECT_EQ(sign, c.sign) << c.text;
+    }
+}
+
+TEST(ReadAmountUnits, RefusesWhatIsNoAmountOrExceedsTheLimit)
+{
+    for (const char* text : {"", " ", "abc", "1,2,3", "1e5", "1 000", "12a", "100000,5", "100001"}) {
+        qint64 units = -99;
+        EXPECT_FALSE(reading::readAmountUnits(QString::fromUtf8(text), 0, 100000, &units)) << text;
+        EXPECT_EQ(units, -99) << text;
+    }
+    qint64 units = 0;
+    EXPECT_TRUE(reading::readAmountUnits(QStringLiteral("99999,4"), 0, 100000, &units));
+    EXPECT_EQ(units, 99999);
+    EXPECT_TRUE(reading::readAmountUnits(QStringLiteral("99999,5"), 0, 100000, &units));
+    EXPECT_EQ(units, 100000);
+}
+
 } // namespace

@@ -1,0 +1,78 @@
+// Whole-table reads and the rebuild of a scratch table from rows of another file.
+#include "dbfixture.h"
+
+#include <QFile>
+
+namespace
+{
+
+const QStringList kCopied = {QStringLiteral("Number"), QStringLiteral("Ime_Firma"), QStringLiteral("yn2")};
+
+} // namespace
+
+class ScratchCopy : public DbFixture
+{
+};
+
+TEST_F(ScratchCopy, ReadsRowsWithBookmarksThenCopiesTheChosenOnesInTheirOrder)
+{
+    Database kasi = open();
+    for (const char* firm : {"А", "Б", "В", "Г"})
+        addContract(kasi, QString::fromUtf8(firm));
+    sql(kasi, "UPDATE Kasi_all SET Ime_Firma = NULL, yn2 = 1 WHERE Number = 4");
+    auto contracts = table(kasi);
+
+    Recordset::Rows rows;
+    QVector<Recordset::Bookmark> marks;
+    ASSERT_TRUE(contracts->readRows(kCopied, rows, &marks));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[3], (QVector<QVariant>{4, QVariant(), 1}));
+    ASSERT_EQ(marks.size(), 4);
+
+    Database sets = open("sets.db");
+    sql(sets, "INSERT INTO Expired (Number) VALUES (99), (98), (97), (96), (95)");
+    auto scratch = table(sets, "Expired");
+    ASSERT_TRUE(scratch->replaceAllFrom(*contracts, {marks[3], marks[0]}, kCopied))
+        << scratch->errorText().toStdString();
+
+    // Exactly the copies, first one current, as every reader sees them.
+    EXPECT_EQ(scratch->recordCount(), 2);
+    EXPECT_EQ(forward(*scratch), (std::vector<qint64>{4, 1}));
+    EXPECT_EQ(sets.query("SELECT Number, Ime_Firma, yn2, Data FROM Expired ORDER BY rowid"),
+              (QVector<QVector<QVariant>>{{4, QVariant(), 1, QVariant()}, {1, "А", 0, QVariant()}}));
+
+    // An empty choice leaves the table empty.
+    ASSERT_TRUE(scratch->replaceAllFrom(*contracts, {}, kCopied));
+    EXPECT_TRUE(scratch->eof());
+    EXPECT_EQ(scratch->recordCount(), 0);
+}
+
+TEST_F(ScratchCopy, AFailedCopyLeavesTheTableAsItWasAndNamesTheFile)
+{
+    Database kasi = open();
+    for (const char* firm : {"А", "Б", "В"})
+        addContract(kasi, QString::fromUtf8(firm));
+    auto contracts = table(kasi);
+    Recordset::Rows rows;
+    QVector<Recordset::Bookmark> marks;
+    ASSERT_TRUE(contracts->readRows(kCopied, rows, &marks));
+
+    Database sets = open("sets.db");
+    sql(sets, "INSERT INTO Expired (Number, Ime_Firma) VALUES (7, 'стар')");
+    auto scratch = table(sets, "Expired");
+
+    // A row that has gone since it was read.
+    sql(kasi, "DELETE FROM Kasi_all WHERE Number = 3");
+    EXPECT_FALSE(scratch->replaceAllFrom(*contracts, marks, kCopied));
+    EXPECT_TRUE(scratch->errorText().contains("base_kasi.db"));
+    EXPECT_EQ(sets.query("SELECT Number, Ime_Firma FROM Expired"), (QVector<QVector<QVariant>>{{7, "стар"}}));
+
+    // The source file has gone: nothing is made in its place.
+    const QString path = folder() + "/base_kasi.db";
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_FALSE(scratch->replaceAllFrom(*contracts, {marks[0]}, kCopied));
+    EXPECT_TRUE(scratch->errorText().contains("base_kasi.db"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(sets.query("SELECT Number FROM Expired"), (QVector<QVector<QVariant>>{{7}}));
+    EXPECT_EQ(scratch->recordCount(), 1);
+}
