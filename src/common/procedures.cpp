@@ -7,6 +7,7 @@
 #include "platform/ui/reading.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -75,11 +76,12 @@ QString pad(int width, const QString& text, QChar fill, bool onLeft)
 {
     if (width <= 0)
         return QString();
-    const QString t = text.trimmed();
-    if (t.size() >= width)
-        return t.left(width);
-    const QString filler(width - t.size(), fill);
-    return onLeft ? filler + t : t + filler;
+    int count = 0;
+    const QStringView kept = PadCut(text, width, count);
+    if (count >= width)
+        return kept.toString();
+    const QString filler(width - count, fill);
+    return onLeft ? filler + kept.toString() : kept.toString() + filler;
 }
 
 } // namespace
@@ -254,12 +256,25 @@ int SplitAtComma(QString& address, QString& town)
 
 QString TrimBlanks(const QString& text)
 {
+    int characters = 0;
+    return PadCut(text, std::numeric_limits<int>::max(), characters).toString();
+}
+
+QStringView PadCut(QStringView text, int width, int& characters)
+{
     qsizetype begin = 0, end = text.size();
     while (begin < end && text.at(begin) == QLatin1Char(' '))
         ++begin;
     while (end > begin && text.at(end - 1) == QLatin1Char(' '))
         --end;
-    return text.mid(begin, end - begin);
+    // Characters, not UTF-16 units.
+    qsizetype at = begin;
+    characters = 0;
+    while (at < end && characters < width) {
+        at += text.at(at).isHighSurrogate() && at + 1 < end && text.at(at + 1).isLowSurrogate() ? 2 : 1;
+        ++characters;
+    }
+    return text.sliced(begin, at - begin);
 }
 
 QString PadRight(int width, const QString& text)
@@ -274,15 +289,36 @@ QString PadLeftZero(int width, const QString& text)
 
 QByteArray ToMikText(const QString& line)
 {
-    QByteArray bytes = cp1251::encode(line);
-    for (char& c : bytes) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code == 0xB9) // "№"
-            c = 'N';
-        else if (code >= 0xC0)
-            c = static_cast<char>(code - 0x40);
-    }
+    QByteArray bytes;
+    bytes.reserve(line.size());
+    AppendMikText(bytes, line);
     return bytes;
+}
+
+void AppendMikText(QByteArray& out, QStringView line)
+{
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line.at(i);
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out.append(u < 0x20 || u == 0x7F ? ' ' : char(u));
+            continue;
+        }
+        // A character outside the basic plane is one character: one "?".
+        if (c.isHighSurrogate() && i + 1 < n && line.at(i + 1).isLowSurrogate()) {
+            out.append('?');
+            ++i;
+            continue;
+        }
+        const int code = cp1251::codeOf(c);
+        if (code < 0)
+            out.append('?');
+        else if (code == 0xB9) // "№"
+            out.append('N');
+        else
+            out.append(char(code >= 0xC0 ? code - 0x40 : code));
+    }
 }
 
 bool TddAddressOf(const QString& folder, const QString& name, QString& output, QString* error)

@@ -23,11 +23,22 @@ void AmountInWords(Messages& messages, const QString& amount, QString& output);
 int SplitAtComma(QString& address, QString& town);
 // `text` without the blanks at either end; other white space stays.
 QString TrimBlanks(const QString& text);
+// The text without its blanks at either end, filled to `width` characters
+// with blanks on the right (PadRight) or "0" on the left (PadLeftZero), or
+// cut to its first `width` characters. A character outside the basic plane
+// counts as one, as it is written as one "?".
 QString PadRight(int width, const QString& text);
 QString PadLeftZero(int width, const QString& text);
+// What of the text the two keep before they fill it: without its blanks at
+// either end, at most `width` characters; `characters` is their number.
+QStringView PadCut(QStringView text, int width, int& characters);
 // A report-file line in the MIK code page: "№" becomes "N", Windows-1251
-// codes 0xC0..0xFF are lowered by 0x40, everything else stays.
+// codes 0xC0..0xFF are lowered by 0x40, a character without a code becomes
+// "?" and a control character (CR, LF, TAB, ...) a blank, which would
+// otherwise break the fixed layout; everything else stays.
 QByteArray ToMikText(const QString& line);
+// The same, appended to `out`.
+void AppendMikText(QByteArray& out, QStringView line);
 // The address of a tax directorate by its name from dann.db; " " when the
 // name is blank or not found. False with `error` set when the file or table
 // cannot be opened (output " ").

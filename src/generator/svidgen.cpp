@@ -13,8 +13,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QHash>
-#include <QSet>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,11 +216,6 @@ void svidGen::SaveCurrentReport()
     ShowCurrentReport();
 }
 
-Criteria svidGen::everyRecord()
-{
-    return !field(QStringLiteral("tdd_id")).isNull();
-}
-
 bool svidGen::SortReportList()
 {
     if (!records_)
@@ -231,54 +224,11 @@ bool svidGen::SortReportList()
         orderByLogDate(*records_, state_.ReportRecordIds.first(selectionCount()));
     if (sorted.failed())
         return false;
-    const ReadResult<QVector<QVariant>> keys = records_->values(everyRecord(), QStringLiteral("tdd_id"));
-    if (keys.failed())
-        return false;
-    // Keys whose records were deleted meanwhile (in the entry window) leave
-    // the selection, so the file's count is the number of records written.
-    QSet<int> present;
-    for (const QVariant& key : keys.value())
-        present.insert(key.toInt());
-    QVector<int> ordered = sorted.value();
-    ordered.removeIf([&present](int key) { return !present.contains(key); });
-    state_.ReportRecordIds = ordered;
-    state_.ReportRecordCount = int(ordered.size());
+    // Keys whose records were deleted meanwhile (in the entry window) have
+    // left, so the file's count is the number of records written.
+    state_.ReportRecordIds = sorted.value();
+    state_.ReportRecordCount = int(sorted.value().size());
     return true;
-}
-
-ReadResult<QVector<QStringList>> svidGen::selectedLines() const
-{
-    using Result = ReadResult<QVector<QStringList>>;
-    // A field at a time over the table rather than a find per record: a
-    // large selection is read in a moment.
-    const ReadResult<QVector<QVariant>> keyRead = records_->values(everyRecord(), QStringLiteral("tdd_id"));
-    if (keyRead.failed())
-        return Result::failure();
-    const QVector<QVariant>& keys = keyRead.value();
-    QHash<int, qsizetype> rowOf;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        rowOf.insert(keys[i].toInt(), i);
-    QVector<QVector<QVariant>> columns;
-    for (int line = 1; line <= kReportLineCount; ++line) {
-        ReadResult<QVector<QVariant>> column = records_->values(everyRecord(), reportLineFieldName(line));
-        if (column.failed())
-            return Result::failure();
-        columns.append(std::move(column).value());
-    }
-
-    QVector<QStringList> lines;
-    const int n = selectionCount();
-    lines.reserve(n);
-    for (int p = 1; p <= n; ++p) {
-        const auto row = rowOf.constFind(state_.ReportRecordIds.at(p - 1));
-        if (row == rowOf.constEnd())
-            continue;
-        QStringList record;
-        for (const QVector<QVariant>& column : columns)
-            record.append(column.value(*row).toString());
-        lines.append(record);
-    }
-    return lines;
 }
 
 void svidGen::First_Click()
@@ -354,18 +304,12 @@ void svidGen::file_gen_Click()
         return;
     const int shownKey = state_.ReportRecordIds.value(ReportListPosition - 1, -1);
     // Nothing is written after a failed read: the earlier file stays.
-    const QVector<int> before = state_.ReportRecordIds;
-    const int countBefore = state_.ReportRecordCount;
-    const ReadResult<QVector<QStringList>> lines =
-        SortReportList() ? selectedLines() : ReadResult<QVector<QStringList>>::failure();
-    if (lines.failed()) {
-        state_.ReportRecordIds = before;
-        state_.ReportRecordCount = countBefore;
+    if (!SortReportList()) {
         showFailure(state_.messages(), *records_);
         return;
     }
-    writeTddFileAndTell(state_,
-                        tddFileLines(state_.firm, state_.ReportPeriodFrom, state_.ReportPeriodTo, lines.value()));
+    WriteTddRecords(state_, state_.ReportPeriodFrom, state_.ReportPeriodTo, *records_, TddRecordStore::Lines,
+                    state_.ReportRecordIds.first(selectionCount()));
 
     // The record shown keeps being the one a save or a delete acts on: the
     // position follows it to its place in the sorted selection; the boxes

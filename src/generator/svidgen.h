@@ -74,12 +74,6 @@ private:
     // record that followed (or the new last one); closes the window when
     // none is left.
     void dropShownRecord();
-    // Every record of the table.
-    static Criteria everyRecord();
-    // The stored lines of the selected records in selection order; keys
-    // whose records are gone are passed over; a failure when the table
-    // cannot be read.
-    ReadResult<QVector<QStringList>> selectedLines() const;
 
     TedoraState& state_;
     Database db_;

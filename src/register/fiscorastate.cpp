@@ -2,6 +2,8 @@
 
 #include "platform/print/printer.h"
 #include "platform/print/templateregistry.h"
+#include "platform/ui/windowregistry.h"
+#include "platform/ui/windowsetup.h"
 
 FiscoraState::FiscoraState(QString folder, Messages& messages, Clock& clock, Printer& printer)
     : ProgramState(std::move(folder), messages, clock),
@@ -10,3 +12,13 @@ FiscoraState::FiscoraState(QString folder, Messages& messages, Clock& clock, Pri
 }
 
 FiscoraState::~FiscoraState() = default;
+
+QWidget* FiscoraState::mainWindow() const
+{
+    return windows().find(QStringLiteral("Servise"));
+}
+
+QString FiscoraState::mainWindowText(const QString& name) const
+{
+    return controlText(mainWindow(), name);
+}

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Printer;
+class QWidget;
 class TemplateRegistry;
 
 // Fiscora's program-wide values, created in main() (or by a test) and handed
@@ -21,6 +22,13 @@ public:
     ~FiscoraState() override;
 
     TemplateRegistry& templates() const { return *templates_; }
+
+    // The main window when it is open; other windows read the contract from
+    // its controls as they stand, saved or not.
+    QWidget* mainWindow() const;
+    // The text the main window's control `name` shows; empty when the main
+    // window or the control is not there.
+    QString mainWindowText(const QString& name) const;
 
     // The main window's open contract file and table (base_kasi.db, Kasi_all).
     Database MainDatabase;

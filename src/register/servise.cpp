@@ -68,30 +68,33 @@ void Servise::buildControls()
     }
     fieldLabel(QStringLiteral("Попълване на :"), twipsRect(120, y, 1200, 420))->setWordWrap(true);
     y += 440;
-    const Btn fillButtons[] = {
-        {"ServRun", "service", "Попълване на протокол за сервиз"},
-        {"ProgrRun", "reprogram", "Попълване на протокол за препрограмиране"},
-        {"protfp", "memory", "Попълване на протокол за смяна на ФП"},
-        {"Factura", "invoice", "Издаване на Фактура"},
-        {"TDD", "report", "Попълване на справка за ТДД  и отпечатване на Свидетелство"},
-        {"dosie_l", "book", "Преглед на електронното Досие"},
-        {"Spravki", "chart", "Справки за Договори, Фактури. Печат бланки."},
-        {"Spr_TDD", "file", "Подготовка и генериране на файл със справка за ТДД"},
-        {"Nastr", "lists", "Редактиране на списъци"},
-        {"For_us", "about", "За програмата"},
+    // The window each button opens (none: the button has its own handler).
+    struct Opener {
+        Btn button;
+        const char* opens;
     };
-    const char* opens[] = {"Serv",       "Progr",  "protFpMake", "factdds_make", "svidMake",
-                           "Dosie_look", "maint2", "maint",      "maint3",       nullptr};
-    for (int i = 0; i < 10; ++i) {
-        const Btn& b = fillButtons[i];
+    const Opener fillButtons[] = {
+        {{"ServRun", "service", "Попълване на протокол за сервиз"}, "Serv"},
+        {{"ProgrRun", "reprogram", "Попълване на протокол за препрограмиране"}, "Progr"},
+        {{"protfp", "memory", "Попълване на протокол за смяна на ФП"}, "protFpMake"},
+        {{"Factura", "invoice", "Издаване на Фактура"}, "factdds_make"},
+        {{"TDD", "report", "Попълване на справка за ТДД  и отпечатване на Свидетелство"}, "svidMake"},
+        {{"dosie_l", "book", "Преглед на електронното Досие"}, "Dosie_look"},
+        {{"Spravki", "chart", "Справки за Договори, Фактури. Печат бланки."}, "maint2"},
+        {{"Spr_TDD", "file", "Подготовка и генериране на файл със справка за ТДД"}, "maint"},
+        {{"Nastr", "lists", "Редактиране на списъци"}, "maint3"},
+        {{"For_us", "about", "За програмата"}, nullptr},
+    };
+    for (const Opener& o : fillButtons) {
+        const Btn& b = o.button;
         QPushButton* p = pictureButton(QString::fromUtf8(b.name), QString::fromUtf8(b.icon),
-                                QString::fromUtf8(b.tip), twipsRect(bx, y, bw, bh));
-        if (opens[i]) {
-            const QString target = QString::fromUtf8(opens[i]);
+                                       QString::fromUtf8(b.tip), twipsRect(bx, y, bw, bh));
+        if (o.opens) {
+            const QString target = QString::fromUtf8(o.opens);
             connect(p, &QPushButton::clicked, this, [this, target] { openWindow(target); });
         }
         y += bh + 25;
-        if (i == 4)
+        if (&o == &fillButtons[4])
             y += 60; // a gap between the fill-in buttons and the others
     }
     connect(findChild<QPushButton*>(QStringLiteral("For_us")), &QPushButton::clicked, this,

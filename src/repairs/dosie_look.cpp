@@ -35,7 +35,6 @@ namespace
 const QString kSets = QStringLiteral("sets.db");
 const QString kTable = QStringLiteral("dosie");
 const QString kDosie = QStringLiteral("Dosie");
-const QString kMain = QStringLiteral("Servise");
 const QString kArial = QStringLiteral("Arial");
 const QString kBlank = QStringLiteral(" ");
 
@@ -68,17 +67,11 @@ const char* const kLabelNames[] = {"Label1", "Label2", "Label4", "Label6"};
 // The current row is drawn in red (BGR 0x0701FE).
 const QColor kCurrentRowText(0xFE, 0x01, 0x07);
 
-// The text a control of the main window shows; empty when there is none.
-QString mainWindowText(const FiscoraState& state, const QString& name)
-{
-    return controlText(state.windows().find(kMain), name);
-}
-
 // Stored values are padded with blanks only; the contract number is trimmed
 // of blanks as the main window's counter does.
 QString mainContractNumber(const FiscoraState& state)
 {
-    return TrimBlanks(mainWindowText(state, QStringLiteral("Number")));
+    return TrimBlanks(state.mainWindowText(QStringLiteral("Number")));
 }
 
 // Rows that can belong to the contract: those containing its number that
@@ -625,9 +618,9 @@ void Dosie_look::showOrPrint(bool print)
         TemplateRegistry& templates = state_.templates();
         auto fillHead = [this](PageModel& page) {
             for (const char* name : {"Number_EKA", "Number_FP", "Ime_Firma", "Ime_Obekt", "Data_Fisk"})
-                page.setField(QLatin1String(name), mainWindowText(state_, QLatin1String(name)));
-            page.setField(QStringLiteral("Model"), mainWindowText(state_, QStringLiteral("model")));
-            page.setField(QStringLiteral("Dan_sl"), mainWindowText(state_, QStringLiteral("Dan_sl")));
+                page.setField(QLatin1String(name), state_.mainWindowText(QLatin1String(name)));
+            page.setField(QStringLiteral("Model"), state_.mainWindowText(QStringLiteral("model")));
+            page.setField(QStringLiteral("Dan_sl"), state_.mainWindowText(QStringLiteral("Dan_sl")));
         };
         auto finishPage = [&] {
             if (!print) {

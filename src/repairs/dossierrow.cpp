@@ -64,7 +64,7 @@ ReadResult<bool> WriteDossierRow(FiscoraState& state, QWidget* window, const Rec
     const ReadResult<QString> number = protocolNumberText(protocol);
     if (number.failed() || !protocol.readsOk())
         return ReadResult<bool>::failure();
-    QWidget* main = state.windows().find(QStringLiteral("Servise"));
+    QWidget* main = state.mainWindow();
 
     dosie.setValue(QStringLiteral("datain"), orBlank(storedDate));
     dosie.setValue(QStringLiteral("hourin"), orBlank(storedTime.left(5)));

@@ -169,11 +169,6 @@ bool Progr::Form_Load()
     return true;
 }
 
-QString Progr::mainText(const QString& name) const
-{
-    return controlText(state_.windows().find(QStringLiteral("Servise")), name);
-}
-
 void Progr::Promeni_Change()
 {
     remont1->setPlainText(Promeni->toPlainText().trimmed());
@@ -194,11 +189,11 @@ void Progr::Prints_Click()
     FormatDocDate(state_.messages(), state_.clock().shortDate(), date);
 
     const QString sources[][2] = {
-        {QStringLiteral("Model"), mainText(QStringLiteral("model"))},
-        {QStringLiteral("Number_KA"), mainText(QStringLiteral("Number_EKA"))},
-        {QStringLiteral("Number_FP"), mainText(QStringLiteral("Number_FP"))},
-        {QStringLiteral("Ime_Firma"), mainText(QStringLiteral("Ime_Firma"))},
-        {QStringLiteral("Dan_Number"), mainText(QStringLiteral("Dan_Number"))},
+        {QStringLiteral("Model"), state_.mainWindowText(QStringLiteral("model"))},
+        {QStringLiteral("Number_KA"), state_.mainWindowText(QStringLiteral("Number_EKA"))},
+        {QStringLiteral("Number_FP"), state_.mainWindowText(QStringLiteral("Number_FP"))},
+        {QStringLiteral("Ime_Firma"), state_.mainWindowText(QStringLiteral("Ime_Firma"))},
+        {QStringLiteral("Dan_Number"), state_.mainWindowText(QStringLiteral("Dan_Number"))},
         {QStringLiteral("Plomba"), Plomba->text()},
         {QStringLiteral("Promeni"), Promeni->toPlainText()},
         {QStringLiteral("Oborot"), Oborot->text()},
@@ -240,7 +235,7 @@ void Progr::Update_Click()
     // opening appended for the contract, by its key, rather than adding a
     // copy. A contract the main window has moved to gets a line of its own;
     // a line deleted meanwhile is appended again.
-    const QString contract = dossierValue(mainText(QStringLiteral("Number")));
+    const QString contract = dossierValue(state_.mainWindowText(QStringLiteral("Number")));
     const auto appended = appendedLines_.constFind(contract);
     if (appended != appendedLines_.constEnd() &&
         !dosie->findFirst(field(QStringLiteral("nmbr")).equals(*appended))) {

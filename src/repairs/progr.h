@@ -29,7 +29,6 @@ private slots:
 private:
     void buildControls();
     // The main window's control as it is shown now.
-    QString mainText(const QString& name) const;
 
     FiscoraState& state_;
     // The key (nmbr) of the dossier line this opening appended, by the

@@ -163,28 +163,23 @@ void protFpMake::buildControls()
     connect(preview, &QPushButton::clicked, this, &protFpMake::Preview_Click);
 }
 
-QString protFpMake::mainText(const QString& name) const
-{
-    return controlText(state_.windows().find(QStringLiteral("Servise")), name);
-}
-
 bool protFpMake::Form_Load()
 {
     Messages& messages = state_.messages();
     const QString separator = QStringLiteral(", ");
-    obekt->setText(mainText(QStringLiteral("Ime_Obekt")) + separator +
-                   mainText(QStringLiteral("Adres_Obekt")));
-    firma->setText(mainText(QStringLiteral("Ime_Firma")) + separator +
-                   mainText(QStringLiteral("Adres_Firma")));
+    obekt->setText(state_.mainWindowText(QStringLiteral("Ime_Obekt")) + separator +
+                   state_.mainWindowText(QStringLiteral("Adres_Obekt")));
+    firma->setText(state_.mainWindowText(QStringLiteral("Ime_Firma")) + separator +
+                   state_.mainWindowText(QStringLiteral("Adres_Firma")));
 
-    dan_nbr->setText(mainText(QStringLiteral("Dan_Number")));
-    bulst->setText(mainText(QStringLiteral("bulst")));
-    model->setText(mainText(QStringLiteral("model")));
-    nmb_eka->setText(mainText(QStringLiteral("Number_EKA")));
-    nmb_fp->setText(mainText(QStringLiteral("Number_FP")));
-    mol1->setText(mainText(QStringLiteral("mol")));
+    dan_nbr->setText(state_.mainWindowText(QStringLiteral("Dan_Number")));
+    bulst->setText(state_.mainWindowText(QStringLiteral("bulst")));
+    model->setText(state_.mainWindowText(QStringLiteral("model")));
+    nmb_eka->setText(state_.mainWindowText(QStringLiteral("Number_EKA")));
+    nmb_fp->setText(state_.mainWindowText(QStringLiteral("Number_FP")));
+    mol1->setText(state_.mainWindowText(QStringLiteral("mol")));
 
-    const QString fiscalised = mainText(QStringLiteral("Data_Fisk"));
+    const QString fiscalised = state_.mainWindowText(QStringLiteral("Data_Fisk"));
     if (!fiscalised.trimmed().isEmpty()) {
         QString date = QStringLiteral(" ");
         FormatDocDate(messages, fiscalised, date);

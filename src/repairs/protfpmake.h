@@ -34,7 +34,6 @@ private:
     // and then the template is closed.
     bool fillTemplate();
     // The main window's control as it is shown now, untrimmed.
-    QString mainText(const QString& name) const;
 
     FiscoraState& state_;
 

@@ -224,11 +224,6 @@ bool Serv::Form_Load()
     return true;
 }
 
-QString Serv::mainText(const QString& name) const
-{
-    return controlText(state_.windows().find(QStringLiteral("Servise")), name);
-}
-
 bool Serv::storeProtocol()
 {
     Messages& messages = state_.messages();
@@ -261,11 +256,11 @@ bool Serv::storeProtocol()
         if (!blank(text))
             rs_->setValue(QString::fromLatin1(field), text);
     };
-    writeText("kasa_typ", mainText(QStringLiteral("model")));
-    writeText("kasa_nbr", mainText(QStringLiteral("Number_EKA")));
-    writeText("nbr_fp", mainText(QStringLiteral("Number_FP")));
-    writeText("firma", mainText(QStringLiteral("Ime_Firma")));
-    writeText("dan_nbr", mainText(QStringLiteral("Dan_Number")));
+    writeText("kasa_typ", state_.mainWindowText(QStringLiteral("model")));
+    writeText("kasa_nbr", state_.mainWindowText(QStringLiteral("Number_EKA")));
+    writeText("nbr_fp", state_.mainWindowText(QStringLiteral("Number_FP")));
+    writeText("firma", state_.mainWindowText(QStringLiteral("Ime_Firma")));
+    writeText("dan_nbr", state_.mainWindowText(QStringLiteral("Dan_Number")));
     writeText("phone", phone->text());
     writeText("Problem", Problem->text());
     writeText("plomba", plomba->text());
@@ -296,11 +291,11 @@ void Serv::printProtocol()
         return;
     ProtServContent content;
     content.nbr = nbr->text();
-    content.kasaTyp = mainText(QStringLiteral("model"));
-    content.kasaNbr = mainText(QStringLiteral("Number_EKA"));
-    content.nbrFp = mainText(QStringLiteral("Number_FP"));
-    content.firma = mainText(QStringLiteral("Ime_Firma"));
-    content.danNbr = mainText(QStringLiteral("Dan_Number"));
+    content.kasaTyp = state_.mainWindowText(QStringLiteral("model"));
+    content.kasaNbr = state_.mainWindowText(QStringLiteral("Number_EKA"));
+    content.nbrFp = state_.mainWindowText(QStringLiteral("Number_FP"));
+    content.firma = state_.mainWindowText(QStringLiteral("Ime_Firma"));
+    content.danNbr = state_.mainWindowText(QStringLiteral("Dan_Number"));
     content.phone = phone->text();
     content.problem = Problem->text();
     content.plomba = plomba->text();
@@ -335,7 +330,7 @@ void Serv::Preview_Click()
         showFailure(state_.messages(), *rs_);
         return;
     }
-    const QString number = TrimBlanks(mainText(QStringLiteral("Number_FP")));
+    const QString number = TrimBlanks(state_.mainWindowText(QStringLiteral("Number_FP")));
     const ReadResult<bool> here = number.isEmpty() ? ReadResult<bool>(false) : rs_->hasCurrent();
     if (here.failed()) {
         showFailure(state_.messages(), *rs_);

@@ -36,7 +36,6 @@ private:
     void buildControls();
     bool storeProtocol();
     void printProtocol();
-    QString mainText(const QString& name) const;
 
     FiscoraState& state_;
     Database db_;

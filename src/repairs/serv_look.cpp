@@ -228,7 +228,7 @@ bool Serv_look::Form_Load()
 QString Serv_look::deviceNumber() const
 {
     return TrimBlanks(
-        controlText(state_.windows().find(QStringLiteral("Servise")), QStringLiteral("Number_FP")));
+        state_.mainWindowText(QStringLiteral("Number_FP")));
 }
 
 void Serv_look::ShowServiceProtocol()

@@ -1,6 +1,7 @@
 #include "reportrecords/reportform.h"
 
 #include "common/reportboxes.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
@@ -8,6 +9,7 @@
 #include "reportrecords/svidetelstvo.h"
 
 #include <QButtonGroup>
+#include <QHash>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
@@ -207,6 +209,89 @@ QPushButton* ReportForm::button(const char* name, const QString& icon, const QSt
     b->setToolTip(tip);
     b->setGeometry(twipsRect(left, top, size, size));
     return b;
+}
+
+void ReportForm::buildReasonAndEvents()
+{
+    caption(QStringLiteral("Причина за прекратяване :"), twipsRect(120, rowTop(14), 3400, kBoxHeight),
+            Qt::AlignLeft | Qt::AlignVCenter);
+    placeBox(new QLineEdit(this), QStringLiteral("s_reason"), twipsRect(120, rowTop(15), 420, kBoxHeight));
+    auto* legend = caption(QStringLiteral("1-кражба на ФУ   2-загубване на ФУ 3-унищожаване на ФУ 0-друга"),
+                           twipsRect(640, rowTop(15), 6300, kBoxHeight), Qt::AlignLeft | Qt::AlignVCenter);
+    legend->setObjectName(QStringLiteral("reasonLegend"));
+
+    buildEvents(7040, rowTop(14));
+    Option1->setChecked(true);
+}
+
+namespace
+{
+
+// The stored fields shown in the boxes; the event dates and tx1 go their own way.
+struct Shown {
+    const char* box;
+    const char* field;
+};
+
+const Shown kShown[] = {
+    {"dan_nmb", "dan_nmb"},   {"egene", "egn"},       {"bulst", "bulst"},
+    {"firma", "name_f"},      {"f_town", "town_f"},   {"f_addres", "adres_f"},
+    {"mol1", "uprav"},        {"obekt", "obekt"},     {"ob_town", "town_o"},
+    {"ob_adres", "adres_o"},  {"ob_phone", "tel_o"},  {"f_tdd", "tdd_f"},
+    {"model", "model"},       {"cru", "cru"},         {"kolonki", "benz"},
+    {"sv_nmb", "nmb_sv"},     {"sv_data", "data_sv"}, {"nmb_eka", "nmb_fu"},
+    {"nmb_fp", "nmb_fp"},     {"s_name", "name_s"},   {"s_town", "town_s"},
+    {"s_adres", "adres_s"},   {"s_phone", "tel_s"},   {"s_tehn", "tehn"},
+    {"s_reason", "prekr_p"},  {"dog_nmb", "nmb_dog"}, {"data_start", "data_start"},
+    {"data_end", "data_end"},
+};
+
+} // namespace
+
+bool ReportForm::showStoredRecord(const Recordset* record)
+{
+    for (QLineEdit* box : findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+        box->clear();
+    if (!record)
+        return true;
+    // Every field is read before any box is filled: a record that cannot be
+    // read leaves the boxes empty.
+    QStringList names{QStringLiteral("data_svid"), QStringLiteral("data_dog"), QStringLiteral("data_prekr"),
+                      QStringLiteral("tx1")};
+    for (const Shown& s : kShown)
+        names << QString::fromLatin1(s.field);
+    QHash<QString, QString> row;
+    for (const QString& name : names)
+        row.insert(name, record->value(name).toString());
+    if (!record->readsOk())
+        return false;
+    auto stored = [&row](const char* name) { return row.value(QString::fromLatin1(name)); };
+    for (const Shown& s : kShown)
+        findChild<QLineEdit*>(QString::fromLatin1(s.box))->setText(stored(s.field));
+
+    // The last event date that is filled decides the option; with none the
+    // option stays as it was.
+    const struct {
+        const char* field;
+        QRadioButton* option;
+    } events[] = {{"data_svid", Option1}, {"data_dog", Option2}, {"data_prekr", Option3}};
+    for (const auto& e : events) {
+        const QString date = stored(e.field);
+        if (!blank(date)) {
+            s_data->setText(date);
+            e.option->setChecked(true);
+        }
+    }
+    if (const QString address = stored("tx1"); !blank(address))
+        tdd_adres->setText(address);
+    showTextStarts();
+    return true;
+}
+
+void ReportForm::showTextStarts()
+{
+    for (QLineEdit* box : findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+        box->setCursorPosition(0);
 }
 
 void ReportForm::buildCertificateButtons(int top)

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class Recordset;
 
 // What the two report-record windows share: the entry window (svidMake,
 // svidExpir) and the browser (svidLook, svidLook2) show a record in the same
@@ -33,6 +34,15 @@ protected:
     void buildRows(Technician technician, bool spacedDeviceCaption = false);
     // The reported event: three options in one group, one under the other.
     void buildEvents(int left, int top);
+    // The reason digit s_reason under its caption with its legend beside it
+    // (rows 14 and 15), and the three events at the right, Option1 chosen.
+    void buildReasonAndEvents();
+    // Shows a record as stored, blanks and zeros included; with none, every
+    // box empty. False, the boxes empty, when the record cannot be read (the
+    // record set's errorText() says why).
+    [[nodiscard]] bool showStoredRecord(const Recordset* record);
+    // Stored values end in blanks: show each box from its first character.
+    void showTextStarts();
     // Preview and Prints at the left of the button row, their caption under them.
     void buildCertificateButtons(int top);
 

@@ -53,10 +53,6 @@ private:
     // The contract's last record, or close.
     void showLastOrClose();
     void closeTable();
-    // Stored values end in blanks: show each box from its first character.
-    void showTextStarts();
-    // The fields the window shows.
-    static QStringList storedFieldNames();
     // Shows the record set's failure; the save and the deletion refuse the
     // boxes until a record is shown again.
     void failed();
@@ -67,6 +63,4 @@ private:
     Database db_;
     std::unique_ptr<Recordset> records_; // its current record is the one shown
     QString unreadText_; // non-empty while the boxes may not show it
-
-    QLineEdit* s_reason = nullptr; // the reason's digit, under its caption
 };

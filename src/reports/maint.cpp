@@ -9,6 +9,7 @@
 #include "register/fiscorastate.h"
 #include "reports/blankforms.h"
 #include "reports/file/reportfile.h"
+#include "reports/svidtdd.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -176,6 +177,7 @@ void maint::Spravka_Click()
     }
     const ReadResult<QVector<int>> selected = reportRecordsInPeriod(*records, from, to);
     if (selected.failed()) {
+        sprcount1->clear();
         state_.messages().inform(records->errorText());
         return;
     }
@@ -195,7 +197,18 @@ void maint::Spravka_Click()
 
 void maint::openRecordsWindow()
 {
-    openByName(QStringLiteral("svidTdd"));
+    const QString from = spr1->text().left(10), to = spr2->text().left(10);
+    auto* records = windows().findAs<svidTdd>(QStringLiteral("svidTdd"));
+    if (records) {
+        if (!records->selectionReplaced())
+            return;
+    } else if (!(records = qobject_cast<svidTdd*>(windows().openOrRaise(QStringLiteral("svidTdd"))))) {
+        return;
+    }
+    records->setPeriod(from, to);
+    records->setWindowTitle(QStringLiteral("Брой записи за периода от %1 до %2 : %3")
+                                .arg(from, to, QString::number(state_.ReportRecordCount)));
+    windows().bringForward(records);
 }
 
 void maint::Molba1_Click()

@@ -187,11 +187,11 @@ TEST_F(ReportFileTest, FileHoldsMikBytesInLinesEndedByCrLf)
     p.sql("term.db", "INSERT INTO tdd_spr (tdd_id) VALUES (2)");
     auto records = reports();
     ASSERT_TRUE(records);
-    const QStringList lines = tddFileLines(p.state().firm, "01.03.2004", "31.03.2004",
-                                           {linesOf(*records, 1), linesOf(*records, 2)});
-
+    const ReadResult<QByteArray> bytes =
+        tddFileBytes(p.state().firm, "01.03.2004", "31.03.2004", *records, TddRecordStore::Fields, {1, 2});
+    ASSERT_FALSE(bytes.failed()) << records->errorText().toStdString();
     QString error;
-    ASSERT_TRUE(WriteTddFile(p.folder(), lines, &error)) << error.toStdString();
+    ASSERT_TRUE(writeTddBytes(p.folder(), bytes.value(), &error)) << error.toStdString();
     const QList<QByteArray> written = fileLines(readFile(tddFilePath(p.folder())));
     ASSERT_EQ(written.size(), 2 + 2 * 11);
     EXPECT_EQ(written[0].size(), 220);
@@ -231,7 +231,7 @@ TEST_F(ReportFileTest, FailedWriteKeepsTheEarlierFileAndLeavesNothingBehind)
     const QByteArray earlier("earlier report\r\n");
     writeRaw(path, earlier);
     const QStringList before = QDir(p.folder()).entryList(QDir::Files | QDir::Hidden);
-    const QStringList lines = tddFileLines(p.state().firm, "01.03.2004", "31.03.2004", {});
+    const QStringList lines{TddFileHeader(p.state().firm, "01.03.2004", "31.03.2004", 0), TddFileTrailer()};
 
     QString error;
     bool written = true;
@@ -273,11 +273,75 @@ TEST_F(ReportFileTest, PeriodSelectsByLogDateAndOrdersEarliestFirst)
     const QVector<int> selected = reportRecordsInPeriod(*records, from, to).value();
     EXPECT_EQ(selected, (QVector<int>{1, 2, 3, 4, 8, 9, 10}));
     EXPECT_EQ(orderByLogDate(*records, selected).value(), (QVector<int>{3, 2, 1, 8, 9, 10, 4}));
-    // Unreadable dates and records gone from the table go last, in their order.
-    EXPECT_EQ(orderByLogDate(*records, {11, 1, 99, 2, 5}).value(), (QVector<int>{2, 1, 11, 99, 5}));
+    // Unreadable dates go last, in their order; records gone from the table leave.
+    EXPECT_EQ(orderByLogDate(*records, {11, 1, 99, 2, 5}).value(), (QVector<int>{2, 1, 11, 5}));
 
     EXPECT_TRUE(reportRecordsInPeriod(*records, to, from).value().isEmpty());
     EXPECT_TRUE(reportRecordsInPeriod(*records, QDate(), to).value().isEmpty());
+}
+
+} // namespace
+
+namespace
+{
+
+// What a pasted text can hold: a line break or a tab would split or shift a
+// line of the fixed layout, a character outside the basic plane is one
+// character written as one "?", and only blanks are trimmed.
+TEST_F(ReportFileTest, PastedCharactersKeepEveryLineAtItsWidth)
+{
+    p.sql("term.db", QString("INSERT INTO tdd_spr (tdd_id, name_f, town_f, uprav, tel_o, data_log) VALUES "
+                             "(1, 'Ред 1\r\nРед 2', 'Ба\U0001F600ня', '\tИван', '\u00a012\u00a0', '05.03.2004')"));
+    p.sql("free.db", QString("INSERT INTO tdd_spr (tdd_id, id1, id2, data_log) VALUES "
+                             "(1, '01\tx\r\ny', '02\U0001F600z', '05.03.2004')"));
+    for (const auto& [file, store] : {std::pair{"term.db", TddRecordStore::Fields}, std::pair{"free.db", TddRecordStore::Lines}}) {
+        QString error;
+        auto records = Database::openTable(p.folder(), file, "tdd_spr", &error);
+        ASSERT_TRUE(records) << error.toStdString();
+        const ReadResult<QByteArray> bytes = tddFileBytes(p.state().firm, "", "", *records, store, {1});
+        ASSERT_FALSE(bytes.failed()) << records->errorText().toStdString();
+        QList<QByteArray> lines = fileLines(bytes.value());
+        ASSERT_EQ(lines.size(), 13) << file;
+        if (store == TddRecordStore::Lines) {
+            EXPECT_EQ(lines[1], "01 x  y");
+            EXPECT_EQ(lines[2], "02?z");
+            continue;
+        }
+        for (int i = 0; i < 11; ++i)
+            EXPECT_EQ(lines[1 + i].size(), kLineWidths[i]) << "line " << i + 1;
+        EXPECT_EQ(lines[2].mid(2, 13), ToMikText("Ред 1  Ред 2 "));
+        EXPECT_EQ(lines[2].mid(52, 25), ToMikText("Ба?ня") + QByteArray(20, ' '));
+        EXPECT_EQ(lines[2].mid(127, 6), " " + ToMikText("Иван ")) << "a tab is a blank, not trimmed";
+        // A no-break space is not a blank: it stays, as its own byte.
+        EXPECT_EQ(lines[3].mid(127), "\xA0" "12\xA0" + QByteArray(11, ' '));
+    }
+    // The shared padding counts characters and trims blanks only.
+    EXPECT_EQ(PadRight(4, "\U0001F600ab"), "\U0001F600ab ");
+    EXPECT_EQ(PadRight(2, "\U0001F600ab"), "\U0001F600a");
+    EXPECT_EQ(PadLeftZero(4, " \u00a012 "), "0\u00a012");
+    EXPECT_EQ(PadRight(3, "\t1 "), "\t1 ");
+}
+
+TEST_F(ReportFileTest, BothProgramsRefuseMoreRecordsThanTheHeaderCounts)
+{
+    p.sql("free.db", "INSERT INTO tdd_spr (id1, data_log) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                     "SELECT i + 1 FROM n WHERE i < 10000) SELECT '01', '02.03.2004' FROM n");
+    QString error;
+    auto records = Database::openTable(p.folder(), "free.db", "tdd_spr", &error);
+    ASSERT_TRUE(records);
+    QVector<int> ids = reportRecordsInPeriod(*records, QDate(2004, 3, 1), QDate(2004, 3, 31)).value();
+    ASSERT_EQ(ids.size(), 10000);
+
+    EXPECT_FALSE(WriteTddRecords(p.state(), "01.03.2004", "31.03.2004", *records, TddRecordStore::Lines, ids));
+    ASSERT_EQ(p.messages().shown().size(), 1);
+    EXPECT_TRUE(p.messages().shown().first().contains("10000")) << p.messages().shown().first().toStdString();
+    EXPECT_FALSE(QFile::exists(tddFilePath(p.folder())));
+
+    ids.removeLast();
+    EXPECT_TRUE(WriteTddRecords(p.state(), "01.03.2004", "31.03.2004", *records, TddRecordStore::Lines, ids));
+    const QList<QByteArray> lines = fileLines(readFile(tddFilePath(p.folder())));
+    EXPECT_EQ(lines.size(), 2 + 9999 * 11);
+    EXPECT_EQ(lines.first().mid(216), "9999");
 }
 
 } // namespace

@@ -59,11 +59,6 @@ fact_make::fact_make(FiscoraState& state)
 // The record set and the file close with the window.
 fact_make::~fact_make() = default;
 
-QWidget* fact_make::mainWindow() const
-{
-    return state_.windows().find(QStringLiteral("Servise"));
-}
-
 bool fact_make::Form_Load()
 {
     boxes_.box(QStringLiteral("oso2"))->setText(state_.firm.InvoiceIssuer);
@@ -87,7 +82,7 @@ bool fact_make::Form_Load()
     if (FormatDocDate(state_.messages(), state_.clock().shortDate(), today) == 0)
         boxes_.data->setText(today);
 
-    const QWidget* main = mainWindow();
+    const QWidget* main = state_.mainWindow();
     for (const RecipientPair& pair : kRecipient)
         boxes_.box(QString::fromLatin1(pair.invoice))
             ->setText(controlText(main, QString::fromLatin1(pair.contract)));
@@ -120,7 +115,7 @@ bool fact_make::storeInvoice()
     rs_->setValue(QStringLiteral("data"), state_.clock().shortDate().left(10));
     writeInvoiceBoxes(*rs_, boxes_);
     // No contract shown (the main window shows a blank, or is closed): no link.
-    const QString contract = controlText(mainWindow(), QStringLiteral("Number"));
+    const QString contract = controlText(state_.mainWindow(), QStringLiteral("Number"));
     rs_->setValue(QStringLiteral("dnumb"), TrimBlanks(contract).isEmpty() ? QVariant() : QVariant(contract));
     if (!rs_->update()) {
         messages.inform(rs_->errorText());
@@ -140,7 +135,7 @@ bool fact_make::storeInvoice()
 
 void fact_make::copyRecipientToMainWindow()
 {
-    QWidget* main = mainWindow();
+    QWidget* main = state_.mainWindow();
     if (!main)
         return;
     for (const RecipientPair& pair : kRecipient) {

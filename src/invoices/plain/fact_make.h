@@ -32,7 +32,6 @@ public:
 private:
     bool storeInvoice();
     void copyRecipientToMainWindow();
-    QWidget* mainWindow() const;
 
     FiscoraState& state_;
     Database db_;

@@ -19,7 +19,6 @@
 namespace
 {
 
-const QString kMainWindow = QStringLiteral("Servise");
 
 // The recipient boxes copied back into the main window, in this order.
 const std::pair<const char*, const char*> kRecipient[] = {
@@ -70,7 +69,7 @@ bool factdds_make::Form_Load()
         data->setText(today);
 
     // The client as the main window shows it now, saved or not.
-    const QWidget* main = state_.windows().find(kMainWindow);
+    const QWidget* main = state_.mainWindow();
     firma1->setText(controlText(main, QStringLiteral("Ime_Firma")));
     dannbr1->setText(controlText(main, QStringLiteral("Dan_Number")));
     bulst1->setText(controlText(main, QStringLiteral("bulst")));
@@ -182,12 +181,12 @@ bool factdds_make::writeRow(bool everyField)
     return rows.setValue(QStringLiteral("data"), state_.clock().shortDate().left(10)) &&
            writeInvoiceInto(rows, everyField) &&
            rows.setValue(QStringLiteral("dnumb"),
-                         controlText(state_.windows().find(kMainWindow), QStringLiteral("Number")));
+                         controlText(state_.mainWindow(), QStringLiteral("Number")));
 }
 
 void factdds_make::copyRecipientToMainWindow()
 {
-    QWidget* main = state_.windows().find(kMainWindow);
+    QWidget* main = state_.mainWindow();
     if (!main)
         return;
     for (const auto& [box, target] : kRecipient) {

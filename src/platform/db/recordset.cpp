@@ -841,6 +841,45 @@ QString Recordset::errorText() const
     return d->error;
 }
 
+bool Recordset::forEachRow(const QStringList& fields,
+                           const std::function<void(const QStringView* values)>& visit) const
+{
+    if (d->takePending())
+        return false;
+    QString sql = QStringLiteral("SELECT rowid");
+    for (const QString& field : fields) {
+        const int c = d->info->find(field);
+        if (c < 0)
+            return d->fail(d->unknownFieldText(field));
+        sql += QStringLiteral(", ") + d->info->columns[c].quoted;
+    }
+    sql += QStringLiteral(" FROM ") + d->info->quoted + QStringLiteral(" ORDER BY rowid");
+
+    // Straight through SQLite: the texts are read in place, without a
+    // QVariant per field.
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(d->conn->handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+        return d->fail(
+            QStringLiteral("Таблицата %1 във файла %2 не може да бъде прочетена.").arg(d->table(), d->file()));
+    const int n = int(fields.size());
+    std::vector<QStringView> row(std::size_t(std::max(n, 1)));
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!d->isMember(sqlite3_column_int64(stmt, 0)))
+            continue;
+        for (int i = 0; i < n; ++i) {
+            const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, i + 1));
+            row[std::size_t(i)] = text ? QStringView(text, sqlite3_column_bytes16(stmt, i + 1) / 2) : QStringView();
+        }
+        visit(row.data());
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return d->fail(QStringLiteral("Грешка при четене на файла %1.").arg(d->file()));
+    return true;
+}
+
 ReadResult<QVector<QVariant>> Recordset::values(const Criteria& criteria, const QString& field) const
 {
     using Result = ReadResult<QVector<QVariant>>;

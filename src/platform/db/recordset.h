@@ -28,6 +28,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -131,6 +132,13 @@ public:
     // The values of one field in the rows of the set that match, in table
     // order, read in one pass (for a window that compares them itself).
     [[nodiscard]] ReadResult<QVector<QVariant>> values(const Criteria& criteria, const QString& field) const;
+
+    // Every row of the set in table order with the given fields as text (a
+    // field without a value as an empty text), read in one pass: for a
+    // writer that needs a large table at once. The views last only during
+    // the call. False with errorText() set when the table cannot be read.
+    [[nodiscard]] bool forEachRow(const QStringList& fields,
+                                  const std::function<void(const QStringView* values)>& visit) const;
 
     // The text of the last failure, naming the file.
     QString errorText() const;

@@ -12,7 +12,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-
 #include <numeric>
 
 namespace
@@ -21,6 +20,96 @@ namespace
 QString fileName()
 {
     return QStringLiteral("FISKAL.SER");
+}
+
+QString keyField()
+{
+    return QStringLiteral("tdd_id");
+}
+
+void appendLine(QByteArray& out, QStringView line)
+{
+    AppendMikText(out, line);
+    out.append("\r\n", 2);
+}
+
+// The fields of the file in a Fields table, in the layout's order.
+const QVector<ReportRecordField>& fileFields()
+{
+    static const QVector<ReportRecordField> fields = [] {
+        QVector<ReportRecordField> out;
+        for (const ReportRecordField& f : reportRecordLayout())
+            if (f.group >= 1 && f.group <= kReportLineCount) // the contract group and the log stay out
+                out.append(f);
+        return out;
+    }();
+    return fields;
+}
+
+// The one record's eleven lines, converted, from the values read for it
+// (after the key, one per field: the stored lines, or the layout's fields).
+void appendRecord(QByteArray& out, TddRecordStore store, const QStringView* values)
+{
+    if (store == TddRecordStore::Lines) {
+        // Finished lines, written as stored.
+        for (int i = 0; i < kReportLineCount; ++i)
+            appendLine(out, values[i]);
+        return;
+    }
+    // Each field filled to its width as PadRight and PadLeftZero fill it,
+    // converted straight into the file's bytes.
+    const QVector<ReportRecordField>& fields = fileFields();
+    int group = fields.first().group;
+    for (int i = 0; i < fields.size(); ++i) {
+        const ReportRecordField& f = fields[i];
+        if (f.group != group) {
+            out.append("\r\n", 2);
+            group = f.group;
+        }
+        if (f.fill == ReportRecordField::Fill::Constant) {
+            // The group code is the layout's, whatever the row holds, so every
+            // line keeps its kind and width.
+            AppendMikText(out, f.constant);
+            continue;
+        }
+        int characters = 0;
+        const QStringView kept = PadCut(values[i], f.width, characters);
+        const qsizetype fill = f.width - characters;
+        if (f.fill == ReportRecordField::Fill::Zeros)
+            out.append(fill, '0');
+        AppendMikText(out, kept);
+        if (f.fill != ReportRecordField::Fill::Zeros)
+            out.append(fill, ' ');
+    }
+    out.append("\r\n", 2);
+}
+
+QStringList storedFields(TddRecordStore store)
+{
+    QStringList fields{keyField()};
+    if (store == TddRecordStore::Lines) {
+        for (int line = 1; line <= kReportLineCount; ++line)
+            fields += QStringLiteral("id%1").arg(line);
+    } else {
+        for (const ReportRecordField& f : fileFields())
+            fields += f.field;
+    }
+    return fields;
+}
+
+// The key and log date of every record of the set, in table order, in one pass.
+struct KeyedDates {
+    QVector<int> ids;
+    QVector<QDate> dates;
+};
+
+bool readKeyedDates(const Recordset& records, KeyedDates& out)
+{
+    out = {};
+    return records.forEachRow({keyField(), QStringLiteral("data_log")}, [&out](const QStringView* v) {
+        out.ids.append(v[0].toInt());
+        out.dates.append(reportLogDate(v[1].toString()));
+    });
 }
 
 } // namespace
@@ -41,11 +130,7 @@ QString TddFileTrailer()
 ReadResult<QStringList> TddRecordLines(const Recordset& record)
 {
     QStringList lines(kReportLineCount);
-    for (const ReportRecordField& f : reportRecordLayout()) {
-        if (f.group < 1 || f.group > kReportLineCount) // the contract group and the log stay out
-            continue;
-        // The group code is the layout's constant, whatever the row holds, so
-        // every line keeps its kind and width.
+    for (const ReportRecordField& f : fileFields()) {
         const QString stored =
             f.fill == ReportRecordField::Fill::Constant ? QString() : record.value(f.field).toString();
         lines[f.group - 1] += reportFieldValue(f, stored);
@@ -60,12 +145,44 @@ QString tddFilePath(const QString& folder)
     return QDir::cleanPath(QDir(folder).absoluteFilePath(fileName()));
 }
 
-bool WriteTddFile(const QString& folder, const QStringList& lines, QString* error)
+ReadResult<QByteArray> tddFileBytes(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
+                                    const Recordset& records, TddRecordStore store, const QVector<int>& ids)
 {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += ToMikText(line) + "\r\n";
+    // Each record's lines go to its place in the order while the table is
+    // read once in its own order.
+    QHash<int, int> placeOf;
+    placeOf.reserve(ids.size());
+    for (int i = 0; i < ids.size(); ++i)
+        placeOf.insert(ids[i], i);
+    QVector<QByteArray> chunks(ids.size());
+    const bool ok = records.forEachRow(storedFields(store), [&](const QStringView* v) {
+        const auto place = placeOf.constFind(v[0].toInt());
+        if (place == placeOf.constEnd())
+            return;
+        QByteArray& chunk = chunks[*place];
+        chunk.reserve(1024);
+        appendRecord(chunk, store, v + 1);
+    });
+    if (!ok)
+        return ReadResult<QByteArray>::failure();
 
+    int written = 0;
+    qsizetype size = 0;
+    for (const QByteArray& chunk : chunks) {
+        written += chunk.isEmpty() ? 0 : 1;
+        size += chunk.size();
+    }
+    QByteArray bytes;
+    bytes.reserve(size + 256);
+    appendLine(bytes, TddFileHeader(firm, periodFrom, periodTo, written));
+    for (const QByteArray& chunk : chunks)
+        bytes += chunk;
+    appendLine(bytes, TddFileTrailer());
+    return bytes;
+}
+
+bool writeTddBytes(const QString& folder, const QByteArray& bytes, QString* error)
+{
     // The new file is written beside the old one and renamed over it only when
     // complete: a failed write leaves the earlier report as it was. Unbuffered,
     // so a short write (a full disk) shows in write()'s count; a buffered one
@@ -83,20 +200,21 @@ bool WriteTddFile(const QString& folder, const QStringList& lines, QString* erro
     return ok;
 }
 
-QStringList tddFileLines(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
-                         const QVector<QStringList>& records)
+bool WriteTddFile(const QString& folder, const QStringList& lines, QString* error)
 {
-    QStringList lines{TddFileHeader(firm, periodFrom, periodTo, int(records.size()))};
-    for (const QStringList& record : records)
-        lines += record;
-    lines += TddFileTrailer();
-    return lines;
+    QByteArray bytes;
+    for (const QString& line : lines)
+        appendLine(bytes, line);
+    return writeTddBytes(folder, bytes, error);
 }
 
-bool writeTddFileAndTell(ProgramState& state, const QStringList& lines)
+namespace
+{
+
+bool writeAndTell(ProgramState& state, const QByteArray& bytes)
 {
     QString error;
-    if (!WriteTddFile(state.folder(), lines, &error)) {
+    if (!writeTddBytes(state.folder(), bytes, &error)) {
         state.messages().inform(error);
         return false;
     }
@@ -105,9 +223,33 @@ bool writeTddFileAndTell(ProgramState& state, const QStringList& lines)
     return true;
 }
 
+} // namespace
+
+bool WriteTddRecords(ProgramState& state, const QString& periodFrom, const QString& periodTo,
+                     const Recordset& records, TddRecordStore store, const QVector<int>& ids)
+{
+    if (ids.size() > kMaxTddRecords) {
+        state.messages().inform(QStringLiteral("Справката съдържа %1 записа, а файлът за ТДД побира най-много "
+                                               "%2. Файлът %3 не е записан. Изберете по-кратък период.")
+                                    .arg(ids.size())
+                                    .arg(kMaxTddRecords)
+                                    .arg(QDir::toNativeSeparators(tddFilePath(state.folder()))));
+        return false;
+    }
+    const ReadResult<QByteArray> bytes = tddFileBytes(state.firm, periodFrom, periodTo, records, store, ids);
+    if (bytes.failed()) {
+        state.messages().inform(records.errorText());
+        return false;
+    }
+    return writeAndTell(state, bytes.value());
+}
+
 bool WriteEmptyTddFile(ProgramState& state, const QString& periodFrom, const QString& periodTo)
 {
-    return writeTddFileAndTell(state, tddFileLines(state.firm, periodFrom, periodTo, {}));
+    QByteArray bytes;
+    appendLine(bytes, TddFileHeader(state.firm, periodFrom, periodTo, 0));
+    appendLine(bytes, TddFileTrailer());
+    return writeAndTell(state, bytes);
 }
 
 QDate reportLogDate(const QString& dataLog)
@@ -116,41 +258,7 @@ QDate reportLogDate(const QString& dataLog)
     return text.isEmpty() ? QDate() : reading::readDate(text);
 }
 
-namespace
-{
-
-// The key and log date of every record of the set, in table order: one pass
-// over the table for each field, not one read per record.
-struct KeyedDates {
-    QVector<int> ids;
-    QVector<QDate> dates;
-};
-
-// False when the table could not be read.
-bool readKeyedDates(const Recordset& records, KeyedDates& out)
-{
-    const Criteria every = !field(QStringLiteral("tdd_id")).isNull();
-    const ReadResult<QVector<QVariant>> keyRead = records.values(every, QStringLiteral("tdd_id"));
-    if (keyRead.failed())
-        return false;
-    const ReadResult<QVector<QVariant>> logRead = records.values(every, QStringLiteral("data_log"));
-    if (logRead.failed())
-        return false;
-    const QVector<QVariant>& keys = keyRead.value();
-    const QVector<QVariant>& logs = logRead.value();
-    const int n = int(std::min(keys.size(), logs.size()));
-    out.ids.reserve(n);
-    out.dates.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        out.ids += keys[i].toInt();
-        out.dates += reportLogDate(logs[i].toString());
-    }
-    return true;
-}
-
-} // namespace
-
-ReadResult<QVector<int>> reportRecordsInPeriod(Recordset& records, const QDate& from, const QDate& to)
+ReadResult<QVector<int>> reportRecordsInPeriod(const Recordset& records, const QDate& from, const QDate& to)
 {
     QVector<int> ids;
     if (!from.isValid() || !to.isValid())
@@ -166,7 +274,7 @@ ReadResult<QVector<int>> reportRecordsInPeriod(Recordset& records, const QDate& 
     return ids;
 }
 
-ReadResult<QVector<int>> orderByLogDate(Recordset& records, const QVector<int>& ids)
+ReadResult<QVector<int>> orderByLogDate(const Recordset& records, const QVector<int>& ids)
 {
     KeyedDates all;
     if (!readKeyedDates(records, all))
@@ -175,11 +283,19 @@ ReadResult<QVector<int>> orderByLogDate(Recordset& records, const QVector<int>& 
     dateOf.reserve(all.ids.size());
     for (int i = 0; i < all.ids.size(); ++i)
         dateOf.insert(all.ids[i], all.dates[i]);
+    // Keys whose record is gone leave; the others carry their dates.
+    QVector<int> kept;
     QVector<QDate> dates;
+    kept.reserve(ids.size());
     dates.reserve(ids.size());
-    for (int id : ids)
-        dates += dateOf.value(id); // a record that is gone has no date and goes last
-    QVector<int> order(ids.size());
+    for (int id : ids) {
+        const auto d = dateOf.constFind(id);
+        if (d == dateOf.constEnd())
+            continue;
+        kept += id;
+        dates += *d;
+    }
+    QVector<int> order(kept.size());
     std::iota(order.begin(), order.end(), 0);
     // Stable: only a strictly earlier date moves a record ahead.
     std::stable_sort(order.begin(), order.end(), [&dates](int a, int b) {
@@ -188,8 +304,8 @@ ReadResult<QVector<int>> orderByLogDate(Recordset& records, const QVector<int>& 
         return dates[a].isValid() && dates[a] < dates[b];
     });
     QVector<int> ordered;
-    ordered.reserve(ids.size());
+    ordered.reserve(order.size());
     for (int i : order)
-        ordered += ids[i];
+        ordered += kept[i];
     return ordered;
 }

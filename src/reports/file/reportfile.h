@@ -3,6 +3,7 @@
 #include "common/firmsettings.h"
 #include "platform/db/recordset.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,9 @@ class ProgramState;
 // The electronic report to the tax directorate, FISKAL.SER: a header line,
 // eleven record lines per report, a closing line; each line converted to the
 // MIK code page and ended by CR LF. Shared by both programs.
+
+// The most records one file holds: the header counts them in four digits.
+inline constexpr int kMaxTddRecords = 9999;
 
 // The header line (220 characters) from the firm's settings, the period texts
 // (their first 10 characters) and the number of records.
@@ -26,19 +30,32 @@ QString TddFileTrailer();
 ReadResult<QStringList> TddRecordLines(const Recordset& record);
 // The full path of FISKAL.SER in the program folder.
 QString tddFilePath(const QString& folder);
-// Writes the lines into FISKAL.SER of the folder, replacing any earlier file
-// only once the new one is complete. False with `error` set on failure.
+
+// How a table holds its records: Fiscora's term.db keeps each field at its
+// width (the lines are built by the layout), Tedora's free.db the eleven
+// finished lines id1..id11 (written as stored).
+enum class TddRecordStore { Fields, Lines };
+
+// The whole file for the records with the keys `ids`, in that order, read
+// from `records` in one pass; keys whose record is gone are passed over and
+// the header counts the records written. A failure (see the record set's
+// errorText()) when the table cannot be read.
+ReadResult<QByteArray> tddFileBytes(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
+                                    const Recordset& records, TddRecordStore store, const QVector<int>& ids);
+// Writes the bytes as FISKAL.SER of the folder, beside the old file, which is
+// replaced only once the new one is complete. False with `error` naming the
+// file on failure.
+bool writeTddBytes(const QString& folder, const QByteArray& bytes, QString* error);
+// The lines (each converted and ended by CR LF) written by writeTddBytes.
 bool WriteTddFile(const QString& folder, const QStringList& lines, QString* error = nullptr);
+
+// The records window's writing: refuses more than kMaxTddRecords records,
+// writes the file, then tells the user where it is (or what failed).
+bool WriteTddRecords(ProgramState& state, const QString& periodFrom, const QString& periodTo,
+                     const Recordset& records, TddRecordStore store, const QVector<int>& ids);
 // Writes FISKAL.SER with the header (count 0) and the closing line only, then
 // tells the user where the file is. False (with the error shown) on failure.
 bool WriteEmptyTddFile(ProgramState& state, const QString& periodFrom, const QString& periodTo);
-
-// Every line of the file: the header counting the records, each record's
-// lines in the order given, the closing line.
-QStringList tddFileLines(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
-                         const QVector<QStringList>& records);
-// WriteTddFile, then the message naming the file, or on failure the error.
-bool writeTddFileAndTell(ProgramState& state, const QStringList& lines);
 
 // A record's log date: the first 10 characters of its trimmed data_log read
 // as a date; invalid when blank or not a date.
@@ -46,8 +63,8 @@ QDate reportLogDate(const QString& dataLog);
 // The tdd_id of every record of the set whose log date lies from `from` to
 // `to`, both included, in table order; none when a bound is not a date. A
 // failure (see the record set's errorText()) when the table cannot be read.
-ReadResult<QVector<int>> reportRecordsInPeriod(Recordset& records, const QDate& from, const QDate& to);
+ReadResult<QVector<int>> reportRecordsInPeriod(const Recordset& records, const QDate& from, const QDate& to);
 // The keys ordered by their records' log dates, earliest first; records of
-// one date keep their order. Keys whose record has no readable log date (or
-// is gone) come last, in their order. A failure as above.
-ReadResult<QVector<int>> orderByLogDate(Recordset& records, const QVector<int>& ids);
+// one date keep their order, keys whose record has no readable log date come
+// last in their order, and keys whose record is gone leave. A failure as above.
+ReadResult<QVector<int>> orderByLogDate(const Recordset& records, const QVector<int>& ids);

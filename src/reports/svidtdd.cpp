@@ -1,0 +1,260 @@
+#include "reports/svidtdd.h"
+
+#include "common/dbfailure.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/twips.h"
+#include "register/fiscorastate.h"
+#include "reportrecords/reportrecord.h"
+#include "reports/file/reportfile.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+static void initRecordsWindowResources()
+{
+    Q_INIT_RESOURCE(register);
+    Q_INIT_RESOURCE(lists);
+}
+
+svidTdd::svidTdd(FiscoraState& state)
+    : ReportForm(state, QStringLiteral("svidTdd"),
+                 QStringLiteral("Преглед на записаните справки за периода и подготовка на файл за ТДД"), 8160)
+{
+    initRecordsWindowResources();
+    buildControls();
+}
+
+svidTdd::~svidTdd() = default;
+
+void svidTdd::buildControls()
+{
+    buildRows(Technician::Typed);
+    buildReasonAndEvents();
+
+    const int top = 7140;
+    const struct {
+        const char* name;
+        const char* icon;
+        const char* tip;
+        int left;
+        void (svidTdd::*click)();
+    } buttons[] = {
+        {"First", ":/register/icons/first.svg", "Първа Справка", 240, &svidTdd::First_Click},
+        {"Prev", ":/register/icons/prev.svg", "Предишна Справка", 840, &svidTdd::Prev_Click},
+        {"Update", ":/register/icons/save.svg", "Запис на текущата Справка", 1440, &svidTdd::Update_Click},
+        {"Next", ":/register/icons/next.svg", "Следваща Справка", 2040, &svidTdd::Next_Click},
+        {"Last", ":/register/icons/last.svg", "Последна Справка", 2640, &svidTdd::Last_Click},
+        {"deleter", ":/lists/icons/delete.svg", "Изтриване на текущата Справка", 3480, &svidTdd::deleter_Click},
+        {"Exits", ":/register/icons/exit.svg", "Изход", 6480, &svidTdd::Exits_Click},
+    };
+    for (const auto& b : buttons)
+        connect(button(b.name, QString::fromLatin1(b.icon), QString::fromUtf8(b.tip), b.left, top),
+                &QPushButton::clicked, this, b.click);
+
+    auto* fileGen = new QPushButton(this);
+    fileGen->setObjectName(QStringLiteral("file_gen"));
+    fileGen->setIcon(QIcon(QStringLiteral(":/register/icons/file.svg")));
+    fileGen->setIconSize(twipsSize(2175 - 150, 540 - 120));
+    fileGen->setToolTip(QStringLiteral("Създаване на Файл със Справката за ТДД"));
+    fileGen->setGeometry(twipsRect(4200, top, 2175, 540));
+    connect(fileGen, &QPushButton::clicked, this, &svidTdd::file_gen_Click);
+}
+
+int svidTdd::selectionCount() const
+{
+    return std::max(0, std::min(state_.ReportRecordCount, int(state_.ReportRecordIds.size())));
+}
+
+bool svidTdd::openTable()
+{
+    records_.reset();
+    if (!db_.isOpen() && !db_.open(state_.folder(), QStringLiteral("term.db"))) {
+        state_.messages().inform(db_.errorText());
+        return false;
+    }
+    if (!(records_ = db_.openTable(QStringLiteral("tdd_spr")))) {
+        state_.messages().inform(db_.errorText());
+        closeTable();
+        return false;
+    }
+    return true;
+}
+
+bool svidTdd::Form_Load()
+{
+    if (selectionCount() == 0 || !openTable())
+        return false;
+    moveTo(1);
+    return true;
+}
+
+void svidTdd::setPeriod(const QString& from, const QString& to)
+{
+    periodFrom_ = from;
+    periodTo_ = to;
+}
+
+bool svidTdd::selectionReplaced()
+{
+    // Read afresh: the new selection may hold records stored meanwhile.
+    if (selectionCount() == 0 || !openTable()) {
+        closeTable();
+        close();
+        return false;
+    }
+    moveTo(1);
+    return true;
+}
+
+bool svidTdd::findPosition(int p)
+{
+    onRecord_ = false;
+    unreadText_.clear();
+    if (!records_ || p < 1 || p > selectionCount())
+        return true;
+    if (!records_->findFirst(field(QStringLiteral("tdd_id")).equals(state_.ReportRecordIds.at(p - 1))))
+        return failed();
+    // On no match the record set stays where it was: that is not the record
+    // at the position, so nothing may act on it.
+    onRecord_ = !records_->noMatch();
+    return true;
+}
+
+void svidTdd::moveTo(int p)
+{
+    ReportListPosition = std::clamp(p, 1, std::max(1, selectionCount()));
+    if (findPosition(ReportListPosition))
+        ShowCurrentReport();
+}
+
+void svidTdd::ShowCurrentReport()
+{
+    // A record deleted in another window shows as empty boxes.
+    if (!showStoredRecord(onRecord_ ? records_.get() : nullptr))
+        failed();
+}
+
+bool svidTdd::failed()
+{
+    unreadText_ = records_->errorText();
+    return showFailure(state_.messages(), *records_);
+}
+
+bool svidTdd::refusedUnread()
+{
+    if (unreadText_.isEmpty())
+        return false;
+    state_.messages().inform(unreadText_);
+    return true;
+}
+
+void svidTdd::First_Click()
+{
+    moveTo(1);
+}
+
+void svidTdd::Prev_Click()
+{
+    moveTo(ReportListPosition - 1);
+}
+
+void svidTdd::Next_Click()
+{
+    moveTo(ReportListPosition + 1);
+}
+
+void svidTdd::Last_Click()
+{
+    moveTo(selectionCount());
+}
+
+void svidTdd::Update_Click()
+{
+    if (!records_ || refusedUnread())
+        return;
+    if (!onRecord_) {
+        state_.messages().inform(QStringLiteral("Справката е изтрита и не може да бъде записана."));
+        return;
+    }
+    if (!readyToStore())
+        return;
+    QString error;
+    if (!SaveCurrentReport(state_, this, *records_, &error))
+        state_.messages().inform(error);
+    showTextStarts();
+}
+
+void svidTdd::deleter_Click()
+{
+    if (!records_ || refusedUnread() ||
+        !state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
+        return;
+    // A record deleted elsewhere only leaves the selection.
+    if (onRecord_ && !records_->remove()) {
+        state_.messages().inform(records_->errorText());
+        return;
+    }
+    state_.ReportRecordIds.resize(selectionCount());
+    if (ReportListPosition >= 1 && ReportListPosition <= state_.ReportRecordIds.size())
+        state_.ReportRecordIds.remove(ReportListPosition - 1);
+    state_.ReportRecordCount = int(state_.ReportRecordIds.size());
+    if (state_.ReportRecordCount <= 0) {
+        closeTable();
+        close();
+        return;
+    }
+    // The record that followed, or the new last one.
+    moveTo(ReportListPosition);
+}
+
+void svidTdd::file_gen_Click()
+{
+    if (!records_)
+        return;
+    const int shownKey = state_.ReportRecordIds.value(ReportListPosition - 1, -1);
+    // Earliest first; records deleted in another window leave the selection.
+    // Nothing is written after a failed read: the earlier file stays.
+    const ReadResult<QVector<int>> sorted = orderByLogDate(*records_, state_.ReportRecordIds.first(selectionCount()));
+    if (sorted.failed()) {
+        state_.messages().inform(records_->errorText());
+        return;
+    }
+    const QVector<int> ordered = sorted.value();
+    state_.ReportRecordIds = ordered;
+    state_.ReportRecordCount = int(ordered.size());
+
+    WriteTddRecords(state_, periodFrom_, periodTo_, *records_, TddRecordStore::Fields, ordered);
+
+    // The record shown stays the one a save or a delete acts on: the position
+    // follows it to its place in the ordered selection.
+    if (ordered.isEmpty()) {
+        closeTable();
+        close();
+        return;
+    }
+    const int at = int(ordered.indexOf(shownKey));
+    if (at >= 0) {
+        ReportListPosition = at + 1;
+        if (!findPosition(ReportListPosition))
+            return;
+    } else {
+        moveTo(ReportListPosition);
+    }
+}
+
+void svidTdd::closeTable()
+{
+    records_.reset();
+    db_.close();
+    onRecord_ = false;
+}
+
+void svidTdd::closeEvent(QCloseEvent* event)
+{
+    closeTable();
+    WorkingWindow::closeEvent(event);
+}
