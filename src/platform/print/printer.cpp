@@ -14,6 +14,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 
 namespace
 {
@@ -184,6 +185,9 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
 // painted; nothing holds the pages.
 struct SystemPrinter::Job {
     std::unique_ptr<QPrinter> printer;
+    // The PDF goes into a file of its own until it is complete: a write that
+    // fails (a full disk) makes the commit fail, and no file is left.
+    std::unique_ptr<QSaveFile> file;
     std::unique_ptr<QPdfWriter> pdf;
     QPagedPaintDevice* device = nullptr;
     int resolution = 0;
@@ -191,15 +195,16 @@ struct SystemPrinter::Job {
     QString pdfPath;
     QPainter painter; // ended before the device goes
 
-    // Ends the job without printing it; a PDF begun is removed.
+    // Ends the job without printing it; a PDF begun is dropped.
     void abandon()
     {
         if (printer)
             printer->abort();
         if (painter.isActive())
             painter.end();
-        if (!pdfPath.isEmpty())
-            QFile::remove(pdfPath);
+        pdf.reset();
+        if (file)
+            file->cancelWriting();
     }
 };
 
@@ -240,15 +245,12 @@ bool SystemPrinter::printIntoJob(const PageModel& page, QString* error)
                                    .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("printouts")))));
             dir.cd(QStringLiteral("printouts"));
             const QString path = freePrintoutPath(dir, document_);
-            {
-                // QPdfWriter does not tell when it cannot open its file; check first.
-                QFile probe(path);
-                if (!probe.open(QIODevice::WriteOnly))
-                    return abandon(QStringLiteral("Файлът %1 не може да бъде записан: %2")
-                                       .arg(QDir::toNativeSeparators(path), probe.errorString()));
-            }
             job.pdfPath = path;
-            job.pdf = std::make_unique<QPdfWriter>(path);
+            job.file = std::make_unique<QSaveFile>(path);
+            if (!job.file->open(QIODevice::WriteOnly))
+                return abandon(QStringLiteral("Файлът %1 не може да бъде записан: %2")
+                                   .arg(QDir::toNativeSeparators(path), job.file->errorString()));
+            job.pdf = std::make_unique<QPdfWriter>(job.file.get());
             job.pdf->setCreator(QCoreApplication::applicationName());
             job.pdf->setTitle(QFileInfo(path).completeBaseName());
             job.pdf->setPageLayout(pageLayoutOf(page));
@@ -285,8 +287,8 @@ bool SystemPrinter::endDocument(QString* error)
         return true;
     }
     job->pdf.reset(); // the file is complete once the writer is gone
-    if (!ended) {
-        QFile::remove(job->pdfPath);
+    if (!ended || !job->file->commit()) {
+        job->file->cancelWriting();
         return fail(error, pdfFailText(job->pdfPath));
     }
     messages_.inform(savedToFileText(job->pdfPath));
