@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
@@ -72,10 +73,15 @@ int Connection::busyWait()
 void Connection::setBusyWait(int ms)
 {
     busyWaitMs = ms;
+    std::lock_guard<std::mutex> guard(openFilesLock);
+    for (const OpenFile& f : openFiles)
+        if (const std::shared_ptr<Connection> c = f.connection.lock(); c && c->handle_)
+            sqlite3_busy_timeout(c->handle_, ms);
 }
 
-std::shared_ptr<Connection> Connection::open(const QString& path, const QString& fileName)
+std::shared_ptr<Connection> Connection::open(const QString& path, const QString& fileName, int* code)
 {
+    *code = 0;
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return nullptr;
@@ -91,7 +97,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const QString&
             openFiles.erase(it);
             break;
         }
-    auto c = openNew(path, fileName);
+    auto c = openNew(path, fileName, code);
     if (c)
         openFiles.push_back(OpenFile{key, thread, c});
     return c;
@@ -103,7 +109,7 @@ bool Connection::hasMoved() const
     return sqlite3_file_control(handle_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
 }
 
-std::shared_ptr<Connection> Connection::openNew(const QString& path, const QString& fileName)
+std::shared_ptr<Connection> Connection::openNew(const QString& path, const QString& fileName, int* code)
 {
     static std::atomic<int> counter{0};
     const QFileInfo info(path);
@@ -128,11 +134,17 @@ std::shared_ptr<Connection> Connection::openNew(const QString& path, const QStri
     c->handle_ = *static_cast<sqlite3* const*>(h.constData());
     if (!c->handle_)
         return nullptr;
+    // A quoted name of a field that is gone must be an error, never read as
+    // the text of the name.
+    sqlite3_db_config(c->handle_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(c->handle_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     {
         // SQLite reads a file lazily; a file that is no database fails here.
         QSqlQuery check(c->db_);
-        if (!check.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !check.next())
+        if (!check.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !check.next()) {
+            *code = sqlite3_extended_errcode(c->handle_);
             return nullptr;
+        }
         // Room for the whole of the largest table, so a full pass stays in memory.
         check.exec(QStringLiteral("PRAGMA cache_size = -32768"));
     }
@@ -164,12 +176,15 @@ Connection::~Connection()
         QSqlDatabase::removeDatabase(name_);
 }
 
-std::shared_ptr<const TableInfo> Connection::describe(const QString& table)
+std::shared_ptr<const TableInfo> Connection::describe(const QString& table, int* code)
 {
+    *code = 0;
     QSqlQuery& find = statement(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
     find.addBindValue(table);
     if (!find.exec() || !find.next()) {
+        if (find.lastError().isValid())
+            *code = sqlite3_extended_errcode(handle_);
         find.finish();
         return nullptr;
     }
@@ -180,8 +195,10 @@ std::shared_ptr<const TableInfo> Connection::describe(const QString& table)
     info->nameUtf8 = info->name.toStdString();
 
     QSqlQuery columns(db_);
-    if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(info->quoted)))
+    if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(info->quoted))) {
+        *code = sqlite3_extended_errcode(handle_);
         return nullptr;
+    }
     int keyColumns = 0, integerKey = -1;
     while (columns.next()) {
         ColumnInfo col;
@@ -205,8 +222,10 @@ std::shared_ptr<const TableInfo> Connection::describe(const QString& table)
     if (keyColumns == 1 && integerKey >= 0)
         info->columns[integerKey].rowid = true;
     QSqlQuery indexes(db_);
-    if (!indexes.exec(QStringLiteral("PRAGMA index_list(%1)").arg(info->quoted)))
+    if (!indexes.exec(QStringLiteral("PRAGMA index_list(%1)").arg(info->quoted))) {
+        *code = sqlite3_extended_errcode(handle_);
         return nullptr;
+    }
     while (indexes.next())
         info->uniqueIndex = info->uniqueIndex || indexes.value(2).toInt() != 0;
     indexes.finish();

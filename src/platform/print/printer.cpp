@@ -3,6 +3,7 @@
 #include "platform/print/pagepainter.h"
 #include "platform/ui/messages.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -87,6 +88,22 @@ QString pdfFailText(const QString& path)
     return QStringLiteral("Файлът %1 не може да бъде записан.").arg(QDir::toNativeSeparators(path));
 }
 
+// The PDF is made in memory and written to its file in one checked write,
+// unbuffered so that a short write (a full disk) shows in its count: a file
+// that could not be written whole is removed, never left cut short.
+bool saveWhole(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    const bool ok = !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                    file.write(bytes) == bytes.size() && file.commit();
+    if (!ok) {
+        file.cancelWriting();
+        QFile::remove(path);
+        return fail(error, pdfFailText(path));
+    }
+    return true;
+}
+
 QString savedToFileText(const QString& path)
 {
     return QStringLiteral("Няма инсталиран принтер. Документът е записан във файл: %1")
@@ -159,25 +176,31 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
             return fail(error, QStringLiteral("Файлът %1 не може да бъде записан: %2")
                                    .arg(QDir::toNativeSeparators(path), probe.errorString()));
     }
-    QPdfWriter writer(path);
-    writer.setCreator(QCoreApplication::applicationName());
-    writer.setTitle(QFileInfo(path).completeBaseName());
-    writer.setPageLayout(pageLayoutOf(pages.first()));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return fail(error,
-                    QStringLiteral("Файлът %1 не може да бъде записан.").arg(QDir::toNativeSeparators(path)));
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageLayout(pageLayoutOf(pages[i]));
-            writer.newPage();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    bool painted = false;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QCoreApplication::applicationName());
+        writer.setTitle(QFileInfo(path).completeBaseName());
+        writer.setPageLayout(pageLayoutOf(pages.first()));
+        QPainter painter;
+        if (painter.begin(&writer)) {
+            for (qsizetype i = 0; i < pages.size(); ++i) {
+                if (i > 0) {
+                    writer.setPageLayout(pageLayoutOf(pages[i]));
+                    writer.newPage();
+                }
+                paintPage(painter, pages[i], writer.pageLayout().fullRectPixels(writer.resolution()));
+            }
+            painted = painter.end();
         }
-        paintPage(painter, pages[i], writer.pageLayout().fullRectPixels(writer.resolution()));
     }
-    if (!painter.end())
-        return fail(error,
-                    QStringLiteral("Файлът %1 не може да бъде записан.").arg(QDir::toNativeSeparators(path)));
-    return true;
+    if (!painted) {
+        QFile::remove(path);
+        return fail(error, pdfFailText(path));
+    }
+    return saveWhole(path, buffer.data(), error);
 }
 
 // The job of a document printed page by page: the default printer's, or a
@@ -185,9 +208,9 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
 // painted; nothing holds the pages.
 struct SystemPrinter::Job {
     std::unique_ptr<QPrinter> printer;
-    // The PDF goes into a file of its own until it is complete: a write that
-    // fails (a full disk) makes the commit fail, and no file is left.
-    std::unique_ptr<QSaveFile> file;
+    // The PDF is made in memory and written to pdfPath whole at the end: a
+    // buffered file can be cut short by a full disk without an error.
+    QBuffer pdfBytes; // outlives its writer
     std::unique_ptr<QPdfWriter> pdf;
     QPagedPaintDevice* device = nullptr;
     int resolution = 0;
@@ -203,8 +226,8 @@ struct SystemPrinter::Job {
         if (painter.isActive())
             painter.end();
         pdf.reset();
-        if (file)
-            file->cancelWriting();
+        if (!pdfPath.isEmpty())
+            QFile::remove(pdfPath);
     }
 };
 
@@ -246,11 +269,15 @@ bool SystemPrinter::printIntoJob(const PageModel& page, QString* error)
             dir.cd(QStringLiteral("printouts"));
             const QString path = freePrintoutPath(dir, document_);
             job.pdfPath = path;
-            job.file = std::make_unique<QSaveFile>(path);
-            if (!job.file->open(QIODevice::WriteOnly))
-                return abandon(QStringLiteral("Файлът %1 не може да бъде записан: %2")
-                                   .arg(QDir::toNativeSeparators(path), job.file->errorString()));
-            job.pdf = std::make_unique<QPdfWriter>(job.file.get());
+            {
+                // Taken now, so no other printout gets the same name meanwhile.
+                QFile probe(path);
+                if (!probe.open(QIODevice::WriteOnly))
+                    return abandon(QStringLiteral("Файлът %1 не може да бъде записан: %2")
+                                       .arg(QDir::toNativeSeparators(path), probe.errorString()));
+            }
+            job.pdfBytes.open(QIODevice::WriteOnly);
+            job.pdf = std::make_unique<QPdfWriter>(&job.pdfBytes);
             job.pdf->setCreator(QCoreApplication::applicationName());
             job.pdf->setTitle(QFileInfo(path).completeBaseName());
             job.pdf->setPageLayout(pageLayoutOf(page));
@@ -286,11 +313,13 @@ bool SystemPrinter::endDocument(QString* error)
             return fail(error, printerFailText(job->printerName));
         return true;
     }
-    job->pdf.reset(); // the file is complete once the writer is gone
-    if (!ended || !job->file->commit()) {
-        job->file->cancelWriting();
+    job->pdf.reset(); // the PDF is complete once the writer is gone
+    if (!ended) {
+        QFile::remove(job->pdfPath);
         return fail(error, pdfFailText(job->pdfPath));
     }
+    if (!saveWhole(job->pdfPath, job->pdfBytes.data(), error))
+        return false;
     messages_.inform(savedToFileText(job->pdfPath));
     return true;
 }
