@@ -14,6 +14,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 
 namespace
 {
@@ -118,16 +119,16 @@ void paintOnSheet(QPainter& painter, const PageModel& page, const QRectF& printa
                      placed.height() * scale));
 }
 
-bool openPdfWriter(std::unique_ptr<QPdfWriter>& writer, const QString& path, QString* error)
+// A PDF goes into a file of its own until it is complete: a write that fails
+// (a full disk) makes the commit fail, and no file is left.
+bool openPdfWriter(std::unique_ptr<QSaveFile>& file, std::unique_ptr<QPdfWriter>& writer, const QString& path,
+                   QString* error)
 {
-    {
-        // QPdfWriter does not tell when it cannot open its file; check first.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            return fail(error,
-                        QStringLiteral("Файлът %1 не може да бъде записан: %2").arg(native(path), probe.errorString()));
-    }
-    writer = std::make_unique<QPdfWriter>(path);
+    file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
+        return fail(error,
+                    QStringLiteral("Файлът %1 не може да бъде записан: %2").arg(native(path), file->errorString()));
+    writer = std::make_unique<QPdfWriter>(file.get());
     writer->setCreator(QCoreApplication::applicationName());
     writer->setTitle(QFileInfo(path).completeBaseName());
     writer->setPageLayout(a4Layout());
@@ -135,15 +136,19 @@ bool openPdfWriter(std::unique_ptr<QPdfWriter>& writer, const QString& path, QSt
 }
 
 // Ends a PDF: the file is kept only when it was written whole.
-bool finishPdf(std::unique_ptr<QPdfWriter>& writer, QPainter& painter, const QString& path, QString* error)
+bool finishPdf(std::unique_ptr<QSaveFile>& file, std::unique_ptr<QPdfWriter>& writer, QPainter& painter,
+               const QString& path, QString* error)
 {
     const bool ended = !painter.isActive() || painter.end();
-    writer.reset(); // the file is complete once the writer is gone
-    if (ended && isCompletePdf(path))
+    writer.reset(); // the PDF is complete once the writer is gone
+    if (!ended || !file->commit()) {
+        file->cancelWriting();
+        return fail(error, ended ? pdfCutText(path) : pdfFailText(path));
+    }
+    if (isCompletePdf(path))
         return true;
-    if (QFileInfo(path).isFile())
-        QFile::remove(path);
-    return fail(error, ended ? pdfCutText(path) : pdfFailText(path));
+    QFile::remove(path);
+    return fail(error, pdfCutText(path));
 }
 
 } // namespace
@@ -170,13 +175,14 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
 {
     if (pages.isEmpty())
         return fail(error, QStringLiteral("Няма страници за запис."));
+    std::unique_ptr<QSaveFile> file;
     std::unique_ptr<QPdfWriter> writer;
-    if (!openPdfWriter(writer, path, error))
+    if (!openPdfWriter(file, writer, path, error))
         return false;
     QPainter painter;
     if (!painter.begin(writer.get())) {
         writer.reset();
-        QFile::remove(path);
+        file->cancelWriting();
         return fail(error, pdfFailText(path));
     }
     for (qsizetype i = 0; i < pages.size(); ++i) {
@@ -184,7 +190,7 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
             break; // the end tells the failure
         paintOnSheet(painter, pages[i], pdfPrintableArea(), writer->resolution());
     }
-    return finishPdf(writer, painter, path, error);
+    return finishPdf(file, writer, painter, path, error);
 }
 
 // The job of a document printed page by page: the default printer's, or a
@@ -193,6 +199,7 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
 struct SystemPrinter::Job {
     PrintQueueState queue;
     std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QSaveFile> file;
     std::unique_ptr<QPdfWriter> pdf;
     QPagedPaintDevice* device = nullptr;
     QRectF printable; // points, sheet coordinates
@@ -203,7 +210,7 @@ struct SystemPrinter::Job {
 
     bool toPrinter() const { return printer != nullptr; }
 
-    // Ends the job without printing it; a PDF begun is removed.
+    // Ends the job without printing it; a PDF begun is dropped.
     void abandon()
     {
         if (printer)
@@ -211,8 +218,8 @@ struct SystemPrinter::Job {
         if (painter.isActive())
             painter.end();
         pdf.reset();
-        if (!pdfPath.isEmpty() && QFileInfo(pdfPath).isFile())
-            QFile::remove(pdfPath);
+        if (file)
+            file->cancelWriting();
     }
 };
 
@@ -278,7 +285,7 @@ bool SystemPrinter::openJob(const QString& documentName, QString* error)
                                .arg(native(dir.filePath(QStringLiteral("printouts")))));
     dir.cd(QStringLiteral("printouts"));
     const QString path = freePrintoutPath(dir, documentName);
-    if (!openPdfWriter(job.pdf, path, error))
+    if (!openPdfWriter(job.file, job.pdf, path, error))
         return false;
     job.pdfPath = path;
     job.printable = pdfPrintableArea();
@@ -324,7 +331,7 @@ bool SystemPrinter::endDocument(QString* error)
             messages_.inform(heldText(job->queue.printer));
         return true;
     }
-    if (!finishPdf(job->pdf, job->painter, job->pdfPath, error))
+    if (!finishPdf(job->file, job->pdf, job->painter, job->pdfPath, error))
         return false;
     messages_.inform(savedToFileText(job->queue, job->pdfPath));
     return true;
