@@ -2,6 +2,7 @@
 // the report period.
 #include "reports/maint.h"
 
+#include "platform/db/database.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/reading.h"
 #include "register/fiscorastate.h"
@@ -26,13 +27,16 @@ void maint::FiskBuild_Click()
             typedBadDate = true;
     if (!SavePeriodDates() || typedBadDate)
         return; // the save has named the file, or said "Грешна дата."
-    if (!Kasi_all && (!contracts_.open(state_.folder(), QStringLiteral("base_kasi.db")) ||
-                      !(Kasi_all = contracts_.openTable(QStringLiteral("Kasi_all"))))) {
-        state_.messages().inform(contracts_.errorText());
-        contracts_.close();
+    // A view of the contracts opened now: the list also holds the contracts
+    // added in the main window since the panel opened.
+    QString error;
+    const std::unique_ptr<Recordset> contracts = Database::openTable(
+        state_.folder(), QStringLiteral("base_kasi.db"), QStringLiteral("Kasi_all"), &error);
+    if (!contracts) {
+        state_.messages().inform(error);
         return;
     }
-    fiscalised().BuildFiscalisedList(*Kasi_all);
+    fiscalised().BuildFiscalisedList(*contracts);
 }
 
 void maint::MovePrev_Click()
