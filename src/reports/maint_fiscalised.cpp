@@ -23,7 +23,7 @@ void maint::FiskBuild_Click()
     // The period is saved first, so the report's heading names the period of its rows.
     bool typedBadDate = false;
     for (const QLineEdit* b : {spr1, spr2})
-        if (!b->text().trimmed().isEmpty() && !reading::readDate(b->text().left(10)).isValid())
+        if (!b->text().trimmed().isEmpty() && !reading::readDate(reading::datePart(b->text())).isValid())
             typedBadDate = true;
     if (!SavePeriodDates() || typedBadDate)
         return; // the save has named the file, or said "Грешна дата."

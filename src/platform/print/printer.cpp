@@ -4,6 +4,7 @@
 #include "platform/print/sheet.h"
 #include "platform/ui/messages.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -67,13 +68,6 @@ QString pdfFailText(const QString& path)
     return QStringLiteral("Файлът %1 не може да бъде записан.").arg(native(path));
 }
 
-QString pdfCutText(const QString& path)
-{
-    return QStringLiteral("Файлът %1 не можа да бъде записан изцяло (няма място на диска или грешка при "
-                          "запис) и е премахнат.")
-        .arg(native(path));
-}
-
 // What the user is told when the pages went into a file instead of a printer.
 QString savedToFileText(const PrintQueueState& queue, const QString& path)
 {
@@ -119,16 +113,33 @@ void paintOnSheet(QPainter& painter, const PageModel& page, const QRectF& printa
                      placed.height() * scale));
 }
 
-// A PDF goes into a file of its own until it is complete: a write that fails
-// (a full disk) makes the commit fail, and no file is left.
-bool openPdfWriter(std::unique_ptr<QSaveFile>& file, std::unique_ptr<QPdfWriter>& writer, const QString& path,
-                   QString* error)
+// The PDF is made in memory and written to its file in one checked write,
+// unbuffered so that a short write (a full disk) shows in its count: a file
+// that could not be written whole is removed, never left cut short.
+bool saveWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
-    file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
-        return fail(error,
-                    QStringLiteral("Файлът %1 не може да бъде записан: %2").arg(native(path), file->errorString()));
-    writer = std::make_unique<QPdfWriter>(file.get());
+    QSaveFile file(path);
+    const bool ok = !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                    file.write(bytes) == bytes.size() && file.commit();
+    if (ok && isCompletePdf(path))
+        return true;
+    file.cancelWriting();
+    QFile::remove(path);
+    return fail(error, pdfFailText(path));
+}
+
+// Takes the file's name now, so no other printout gets it meanwhile, and
+// starts the PDF in `buffer`.
+bool openPdfWriter(QBuffer& buffer, std::unique_ptr<QPdfWriter>& writer, const QString& path, QString* error)
+{
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly))
+            return fail(error,
+                        QStringLiteral("Файлът %1 не може да бъде записан: %2").arg(native(path), probe.errorString()));
+    }
+    buffer.open(QIODevice::WriteOnly);
+    writer = std::make_unique<QPdfWriter>(&buffer);
     writer->setCreator(QCoreApplication::applicationName());
     writer->setTitle(QFileInfo(path).completeBaseName());
     writer->setPageLayout(a4Layout());
@@ -136,19 +147,16 @@ bool openPdfWriter(std::unique_ptr<QSaveFile>& file, std::unique_ptr<QPdfWriter>
 }
 
 // Ends a PDF: the file is kept only when it was written whole.
-bool finishPdf(std::unique_ptr<QSaveFile>& file, std::unique_ptr<QPdfWriter>& writer, QPainter& painter,
-               const QString& path, QString* error)
+bool finishPdf(QBuffer& buffer, std::unique_ptr<QPdfWriter>& writer, QPainter& painter, const QString& path,
+               QString* error)
 {
     const bool ended = !painter.isActive() || painter.end();
     writer.reset(); // the PDF is complete once the writer is gone
-    if (!ended || !file->commit()) {
-        file->cancelWriting();
-        return fail(error, ended ? pdfCutText(path) : pdfFailText(path));
+    if (!ended) {
+        QFile::remove(path);
+        return fail(error, pdfFailText(path));
     }
-    if (isCompletePdf(path))
-        return true;
-    QFile::remove(path);
-    return fail(error, pdfCutText(path));
+    return saveWhole(path, buffer.data(), error);
 }
 
 } // namespace
@@ -175,14 +183,14 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
 {
     if (pages.isEmpty())
         return fail(error, QStringLiteral("Няма страници за запис."));
-    std::unique_ptr<QSaveFile> file;
+    QBuffer buffer;
     std::unique_ptr<QPdfWriter> writer;
-    if (!openPdfWriter(file, writer, path, error))
+    if (!openPdfWriter(buffer, writer, path, error))
         return false;
     QPainter painter;
     if (!painter.begin(writer.get())) {
         writer.reset();
-        file->cancelWriting();
+        QFile::remove(path);
         return fail(error, pdfFailText(path));
     }
     for (qsizetype i = 0; i < pages.size(); ++i) {
@@ -190,7 +198,7 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
             break; // the end tells the failure
         paintOnSheet(painter, pages[i], pdfPrintableArea(), writer->resolution());
     }
-    return finishPdf(file, writer, painter, path, error);
+    return finishPdf(buffer, writer, painter, path, error);
 }
 
 // The job of a document printed page by page: the default printer's, or a
@@ -199,7 +207,7 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
 struct SystemPrinter::Job {
     PrintQueueState queue;
     std::unique_ptr<QPrinter> printer;
-    std::unique_ptr<QSaveFile> file;
+    QBuffer pdfBytes; // the PDF until it is written whole; outlives its writer
     std::unique_ptr<QPdfWriter> pdf;
     QPagedPaintDevice* device = nullptr;
     QRectF printable; // points, sheet coordinates
@@ -218,8 +226,8 @@ struct SystemPrinter::Job {
         if (painter.isActive())
             painter.end();
         pdf.reset();
-        if (file)
-            file->cancelWriting();
+        if (!pdfPath.isEmpty() && QFileInfo(pdfPath).isFile())
+            QFile::remove(pdfPath);
     }
 };
 
@@ -285,7 +293,7 @@ bool SystemPrinter::openJob(const QString& documentName, QString* error)
                                .arg(native(dir.filePath(QStringLiteral("printouts")))));
     dir.cd(QStringLiteral("printouts"));
     const QString path = freePrintoutPath(dir, documentName);
-    if (!openPdfWriter(job.file, job.pdf, path, error))
+    if (!openPdfWriter(job.pdfBytes, job.pdf, path, error))
         return false;
     job.pdfPath = path;
     job.printable = pdfPrintableArea();
@@ -331,7 +339,7 @@ bool SystemPrinter::endDocument(QString* error)
             messages_.inform(heldText(job->queue.printer));
         return true;
     }
-    if (!finishPdf(job->file, job->pdf, job->painter, job->pdfPath, error))
+    if (!finishPdf(job->pdfBytes, job->pdf, job->painter, job->pdfPath, error))
         return false;
     messages_.inform(savedToFileText(job->queue, job->pdfPath));
     return true;
