@@ -6,6 +6,7 @@
 #include "platform/ui/windowregistry.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -377,4 +378,17 @@ TEST(Expir, ReportsPanelStopsOnARejectedPeriod)
     }
     click(b, "Next");
     EXPECT_EQ(firm(b), "Фирма 1"); // no current list: the browser does not move
+}
+
+TEST(Expir, AMissingFileIsNamedAndTheBrowserStaysShut)
+{
+    for (const char* file : {"list.db", "dann.db"}) {
+        TestProgram p;
+        addContracts(p, 1);
+        QFile::remove(p.folder() + "/" + file);
+        EXPECT_EQ(listAll(p), nullptr);
+        ASSERT_EQ(p.messages().shown().size(), 1) << file;
+        EXPECT_TRUE(p.messages().shown().first().contains(file));
+        EXPECT_TRUE(p.state().windows().isOpen("maint2")); // no hand-over: the panel stays
+    }
 }
