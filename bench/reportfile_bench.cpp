@@ -91,9 +91,9 @@ std::pair<QString, QString> largestFilePeriod(const QString& folder)
     return {dates.first().toString(form), dates[last].toString(form)};
 }
 
-// Tedora: Spravka in the period window, then file_gen in the records window,
-// for the largest file of the data set.
-void BM_TedoraLargestFile(benchmark::State& s)
+// Spravka in the period panel, then file_gen in the records window, for the
+// largest file of the data set: from the first click to the closed file.
+template <class State> void largestFile(benchmark::State& s, const char* panelName, const char* recordsName)
 {
     const QString folder = dataSet();
     if (folder.isEmpty()) {
@@ -105,16 +105,16 @@ void BM_TedoraLargestFile(benchmark::State& s)
         s.PauseTiming();
         SilentMessages messages;
         Clock clock;
-        tedora::TedoraState state(folder, messages, clock);
-        tedora::registerTedora(state);
-        QWidget* period = state.windows().openOrRaise(QStringLiteral("maint1"));
-        setBox(period, "spr1", from);
-        setBox(period, "spr2", to);
+        NoPrinter printer;
+        State state(folder, messages, clock, printer);
+        QWidget* panel = state.windows().openOrRaise(QString::fromLatin1(panelName));
+        setBox(panel, "spr1", from);
+        setBox(panel, "spr2", to);
         QFile::remove(tddFilePath(folder));
         s.ResumeTiming();
 
-        click(period, "Spravka");
-        QWidget* records = state.windows().find(QStringLiteral("svidGen"));
+        click(panel, "Spravka");
+        QWidget* records = state.windows().find(QString::fromLatin1(recordsName));
         if (!records) {
             s.SkipWithError("the records window did not open");
             return;
@@ -130,44 +130,31 @@ void BM_TedoraLargestFile(benchmark::State& s)
     }
 }
 
-// Fiscora: Spravka in the tax-directorate panel, then file_gen in the records
-// window, for the largest file of the data set.
+// Each program's state with its windows registered.
+struct TedoraProgram : tedora::TedoraState {
+    TedoraProgram(const QString& folder, Messages& messages, Clock& clock, Printer&)
+        : tedora::TedoraState(folder, messages, clock)
+    {
+        tedora::registerTedora(*this);
+    }
+};
+
+struct FiscoraProgram : FiscoraState {
+    FiscoraProgram(const QString& folder, Messages& messages, Clock& clock, Printer& printer)
+        : FiscoraState(folder, messages, clock, printer)
+    {
+        registerFiscora(*this);
+    }
+};
+
+void BM_TedoraLargestFile(benchmark::State& s)
+{
+    largestFile<TedoraProgram>(s, "maint1", "svidGen");
+}
+
 void BM_FiscoraLargestFile(benchmark::State& s)
 {
-    const QString folder = dataSet();
-    if (folder.isEmpty()) {
-        s.SkipWithError("no data set");
-        return;
-    }
-    const auto [from, to] = largestFilePeriod(folder);
-    for (auto _ : s) {
-        s.PauseTiming();
-        SilentMessages messages;
-        Clock clock;
-        NoPrinter printer;
-        FiscoraState state(folder, messages, clock, printer);
-        registerFiscora(state);
-        QWidget* panel = state.windows().openOrRaise(QStringLiteral("maint"));
-        setBox(panel, "spr1", from);
-        setBox(panel, "spr2", to);
-        QFile::remove(tddFilePath(folder));
-        s.ResumeTiming();
-
-        click(panel, "Spravka");
-        QWidget* records = state.windows().find(QStringLiteral("svidTdd"));
-        if (!records) {
-            s.SkipWithError("the records window did not open");
-            return;
-        }
-        click(records, "file_gen");
-
-        s.PauseTiming();
-        s.counters["records"] = state.ReportRecordCount;
-        s.counters["bytes"] = double(fileSize(folder));
-        state.windows().destroyAll();
-        QApplication::processEvents();
-        s.ResumeTiming();
-    }
+    largestFile<FiscoraProgram>(s, "maint", "svidTdd");
 }
 
 // The same steps for all 30000 records, through the shared writer without the

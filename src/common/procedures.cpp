@@ -88,7 +88,7 @@ QString pad(int width, const QString& text, QChar fill, bool onLeft)
 
 int CheckDate(Messages& messages, const QString& text, QString& output)
 {
-    const QDate date = reading::readDate(text.left(10));
+    const QDate date = reading::readDate(reading::datePart(text));
     if (!date.isValid()) {
         messages.inform(QStringLiteral("Грешна дата."));
         return 1;

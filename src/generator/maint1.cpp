@@ -210,7 +210,7 @@ bool maint1::selectRecords(QVector<int>& ids, bool& tableEmpty, QString& error)
 
     // Both boxes show stored dates now.
     const ReadResult<QVector<int>> selected = reportRecordsInPeriod(
-        *records, reading::readDate(spr1->text().trimmed().left(10)), reading::readDate(spr2->text().trimmed().left(10)));
+        *records, reading::readDate(reading::datePart(spr1->text())), reading::readDate(reading::datePart(spr2->text())));
     if (selected.failed()) {
         error = records->errorText();
         return false;

@@ -9,6 +9,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "reports/file/reportfile.h"
+#include "reports/file/reportselection.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -127,7 +128,7 @@ void svidGen::buildControls()
 
 int svidGen::selectionCount() const
 {
-    return std::max(0, std::min(state_.ReportRecordCount, int(state_.ReportRecordIds.size())));
+    return selectedCount(state_.ReportRecordIds, state_.ReportRecordCount);
 }
 
 bool svidGen::Form_Load()
@@ -218,17 +219,7 @@ void svidGen::SaveCurrentReport()
 
 bool svidGen::SortReportList()
 {
-    if (!records_)
-        return false;
-    const ReadResult<QVector<int>> sorted =
-        orderByLogDate(*records_, state_.ReportRecordIds.first(selectionCount()));
-    if (sorted.failed())
-        return false;
-    // Keys whose records were deleted meanwhile (in the entry window) have
-    // left, so the file's count is the number of records written.
-    state_.ReportRecordIds = sorted.value();
-    state_.ReportRecordCount = int(sorted.value().size());
-    return true;
+    return records_ && orderSelected(*records_, state_.ReportRecordIds, state_.ReportRecordCount);
 }
 
 void svidGen::First_Click()
@@ -285,10 +276,7 @@ void svidGen::deleter_Click()
 
 void svidGen::dropShownRecord()
 {
-    state_.ReportRecordIds.resize(selectionCount());
-    if (ReportListPosition >= 1 && ReportListPosition <= state_.ReportRecordIds.size())
-        state_.ReportRecordIds.remove(ReportListPosition - 1);
-    state_.ReportRecordCount = int(state_.ReportRecordIds.size());
+    dropSelected(state_.ReportRecordIds, state_.ReportRecordCount, ReportListPosition);
     if (state_.ReportRecordCount <= 0) {
         closeTable();
         close();
@@ -314,15 +302,14 @@ void svidGen::file_gen_Click()
     // The record shown keeps being the one a save or a delete acts on: the
     // position follows it to its place in the sorted selection; the boxes
     // keep what they hold.
-    const int n = selectionCount();
-    if (n == 0) {
+    if (selectionCount() == 0) {
         closeTable();
         close();
         return;
     }
-    const int at = int(state_.ReportRecordIds.indexOf(shownKey));
-    ReportListPosition = at >= 0 ? at + 1 : std::clamp(ReportListPosition, 1, n);
-    if (findPosition(ReportListPosition) && at < 0)
+    const bool followed =
+        followSelected(state_.ReportRecordIds, state_.ReportRecordCount, shownKey, ReportListPosition);
+    if (findPosition(ReportListPosition) && !followed)
         ShowCurrentReport();
 }
 

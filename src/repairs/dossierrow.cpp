@@ -5,6 +5,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
+#include "platform/ui/reading.h"
 #include "register/fiscorastate.h"
 
 #include <QLineEdit>
@@ -30,7 +31,7 @@ void RewriteDossierDate(Messages& messages, QLineEdit* box)
     if (typed.isEmpty())
         return;
     QString date;
-    box->setText(FormatDocDate(messages, typed.left(10), date) == 0 ? date : QStringLiteral(" "));
+    box->setText(FormatDocDate(messages, reading::datePart(typed), date) == 0 ? date : QStringLiteral(" "));
 }
 
 ReadResult<QString> protocolNumberText(const Recordset& protocol)

@@ -238,7 +238,7 @@ bool protFpMake::fillTemplate()
         if (box->text().trimmed().isEmpty())
             continue;
         QString date;
-        if (FormatDocDate(state_.messages(), box->text().left(10), date) != 0) {
+        if (FormatDocDate(state_.messages(), reading::datePart(box->text()), date) != 0) {
             templates.close(kProtfp);
             return false;
         }

@@ -4,6 +4,7 @@
 #include "platform/print/templateregistry.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windowsetup.h"
+#include "platform/ui/reading.h"
 #include "register/fiscorastate.h"
 
 #include <QWidget>
@@ -165,7 +166,7 @@ QString valueOf(QWidget* window, const char* name)
 bool docDate(Messages& messages, QWidget* window, const char* name, QString& date)
 {
     date.clear();
-    return FormatDocDate(messages, valueOf(window, name).left(10), date) == 0;
+    return FormatDocDate(messages, reading::datePart(valueOf(window, name)), date) == 0;
 }
 
 } // namespace

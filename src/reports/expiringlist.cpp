@@ -64,7 +64,7 @@ constexpr int kTerminated = 2;
 // A period bound: the date in the first 10 characters of the box.
 QDate boundOf(QWidget* panel, const char* box)
 {
-    return reading::readDate(controlText(panel, QString::fromLatin1(box)).left(10));
+    return reading::readDate(reading::datePart(controlText(panel, QString::fromLatin1(box))));
 }
 
 bool listed(const QVector<QVariant>& row, const QDate& from, const QDate& to, Terminated filter)

@@ -139,7 +139,7 @@ bool maint::SavePeriodDates()
 
 bool maint::WriteEmptyTddFile()
 {
-    return ::WriteEmptyTddFile(state_, spr1->text().left(10), spr2->text().left(10));
+    return ::WriteEmptyTddFile(state_, reading::datePart(spr1->text()), reading::datePart(spr2->text()));
 }
 
 void maint::savepath_Click()
@@ -168,16 +168,18 @@ void maint::Spravka_Click()
         return;
 
     state_.ReportRecordCount = 0;
-    const QDate from = reading::readDate(spr1->text().left(10));
-    const QDate to = reading::readDate(spr2->text().left(10));
+    const QDate from = reading::readDate(reading::datePart(spr1->text()));
+    const QDate to = reading::readDate(reading::datePart(spr2->text()));
     if (!from.isValid() || !to.isValid()) {
         // No period, no result: an old count must not look like one.
         sprcount1->clear();
+        closeRecordsWindow();
         return;
     }
     const ReadResult<QVector<int>> selected = reportRecordsInPeriod(*records, from, to);
     if (selected.failed()) {
         sprcount1->clear();
+        closeRecordsWindow();
         state_.messages().inform(records->errorText());
         return;
     }
@@ -186,6 +188,7 @@ void maint::Spravka_Click()
 
     if (ids.isEmpty()) {
         sprcount1->setText(QStringLiteral("Няма записи в периода."));
+        closeRecordsWindow();
         WriteEmptyTddFile();
         return;
     }
@@ -193,6 +196,13 @@ void maint::Spravka_Click()
     state_.ReportRecordCount = int(ids.size());
     sprcount1->setText(QStringLiteral("Брой записи : ") + QString::number(ids.size()));
     openRecordsWindow();
+}
+
+void maint::closeRecordsWindow()
+{
+    // Its selection is gone: a file written from it would carry none of it.
+    if (QWidget* records = windows().find(QStringLiteral("svidTdd")))
+        records->close();
 }
 
 void maint::openRecordsWindow()

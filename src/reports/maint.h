@@ -66,4 +66,6 @@ private:
     // Hands the selection to the records window: opens it, or gives an open
     // one the new selection.
     void openRecordsWindow();
+    // Closes an open records window when a selection leaves it nothing.
+    void closeRecordsWindow();
 };

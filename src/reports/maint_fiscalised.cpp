@@ -2,6 +2,7 @@
 // the report period.
 #include "reports/maint.h"
 
+#include "platform/db/database.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/reading.h"
 #include "register/fiscorastate.h"
@@ -22,17 +23,20 @@ void maint::FiskBuild_Click()
     // The period is saved first, so the report's heading names the period of its rows.
     bool typedBadDate = false;
     for (const QLineEdit* b : {spr1, spr2})
-        if (!b->text().trimmed().isEmpty() && !reading::readDate(b->text().left(10)).isValid())
+        if (!b->text().trimmed().isEmpty() && !reading::readDate(reading::datePart(b->text())).isValid())
             typedBadDate = true;
     if (!SavePeriodDates() || typedBadDate)
         return; // the save has named the file, or said "Грешна дата."
-    if (!Kasi_all && (!contracts_.open(state_.folder(), QStringLiteral("base_kasi.db")) ||
-                      !(Kasi_all = contracts_.openTable(QStringLiteral("Kasi_all"))))) {
-        state_.messages().inform(contracts_.errorText());
-        contracts_.close();
+    // A view of the contracts opened now: the list also holds the contracts
+    // added in the main window since the panel opened.
+    QString error;
+    const std::unique_ptr<Recordset> contracts = Database::openTable(
+        state_.folder(), QStringLiteral("base_kasi.db"), QStringLiteral("Kasi_all"), &error);
+    if (!contracts) {
+        state_.messages().inform(error);
         return;
     }
-    fiscalised().BuildFiscalisedList(*Kasi_all);
+    fiscalised().BuildFiscalisedList(*contracts);
 }
 
 void maint::MovePrev_Click()

@@ -2,6 +2,7 @@
 
 #include "common/procedures.h"
 #include "platform/db/recordset.h"
+#include "platform/print/pagepainter.h"
 #include "platform/print/printer.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/messages.h"
@@ -108,6 +109,19 @@ public:
     {
         if (PageItem* item = byName_.value(name.toLower()))
             item->text = text;
+    }
+    // The list position in the number column: in the design's font when it
+    // fits, otherwise smaller, so that a long list never loses a digit.
+    void setNumber(const QString& name, const QString& text)
+    {
+        PageItem* item = byName_.value(name.toLower());
+        if (!item)
+            return;
+        item->text = text;
+        item->font = kNumberFont;
+        while (item->font.points > 6 &&
+               layoutLines(text, item->font, item->width, item->height) != QStringList{text})
+            item->font.points -= 0.75;
     }
 
 private:
@@ -257,7 +271,7 @@ void FillFiscalisedReport(FiscoraState& state, const QVariant& savedStart, const
             for (int member = 1; member <= kSprTDDRows; ++member)
                 for (const RowArray& a : kArrays)
                     fields.set(sprTDDRowField(QString::fromUtf8(a.base), member), QString());
-        fields.set(sprTDDRowField(QStringLiteral("Nmb1"), row), QString::number(i));
+        fields.setNumber(sprTDDRowField(QStringLiteral("Nmb1"), row), QString::number(i));
         for (int a = 1; a < kArrayCount; ++a)
             fields.set(sprTDDRowField(QString::fromUtf8(kArrays[a].base), row),
                        rows.rows[at][a - 1].toString());

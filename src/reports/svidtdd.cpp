@@ -6,6 +6,7 @@
 #include "register/fiscorastate.h"
 #include "reportrecords/reportrecord.h"
 #include "reports/file/reportfile.h"
+#include "reports/file/reportselection.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -66,7 +67,7 @@ void svidTdd::buildControls()
 
 int svidTdd::selectionCount() const
 {
-    return std::max(0, std::min(state_.ReportRecordCount, int(state_.ReportRecordIds.size())));
+    return selectedCount(state_.ReportRecordIds, state_.ReportRecordCount);
 }
 
 bool svidTdd::openTable()
@@ -198,10 +199,7 @@ void svidTdd::deleter_Click()
         state_.messages().inform(records_->errorText());
         return;
     }
-    state_.ReportRecordIds.resize(selectionCount());
-    if (ReportListPosition >= 1 && ReportListPosition <= state_.ReportRecordIds.size())
-        state_.ReportRecordIds.remove(ReportListPosition - 1);
-    state_.ReportRecordCount = int(state_.ReportRecordIds.size());
+    dropSelected(state_.ReportRecordIds, state_.ReportRecordCount, ReportListPosition);
     if (state_.ReportRecordCount <= 0) {
         closeTable();
         close();
@@ -218,32 +216,23 @@ void svidTdd::file_gen_Click()
     const int shownKey = state_.ReportRecordIds.value(ReportListPosition - 1, -1);
     // Earliest first; records deleted in another window leave the selection.
     // Nothing is written after a failed read: the earlier file stays.
-    const ReadResult<QVector<int>> sorted = orderByLogDate(*records_, state_.ReportRecordIds.first(selectionCount()));
-    if (sorted.failed()) {
-        state_.messages().inform(records_->errorText());
+    if (!orderSelected(*records_, state_.ReportRecordIds, state_.ReportRecordCount)) {
+        showFailure(state_.messages(), *records_);
         return;
     }
-    const QVector<int> ordered = sorted.value();
-    state_.ReportRecordIds = ordered;
-    state_.ReportRecordCount = int(ordered.size());
-
-    WriteTddRecords(state_, periodFrom_, periodTo_, *records_, TddRecordStore::Fields, ordered);
+    WriteTddRecords(state_, periodFrom_, periodTo_, *records_, TddRecordStore::Fields, state_.ReportRecordIds);
 
     // The record shown stays the one a save or a delete acts on: the position
     // follows it to its place in the ordered selection.
-    if (ordered.isEmpty()) {
+    if (selectionCount() == 0) {
         closeTable();
         close();
         return;
     }
-    const int at = int(ordered.indexOf(shownKey));
-    if (at >= 0) {
-        ReportListPosition = at + 1;
-        if (!findPosition(ReportListPosition))
-            return;
-    } else {
-        moveTo(ReportListPosition);
-    }
+    const bool followed =
+        followSelected(state_.ReportRecordIds, state_.ReportRecordCount, shownKey, ReportListPosition);
+    if (findPosition(ReportListPosition) && !followed)
+        ShowCurrentReport();
 }
 
 void svidTdd::closeTable()

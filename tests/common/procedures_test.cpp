@@ -23,6 +23,7 @@ TEST(CheckDate, AcceptedDatesGiveTheTwoDigitForm)
         {"1.2.2005", "01.02.2005"},   {"01.02.2005 г.", "01.02.2005"}, // the document form reads back
         {"31.12.2004", "31.12.2004"}, {"15.07.2005123", "15.07.2005"}, // only the first 10 characters count
         {"9/3/2010", "09.03.2010"},   {"1.2.05", "01.02.2005"},
+        {"  05.03.2026", "05.03.2026"}, {"   05.03.2026 г.", "05.03.2026"}, // blanks before it are skipped
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

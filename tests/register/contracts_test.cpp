@@ -86,7 +86,7 @@ TEST(ContractSave, DateRuleForEachKindOfBoxText)
         {"5.3.04", "05.03.2004", false, "05.03.2004 г."},
         {"   ", kNull, false, " "},
         {"31.02.2004", kNull, true, " "},
-        {" 05.03.2004", kNull, true, " "}, // untrimmed: its first 10 characters are no date
+        {"  05.03.2026", "05.03.2026", false, "05.03.2026 г."}, // blanks before the date are skipped
     };
     TestProgram p;
     const int n = addContract(p, "Data = '01.01.2020'");

@@ -32,7 +32,7 @@ protected:
         return p.sql("base_kasi.db", "SELECT max(Number) FROM Kasi_all")[0][0].toInt();
     }
 
-    // The panel, opened when it is not open; it sees the contracts there are then.
+    // The panel, opened when it is not open.
     maint* panel()
     {
         maint* w = p.open<maint>("maint");

@@ -3,6 +3,8 @@
 #include "register/fiscorastate.h"
 #include "reports/fiscalisedlist.h"
 
+#include <QFile>
+
 using FiscalisedListTest = FiscalisedFixture;
 
 TEST_F(FiscalisedListTest, RebuildListsThePeriodLatestFirstAndShowsTheEarliest)
@@ -234,4 +236,20 @@ TEST_F(FiscalisedListTest, ContractNumbersBeyondSixteenBitsAreListedAndFound)
     setText(panel(), "Dan_sl2", "Варна");
     press("Update");
     EXPECT_EQ(p.sql("sets.db", "SELECT Dan_Sl FROM Spravka WHERE Number = 70000")[0][0], "Варна");
+}
+
+TEST_F(FiscalisedListTest, ContractsAddedWhileThePanelIsOpenAreListed)
+{
+    const int first = addContract("01.05.2004", "първи");
+    panel();
+    const int later = addContract("02.05.2004", "по-късен");
+    build("01.05.2004", "31.05.2004");
+    EXPECT_EQ(p.state().FiscalisedNumbers, (QVector<int>{later, first}));
+
+    // A contract file that cannot be opened is named, and the list stays.
+    QFile::rename(p.folder() + "/base_kasi.db", p.folder() + "/base_kasi.bak");
+    build("01.05.2004", "31.05.2004");
+    EXPECT_EQ(p.messages().shown(), QStringList{"Файлът base_kasi.db липсва или не може да бъде отворен."});
+    EXPECT_EQ(p.state().FiscalisedNumbers, (QVector<int>{later, first}));
+    EXPECT_EQ(spravkaRows().size(), 2);
 }

@@ -1,5 +1,6 @@
 #include "fiscalised_fixture.h"
 
+#include "platform/print/pagepainter.h"
 #include "platform/print/templateregistry.h"
 #include "register/fiscorastate.h"
 #include "reports/fiscalisedlist.h"
@@ -242,4 +243,26 @@ TEST_F(FiscalisedReport, AnEmptyListGivesNothingAndNoMessage)
     EXPECT_TRUE(p.printer().pages().isEmpty());
     EXPECT_FALSE(p.state().templates().isShown(kSprTDD));
     EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
+TEST_F(FiscalisedReport, AFiveDigitPositionPrintsWhole)
+{
+    // A list of 10000 entries of which only the last still has its row.
+    p.sql("sets.db", "INSERT INTO Spravka (Number, Data_Fisk) VALUES (10000, '01.01.2004')");
+    FiscoraState& s = p.state();
+    for (int n = 1; n <= 10000; ++n)
+        s.FiscalisedNumbers.append(n);
+    s.FiscalisedCount = s.FiscalisedPosition = 10000;
+    QString error;
+    auto spravka = Database::openTable(p.folder(), "sets.db", "Spravka", &error);
+    ASSERT_TRUE(spravka) << error.toStdString();
+
+    FillFiscalisedReport(s, "01.01.2004", "31.12.2004", *spravka, ReportOutput::Print);
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    const PageItem* number = p.printer().pages()[0].page.item(cell("Nmb1", 1));
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->text, "10000");
+    EXPECT_EQ(layoutLines(number->text, number->font, number->width, number->height), QStringList{"10000"});
+    EXPECT_EQ(p.printer().pages()[0].field(cell("Data_Fisk1", 1)), "01.01.2004");
+    EXPECT_EQ(p.printer().pages()[0].field(cell("Nmb1", 2)), "");
 }

@@ -331,6 +331,11 @@ TEST_F(Selection, ARecordDeletedElsewhereLeavesTheFileAndANewSelectionReachesAnO
     EXPECT_EQ(records(), open);
     EXPECT_EQ(text(open, "firma").trimmed(), "C");
     EXPECT_EQ(open->windowTitle(), "Брой записи за периода от 01.04.2004 до 30.04.2004 : 1");
+
+    // A selection that finds nothing leaves the window nothing to write.
+    select("01.05.2004", "31.05.2004");
+    settle();
+    EXPECT_EQ(records(), nullptr);
 }
 
 TEST_F(Selection, MoreRecordsThanTheHeaderCountsAreRefused)

@@ -6,6 +6,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
+#include "platform/ui/reading.h"
 #include "register/fiscorastate.h"
 
 #include <QLabel>
@@ -249,7 +250,7 @@ bool fact_look::storeInvoice()
     // A date shown as a blank (none or unreadable) stays as stored.
     const QString date = boxes_.data->text();
     if (!TrimBlanks(date).isEmpty())
-        rs_->setValue(QStringLiteral("data"), date.left(10));
+        rs_->setValue(QStringLiteral("data"), reading::datePart(date));
     writeInvoiceBoxes(*rs_, boxes_);
     if (rs_->update())
         return true;

@@ -154,8 +154,12 @@ void fact_make::print_Click()
         return;
     if (!storeInvoice())
         return;
-    copyRecipientToMainWindow();
     const QString number = QString::number(rs_->value(QStringLiteral("fnmb")).toLongLong());
+    if (!rs_->readsOk()) {
+        state_.messages().inform(rs_->errorText());
+        return;
+    }
+    copyRecipientToMainWindow();
     if (FillPlainInvoiceTemplate(state_, this, number))
         printFactura(state_);
 }

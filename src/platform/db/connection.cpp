@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QUrl>
 #include <QVariant>
 
@@ -88,10 +89,14 @@ int Connection::busyWait()
 void Connection::setBusyWait(int ms)
 {
     busyWaitMs = ms;
+    for (auto& [path, open] : openConnections())
+        if (const std::shared_ptr<Connection> c = open.lock(); c && c->handle_)
+            sqlite3_busy_timeout(c->handle_, ms);
 }
 
-std::shared_ptr<Connection> Connection::open(const QString& path, const QString& fileName)
+std::shared_ptr<Connection> Connection::open(const QString& path, const QString& fileName, int* code)
 {
+    *code = 0;
     static std::atomic<int> counter{0};
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
@@ -126,11 +131,17 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const QString&
     c->handle_ = *static_cast<sqlite3* const*>(h.constData());
     if (!c->handle_)
         return nullptr;
+    // A quoted name of a field that is gone must be an error, never read as
+    // the text of the name.
+    sqlite3_db_config(c->handle_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(c->handle_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     {
         // SQLite reads a file lazily; a file that is no database fails here.
         QSqlQuery check(c->db_);
-        if (!check.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !check.next())
+        if (!check.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !check.next()) {
+            *code = sqlite3_extended_errcode(c->handle_);
             return nullptr;
+        }
         // Room for the whole of the largest table, so a full pass stays in memory.
         check.exec(QStringLiteral("PRAGMA cache_size = -32768"));
     }
@@ -164,12 +175,15 @@ Connection::~Connection()
         QSqlDatabase::removeDatabase(name_);
 }
 
-std::shared_ptr<const TableInfo> Connection::describe(const QString& table)
+std::shared_ptr<const TableInfo> Connection::describe(const QString& table, int* code)
 {
+    *code = 0;
     QSqlQuery& find = statement(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
     find.addBindValue(table);
     if (!find.exec() || !find.next()) {
+        if (find.lastError().isValid())
+            *code = sqlite3_extended_errcode(handle_);
         find.finish();
         return nullptr;
     }
@@ -180,8 +194,10 @@ std::shared_ptr<const TableInfo> Connection::describe(const QString& table)
     info->nameUtf8 = info->name.toStdString();
 
     QSqlQuery columns(db_);
-    if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(info->quoted)))
+    if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(info->quoted))) {
+        *code = sqlite3_extended_errcode(handle_);
         return nullptr;
+    }
     int keyColumns = 0, integerKey = -1;
     while (columns.next()) {
         ColumnInfo col;

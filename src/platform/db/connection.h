@@ -23,8 +23,9 @@ class Connection
 public:
     // Opens the existing file read-write (never creating it), or gives the
     // connection already open on that same file; nullptr when it is missing or
-    // not a database.
-    static std::shared_ptr<Connection> open(const QString& path, const QString& fileName);
+    // not a database, with `code` the SQLite error of the first read when
+    // there was one (a busy or damaged file), else 0.
+    static std::shared_ptr<Connection> open(const QString& path, const QString& fileName, int* code);
     ~Connection();
     // How long a statement waits for a file another program holds, in ms.
     static int busyWait();
@@ -39,7 +40,8 @@ public:
     const QString& path() const { return path_; }
 
     // The table by name in any letter case; nullptr when the file has none.
-    std::shared_ptr<const TableInfo> describe(const QString& table);
+    // `code` is the SQLite error when the schema could not be read, else 0.
+    std::shared_ptr<const TableInfo> describe(const QString& table, int* code);
 
     // The table's in-memory columns, current with the file: whatever may
     // have changed since they were read (by this connection or another) is

@@ -22,6 +22,22 @@ QString missingFileText(const QString& fileName)
     return QStringLiteral("Файлът %1 липсва или не може да бъде отворен.").arg(fileName);
 }
 
+// The text of a file that could not be read, by the SQLite error.
+QString unreadableText(int code, const QString& fileName)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Файлът %1 е зает от друга програма и не може да бъде прочетен.").arg(fileName);
+    case SQLITE_CORRUPT:
+        return QStringLiteral("Файлът %1 е повреден и не може да бъде прочетен.").arg(fileName);
+    case SQLITE_IOERR:
+        return QStringLiteral("Грешка при четене на файла %1.").arg(fileName);
+    default:
+        return missingFileText(fileName);
+    }
+}
+
 bool fail(QString* error, const QString& text)
 {
     if (error)
@@ -49,9 +65,10 @@ bool Database::open(const QString& folder, const QString& fileName)
 {
     close();
     fileName_ = fileName;
-    conn_ = Connection::open(QDir(folder).filePath(fileName), fileName);
+    int code = 0;
+    conn_ = Connection::open(QDir(folder).filePath(fileName), fileName, &code);
     if (!conn_) {
-        error_ = missingFileText(fileName);
+        error_ = unreadableText(code, fileName);
         return false;
     }
     return true;
@@ -80,14 +97,19 @@ std::unique_ptr<Recordset> Database::openTable(const QString& table)
         error_ = missingFileText(fileName_);
         return nullptr;
     }
-    auto info = conn_->describe(table);
+    int code = 0;
+    auto info = conn_->describe(table, &code);
     if (!info) {
-        error_ = QStringLiteral("Таблицата %1 липсва във файла %2.").arg(table, fileName_);
+        error_ = code != 0 ? unreadableText(code, fileName_)
+                           : QStringLiteral("Таблицата %1 липсва във файла %2.").arg(table, fileName_);
         return nullptr;
     }
-    auto set = Recordset::create(conn_, info, nullptr);
+    QString readError;
+    auto set = Recordset::create(conn_, info, &readError);
     if (!set)
-        error_ = QStringLiteral("Таблицата %1 във файла %2 не може да бъде прочетена.").arg(table, fileName_);
+        error_ = !readError.isEmpty()
+                     ? readError
+                     : QStringLiteral("Таблицата %1 във файла %2 не може да бъде прочетена.").arg(table, fileName_);
     return set;
 }
 

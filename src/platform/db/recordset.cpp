@@ -814,9 +814,10 @@ bool Recordset::forEachRow(const QStringList& fields,
     // QVariant per field.
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(d->conn->handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
-        return d->fail(
-            QStringLiteral("Таблицата %1 във файла %2 не може да бъде прочетена.").arg(d->table(), d->file()));
+    if (sqlite3_prepare_v2(d->conn->handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return d->fail(d->readErrorText(sqlite3_extended_errcode(d->conn->handle())));
+    }
     const int n = int(fields.size());
     std::vector<QStringView> row(std::size_t(std::max(n, 1)));
     int rc = SQLITE_OK;
@@ -829,9 +830,10 @@ bool Recordset::forEachRow(const QStringList& fields,
         }
         visit(row.data());
     }
+    const int code = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(d->conn->handle());
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        return d->fail(QStringLiteral("Грешка при четене на файла %1.").arg(d->file()));
+        return d->fail(d->readErrorText(code));
     return true;
 }
 

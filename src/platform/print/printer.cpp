@@ -3,6 +3,7 @@
 #include "platform/print/pagepainter.h"
 #include "platform/ui/messages.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 
 namespace
 {
@@ -84,6 +86,22 @@ QString printerFailText(const QString& printerName)
 QString pdfFailText(const QString& path)
 {
     return QStringLiteral("Файлът %1 не може да бъде записан.").arg(QDir::toNativeSeparators(path));
+}
+
+// The PDF is made in memory and written to its file in one checked write,
+// unbuffered so that a short write (a full disk) shows in its count: a file
+// that could not be written whole is removed, never left cut short.
+bool saveWhole(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    const bool ok = !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                    file.write(bytes) == bytes.size() && file.commit();
+    if (!ok) {
+        file.cancelWriting();
+        QFile::remove(path);
+        return fail(error, pdfFailText(path));
+    }
+    return true;
 }
 
 QString savedToFileText(const QString& path)
@@ -158,25 +176,31 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
             return fail(error, QStringLiteral("Файлът %1 не може да бъде записан: %2")
                                    .arg(QDir::toNativeSeparators(path), probe.errorString()));
     }
-    QPdfWriter writer(path);
-    writer.setCreator(QCoreApplication::applicationName());
-    writer.setTitle(QFileInfo(path).completeBaseName());
-    writer.setPageLayout(pageLayoutOf(pages.first()));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return fail(error,
-                    QStringLiteral("Файлът %1 не може да бъде записан.").arg(QDir::toNativeSeparators(path)));
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageLayout(pageLayoutOf(pages[i]));
-            writer.newPage();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    bool painted = false;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QCoreApplication::applicationName());
+        writer.setTitle(QFileInfo(path).completeBaseName());
+        writer.setPageLayout(pageLayoutOf(pages.first()));
+        QPainter painter;
+        if (painter.begin(&writer)) {
+            for (qsizetype i = 0; i < pages.size(); ++i) {
+                if (i > 0) {
+                    writer.setPageLayout(pageLayoutOf(pages[i]));
+                    writer.newPage();
+                }
+                paintPage(painter, pages[i], writer.pageLayout().fullRectPixels(writer.resolution()));
+            }
+            painted = painter.end();
         }
-        paintPage(painter, pages[i], writer.pageLayout().fullRectPixels(writer.resolution()));
     }
-    if (!painter.end())
-        return fail(error,
-                    QStringLiteral("Файлът %1 не може да бъде записан.").arg(QDir::toNativeSeparators(path)));
-    return true;
+    if (!painted) {
+        QFile::remove(path);
+        return fail(error, pdfFailText(path));
+    }
+    return saveWhole(path, buffer.data(), error);
 }
 
 // The job of a document printed page by page: the default printer's, or a
@@ -184,6 +208,9 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
 // painted; nothing holds the pages.
 struct SystemPrinter::Job {
     std::unique_ptr<QPrinter> printer;
+    // The PDF is made in memory and written to pdfPath whole at the end: a
+    // buffered file can be cut short by a full disk without an error.
+    QBuffer pdfBytes; // outlives its writer
     std::unique_ptr<QPdfWriter> pdf;
     QPagedPaintDevice* device = nullptr;
     int resolution = 0;
@@ -191,13 +218,14 @@ struct SystemPrinter::Job {
     QString pdfPath;
     QPainter painter; // ended before the device goes
 
-    // Ends the job without printing it; a PDF begun is removed.
+    // Ends the job without printing it; a PDF begun is dropped.
     void abandon()
     {
         if (printer)
             printer->abort();
         if (painter.isActive())
             painter.end();
+        pdf.reset();
         if (!pdfPath.isEmpty())
             QFile::remove(pdfPath);
     }
@@ -240,15 +268,16 @@ bool SystemPrinter::printIntoJob(const PageModel& page, QString* error)
                                    .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("printouts")))));
             dir.cd(QStringLiteral("printouts"));
             const QString path = freePrintoutPath(dir, document_);
+            job.pdfPath = path;
             {
-                // QPdfWriter does not tell when it cannot open its file; check first.
+                // Taken now, so no other printout gets the same name meanwhile.
                 QFile probe(path);
                 if (!probe.open(QIODevice::WriteOnly))
                     return abandon(QStringLiteral("Файлът %1 не може да бъде записан: %2")
                                        .arg(QDir::toNativeSeparators(path), probe.errorString()));
             }
-            job.pdfPath = path;
-            job.pdf = std::make_unique<QPdfWriter>(path);
+            job.pdfBytes.open(QIODevice::WriteOnly);
+            job.pdf = std::make_unique<QPdfWriter>(&job.pdfBytes);
             job.pdf->setCreator(QCoreApplication::applicationName());
             job.pdf->setTitle(QFileInfo(path).completeBaseName());
             job.pdf->setPageLayout(pageLayoutOf(page));
@@ -284,11 +313,13 @@ bool SystemPrinter::endDocument(QString* error)
             return fail(error, printerFailText(job->printerName));
         return true;
     }
-    job->pdf.reset(); // the file is complete once the writer is gone
+    job->pdf.reset(); // the PDF is complete once the writer is gone
     if (!ended) {
         QFile::remove(job->pdfPath);
         return fail(error, pdfFailText(job->pdfPath));
     }
+    if (!saveWhole(job->pdfPath, job->pdfBytes.data(), error))
+        return false;
     messages_.inform(savedToFileText(job->pdfPath));
     return true;
 }

@@ -37,6 +37,14 @@ bool isDateSeparator(QChar c)
 
 } // namespace
 
+QString datePart(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    return text.mid(start, 10);
+}
+
 QDate readDate(const QString& text)
 {
     const QString s = text.trimmed();

@@ -12,6 +12,10 @@ namespace reading
 // 2000-2029 and 30-99 is 1930-1999. Blanks around the text are allowed.
 // Returns an invalid QDate when the text is not a date.
 QDate readDate(const QString& text);
+// The part of a typed date box that is read as the date: its first ten
+// characters after any blanks before them ("  05.03.2026 г." gives
+// "05.03.2026").
+QString datePart(const QString& text);
 
 // A decimal number with "," or "." as the separator, optional sign, no grouping.
 bool readAmount(const QString& text, double* value);

@@ -1,6 +1,7 @@
 #include "testpage.h"
 
 #include "platform/print/printer.h"
+#include "support/faults.h"
 #include "platform/ui/messages.h"
 
 #include <QDir>
@@ -157,4 +158,34 @@ TEST_F(NoPrinter, AFolderThatCannotHoldPrintoutsIsAnError)
     EXPECT_FALSE(printer.printPage("Dogovor", testPage(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(messages.shown.isEmpty()); // the caller shows the error
+}
+
+// A full disk cuts the PDF short: the print is a failure, the user is not
+// told of a file, and no part of one is left, for a page or a whole job.
+TEST_F(NoPrinter, APdfThatCannotBeWrittenWholeIsAFailureAndLeavesNoFile)
+{
+    SystemPrinter printer(dir.path(), messages);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("printouts"));
+    QString pageError, jobError;
+    {
+        FileSizeLimit full(1024);
+        if (!full.set())
+            GTEST_SKIP() << "the file size limit of this process cannot be set";
+        EXPECT_FALSE(printer.printPage("Dogovor", testPage(), &pageError));
+        printer.startDocument("Dosie");
+        EXPECT_TRUE(printer.printPage("Dosie", testPage(), &jobError));
+        EXPECT_TRUE(printer.printPage("Dosie", testPage(), &jobError));
+        EXPECT_FALSE(printer.endDocument(&jobError));
+    }
+    for (const QString& error : {pageError, jobError}) {
+        EXPECT_TRUE(error.startsWith("Файлът ") && error.endsWith(".pdf не може да бъде записан."))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains("printouts")) << error.toStdString();
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(QDir(dir.filePath("printouts")).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // With room again the same printer writes whole files.
+    ASSERT_TRUE(printer.printPage("Dogovor", testPage(), &pageError)) << pageError.toStdString();
+    EXPECT_EQ(QDir(dir.filePath("printouts")).entryList(QDir::Files).size(), 1);
 }

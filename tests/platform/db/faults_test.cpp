@@ -1,0 +1,121 @@
+// Reads under real faults: another connection's lock and a table changed
+// under an open set. Each is a failure naming the file, never an empty
+// answer, and the set can go on once the fault is gone.
+#include "dbfixture.h"
+
+#include "support/faults.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+class FaultsTest : public DbFixture
+{
+protected:
+    // Contracts 1..n with firm names F1..Fn.
+    Database withContracts(int n)
+    {
+        Database db = open();
+        for (int i = 1; i <= n; ++i)
+            addContract(db, QStringLiteral("F%1").arg(i));
+        return db;
+    }
+};
+
+// Another program's lock is waited on for a few seconds at most, then each
+// read is a failure; after it lets go the same set reads again.
+TEST_F(FaultsTest, ALockIsWaitedOnBrieflyThenEveryReadFailsAndTheSetRecovers)
+{
+    Database db = withContracts(3);
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    const Criteria any = field(QStringLiteral("Ime_Firma")).like(Pattern::contains(QStringLiteral("F")));
+    const QString busy = QStringLiteral("Файлът base_kasi.db е зает от друга програма и не може да бъде прочетен.");
+    {
+        FileLock lock(QDir(folder()).filePath(QStringLiteral("base_kasi.db")));
+        ASSERT_TRUE(lock.held());
+        Database::setBusyWait(3000); // the program's own wait
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(set->moveNext());
+        EXPECT_GE(timer.elapsed(), 2000);
+        EXPECT_LT(timer.elapsed(), 6000);
+        EXPECT_EQ(set->errorText(), busy);
+        Database::setBusyWait(100);
+
+        EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 0);
+        EXPECT_FALSE(set->value(QStringLiteral("Number")).isValid());
+        EXPECT_FALSE(set->readsOk());
+        EXPECT_EQ(set->errorText(), busy);
+        EXPECT_TRUE(set->count(any).failed());
+        EXPECT_TRUE(set->recordCount().failed());
+        EXPECT_FALSE(set->findFirst(any));
+        EXPECT_TRUE(set->hasCurrent().failed());
+        EXPECT_FALSE(set->edit());
+        EXPECT_EQ(set->errorText(), busy);
+    }
+    EXPECT_TRUE(set->moveNext());
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 2);
+    EXPECT_TRUE(set->readsOk());
+    EXPECT_EQ(set->count(any).value(), 3);
+}
+
+// A value() that failed is taken up by the next checked call, so nothing is
+// saved after it even by a caller that did not ask.
+TEST_F(FaultsTest, AFailedValueStopsTheNextSave)
+{
+    Database db = withContracts(2);
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    {
+        FileLock lock(QDir(folder()).filePath(QStringLiteral("base_kasi.db")));
+        ASSERT_TRUE(lock.held());
+        EXPECT_FALSE(set->value(QStringLiteral("Ime_Firma")).isValid());
+    }
+    EXPECT_FALSE(set->edit());
+    EXPECT_TRUE(set->errorText().contains(QStringLiteral("base_kasi.db")));
+    // Reported once: the set goes on.
+    ASSERT_TRUE(set->edit());
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("ново"));
+    EXPECT_TRUE(set->update());
+}
+
+// Another program drops a field of an open table: reading it is a failure
+// naming the table and the file, and a save that writes it stores nothing.
+TEST_F(FaultsTest, AFieldDroppedUnderAnOpenSetIsAFailureNotNull)
+{
+    Database db = withContracts(2);
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    Database other = open();
+    sql(other, QStringLiteral("ALTER TABLE Kasi_all DROP COLUMN mol"));
+
+    EXPECT_FALSE(set->value(QStringLiteral("mol")).isValid());
+    EXPECT_FALSE(set->readsOk());
+    EXPECT_EQ(set->errorText(),
+              QStringLiteral("Таблицата Kasi_all във файла base_kasi.db не може да бъде прочетена."));
+    EXPECT_TRUE(set->count(field(QStringLiteral("mol")).isNull()).failed());
+
+    ASSERT_TRUE(set->edit());
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("ново"));
+    set->setValue(QStringLiteral("mol"), QStringLiteral("Иван"));
+    EXPECT_FALSE(set->update());
+    EXPECT_TRUE(set->errorText().contains(QStringLiteral("base_kasi.db")));
+    EXPECT_EQ(other.query(QStringLiteral("SELECT Ime_Firma FROM Kasi_all WHERE Number = 1")).value(0).value(0),
+              QStringLiteral("F1"));
+}
+
+// A field the table lacks given to setValue() makes the save fail with its
+// name: what was typed for it is never dropped without a word.
+TEST_F(FaultsTest, ASaveWithAFieldTheTableLacksStoresNothing)
+{
+    Database db = withContracts(1);
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    set->addNew();
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("нова"));
+    EXPECT_FALSE(set->setValue(QStringLiteral("Nosuch"), 1));
+    EXPECT_FALSE(set->update());
+    EXPECT_EQ(set->errorText(), QStringLiteral("Полето Nosuch липсва в таблицата Kasi_all (файл base_kasi.db). "
+                                               "Записът не е съхранен."));
+    EXPECT_EQ(set->recordCount().value(), 1);
+}

@@ -1,0 +1,113 @@
+// The main window under real faults of base_kasi.db: another program's lock,
+// damaged pages, a field missing from Kasi_all. Each is told with the file's
+// name; the typed contract stays in the boxes and nothing wrong is stored.
+#include "support/faults.h"
+#include "support/harness.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const QString kBase = QStringLiteral("base_kasi.db");
+const QString kBusy = "Файлът base_kasi.db е зает от друга програма и не може да бъде прочетен.";
+
+QString basePath(TestProgram& p)
+{
+    return QDir(p.folder()).filePath(kBase);
+}
+
+// Contracts 1..count named "Фирма <n>", with long addresses so that the
+// table spans many pages.
+void addContracts(TestProgram& p, int count)
+{
+    p.sql(kBase, QString("INSERT INTO Kasi_all (Ime_Firma, Adres_Firma) "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                         "SELECT 'Фирма ' || i, substr(replace(hex(zeroblob(300)), '0', 'ж'), 1, 300) FROM n")
+                     .arg(count));
+}
+
+QString storedFirm(TestProgram& p, int number)
+{
+    return p.sql(kBase, QString("SELECT Ime_Firma FROM Kasi_all WHERE Number = %1").arg(number))
+        .value(0)
+        .value(0)
+        .toString();
+}
+
+} // namespace
+
+// Under another program's lock the moves, the search and the save each say
+// so and change nothing; the typed contract is saved once the lock is gone.
+TEST(MainWindowFaults, ALockStopsEveryCommandAndTheTypedContractIsKept)
+{
+    TestProgram p;
+    addContracts(p, 3);
+    QWidget* w = p.open("Servise");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(text(w, "Number"), "3");
+    setText(w, "Ime_Firma", "Набрана фирма");
+    {
+        FileLock lock(basePath(p));
+        ASSERT_TRUE(lock.held());
+        for (const char* button : {"Prev", "First", "Next", "Last", "Update", "Duplicate"}) {
+            SCOPED_TRACE(button);
+            p.messages().clear();
+            click(w, button);
+            EXPECT_EQ(p.messages().shown(), QStringList{kBusy});
+            EXPECT_EQ(text(w, "Number"), "3");
+            EXPECT_EQ(text(w, "Ime_Firma"), "Набрана фирма");
+        }
+        p.messages().clear();
+        setText(w, "Find", "Фирма 1");
+        click(w, "FindPrevious");
+        EXPECT_EQ(p.messages().shown(), QStringList{kBusy});
+        EXPECT_EQ(text(w, "Ime_Firma"), "Набрана фирма");
+    }
+    EXPECT_EQ(storedFirm(p, 3), "Фирма 3");
+    EXPECT_EQ(p.sql(kBase, "SELECT count(*) FROM Kasi_all").value(0).value(0).toInt(), 3);
+
+    p.messages().clear();
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    EXPECT_EQ(storedFirm(p, 3), "Набрана фирма");
+}
+
+// Damaged pages: the window does not show a contract it could not read, nor
+// jump to another one, and says which file is damaged.
+TEST(MainWindowFaults, DamagedPagesAreToldNeverAWrongContract)
+{
+    TestProgram p;
+    addContracts(p, 300);
+    ASSERT_TRUE(damagePages(basePath(p)));
+    EXPECT_EQ(p.open("Servise"), nullptr);
+    ASSERT_FALSE(p.messages().shown().isEmpty());
+    EXPECT_EQ(p.messages().shown().last(), "Файлът base_kasi.db е повреден и не може да бъде прочетен.");
+}
+
+// A field missing from Kasi_all is named when the window opens; no save
+// then stores a contract without what was typed for it.
+TEST(MainWindowFaults, AMissingFieldIsNamedAndNoSaveStoresWithoutIt)
+{
+    TestProgram p;
+    addContracts(p, 1);
+    p.sql(kBase, "ALTER TABLE Kasi_all DROP COLUMN mol");
+    const QString missing = "Таблицата Kasi_all на файла base_kasi.db няма поле mol. Данните няма да бъдат записани.";
+    QWidget* w = p.open("Servise");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(p.messages().shown(), QStringList{missing});
+    EXPECT_EQ(text(w, "Ime_Firma"), "Фирма 1");
+
+    setText(w, "Ime_Firma", "Нова фирма");
+    setText(w, "mol", "Иван Петров");
+    for (const char* button : {"Update", "Duplicate", "AddNew"}) {
+        SCOPED_TRACE(button);
+        p.messages().clear();
+        click(w, button);
+        EXPECT_EQ(p.messages().shown(), QStringList{missing});
+    }
+    EXPECT_EQ(storedFirm(p, 1), "Фирма 1");
+    EXPECT_EQ(p.sql(kBase, "SELECT count(*) FROM Kasi_all").value(0).value(0).toInt(), 1);
+}
