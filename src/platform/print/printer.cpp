@@ -1,6 +1,7 @@
 #include "platform/print/printer.h"
 
 #include "platform/print/pagepainter.h"
+#include "platform/print/sheet.h"
 #include "platform/ui/messages.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -19,18 +19,6 @@
 
 namespace
 {
-
-QPageSize pageSizeOf(const PageModel& page)
-{
-    // 20 twips make a point.
-    return QPageSize(QSizeF(page.widthTwips() / 20.0, page.heightTwips() / 20.0), QPageSize::Point, QString(),
-                     QPageSize::ExactMatch);
-}
-
-QPageLayout pageLayoutOf(const PageModel& page)
-{
-    return QPageLayout(pageSizeOf(page), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-}
 
 bool fail(QString* error, const QString& text)
 {
@@ -60,17 +48,9 @@ QString freePrintoutPath(const QDir& dir, const QString& documentName)
     return path;
 }
 
-bool hasPrinter(const QPrinterInfo& info)
+QString native(const QString& path)
 {
-    return !QPrinterInfo::availablePrinters().isEmpty() && !info.isNull();
-}
-
-void setUpPrinter(QPrinter& printer, const QString& documentName, const PageModel& page)
-{
-    printer.setDocName(documentName);
-    printer.setFullPage(true);
-    printer.setPageSize(pageSizeOf(page));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    return QDir::toNativeSeparators(path);
 }
 
 QString printerStartText(const QString& printerName)
@@ -85,7 +65,52 @@ QString printerFailText(const QString& printerName)
 
 QString pdfFailText(const QString& path)
 {
-    return QStringLiteral("Файлът %1 не може да бъде записан.").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("Файлът %1 не може да бъде записан.").arg(native(path));
+}
+
+// What the user is told when the pages went into a file instead of a printer.
+QString savedToFileText(const PrintQueueState& queue, const QString& path)
+{
+    switch (queue.status) {
+    case PrintQueueState::NoDefault:
+        return QStringLiteral("Няма избран принтер по подразбиране. Документът е записан във файл: %1")
+            .arg(native(path));
+    case PrintQueueState::Rejecting:
+        return QStringLiteral("Принтерът \"%1\" не приема задания. Документът е записан във файл: %2")
+            .arg(queue.printer, native(path));
+    default:
+        return QStringLiteral("Няма инсталиран принтер. Документът е записан във файл: %1").arg(native(path));
+    }
+}
+
+QString heldText(const QString& printerName)
+{
+    return QStringLiteral("Принтерът \"%1\" е спрян. Документът е изпратен и чака в опашката му, докато "
+                          "принтерът бъде пуснат отново.")
+        .arg(printerName);
+}
+
+// The page's size in points (20 twips make a point).
+QSizeF pagePoints(const PageModel& page)
+{
+    return QSizeF(page.widthTwips() / 20.0, page.heightTwips() / 20.0);
+}
+
+QPageLayout a4Layout()
+{
+    return QPageLayout(sheetSize(), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+// Paints a page at its true size on the sheet of `device`, whose printable
+// area is `printable` (points), `resolution` device pixels to the inch.
+void paintOnSheet(QPainter& painter, const PageModel& page, const QRectF& printable, int resolution)
+{
+    const QSizeF sheet = sheetSize().size(QPageSize::Point);
+    const QRectF placed = placeOnSheet(pagePoints(page), printable, sheet);
+    const double scale = resolution / 72.0;
+    paintPage(painter, page,
+              QRectF(placed.left() * scale, placed.top() * scale, placed.width() * scale,
+                     placed.height() * scale));
 }
 
 // The PDF is made in memory and written to its file in one checked write,
@@ -96,68 +121,57 @@ bool saveWhole(const QString& path, const QByteArray& bytes, QString* error)
     QSaveFile file(path);
     const bool ok = !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
                     file.write(bytes) == bytes.size() && file.commit();
-    if (!ok) {
-        file.cancelWriting();
+    if (ok && isCompletePdf(path))
+        return true;
+    file.cancelWriting();
+    QFile::remove(path);
+    return fail(error, pdfFailText(path));
+}
+
+// Takes the file's name now, so no other printout gets it meanwhile, and
+// starts the PDF in `buffer`.
+bool openPdfWriter(QBuffer& buffer, std::unique_ptr<QPdfWriter>& writer, const QString& path, QString* error)
+{
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly))
+            return fail(error,
+                        QStringLiteral("Файлът %1 не може да бъде записан: %2").arg(native(path), probe.errorString()));
+    }
+    buffer.open(QIODevice::WriteOnly);
+    writer = std::make_unique<QPdfWriter>(&buffer);
+    writer->setCreator(QCoreApplication::applicationName());
+    writer->setTitle(QFileInfo(path).completeBaseName());
+    writer->setPageLayout(a4Layout());
+    return true;
+}
+
+// Ends a PDF: the file is kept only when it was written whole.
+bool finishPdf(QBuffer& buffer, std::unique_ptr<QPdfWriter>& writer, QPainter& painter, const QString& path,
+               QString* error)
+{
+    const bool ended = !painter.isActive() || painter.end();
+    writer.reset(); // the PDF is complete once the writer is gone
+    if (!ended) {
         QFile::remove(path);
         return fail(error, pdfFailText(path));
     }
-    return true;
-}
-
-QString savedToFileText(const QString& path)
-{
-    return QStringLiteral("Няма инсталиран принтер. Документът е записан във файл: %1")
-        .arg(QDir::toNativeSeparators(path));
-}
-
-bool printToDefault(const QPrinterInfo& info, const QString& documentName, const PageModel& page,
-                    QString* error)
-{
-    QPrinter printer(info, QPrinter::HighResolution);
-    setUpPrinter(printer, documentName, page);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return fail(error, printerStartText(info.printerName()));
-    paintPage(painter, page, printer.pageLayout().fullRectPixels(printer.resolution()));
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return fail(error, printerFailText(info.printerName()));
-    return true;
+    return saveWhole(path, buffer.data(), error);
 }
 
 } // namespace
 
-SystemPrinter::SystemPrinter(QString programFolder, Messages& messages)
-    : folder_(std::move(programFolder)), messages_(messages)
+bool isCompletePdf(const QString& path)
 {
-}
-
-bool SystemPrinter::printPage(const QString& documentName, const PageModel& page, QString* error)
-{
-    if (inDocument_)
-        return printIntoJob(page, error);
-    QString text;
-    bool ok = false;
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (hasPrinter(info)) {
-        ok = printToDefault(info, documentName, page, &text);
-    } else {
-        // No printer: the page goes into a PDF beside the program, never over an earlier one.
-        QDir dir(folder_);
-        if (!dir.mkpath(QStringLiteral("printouts"))) {
-            text = QStringLiteral("Папката за документи не може да бъде създадена: %1")
-                       .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("printouts"))));
-        } else {
-            dir.cd(QStringLiteral("printouts"));
-            const QString path = freePrintoutPath(dir, documentName);
-            ok = writePdf(page, path, &text);
-            if (ok)
-                messages_.inform(savedToFileText(path));
-        }
-    }
-    // The window that prints decides how to tell the user of a failure.
-    if (!ok)
-        return fail(error, text);
-    return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 64)
+        return false;
+    if (!file.read(5).startsWith("%PDF-"))
+        return false;
+    // A PDF ends with its end-of-file mark (and at most a line break or two).
+    if (!file.seek(file.size() - 32))
+        return false;
+    return file.read(32).contains("%%EOF");
 }
 
 bool writePdf(const PageModel& page, const QString& path, QString* error)
@@ -169,54 +183,40 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
 {
     if (pages.isEmpty())
         return fail(error, QStringLiteral("Няма страници за запис."));
-    {
-        // QPdfWriter does not tell when it cannot open its file; check first.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            return fail(error, QStringLiteral("Файлът %1 не може да бъде записан: %2")
-                                   .arg(QDir::toNativeSeparators(path), probe.errorString()));
-    }
     QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    bool painted = false;
-    {
-        QPdfWriter writer(&buffer);
-        writer.setCreator(QCoreApplication::applicationName());
-        writer.setTitle(QFileInfo(path).completeBaseName());
-        writer.setPageLayout(pageLayoutOf(pages.first()));
-        QPainter painter;
-        if (painter.begin(&writer)) {
-            for (qsizetype i = 0; i < pages.size(); ++i) {
-                if (i > 0) {
-                    writer.setPageLayout(pageLayoutOf(pages[i]));
-                    writer.newPage();
-                }
-                paintPage(painter, pages[i], writer.pageLayout().fullRectPixels(writer.resolution()));
-            }
-            painted = painter.end();
-        }
-    }
-    if (!painted) {
+    std::unique_ptr<QPdfWriter> writer;
+    if (!openPdfWriter(buffer, writer, path, error))
+        return false;
+    QPainter painter;
+    if (!painter.begin(writer.get())) {
+        writer.reset();
         QFile::remove(path);
         return fail(error, pdfFailText(path));
     }
-    return saveWhole(path, buffer.data(), error);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !writer->newPage())
+            break; // the end tells the failure
+        paintOnSheet(painter, pages[i], pdfPrintableArea(), writer->resolution());
+    }
+    return finishPdf(buffer, writer, painter, path, error);
 }
 
 // The job of a document printed page by page: the default printer's, or a
-// PDF in printouts/ when there is none. Each page is sent on when it is
-// painted; nothing holds the pages.
+// PDF in printouts/ when the printer cannot take it. Each page is sent on
+// when it is painted; nothing holds the pages.
 struct SystemPrinter::Job {
+    PrintQueueState queue;
     std::unique_ptr<QPrinter> printer;
-    // The PDF is made in memory and written to pdfPath whole at the end: a
-    // buffered file can be cut short by a full disk without an error.
-    QBuffer pdfBytes; // outlives its writer
+    QBuffer pdfBytes; // the PDF until it is written whole; outlives its writer
     std::unique_ptr<QPdfWriter> pdf;
     QPagedPaintDevice* device = nullptr;
+    QRectF printable; // points, sheet coordinates
     int resolution = 0;
-    QString printerName;
     QString pdfPath;
+    bool pagePainted = false;
     QPainter painter; // ended before the device goes
+
+    bool toPrinter() const { return printer != nullptr; }
 
     // Ends the job without printing it; a PDF begun is dropped.
     void abandon()
@@ -226,12 +226,34 @@ struct SystemPrinter::Job {
         if (painter.isActive())
             painter.end();
         pdf.reset();
-        if (!pdfPath.isEmpty())
+        if (!pdfPath.isEmpty() && QFileInfo(pdfPath).isFile())
             QFile::remove(pdfPath);
     }
 };
 
-SystemPrinter::~SystemPrinter() = default;
+SystemPrinter::SystemPrinter(QString programFolder, Messages& messages, PrintQueueProbe queue)
+    : folder_(std::move(programFolder)), messages_(messages), queue_(std::move(queue))
+{
+}
+
+SystemPrinter::~SystemPrinter()
+{
+    if (job_)
+        job_->abandon();
+}
+
+bool SystemPrinter::printPage(const QString& documentName, const PageModel& page, QString* error)
+{
+    if (inDocument_)
+        return printIntoJob(page, error);
+    // A page on its own is a document of one page.
+    startDocument(documentName);
+    if (!printIntoJob(page, error)) {
+        inDocument_ = false;
+        return false;
+    }
+    return endDocument(error);
+}
 
 void SystemPrinter::startDocument(const QString& documentName)
 {
@@ -242,62 +264,64 @@ void SystemPrinter::startDocument(const QString& documentName)
     document_ = documentName;
 }
 
+bool SystemPrinter::openJob(const QString& documentName, QString* error)
+{
+    job_ = std::make_unique<Job>();
+    Job& job = *job_;
+    job.queue = queue_ ? queue_() : PrintQueueState{};
+    const bool printable =
+        job.queue.status == PrintQueueState::Ready || job.queue.status == PrintQueueState::Stopped;
+    const QPrinterInfo info = printable ? QPrinterInfo::printerInfo(job.queue.printer) : QPrinterInfo();
+    if (!info.isNull()) {
+        job.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        job.printer->setDocName(documentName);
+        job.printer->setFullPage(true); // coordinates from the sheet's corner
+        job.printer->setPageLayout(a4Layout());
+        const QMarginsF margins = job.printer->pageLayout().minimumMargins();
+        job.printable = QRectF(QPointF(0, 0), sheetSize().size(QPageSize::Point)) - margins;
+        job.device = job.printer.get();
+        job.resolution = job.printer->resolution();
+        if (!job.painter.begin(job.device))
+            return fail(error, printerStartText(job.queue.printer));
+        return true;
+    }
+    if (printable) // the queue went away since it was read
+        job.queue.status = PrintQueueState::NoPrinter;
+    QDir dir(folder_);
+    if (!dir.mkpath(QStringLiteral("printouts")))
+        return fail(error, QStringLiteral("Папката за документи не може да бъде създадена: %1")
+                               .arg(native(dir.filePath(QStringLiteral("printouts")))));
+    dir.cd(QStringLiteral("printouts"));
+    const QString path = freePrintoutPath(dir, documentName);
+    if (!openPdfWriter(job.pdfBytes, job.pdf, path, error))
+        return false;
+    job.pdfPath = path;
+    job.printable = pdfPrintableArea();
+    job.device = job.pdf.get();
+    job.resolution = job.pdf->resolution();
+    if (!job.painter.begin(job.device))
+        return fail(error, pdfFailText(path));
+    return true;
+}
+
 bool SystemPrinter::printIntoJob(const PageModel& page, QString* error)
 {
-    auto abandon = [&](const QString& text) {
-        job_->abandon();
-        job_.reset();
-        return fail(error, text);
-    };
-    if (!job_) {
-        job_ = std::make_unique<Job>();
-        Job& job = *job_;
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (hasPrinter(info)) {
-            job.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-            setUpPrinter(*job.printer, document_, page);
-            job.device = job.printer.get();
-            job.resolution = job.printer->resolution();
-            job.printerName = info.printerName();
-            if (!job.painter.begin(job.device))
-                return abandon(printerStartText(job.printerName));
-        } else {
-            QDir dir(folder_);
-            if (!dir.mkpath(QStringLiteral("printouts")))
-                return abandon(QStringLiteral("Папката за документи не може да бъде създадена: %1")
-                                   .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("printouts")))));
-            dir.cd(QStringLiteral("printouts"));
-            const QString path = freePrintoutPath(dir, document_);
-            job.pdfPath = path;
-            {
-                // Taken now, so no other printout gets the same name meanwhile.
-                QFile probe(path);
-                if (!probe.open(QIODevice::WriteOnly))
-                    return abandon(QStringLiteral("Файлът %1 не може да бъде записан: %2")
-                                       .arg(QDir::toNativeSeparators(path), probe.errorString()));
-            }
-            job.pdfBytes.open(QIODevice::WriteOnly);
-            job.pdf = std::make_unique<QPdfWriter>(&job.pdfBytes);
-            job.pdf->setCreator(QCoreApplication::applicationName());
-            job.pdf->setTitle(QFileInfo(path).completeBaseName());
-            job.pdf->setPageLayout(pageLayoutOf(page));
-            job.device = job.pdf.get();
-            job.resolution = job.pdf->resolution();
-            if (!job.painter.begin(job.device))
-                return abandon(pdfFailText(path));
+    auto abandon = [&](bool ok) {
+        if (!ok && job_) {
+            job_->abandon();
+            job_.reset();
         }
-    } else {
-        Job& job = *job_;
-        if (job.device->pageLayout().fullRect(QPageLayout::Point) !=
-            pageLayoutOf(page).fullRect(QPageLayout::Point))
-            job.device->setPageLayout(pageLayoutOf(page));
-        if (!job.device->newPage())
-            return abandon(job.printer ? printerFailText(job.printerName) : pdfFailText(job.pdfPath));
-    }
+        return ok;
+    };
+    if (!job_ && !abandon(openJob(document_, error)))
+        return false;
     Job& job = *job_;
-    paintPage(job.painter, page, job.device->pageLayout().fullRectPixels(job.resolution));
+    if (job.pagePainted && !job.device->newPage())
+        return abandon(fail(error, job.toPrinter() ? printerFailText(job.queue.printer) : pdfFailText(job.pdfPath)));
+    paintOnSheet(job.painter, page, job.printable, job.resolution);
+    job.pagePainted = true;
     if (job.printer && job.printer->printerState() == QPrinter::Error)
-        return abandon(printerFailText(job.printerName));
+        return abandon(fail(error, printerFailText(job.queue.printer)));
     return true;
 }
 
@@ -307,19 +331,16 @@ bool SystemPrinter::endDocument(QString* error)
     if (!job_)
         return true; // no page printed, or the job was abandoned at a failed page
     const std::unique_ptr<Job> job = std::move(job_);
-    const bool ended = job->painter.end();
-    if (job->printer) {
+    if (job->toPrinter()) {
+        const bool ended = job->painter.end();
         if (!ended || job->printer->printerState() == QPrinter::Error)
-            return fail(error, printerFailText(job->printerName));
+            return fail(error, printerFailText(job->queue.printer));
+        if (job->queue.status == PrintQueueState::Stopped)
+            messages_.inform(heldText(job->queue.printer));
         return true;
     }
-    job->pdf.reset(); // the PDF is complete once the writer is gone
-    if (!ended) {
-        QFile::remove(job->pdfPath);
-        return fail(error, pdfFailText(job->pdfPath));
-    }
-    if (!saveWhole(job->pdfPath, job->pdfBytes.data(), error))
+    if (!finishPdf(job->pdfBytes, job->pdf, job->painter, job->pdfPath, error))
         return false;
-    messages_.inform(savedToFileText(job->pdfPath));
+    messages_.inform(savedToFileText(job->queue, job->pdfPath));
     return true;
 }

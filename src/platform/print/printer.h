@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pagemodel.h"
+#include "printqueue.h"
 
 #include <QString>
 #include <QVector>
@@ -29,13 +30,16 @@ public:
     }
 };
 
-// The system's default printer; with no printer on the system the page is
-// written as a PDF into printouts/ of the program folder and the user is told
-// the file's name.
+// The system's default printer. Pages go on A4 sheets at their true size,
+// inside the printer's printable area. When the default queue cannot take
+// the job (no printer, no default one, a queue that refuses jobs) the pages
+// are written as one PDF into printouts/ of the program folder and the user
+// is told why and the file's name; a stopped queue keeps the job and the user
+// is told so.
 class SystemPrinter : public Printer
 {
 public:
-    SystemPrinter(QString programFolder, Messages& messages);
+    SystemPrinter(QString programFolder, Messages& messages, PrintQueueProbe queue = systemPrintQueue);
     ~SystemPrinter() override;
     bool printPage(const QString& documentName, const PageModel& page, QString* error) override;
     void startDocument(const QString& documentName) override;
@@ -43,16 +47,23 @@ public:
 
 private:
     struct Job;
+    bool openJob(const QString& documentName, QString* error);
     bool printIntoJob(const PageModel& page, QString* error);
 
     QString folder_;
     Messages& messages_;
+    PrintQueueProbe queue_;
     bool inDocument_ = false;
     QString document_;
     std::unique_ptr<Job> job_; // opened by the document's first page
 };
 
-// Writes a page as a one-page vector PDF with embedded fonts.
+// Writes pages into one vector PDF with embedded fonts, a page each, on A4
+// sheets as a printer would print them. A file that could not be written
+// whole is removed and the call fails.
 bool writePdf(const PageModel& page, const QString& path, QString* error = nullptr);
-// Writes pages into one PDF, a page each.
 bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* error = nullptr);
+
+// Whether the file at `path` is a PDF written to its end (a full disk or an
+// I/O error leaves it empty or cut off).
+bool isCompletePdf(const QString& path);

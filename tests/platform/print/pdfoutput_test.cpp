@@ -53,7 +53,7 @@ bool havePoppler()
 
 } // namespace
 
-TEST(WritePdf, PagesHoldTheirTextsAsTextAtTheModelsSize)
+TEST(WritePdf, PagesHoldTheirTextsAsTextAtTrueSizeOnA4)
 {
     if (!havePoppler())
         GTEST_SKIP() << "poppler-utils not installed";
@@ -80,11 +80,19 @@ TEST(WritePdf, PagesHoldTheirTextsAsTextAtTheModelsSize)
 
     const QString info = runTool("pdfinfo", {path});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\b"))) << info.toStdString();
-    // 10845 x 15330 twips are 542.25 x 766.5 points.
+    // The sheet is A4; the 10845 x 15330 twip page (542.25 x 766.5 points)
+    // sits on it at its true size, centred.
     const auto size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(info);
     ASSERT_TRUE(size.hasMatch()) << info.toStdString();
-    EXPECT_NEAR(size.captured(1).toDouble(), 542.25, 1.0);
-    EXPECT_NEAR(size.captured(2).toDouble(), 766.5, 1.0);
+    EXPECT_NEAR(size.captured(1).toDouble(), 595.28, 1.0);
+    EXPECT_NEAR(size.captured(2).toDouble(), 841.89, 1.0);
+    const QString boxes = runTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", path, "-"});
+    const auto word = QRegularExpression("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>Собственост</word>")
+                          .match(boxes);
+    ASSERT_TRUE(word.hasMatch()) << boxes.toStdString();
+    // The text starts 420 twips (21 points) from the page's left edge.
+    EXPECT_NEAR(word.captured(1).toDouble(), (595.28 - 542.25) / 2 + 21, 1.5);
+    EXPECT_NEAR(word.captured(2).toDouble(), (841.89 - 766.5) / 2 + 81, 3.0);
 
     // Every font is embedded: the lines after the header end in "yes" for emb.
     const QStringList fonts = runTool("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
@@ -92,6 +100,22 @@ TEST(WritePdf, PagesHoldTheirTextsAsTextAtTheModelsSize)
     for (const QString& line : fonts)
         EXPECT_TRUE(line.contains(QRegularExpression("\\byes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$")))
             << line.toStdString();
+}
+
+TEST(WritePdf, AFileCutOffIsNotAWholePdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.pdf");
+    ASSERT_TRUE(writePdf(testPage(), path));
+    EXPECT_TRUE(isCompletePdf(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    // What a full disk leaves: the start of the file, or nothing.
+    for (qint64 size : {file.size() / 2, qint64(0)}) {
+        ASSERT_TRUE(file.resize(size));
+        EXPECT_FALSE(isCompletePdf(path)) << size;
+    }
+    EXPECT_FALSE(isCompletePdf(dir.filePath("none.pdf")));
 }
 
 TEST(WritePdf, AnUnwritablePathIsAnErrorWithAText)

@@ -93,3 +93,30 @@ TEST_F(PrintJob, AFailedFirstPageAbandonsTheJobWithoutAFile)
     EXPECT_TRUE(printer.endDocument(&error));
     EXPECT_TRUE(messages.shown.isEmpty()); // the caller shows the page's error
 }
+
+// Whatever keeps the default queue from taking the job, the pages go into a
+// PDF and the user is told why and where.
+TEST(PrintQueue, AQueueThatCannotTakeTheJobSendsThePagesToAFileAndSaysWhy)
+{
+    const struct {
+        PrintQueueState queue;
+        QString told;
+    } cases[] = {
+        {{PrintQueueState::NoPrinter, {}}, "Няма инсталиран принтер. Документът е записан във файл: "},
+        {{PrintQueueState::NoDefault, {}}, "Няма избран принтер по подразбиране. Документът е записан във файл: "},
+        {{PrintQueueState::Rejecting, "Офис"}, "Принтерът \"Офис\" не приема задания. Документът е записан във файл: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        QTemporaryDir dir;
+        ShownMessages messages;
+        SystemPrinter printer(dir.path(), messages, [&] { return c.queue; });
+        QString error;
+        ASSERT_TRUE(printer.printPage("Dogovor", pageOf("Иван Петров"), &error)) << error.toStdString();
+        const QStringList files = QDir(dir.filePath("printouts")).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        const QString path = dir.filePath("printouts/" + files[0]);
+        EXPECT_TRUE(isCompletePdf(path));
+        EXPECT_EQ(messages.shown, QStringList{c.told + QDir::toNativeSeparators(path)});
+    }
+}
