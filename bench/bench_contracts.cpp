@@ -1,9 +1,14 @@
-// The main window on the largest data set: showing a contract with its
-// counters, the text search across the whole table and the number jump.
+// The main window on generated data sets: showing a contract with its
+// counters, the text search across the whole table and the number jump,
+// each as the user meets it (right after a save that changes a value, after
+// another window's or another program's write), at the largest size and
+// beyond, and beside SQLite's own pass over the same rows (BM_Raw...).
+#include "benchdata.h"
 #include "benchservices.h"
 #include "largestdataset.h"
 
 #include "apps/fiscora/registration/registration.h"
+#include "platform/db/database.h"
 #include "platform/print/printer.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -14,31 +19,29 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace
 {
 
-// Fiscora with its main window open on the generated data set, made once.
+// Fiscora with its main window open on a data set, made once per size.
 struct Program {
-    QTemporaryDir dir;
+    int contracts = 0;
     SilentMessages messages;
     Clock clock;
     NoPrinter printer;
     std::unique_ptr<FiscoraState> state;
     Servise* window = nullptr;
 
-    Program()
+    explicit Program(int size) : contracts(size)
     {
-        if (!dir.isValid() || !generateLargestDataSet(dir.path()))
-            return;
         clock.setToday(QDate(2026, 12, 12));
-        state = std::make_unique<FiscoraState>(dir.path(), messages, clock, printer);
+        state = std::make_unique<FiscoraState>(dataSet(size), messages, clock, printer);
         registerFiscora(*state);
         window = state->windows().findAs<Servise>(QStringLiteral("Servise"));
         if (!window)
@@ -50,110 +53,258 @@ struct Program {
             state->windows().destroyAll();
     }
 
-    void type(const char* box, const QString& text)
-    {
-        window->findChild<QLineEdit*>(QString::fromLatin1(box))->setText(text);
-    }
+    QLineEdit* box(const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
     void click(const char* button) { window->findChild<QPushButton*>(QString::fromLatin1(button))->click(); }
     void jumpTo(int number)
     {
-        type("Search_dg", QString::number(number));
+        box("Search_dg")->setText(QString::number(number));
         click("Search_dog");
     }
+    Recordset& mainSet() { return *state->MainRecordset; }
 };
 
-Program* program()
+Program* program(int contracts)
 {
-    static Program* p = [] {
-        auto* made = new Program;
+    static std::map<int, Program*> made;
+    static bool cleanup = false;
+    if (!cleanup) {
+        cleanup = true;
         // Before the application object goes, while windows can still be deleted.
-        qAddPostRoutine([] { delete program(); });
-        return made;
-    }();
+        qAddPostRoutine([] {
+            for (auto& [size, p] : made)
+                delete p;
+            made.clear();
+        });
+    }
+    Program*& p = made[contracts];
+    if (!p)
+        p = new Program(contracts);
     return p;
 }
 
-bool ready(benchmark::State& state)
+Program* ready(benchmark::State& state)
 {
-    if (program()->window)
-        return true;
-    state.SkipWithError("the data set or the main window could not be made");
-    return false;
+    Program* p = program(int(state.range(0)));
+    if (p->window && p->state->MainRecordset)
+        return p;
+    state.SkipWithError("the main window could not be opened on the data set");
+    return nullptr;
 }
 
-// The counters read the dossier of the contract: contract 1 is contained in
-// most contract numbers, the others in few.
-void BM_ShowContractWithCounters(benchmark::State& state)
+void reportCounters(benchmark::State& state, Program& p)
 {
-    if (!ready(state))
-        return;
-    Program& p = *program();
-    p.jumpTo(int(state.range(0)));
-    for (auto _ : state)
-        p.window->ShowContract();
     state.counters["devices"] = p.state->DeviceContractCount;
     state.counters["repairs"] = p.state->ContractRepairCount;
     state.counters["clients"] = p.state->ClientDeviceCount;
+    // What the searched-field caches of the contracts and of the dossier hold.
+    state.counters["cache_MiB"] = double(p.state->MainDatabase.heldBytes()) / (1024.0 * 1024.0);
+    state.counters["dossier_cache_MiB"] = double(p.state->CounterDossierFile.heldBytes()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_ShowContractWithCounters)
-    ->Arg(1)
-    ->Arg(16384)
-    ->Arg(LargestContractCount)
-    ->Unit(benchmark::kMillisecond);
 
-// Texts no contract holds: each click crosses the whole table, returns to
-// the contract it started from and shows it. The text changes at every
-// click, so no search reuses the result of the one before.
-void searchAcrossTheTable(benchmark::State& state, const char* start, const char* button)
-{
-    if (!ready(state))
-        return;
-    Program& p = *program();
-    p.click(start);
-    int round = 0;
-    for (auto _ : state) {
-        p.type("Find", QStringLiteral("няма такъв текст %1").arg(++round));
-        p.click(button);
+// Another window of the program on the contracts (as the client list has).
+struct OtherWindow {
+    Database db;
+    std::unique_ptr<Recordset> set;
+    explicit OtherWindow(Program& p)
+    {
+        if (db.open(p.state->folder(), QStringLiteral("base_kasi.db")))
+            set = db.openTable(QStringLiteral("Kasi_all"));
+        if (set)
+            mustRead(set->moveLast());
     }
-}
+    bool save(int i)
+    {
+        return set->edit() &&
+               set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Друг прозорец %1").arg(i)) &&
+               set->update();
+    }
+};
 
-void BM_FindNextAcrossTheTable(benchmark::State& state)
+// A contract in the middle of the table, shown as nothing changes.
+void BM_ShowContract(benchmark::State& state)
 {
-    searchAcrossTheTable(state, "First", "FindNext");
+    Program* p = ready(state);
+    if (!p)
+        return;
+    p->jumpTo(p->contracts / 2);
+    for (auto _ : state)
+        p->window->ShowContract();
+    reportCounters(state, *p);
 }
-BENCHMARK(BM_FindNextAcrossTheTable)->Unit(benchmark::kMillisecond);
 
-void BM_FindPreviousAcrossTheTable(benchmark::State& state)
+// With a contract in the middle of the table current: `timed` each time
+// right after `untimed(i)`.
+void atTheMiddle(benchmark::State& state, const std::function<bool(Program&, int)>& untimed,
+                 const std::function<void(Program&)>& timed)
 {
-    searchAcrossTheTable(state, "Last", "FindPrevious");
+    Program* p = ready(state);
+    if (!p)
+        return;
+    p->jumpTo(p->contracts / 2);
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!untimed(*p, ++i))
+            state.SkipWithError("the save failed");
+        state.ResumeTiming();
+        timed(*p);
+    }
+    reportCounters(state, *p);
 }
-BENCHMARK(BM_FindPreviousAcrossTheTable)->Unit(benchmark::kMillisecond);
 
-// From the first contract to one near the end and back, each with its display.
+// The display right after `save(i)` wrote to the contracts.
+void showAfter(benchmark::State& state, const std::function<bool(Program&, int)>& save)
+{
+    atTheMiddle(state, save, [](Program& p) { p.window->ShowContract(); });
+}
+
+// Right after a save of the shown contract that changed a value.
+void BM_ShowContractAfterChangingSave(benchmark::State& state)
+{
+    showAfter(state, [](Program& p, int i) { return saveChangedPhone(p.mainSet(), i); });
+}
+
+// The whole Update click with a changed box: the save and the display.
+void BM_UpdateClickChangingAValue(benchmark::State& state)
+{
+    atTheMiddle(
+        state,
+        [](Program& p, int i) {
+            p.box("phone")->setText(QStringLiteral("0888 %1").arg(i));
+            return true;
+        },
+        [](Program& p) { p.click("Update"); });
+}
+
+// Right after another window of the program saved a contract.
+void BM_ShowContractAfterAnotherWindowsSave(benchmark::State& state)
+{
+    std::unique_ptr<OtherWindow> other;
+    showAfter(state, [&](Program& p, int i) {
+        if (!other)
+            other = std::make_unique<OtherWindow>(p);
+        return other->set && other->save(i);
+    });
+}
+
+// A FindNext click with a text no contract holds, from the first contract:
+// it crosses the whole table, returns to the first contract and shows it.
+// Right after another window's save (or, with `byAnotherProgram`, after
+// another program's write, which makes the searched fields be read whole).
+void findNextAfterWrite(benchmark::State& state, bool byAnotherProgram)
+{
+    Program* p = ready(state);
+    if (!p)
+        return;
+    OtherWindow other(*p);
+    RawFile raw(p->state->folder(), "base_kasi.db");
+    p->click("First");
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++i;
+        if (byAnotherProgram) {
+            raw.writePhone(7, i);
+        } else if (!other.set || !other.save(i)) {
+            state.SkipWithError("the other window's save failed");
+        }
+        p->box("Find")->setText(QStringLiteral("няма такъв текст %1").arg(i));
+        state.ResumeTiming();
+        p->click("FindNext");
+    }
+    reportCounters(state, *p);
+}
+
+void BM_FindNextClickAfterAnotherWindowsSave(benchmark::State& state)
+{
+    findNextAfterWrite(state, false);
+}
+
+void BM_FindNextClickAfterAnotherProgramsWrite(benchmark::State& state)
+{
+    findNextAfterWrite(state, true);
+}
+
+// The jump to a contract number near the end and back to the first, each
+// with its display.
 void BM_SearchDog(benchmark::State& state)
 {
-    if (!ready(state))
+    Program* p = ready(state);
+    if (!p)
         return;
-    Program& p = *program();
     bool far = true;
     for (auto _ : state) {
-        p.jumpTo(far ? LargestContractCount - 7 : 1);
+        p->jumpTo(far ? p->contracts - 7 : 1);
         far = !far;
     }
 }
-BENCHMARK(BM_SearchDog)->Unit(benchmark::kMillisecond);
 
-// A save changes the table, so the searched columns are read again on the
-// next count or search: the cost of the first display after a change.
-void BM_UpdateAndShow(benchmark::State& state)
+// SQLite's own pass over the same rows as a display: the contract's fields,
+// the contracts of its device and of its client (whole texts compared),
+// the client's validity ends and the contract's dossier lines. With
+// `afterWrite`, right after a write to the contract on the same connection.
+void rawShow(benchmark::State& state, bool afterWrite)
 {
-    if (!ready(state))
-        return;
-    Program& p = *program();
-    p.jumpTo(16384);
-    for (auto _ : state)
-        p.click("Update");
+    const int contracts = int(state.range(0));
+    const QString folder = dataSet(contracts);
+    RawFile kasi(folder, "base_kasi.db"), sets(folder, "sets.db");
+    const int number = contracts / 2;
+    int i = 0;
+    for (auto _ : state) {
+        if (afterWrite) {
+            state.PauseTiming();
+            kasi.writePhone(number, ++i);
+            state.ResumeTiming();
+        }
+        sqlite3_stmt* row = kasi.statement("SELECT * FROM Kasi_all WHERE Number = ?");
+        sqlite3_bind_int(row, 1, number);
+        if (sqlite3_step(row) != SQLITE_ROW) {
+            state.SkipWithError("no contract");
+            return;
+        }
+        const QByteArray device(reinterpret_cast<const char*>(sqlite3_column_text(row, 6)));
+        const QByteArray client(reinterpret_cast<const char*>(sqlite3_column_text(row, 11)));
+        sqlite3_reset(row);
+        auto count = [](RawFile& file, const char* sql, const QByteArray& value) {
+            sqlite3_stmt* s = file.statement(sql);
+            sqlite3_bind_text(s, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+            sqlite3_step(s);
+            const int n = sqlite3_column_int(s, 0);
+            sqlite3_reset(s);
+            return n;
+        };
+        int n = count(kasi, "SELECT count(*) FROM Kasi_all WHERE trim(Number_EKA, ' ') = ?", device);
+        n += count(kasi, "SELECT count(*) FROM Kasi_all WHERE trim(Dan_Number, ' ') = ?", client);
+        sqlite3_stmt* ends =
+            kasi.statement("SELECT End_Data FROM Kasi_all WHERE Dan_Number LIKE '%' || ? || '%' AND "
+                           "End_Data IS NOT NULL");
+        sqlite3_bind_text(ends, 1, client.constData(), int(client.size()), SQLITE_TRANSIENT);
+        n += kasi.run(ends);
+        n += count(sets, "SELECT count(*) FROM dosie WHERE trim(dognmbr, ' ') = ?", QByteArray::number(number));
+        benchmark::DoNotOptimize(n);
+    }
 }
-BENCHMARK(BM_UpdateAndShow)->Unit(benchmark::kMillisecond);
+
+void BM_RawShowContract(benchmark::State& state)
+{
+    rawShow(state, false);
+}
+
+void BM_RawShowContractAfterWrite(benchmark::State& state)
+{
+    rawShow(state, true);
+}
+
+#define AT_BOTH_SIZES(b) BENCHMARK(b)->Arg(LargestContractCount)->Arg(GrownContractCount)
+
+AT_BOTH_SIZES(BM_ShowContract)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_ShowContractAfterChangingSave)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_UpdateClickChangingAValue)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_ShowContractAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawShowContract)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawShowContractAfterWrite)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_FindNextClickAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_FindNextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_SearchDog)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -140,8 +140,10 @@ bool fill(Database& db, const QString& insert, int rows, const std::function<QVa
 
 } // namespace
 
-bool generateLargestDataSet(const QString& folder)
+bool generateDataSet(const QString& folder, int contractCount)
 {
+    const int dossierLineCount = int(qint64(contractCount) * LargestDossierLineCount / LargestContractCount);
+    const int reportRecordCount = int(qint64(contractCount) * LargestReportRecordCount / LargestContractCount);
     const QDir data(QStringLiteral(FZ_DATA_DIR));
     const QDir out(folder);
     const QStringList schemas = data.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
@@ -161,7 +163,7 @@ bool generateLargestDataSet(const QString& folder)
             "INSERT INTO Kasi_all (Data, Data_Fisk, Variantt, End_Data, Model, Number_EKA, Number_FP, "
             "Ime_Obekt, Adres_Obekt, Dan_Sl, Dan_Number, Phone, Ime_Firma, Adres_Firma, phyn, mol, bulst, "
             "yn1, yn2, tx1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        LargestContractCount, [&](int) {
+        contractCount, [&](int) {
             const QString town = rnd.pick(towns);
             const QString siteTown = rnd.below(4) ? town : rnd.pick(towns);
             const int year = 2000 + rnd.below(8);
@@ -200,7 +202,7 @@ bool generateLargestDataSet(const QString& folder)
              QStringLiteral(
                  "INSERT INTO dosie (datain, hourin, remont, dataend, hourend, dataout, hourout, dognmbr, "
                  "servnmbr) VALUES (?,?,?,?,?,?,?,?,?)"),
-             LargestDossierLineCount, [&](int i) {
+             dossierLineCount, [&](int i) {
                  const QString in = rnd.date(2001, 8);
                  return QVariantList{in + QStringLiteral(" г."),
                                      rnd.time(),
@@ -209,7 +211,7 @@ bool generateLargestDataSet(const QString& folder)
                                      rnd.time(),
                                      in + QStringLiteral(" г."),
                                      rnd.time(),
-                                     QString::number(1 + rnd.below(LargestContractCount)),
+                                     QString::number(1 + rnd.below(contractCount)),
                                      rnd.below(3) ? QString::number(1 + i / 3) : QStringLiteral(" ")};
              });
     if (!dossier)
@@ -241,7 +243,7 @@ bool generateLargestDataSet(const QString& folder)
         fill(term,
              QStringLiteral("INSERT INTO tdd_spr (%1) VALUES (%2)")
                  .arg(fields.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-             LargestReportRecordCount, [&](int) {
+             reportRecordCount, [&](int) {
                  const QString town = rnd.pick(towns);
                  const QString siteTown = rnd.pick(towns);
                  const QString day = rnd.date(2002, 6);
@@ -288,7 +290,7 @@ bool generateLargestDataSet(const QString& folder)
                      event == 2 ? day : blank10,
                      event == 2 ? QString::number(1 + rnd.below(4)) : QStringLiteral("0"),
                      QStringLiteral("12"),
-                     QString::number(1 + rnd.below(LargestContractCount)),
+                     QString::number(1 + rnd.below(contractCount)),
                      day,
                      rnd.date(2003, 6),
                      day,

@@ -1,46 +1,27 @@
-// Finds and counts on the largest contract table, as the main window does them.
+// Finds and counts on the contract table, as the main window does them, at
+// the largest size and beyond, each beside SQLite's own pass over the same
+// rows (BM_Raw...).
+#include "benchdata.h"
 #include "largestdataset.h"
 
 #include "platform/db/database.h"
-
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace
 {
 
-// A read that fails ends the run: its figures would mean nothing.
-void mustRead(bool read)
-{
-    if (!read) {
-        std::fprintf(stderr, "a read of the data set failed\n");
-        std::abort();
-    }
-}
-
-// One generated data set for the whole run.
-QString dataFolder()
-{
-    static QTemporaryDir dir;
-    static const bool made = dir.isValid() && generateLargestDataSet(dir.path());
-    if (!made) {
-        std::fprintf(stderr, "cannot generate the data set\n");
-        std::exit(1);
-    }
-    return dir.path();
-}
-
 struct ContractTable {
     Database db;
     std::unique_ptr<Recordset> set;
-    ContractTable()
+    explicit ContractTable(int contracts)
     {
-        if (!db.open(dataFolder(), QStringLiteral("base_kasi.db")) ||
+        if (!db.open(dataSet(contracts), QStringLiteral("base_kasi.db")) ||
             !(set = db.openTable(QStringLiteral("Kasi_all")))) {
             std::fprintf(stderr, "%s\n", qPrintable(db.errorText()));
             std::exit(1);
@@ -48,16 +29,18 @@ struct ContractTable {
     }
 };
 
+const char* const searchedFields[] = {"Number", "Number_EKA", "Number_FP", "Dan_Number",
+                                      "Ime_Firma", "Adres_Firma", "Ime_Obekt", "Adres_Obekt",
+                                      "Model", "bulst", "Phone", "Mol"};
+
 // The main window's text search: twelve fields, each `like *text*`, or-ed.
 Criteria twelveFields(const QString& text)
 {
     const Pattern p = Pattern::contains(text);
-    return field(QStringLiteral("Number")).like(p) || field(QStringLiteral("Number_EKA")).like(p) ||
-           field(QStringLiteral("Number_FP")).like(p) || field(QStringLiteral("Dan_Number")).like(p) ||
-           field(QStringLiteral("Ime_Firma")).like(p) || field(QStringLiteral("Adres_Firma")).like(p) ||
-           field(QStringLiteral("Ime_Obekt")).like(p) || field(QStringLiteral("Adres_Obekt")).like(p) ||
-           field(QStringLiteral("Model")).like(p) || field(QStringLiteral("bulst")).like(p) ||
-           field(QStringLiteral("Phone")).like(p) || field(QStringLiteral("Mol")).like(p);
+    Criteria c = field(QString::fromLatin1(searchedFields[0])).like(p);
+    for (std::size_t i = 1; i < std::size(searchedFields); ++i)
+        c = c || field(QString::fromLatin1(searchedFields[i])).like(p);
+    return c;
 }
 
 // Each search uses a text not searched just before, so no result of an
@@ -67,100 +50,186 @@ QString absentText(int i)
     return QStringLiteral("Несъществуваща фирма %1").arg(i);
 }
 
+void findNothing(benchmark::State& state, Recordset& set, int i)
+{
+    mustRead(set.findNext(twelveFields(absentText(i))));
+    if (!set.noMatch())
+        state.SkipWithError("found a row");
+}
+
+void reportHeld(benchmark::State& state, const Database& db)
+{
+    state.counters["cache_MiB"] = double(db.heldBytes()) / (1024.0 * 1024.0);
+}
+
+// FindNext from the first contract with texts no contract holds; with
+// `write`, each right after `write(i)` (untimed) changed the contracts.
+void searchAfter(benchmark::State& state, ContractTable& t, const std::function<bool(int)>& write = {})
+{
+    mustRead(t.set->moveFirst());
+    findNothing(state, *t.set, -1); // the fields are read into memory once
+    int i = 0;
+    for (auto _ : state) {
+        if (write) {
+            state.PauseTiming();
+            if (!write(i))
+                state.SkipWithError("the save failed");
+            state.ResumeTiming();
+        }
+        findNothing(state, *t.set, i++);
+    }
+    reportHeld(state, t.db);
+}
+
 void BM_FindNextTwelveFieldsNoMatch(benchmark::State& state)
 {
-    ContractTable t;
-    mustRead(t.set->moveFirst());
-    mustRead(t.set->findNext(twelveFields(absentText(-1)))); // the fields are read into memory once
-    int i = 0;
-    for (auto _ : state) {
-        mustRead(t.set->findNext(twelveFields(absentText(i++))));
-        if (!t.set->noMatch())
-            state.SkipWithError("found a row");
-    }
+    ContractTable t(int(state.range(0)));
+    searchAfter(state, t);
 }
-BENCHMARK(BM_FindNextTwelveFieldsNoMatch)->Unit(benchmark::kMillisecond);
 
-// The same right after a save of the current contract: the table is read again.
+// The same right after a save that changes a searched field of a contract.
 void BM_FindNextTwelveFieldsAfterSave(benchmark::State& state)
 {
-    ContractTable t;
-    mustRead(t.set->moveFirst());
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        mustRead(t.set->edit());
-        t.set->setValue(QStringLiteral("tx6"), QString::number(i));
-        mustRead(t.set->update());
-        state.ResumeTiming();
-        mustRead(t.set->findNext(twelveFields(absentText(i++))));
-        if (!t.set->noMatch())
-            state.SkipWithError("found a row");
-    }
+    ContractTable t(int(state.range(0)));
+    searchAfter(state, t, [&](int i) { return saveChangedPhone(*t.set, i); });
 }
-BENCHMARK(BM_FindNextTwelveFieldsAfterSave)->Unit(benchmark::kMillisecond);
 
-// The same after another connection (another window) changed the table: the
-// searched fields are read from the file again.
-void BM_FindNextTwelveFieldsAfterOthersSave(benchmark::State& state)
+// The same after another window of the program saved a contract.
+void BM_FindNextTwelveFieldsAfterAnotherWindowsSave(benchmark::State& state)
 {
-    ContractTable t, other;
-    mustRead(t.set->moveFirst());
+    ContractTable t(int(state.range(0))), other(int(state.range(0)));
+    mustRead(other.set->moveLast());
+    searchAfter(state, t, [&](int i) { return saveChangedPhone(*other.set, i); });
+}
+
+// The same after another program wrote to the file: the searched fields
+// are read again whole, as nothing tells which rows changed.
+void BM_FindNextTwelveFieldsAfterAnotherProgramsSave(benchmark::State& state)
+{
+    ContractTable t(int(state.range(0)));
+    RawFile other(dataSet(int(state.range(0))), "base_kasi.db");
+    searchAfter(state, t, [&](int i) { return other.writePhone(7, i); });
+}
+
+// SQLite's own search of the twelve fields from the first row to the end.
+void rawSearch(benchmark::State& state, bool afterWrite)
+{
+    RawFile file(dataSet(int(state.range(0))), "base_kasi.db");
+    QByteArray sql = "SELECT rowid FROM Kasi_all WHERE rowid > 1 AND (";
+    for (std::size_t i = 0; i < std::size(searchedFields); ++i)
+        sql += QByteArray(i ? " OR " : "") + searchedFields[i] + " LIKE ?1";
+    sql += ") ORDER BY rowid LIMIT 1";
+    static QByteArray kept;
+    kept = sql;
     int i = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        mustRead(other.set->edit());
-        other.set->setValue(QStringLiteral("tx6"), QStringLiteral("other %1").arg(i));
-        mustRead(other.set->update());
-        state.ResumeTiming();
-        mustRead(t.set->findNext(twelveFields(absentText(i++))));
-        if (!t.set->noMatch())
+        if (afterWrite) {
+            state.PauseTiming();
+            file.writePhone(7, i);
+            state.ResumeTiming();
+        }
+        sqlite3_stmt* find = file.statement(kept.constData());
+        const QByteArray pattern = (QStringLiteral("%") + absentText(i++) + QStringLiteral("%")).toUtf8();
+        sqlite3_bind_text(find, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+        if (file.run(find) != 0)
             state.SkipWithError("found a row");
     }
 }
-BENCHMARK(BM_FindNextTwelveFieldsAfterOthersSave)->Unit(benchmark::kMillisecond);
+
+void BM_RawFindNextTwelveFields(benchmark::State& state)
+{
+    rawSearch(state, false);
+}
+
+void BM_RawFindNextTwelveFieldsAfterSave(benchmark::State& state)
+{
+    rawSearch(state, true);
+}
 
 // The first search after the table is opened.
 void BM_OpenAndFirstFindNext(benchmark::State& state)
 {
     int i = 0;
     for (auto _ : state) {
-        ContractTable t;
-        mustRead(t.set->findNext(twelveFields(absentText(i++))));
-        if (!t.set->noMatch())
-            state.SkipWithError("found a row");
+        ContractTable t(int(state.range(0)));
+        findNothing(state, *t.set, i++);
     }
 }
-BENCHMARK(BM_OpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
 
 void BM_CountTwelveFields(benchmark::State& state)
 {
-    ContractTable t;
+    ContractTable t(int(state.range(0)));
     const QString texts[] = {QStringLiteral("пловдив"), QStringLiteral("ЕООД"), QStringLiteral("088"),
                              QStringLiteral("Иван")};
     mustRead(!t.set->count(twelveFields(texts[0])).failed());
     int i = 0;
     int matched = 0;
     for (auto _ : state) {
-        matched = t.set->count(twelveFields(texts[i++ % 4])).value();
+        const ReadResult<int> counted = t.set->count(twelveFields(texts[i++ % 4]));
+        mustRead(!counted.failed());
+        matched = counted.value();
         benchmark::DoNotOptimize(matched);
     }
     state.counters["last_count"] = matched;
 }
-BENCHMARK(BM_CountTwelveFields)->Unit(benchmark::kMillisecond);
 
-void BM_FindFirstNumberEquals(benchmark::State& state)
+// A lookup by the key: the main window's jump to a contract number; with
+// `afterSave`, each right after a save of a contract, as the jump after
+// editing one.
+void keyLookup(benchmark::State& state, bool afterSave)
 {
-    ContractTable t;
-    mustRead(t.set->findFirst(field(QStringLiteral("Number")).equals(1)));
+    const int contracts = int(state.range(0));
+    ContractTable t(contracts);
     int i = 0;
     for (auto _ : state) {
-        const int n = 1 + (i++ * 7919) % LargestContractCount;
+        if (afterSave) {
+            state.PauseTiming();
+            if (!saveChangedPhone(*t.set, i))
+                state.SkipWithError("the save failed");
+            state.ResumeTiming();
+        }
+        const int n = 1 + (i++ * 7919) % contracts;
         mustRead(t.set->findFirst(field(QStringLiteral("Number")).equals(n)));
         if (t.set->noMatch())
             state.SkipWithError("contract not found");
     }
 }
-BENCHMARK(BM_FindFirstNumberEquals)->Unit(benchmark::kMicrosecond);
+
+void BM_FindFirstNumberEquals(benchmark::State& state)
+{
+    keyLookup(state, false);
+}
+
+void BM_FindFirstNumberEqualsAfterSave(benchmark::State& state)
+{
+    keyLookup(state, true);
+}
+
+void BM_RawKeyLookup(benchmark::State& state)
+{
+    const int contracts = int(state.range(0));
+    RawFile file(dataSet(contracts), "base_kasi.db");
+    int i = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* find = file.statement("SELECT rowid FROM Kasi_all WHERE rowid = ?");
+        sqlite3_bind_int(find, 1, 1 + (i++ * 7919) % contracts);
+        if (file.run(find) != 1)
+            state.SkipWithError("contract not found");
+    }
+}
+
+#define AT_BOTH_SIZES(b) BENCHMARK(b)->Arg(LargestContractCount)->Arg(GrownContractCount)
+
+AT_BOTH_SIZES(BM_FindNextTwelveFieldsNoMatch)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_FindNextTwelveFieldsAfterSave)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_FindNextTwelveFieldsAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_FindNextTwelveFieldsAfterAnotherProgramsSave)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawFindNextTwelveFields)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawFindNextTwelveFieldsAfterSave)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_OpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_CountTwelveFields)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_FindFirstNumberEquals)->Unit(benchmark::kMicrosecond);
+AT_BOTH_SIZES(BM_FindFirstNumberEqualsAfterSave)->Unit(benchmark::kMicrosecond);
+AT_BOTH_SIZES(BM_RawKeyLookup)->Unit(benchmark::kMicrosecond);
 
 } // namespace

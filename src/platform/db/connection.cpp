@@ -2,20 +2,16 @@
 
 #include <sqlite3.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
 #include <atomic>
-#include <map>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
+#include <mutex>
 
 namespace
 {
@@ -52,27 +48,15 @@ QVariant literalDefault(const QVariant& declared)
     return QVariant();
 }
 
-// The file itself, so a file deleted and made again under its name is another file.
-std::optional<std::pair<quint64, quint64>> fileIdentity(const QString& path)
-{
-#ifdef Q_OS_UNIX
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
-#else
-    Q_UNUSED(path);
-#endif
-    return std::nullopt;
-}
-
-// The program's open connections by file. Every window on one file shares
-// one, so a save in one window reaches the others' searches row by row
-// instead of making them read the whole table again.
-std::map<QString, std::weak_ptr<Connection>>& openConnections()
-{
-    static std::map<QString, std::weak_ptr<Connection>> open;
-    return open;
-}
+// The program's open connections, by file and thread (a Qt Sql connection
+// serves the thread that made it).
+struct OpenFile {
+    QString path;
+    QThread* thread = nullptr;
+    std::weak_ptr<Connection> connection;
+};
+std::mutex openFilesLock;
+std::vector<OpenFile> openFiles;
 
 } // namespace
 
@@ -89,31 +73,50 @@ int Connection::busyWait()
 void Connection::setBusyWait(int ms)
 {
     busyWaitMs = ms;
-    for (auto& [path, open] : openConnections())
-        if (const std::shared_ptr<Connection> c = open.lock(); c && c->handle_)
+    std::lock_guard<std::mutex> guard(openFilesLock);
+    for (const OpenFile& f : openFiles)
+        if (const std::shared_ptr<Connection> c = f.connection.lock(); c && c->handle_)
             sqlite3_busy_timeout(c->handle_, ms);
 }
 
 std::shared_ptr<Connection> Connection::open(const QString& path, const QString& fileName, int* code)
 {
     *code = 0;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return nullptr;
+    const QString key = info.canonicalFilePath();
+    QThread* const thread = QThread::currentThread();
+    std::lock_guard<std::mutex> guard(openFilesLock);
+    std::erase_if(openFiles, [](const OpenFile& f) { return f.connection.expired(); });
+    for (auto it = openFiles.begin(); it != openFiles.end(); ++it)
+        if (it->path == key && it->thread == thread) {
+            // A file deleted or replaced since is another file now.
+            if (auto c = it->connection.lock(); c && !c->hasMoved())
+                return c;
+            openFiles.erase(it);
+            break;
+        }
+    auto c = openNew(path, fileName, code);
+    if (c)
+        openFiles.push_back(OpenFile{key, thread, c});
+    return c;
+}
+
+bool Connection::hasMoved() const
+{
+    int moved = 0;
+    return sqlite3_file_control(handle_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+}
+
+std::shared_ptr<Connection> Connection::openNew(const QString& path, const QString& fileName, int* code)
+{
     static std::atomic<int> counter{0};
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return nullptr;
 
-    const QString key = info.canonicalFilePath();
-    const auto identity = fileIdentity(key);
-    auto& open = openConnections();
-    if (const auto it = open.find(key); it != open.end()) {
-        std::shared_ptr<Connection> shared = it->second.lock();
-        if (shared && identity && shared->identity_ == identity)
-            return shared;
-        open.erase(it);
-    }
-
     std::shared_ptr<Connection> c(new Connection);
-    c->identity_ = identity;
     c->name_ = QStringLiteral("fz_db_%1").arg(++counter);
     c->fileName_ = fileName;
     c->path_ = info.absoluteFilePath();
@@ -154,8 +157,6 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const QString&
     if (sqlite3_prepare_v2(c->handle_, versions, -1, &c->versions_, nullptr) != SQLITE_OK)
         return nullptr;
     c->totalChanges_ = sqlite3_total_changes64(c->handle_);
-    if (identity)
-        open[key] = c;
     return c;
 }
 
@@ -220,6 +221,14 @@ std::shared_ptr<const TableInfo> Connection::describe(const QString& table, int*
     // A single INTEGER PRIMARY KEY is the rowid under another name.
     if (keyColumns == 1 && integerKey >= 0)
         info->columns[integerKey].rowid = true;
+    QSqlQuery indexes(db_);
+    if (!indexes.exec(QStringLiteral("PRAGMA index_list(%1)").arg(info->quoted))) {
+        *code = sqlite3_extended_errcode(handle_);
+        return nullptr;
+    }
+    while (indexes.next())
+        info->uniqueIndex = info->uniqueIndex || indexes.value(2).toInt() != 0;
+    indexes.finish();
 
     // Record sets of one table share one cache while the table's shape holds.
     for (auto& entry : caches_)
@@ -243,15 +252,43 @@ TableCache& Connection::cache(const std::shared_ptr<const TableInfo>& table)
             // Some deletions reach no hook: the row whose key an update changed,
             // a row that a REPLACE pushed out, a whole-table delete. The rows
             // held can then only be more than the table's. Counting them reads
-            // the whole table, so it is done only after such a change.
-            if (entry->checkedChanges() != unhookedRemovals_)
+            // the whole table, so it is done only after a change that may
+            // have been one: record sets' writes are known row by row.
+            if (entry->checkedChanges() != unseenChanges())
                 entry->checkRowCount(handle_);
-            entry->setCheckedChanges(unhookedRemovals_);
+            entry->setCheckedChanges(unseenChanges());
             return *entry;
         }
     caches_.push_back(std::make_unique<TableCache>(table));
-    caches_.back()->setCheckedChanges(unhookedRemovals_);
+    caches_.back()->setCheckedChanges(unseenChanges());
     return *caches_.back();
+}
+
+Connection::ChangeMark Connection::changeMark() const
+{
+    return ChangeMark{sqlite3_total_changes64(handle_), hookedTotal_};
+}
+
+void Connection::accountWrite(const ChangeMark& before, const TableInfo& table)
+{
+    const long long changed = sqlite3_total_changes64(handle_) - before.total;
+    // One row, reported by the hook (a trigger's further changes, a REPLACE
+    // on a unique index or anything unreported leaves it to the count check).
+    if (changed == 1 && hookedTotal_ - before.hooked == 1 && !table.uniqueIndex)
+        accountedChanges_ += 1;
+}
+
+void Connection::noteChange(const TableInfo& table, qint64 rowid)
+{
+    noteRow(table.nameUtf8.c_str(), rowid);
+}
+
+std::size_t Connection::heldBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& entry : caches_)
+        bytes += entry->heldBytes();
+    return bytes;
 }
 
 QSqlQuery& Connection::statement(const QString& sql)
@@ -303,9 +340,14 @@ void Connection::onUpdate(void* self, int, const char* database, const char* tab
 {
     auto* c = static_cast<Connection*>(self);
     ++c->hookedChanges_;
-    if (qstrcmp(database, "main") != 0)
-        return;
-    for (auto& entry : c->caches_)
+    ++c->hookedTotal_;
+    if (qstrcmp(database, "main") == 0)
+        c->noteRow(table, rowid);
+}
+
+void Connection::noteRow(const char* table, qint64 rowid)
+{
+    for (auto& entry : caches_)
         if (entry->info().nameUtf8 == table)
             entry->noteChange(rowid);
 }

@@ -8,23 +8,23 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
-#include <utility>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 // One open SQLite file: a Qt Sql connection of its own name, shared by every
-// Database of the program on that file and every Recordset opened through
-// them, so the file stays open while any of them lives.
+// Database and Recordset of the program on that file (in one thread), so the
+// file stays open while any of them lives. Sharing it lets the in-memory
+// columns follow the program's own writes row by row; only a change by
+// another program makes them be read whole again.
 class Connection
 {
 public:
-    // Opens the existing file read-write (never creating it), or gives the
-    // connection already open on that same file; nullptr when it is missing or
-    // not a database, with `code` the SQLite error of the first read when
-    // there was one (a busy or damaged file), else 0.
+    // The program's open connection to the existing file, or a new one opened
+    // read-write (never creating the file); nullptr when it is missing or not
+    // a database, with `code` the SQLite error of the first read when there
+    // was one (a busy or damaged file), else 0.
     static std::shared_ptr<Connection> open(const QString& path, const QString& fileName, int* code);
     ~Connection();
     // How long a statement waits for a file another program holds, in ms.
@@ -56,16 +56,35 @@ public:
     // A prepared statement of this connection for the SQL text, kept for reuse.
     QSqlQuery& statement(const QString& sql);
 
+    // Around a record set's write of one row of `table`: a write that changed
+    // that row alone, as the update hook reported it, needs no check of the
+    // table's row count afterwards.
+    struct ChangeMark {
+        long long total = 0, hooked = 0;
+    };
+    ChangeMark changeMark() const;
+    void accountWrite(const ChangeMark& before, const TableInfo& table);
+    // A row that may have changed without the hook telling (the old place of
+    // a row whose key changed): it is read again before the next find.
+    void noteChange(const TableInfo& table, qint64 rowid);
+
+    // Bytes held by the in-memory columns of every table of the file.
+    std::size_t heldBytes() const;
+
 private:
     Connection() = default;
+    static std::shared_ptr<Connection> openNew(const QString& path, const QString& fileName, int* code);
+    bool hasMoved() const;
     void dropStaleCaches();
+    // Grows with every change that may have removed rows unseen.
+    long long unseenChanges() const { return totalChanges_ - accountedChanges_ + unhookedRemovals_; }
+    void noteRow(const char* table, qint64 rowid);
     static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
     static void onRollback(void* self);
 
     QString name_;
     QString fileName_;
     QString path_;
-    std::optional<std::pair<quint64, quint64>> identity_; // device and inode
     QSqlDatabase db_;
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* versions_ = nullptr;
@@ -73,6 +92,8 @@ private:
     long long schemaVersion_ = -1;
     long long totalChanges_ = 0;
     long long hookedChanges_ = 0;
+    long long hookedTotal_ = 0;
+    long long accountedChanges_ = 0; // changes of record-set writes known row by row
     long long unhookedRemovals_ = 0;
     bool allStale_ = false;
     std::vector<std::unique_ptr<TableCache>> caches_;

@@ -135,6 +135,11 @@ QString Database::errorText() const
     return error_;
 }
 
+std::size_t Database::heldBytes() const
+{
+    return conn_ ? conn_->heldBytes() : 0;
+}
+
 bool Database::createFromSchema(const QString& schemaPath, const QString& dbPath, QString* error)
 {
     // An existing file holds the user's data: it is kept as it is.

@@ -39,6 +39,9 @@ public:
     // Bulgarian error text naming the file (and table).
     QString errorText() const;
 
+    // Bytes that the in-memory search columns of the file take (for measurements).
+    std::size_t heldBytes() const;
+
     // Creates a database file from a schema script (statements separated by
     // ";"), only when the file does not exist yet. Used by the build and tests.
     static bool createFromSchema(const QString& schemaPath, const QString& dbPath, QString* error);

@@ -306,6 +306,7 @@ struct Recordset::Impl {
         QSqlQuery& q = conn->statement(sql);
         for (int i = 0; i < binds.size(); ++i)
             q.bindValue(i, binds[i]);
+        const Connection::ChangeMark before = conn->changeMark();
         if (!q.exec()) {
             error = writeErrorText(failureCode(q.lastError()), removing);
             q.finish();
@@ -313,6 +314,7 @@ struct Recordset::Impl {
         }
         const int changed = std::max(q.numRowsAffected(), 0);
         q.finish();
+        conn->accountWrite(before, *info);
         return changed;
     }
 
@@ -342,11 +344,49 @@ struct Recordset::Impl {
         return &cache.matches(criteria.node().get());
     }
 
+    // For criteria of the form `key = value`: true, with `rows` holding that
+    // row when it is in the set; the rows are then neither read nor
+    // searched. False for criteria of any other form. `ok` is false (with
+    // the error set) when the row could not be read.
+    bool keyMatch(const Criteria& criteria, std::vector<qint64>& rows, bool& ok) const
+    {
+        std::optional<qint64> row;
+        if (!keyEquality(*info, criteria.node().get(), &row))
+            return false;
+        rows.clear();
+        ok = true;
+        bool found = false;
+        if (row && isMember(*row)) {
+            ok = exists(*row, &found);
+            if (ok && found)
+                rows.push_back(*row);
+        }
+        return true;
+    }
+
     bool find(const Criteria& criteria, Step s)
     {
         noMatch = true;
         if (takePending())
             return false;
+        std::vector<qint64> keyed;
+        bool ok = true;
+        if (keyMatch(criteria, keyed, ok)) {
+            if (!ok)
+                return false;
+            dropBuffer();
+            if (keyed.empty())
+                return true;
+            const qint64 r = keyed.front();
+            const bool placed = s == Step::First || s == Step::Last ||
+                                (s == Step::After && (bof || (!eof && r > current))) ||
+                                (s == Step::Before && (eof || (!bof && r < current)));
+            if (placed) {
+                goTo(r);
+                noMatch = false;
+            }
+            return true;
+        }
         const std::vector<qint64>* ids = nullptr;
         const RowBits* hits = matches(criteria, &ids);
         if (!hits)
@@ -699,9 +739,10 @@ bool Recordset::update()
         d->addOwn(r);
         d->lastModified = r;
     } else if (const int key = d->keyColumn(); key >= 0 && d->buffer.count(key)) {
-        // A new key moves the row: it stays the set's row, and current when it was.
-        // The hook tells of the new row only, not of the old one gone.
-        d->conn->noteUnhookedRemovals();
+        // The hook tells of the new row only, not of the old one gone: it is
+        // read again. A new key moves the row: it stays the set's row, and
+        // current when it was.
+        d->conn->noteChange(*d->info, d->editRow);
         if (const std::optional<qint64> moved = d->rowWithKey(d->buffer[key])) {
             d->addOwn(*moved);
             if (d->onRow() && d->current == d->editRow)
@@ -777,6 +818,10 @@ ReadResult<int> Recordset::count(const Criteria& criteria) const
 {
     if (d->takePending())
         return ReadResult<int>::failure();
+    std::vector<qint64> keyed;
+    bool ok = true;
+    if (d->keyMatch(criteria, keyed, ok))
+        return ok ? ReadResult<int>(int(keyed.size())) : ReadResult<int>::failure();
     const std::vector<qint64>* ids = nullptr;
     const RowBits* hits = d->matches(criteria, &ids);
     if (!hits)
@@ -848,14 +893,20 @@ ReadResult<QVector<QVariant>> Recordset::values(const Criteria& criteria, const 
         d->error = d->unknownFieldText(field);
         return Result::failure();
     }
-    const std::vector<qint64>* ids = nullptr;
-    const RowBits* hits = d->matches(criteria, &ids);
-    if (!hits)
-        return Result::failure();
     std::vector<qint64> rows;
-    for (std::size_t i = hits->nextSet(0); i != RowBits::npos; i = hits->nextSet(i + 1))
-        if (d->isMember((*ids)[i]))
-            rows.push_back((*ids)[i]);
+    bool ok = true;
+    if (d->keyMatch(criteria, rows, ok)) {
+        if (!ok)
+            return Result::failure();
+    } else {
+        const std::vector<qint64>* ids = nullptr;
+        const RowBits* hits = d->matches(criteria, &ids);
+        if (!hits)
+            return Result::failure();
+        for (std::size_t i = hits->nextSet(0); i != RowBits::npos; i = hits->nextSet(i + 1))
+            if (d->isMember((*ids)[i]))
+                rows.push_back((*ids)[i]);
+    }
 
     // The stored values (the cache holds folded texts), a fixed number of rows
     // per statement so the prepared statement is reused; the last batch

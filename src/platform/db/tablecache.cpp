@@ -313,6 +313,23 @@ std::string criteriaKey(const Criteria::Node* node)
     return key + ")";
 }
 
+bool keyEquality(const TableInfo& info, const Criteria::Node* node, std::optional<qint64>* row)
+{
+    if (!node || node->op != Criteria::Op::Equals)
+        return false;
+    const int c = info.find(node->field);
+    if (c < 0 || !info.columns[c].rowid)
+        return false;
+    row->reset();
+    // As the comparison over the held rows: by value, a non-number matches nothing.
+    const Number v = toNumber(node->value);
+    if (v.valid && v.isInt)
+        *row = v.i;
+    else if (v.valid && std::trunc(v.d) == v.d && std::fabs(v.d) < 9.0e18)
+        *row = qint64(v.d);
+    return true;
+}
+
 // ---- the held columns
 
 struct TableCache::Cell {
@@ -520,6 +537,19 @@ bool TableCache::registerFunctions(sqlite3* db)
                                       &cacheRow, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+std::size_t TableCache::heldBytes() const
+{
+    std::size_t bytes = rowids_.capacity() * sizeof(qint64);
+    for (const auto& [key, bits] : memo_)
+        bytes += key.capacity() + bits.size() / 8;
+    for (const auto& col : columns_)
+        if (col)
+            bytes += col->text.capacity() + (col->start.capacity() + col->size.capacity()) * 4 +
+                     col->type.capacity() + col->ints.capacity() * sizeof(qint64) +
+                     col->reals.capacity() * sizeof(double);
+    return bytes;
+}
+
 void TableCache::invalidate()
 {
     rowsLoaded_ = false;
@@ -527,16 +557,14 @@ void TableCache::invalidate()
     rowids_.shrink_to_fit();
     columns_.clear();
     changed_.clear();
-    memoValid_ = false;
-    memoKey_.clear();
-    memo_ = RowBits();
+    memo_.clear();
 }
 
 void TableCache::noteChange(qint64 rowid)
 {
     if (!rowsLoaded_)
         return;
-    memoValid_ = false;
+    memo_.clear();
     // Past a few thousand changes reading the table again is cheaper.
     if (changed_.size() >= 4096) {
         invalidate();
@@ -561,7 +589,7 @@ bool TableCache::refresh(sqlite3* db, QString* error)
             return false;
         }
     }
-    memoValid_ = false;
+    memo_.clear();
     return true;
 }
 
@@ -688,61 +716,66 @@ bool TableCache::load(sqlite3* db, const std::vector<int>& wanted, QString* erro
     }
     for (std::size_t k = 0; k < missing.size(); ++k)
         columns_[std::size_t(missing[k])] = std::move(read[k]);
-    memoValid_ = false;
+    memo_.clear();
     return true;
 }
 
 const RowBits& TableCache::matches(const Criteria::Node* node)
 {
     std::string key = criteriaKey(node);
-    if (!memoValid_ || key != memoKey_) {
-        memo_ = evaluate(node).yes;
-        memoKey_ = std::move(key);
-        memoValid_ = true;
+    const auto kept = std::find_if(memo_.begin(), memo_.end(), [&](const auto& m) { return m.first == key; });
+    if (kept != memo_.end()) {
+        std::rotate(kept, kept + 1, memo_.end());
+    } else {
+        if (memo_.size() >= 8)
+            memo_.erase(memo_.begin());
+        memo_.emplace_back(std::move(key), evaluate(node, false).yes);
     }
-    return memo_;
+    return memo_.back().second;
 }
 
-TableCache::Truth TableCache::evaluate(const Criteria::Node* node) const
+TableCache::Truth TableCache::evaluate(const Criteria::Node* node, bool wantNo) const
 {
     const std::size_t n = rowids_.size();
     if (!node)
-        return Truth{RowBits(n), RowBits(n)};
+        return Truth(n, wantNo);
     switch (node->op) {
     case Criteria::Op::Or: {
-        Truth a = evaluate(node->left.get());
-        const Truth b = evaluate(node->right.get());
+        Truth a = evaluate(node->left.get(), wantNo);
+        const Truth b = evaluate(node->right.get(), wantNo);
         a.yes |= b.yes;
-        a.no &= b.no;
+        if (wantNo)
+            a.no &= b.no;
         return a;
     }
     case Criteria::Op::And: {
-        Truth a = evaluate(node->left.get());
-        const Truth b = evaluate(node->right.get());
+        Truth a = evaluate(node->left.get(), wantNo);
+        const Truth b = evaluate(node->right.get(), wantNo);
         a.yes &= b.yes;
-        a.no |= b.no;
+        if (wantNo)
+            a.no |= b.no;
         return a;
     }
     case Criteria::Op::Not: {
-        Truth a = evaluate(node->left.get());
+        Truth a = evaluate(node->left.get(), true);
         std::swap(a.yes, a.no);
         return a;
     }
     case Criteria::Op::Like:
-        return like(*node);
+        return like(*node, wantNo);
     case Criteria::Op::IsNull:
-        return isNull(*node);
+        return isNull(*node, wantNo);
     default:
-        return compare(*node);
+        return compare(*node, wantNo);
     }
 }
 
 // Comparisons follow SQL: a field without a value gives neither true nor
 // false, so it matches neither the comparison nor its negation.
-TableCache::Truth TableCache::compare(const Criteria::Node& node) const
+TableCache::Truth TableCache::compare(const Criteria::Node& node, bool wantNo) const
 {
     const std::size_t n = rowids_.size();
-    Truth t{RowBits(n), RowBits(n)};
+    Truth t(n, wantNo);
     const int c = info_->find(node.field);
     if (c < 0)
         return t;
@@ -758,9 +791,10 @@ TableCache::Truth TableCache::compare(const Criteria::Node& node) const
                 const auto at = std::lower_bound(rowids_.begin(), rowids_.end(), v.i);
                 if (at != rowids_.end() && *at == v.i)
                     t.yes.set(std::size_t(at - rowids_.begin()));
-                for (std::size_t i = 0; i < n; ++i)
-                    if (!t.yes.test(i))
-                        t.no.set(i);
+                if (wantNo)
+                    for (std::size_t i = 0; i < n; ++i)
+                        if (!t.yes.test(i))
+                            t.no.set(i);
                 return t;
             }
             for (std::size_t i = 0; i < n; ++i) {
@@ -795,6 +829,20 @@ TableCache::Truth TableCache::compare(const Criteria::Node& node) const
         return t;
     const Column& col = *columns_[std::size_t(c)];
     const std::string v = casefold::fold(node.value.toString());
+    if (node.op == Criteria::Op::Equals && !wantNo && !v.empty() && v.find('\0') == std::string::npos) {
+        // Search the whole column for the text; a hit that is a whole cell matches.
+        const std::string_view text(col.text);
+        std::size_t pos = 0;
+        auto rowStart = col.start.begin();
+        while ((pos = casefold::find(text, pos, v)) != std::string_view::npos) {
+            rowStart = std::upper_bound(rowStart, col.start.end(), std::uint32_t(pos)) - 1;
+            const std::size_t row = std::size_t(rowStart - col.start.begin());
+            if (col.start[row] == pos && col.size[row] == v.size() && col.type[row] != SQLITE_NULL)
+                t.yes.set(row);
+            pos = col.slotEnd(row);
+        }
+        return t;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         if (col.type[i] == SQLITE_NULL)
             continue;
@@ -803,10 +851,10 @@ TableCache::Truth TableCache::compare(const Criteria::Node& node) const
     return t;
 }
 
-TableCache::Truth TableCache::like(const Criteria::Node& node) const
+TableCache::Truth TableCache::like(const Criteria::Node& node, bool wantNo) const
 {
     const std::size_t n = rowids_.size();
-    Truth t{RowBits(n), RowBits(n)};
+    Truth t(n, wantNo);
     const int c = info_->find(node.field);
     if (c < 0 || !columns_[std::size_t(c)])
         return t;
@@ -830,21 +878,22 @@ TableCache::Truth TableCache::like(const Criteria::Node& node) const
             if (col.type[i] != SQLITE_NULL && glob.matches(col.cell(i)))
                 t.yes.set(i);
     }
-    for (std::size_t i = 0; i < n; ++i)
-        if (col.type[i] != SQLITE_NULL && !t.yes.test(i))
-            t.no.set(i);
+    if (wantNo)
+        for (std::size_t i = 0; i < n; ++i)
+            if (col.type[i] != SQLITE_NULL && !t.yes.test(i))
+                t.no.set(i);
     return t;
 }
 
-TableCache::Truth TableCache::isNull(const Criteria::Node& node) const
+TableCache::Truth TableCache::isNull(const Criteria::Node& node, bool wantNo) const
 {
     const std::size_t n = rowids_.size();
-    Truth t{RowBits(n), RowBits(n)};
+    Truth t(n, wantNo);
     const int c = info_->find(node.field);
     if (c < 0)
         return t;
     if (info_->columns[c].rowid) { // a key always has a value
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; wantNo && i < n; ++i)
             t.no.set(i);
         return t;
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +76,12 @@ public:
     const std::vector<qint64>& rowids() const { return rowids_; }
 
     // The rows that match `node`; every field of it must be loaded. The last
-    // result is kept for repeated finds with the same criteria.
+    // few results are kept for repeated finds with the same criteria, until a
+    // row changes.
     const RowBits& matches(const Criteria::Node* node);
+
+    // Bytes the held rows take.
+    std::size_t heldBytes() const;
 
     // Registers the SQL function that load() reads rows through.
     static bool registerFunctions(sqlite3* db);
@@ -85,15 +90,25 @@ public:
     struct Column;
 
 private:
+    // Rows where the criteria is true or false; neither: unknown. The false
+    // rows are found only where a Not above needs them.
     struct Truth {
-        RowBits yes, no; // rows where the criteria is true or false; neither: unknown
-        void put(std::size_t row, bool value) { (value ? yes : no).set(row); }
+        RowBits yes, no;
+        bool withNo = true;
+        Truth(std::size_t rows, bool wantNo) : yes(rows), no(wantNo ? rows : 0), withNo(wantNo) {}
+        void put(std::size_t row, bool value)
+        {
+            if (value)
+                yes.set(row);
+            else if (withNo)
+                no.set(row);
+        }
     };
 
-    Truth evaluate(const Criteria::Node* node) const;
-    Truth compare(const Criteria::Node& node) const;
-    Truth like(const Criteria::Node& node) const;
-    Truth isNull(const Criteria::Node& node) const;
+    Truth evaluate(const Criteria::Node* node, bool wantNo) const;
+    Truth compare(const Criteria::Node& node, bool wantNo) const;
+    Truth like(const Criteria::Node& node, bool wantNo) const;
+    Truth isNull(const Criteria::Node& node, bool wantNo) const;
     bool refreshRow(sqlite3* db, qint64 rowid, QString* error);
 
     std::shared_ptr<const TableInfo> info_;
@@ -102,10 +117,15 @@ private:
     std::vector<std::unique_ptr<Column>> columns_;
     std::vector<qint64> changed_;
     long long checkedChanges_ = -1;
-    bool memoValid_ = false;
-    std::string memoKey_;
-    RowBits memo_;
+    // The last few results by criteria, most recent last: a display asks
+    // the same few counts again and again while nothing changes.
+    std::vector<std::pair<std::string, RowBits>> memo_;
 };
 
 // A text that identifies criteria with their values, for the kept result.
 std::string criteriaKey(const Criteria::Node* node);
+
+// Whether the criteria is the key field equal to a value (`Number = 5`),
+// which names one row at most: then true, with `row` that row's rowid, or
+// empty when no row can match (a value that is not a whole number).
+bool keyEquality(const TableInfo& info, const Criteria::Node* node, std::optional<qint64>* row);

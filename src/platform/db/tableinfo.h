@@ -24,6 +24,9 @@ struct TableInfo {
     std::string nameUtf8;
     QVector<ColumnInfo> columns;
     QHash<QString, int> byLowerName;
+    // A unique index besides the key: a REPLACE on it deletes rows that no
+    // hook reports.
+    bool uniqueIndex = false;
 
     // The column of a field name in any letter case, or -1.
     int find(const QString& field) const { return byLowerName.value(field.toLower(), -1); }

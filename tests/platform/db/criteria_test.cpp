@@ -268,7 +268,7 @@ TEST_F(CriteriaTest, FindsSeeOthersChangesAndDeletionsButNotTheirNewRows)
 {
     const Criteria firm = f("Ime_Firma").like(contains("а"));
     EXPECT_EQ(found(firm), (Numbers{2}));
-    Database theirs = open();
+    OtherProgram theirs(folder());
     sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Арда' WHERE Number = 3"));
     sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 2"));
     addContract(theirs, QStringLiteral("Чужда фирма"));
@@ -290,4 +290,74 @@ TEST_F(CriteriaTest, FindsSeeStatementsAndRollbacksOnTheSameFile)
     EXPECT_EQ(set->count(f("Number").greater(0)).value(), 0);
     EXPECT_TRUE(set->findFirst(f("Ime_Firma").like(contains(""))));
     EXPECT_TRUE(set->noMatch());
+}
+
+// A find by the key reads one row instead of searching; it must answer as
+// the same comparison made over every row does, from every place and after
+// others' and the set's own changes.
+TEST_F(CriteriaTest, FindsByTheKeyAnswerAsASearchOfEveryRow)
+{
+    OtherProgram theirs(folder());
+    sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 3"));
+    addContract(theirs, QStringLiteral("Чужда")); // 51: not the set's
+    set->addNew();
+    ASSERT_TRUE(set->update()); // 52: the set's own
+    const QVariant values[] = {1,    2,   3,   5,           12,          50, 51, 52, 4, 0, -1,
+                               text("5"), text(" 12 "), 5.0, 5.5, text("5.0"), text("abc"), QVariant(),
+                               text("")};
+    auto same = [this](const Criteria& byKey, const Criteria& bySearch) {
+        EXPECT_EQ(set->count(byKey).value(), set->count(bySearch).value());
+        EXPECT_EQ(set->values(byKey, QStringLiteral("Ime_Firma")).value(),
+                  set->values(bySearch, QStringLiteral("Ime_Firma")).value());
+        // From before the start, each row, and past the end; both ways.
+        std::vector<std::function<void()>> places = {[this] {
+                                                         readOk(set->moveFirst());
+                                                         readOk(set->movePrevious());
+                                                     },
+                                                     [this] {
+                                                         readOk(set->moveLast());
+                                                         readOk(set->moveNext());
+                                                     }};
+        for (const qint64 n : {1, 2, 5, 12, 25, 50, 52})
+            places.push_back([this, n] { ASSERT_TRUE(set->setBookmark(n).value()); });
+        using Find = bool (Recordset::*)(const Criteria&);
+        for (const Find find : {&Recordset::findFirst, &Recordset::findLast, &Recordset::findNext,
+                                &Recordset::findPrevious})
+            for (const auto& place : places) {
+                place();
+                readOk((set.get()->*find)(bySearch));
+                const bool none = set->noMatch(), bof = set->bof(), eof = set->eof();
+                const Recordset::Bookmark at = set->bookmark();
+                place();
+                readOk((set.get()->*find)(byKey));
+                EXPECT_EQ(set->noMatch(), none);
+                EXPECT_EQ(set->bof(), bof);
+                EXPECT_EQ(set->eof(), eof);
+                EXPECT_EQ(set->bookmark(), at);
+            }
+    };
+    for (const QVariant& v : values) {
+        SCOPED_TRACE(v.toString().toStdString() + " " + (v.isValid() ? v.typeName() : "none"));
+        same(f("Number").equals(v), f("Number").greaterOrEqual(v) && f("Number").lessOrEqual(v));
+        same(f("number").equals(v), !f("Number").notEquals(v)); // any letter case
+    }
+}
+
+// A save that makes the file delete another row on its own (a REPLACE on a
+// unique field) leaves no trace of that row in finds and counts.
+TEST_F(CriteriaTest, ARowTheFileReplacesOnASaveIsGoneFromFinds)
+{
+    sql(db, QStringLiteral("CREATE TABLE codes (id INTEGER PRIMARY KEY, code TEXT UNIQUE ON CONFLICT REPLACE, "
+                           "name TEXT)"));
+    for (const char* code : {"A", "B", "C"})
+        sql(db, QStringLiteral("INSERT INTO codes (code, name) VALUES (?, 'име')"), {QString::fromUtf8(code)});
+    auto codes = table(db, QStringLiteral("codes"));
+    const Criteria named = f("name").like(contains("им"));
+    ASSERT_EQ(codes->count(named).value(), 3);
+    ASSERT_TRUE(codes->edit());
+    codes->setValue(QStringLiteral("code"), QStringLiteral("C")); // row 3 goes
+    ASSERT_TRUE(codes->update()) << codes->errorText().toStdString();
+    EXPECT_EQ(codes->count(named).value(), 2);
+    readOk(codes->findLast(named));
+    EXPECT_EQ(codes->bookmark(), 2);
 }

@@ -37,7 +37,7 @@ struct Row {
 };
 using Rows = std::map<qint64, Row>;
 
-Rows rowsOf(Database& db)
+template <class File> Rows rowsOf(File& db)
 {
     Rows rows;
     QString error;
@@ -83,6 +83,8 @@ std::vector<Check> checks()
          [](qint64 n, const Row& r) { return n > 10 && r.phone.isValid(); }},
         {"model = empty text", model.equals(QString()),
          [](qint64, const Row& r) { return r.model.isValid() && r.model.toString().isEmpty(); }},
+        {"Number = 7", number.equals(7), [](qint64 n, const Row&) { return n == 7; }},
+        {"Number = text 9", number.equals(QStringLiteral("9")), [](qint64 n, const Row&) { return n == 9; }},
     };
 }
 
@@ -131,7 +133,7 @@ protected:
     // first disagreement, or an empty text. Finds and moves leave the window
     // where it was; a current row that is gone is left alone, so moves from
     // it get tried.
-    static std::string disagreement(Window& w, Database& reader)
+    template <class File> static std::string disagreement(Window& w, File& reader)
     {
         const Rows rows = rowsOf(reader);
         const Numbers held = members(w, rows);
@@ -252,18 +254,22 @@ protected:
     }
 };
 
-// Random saves by three windows, two of them on one connection, by another
-// program's statements, and by statements on a window's own connection;
-// after each, every window's counts, finds and moves agree with the file.
+// Random saves by three windows of the program, by another program's
+// statements, and by statements on the program's own connection; after
+// each, every window's counts, finds (key lookups too) and moves agree with
+// the file.
 TEST_F(SharingTest, FindsAndCountsAgreeWithTheFileAfterEverySave)
 {
     for (const quint32 seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
         QTemporaryDir folder;
         makeDatabaseFiles(folder.path());
-        Database one, two, writer, reader;
-        for (Database* db : {&one, &two, &writer, &reader})
+        // "one" and "two" are two windows' Databases: the program shares one
+        // connection per file among them; the others are other programs.
+        Database one, two;
+        for (Database* db : {&one, &two})
             ASSERT_TRUE(db->open(folder.path(), QStringLiteral("base_kasi.db")));
+        OtherProgram writer(folder.path()), reader(folder.path());
         for (int i = 0; i < 12; ++i)
             addContract(writer, i % 3 ? QVariant(u("Иван %1").arg(i)) : QVariant());
 
@@ -400,10 +406,14 @@ TEST_F(SharingTest, FindsAndCountsAgreeWithTheFileAfterEverySave)
                 break;
             case 11: { // a new key by a statement: the row is no longer the sets'
                 const qint64 n = anyRow(), key = rowsOf(reader).rbegin()->first + 1;
-                Database& by = random.bounded(2) ? writer : *w.db;
-                what << (&by == &writer ? "another program" : "own connection") << " changes key " << n
-                     << " to " << key;
-                sql(by, QStringLiteral("UPDATE Kasi_all SET Number = ? WHERE Number = ?"), {key, n});
+                const QString change = QStringLiteral("UPDATE Kasi_all SET Number = ? WHERE Number = ?");
+                if (random.bounded(2)) {
+                    what << "another program changes key " << n << " to " << key;
+                    sql(writer, change, {key, n});
+                } else {
+                    what << "own connection changes key " << n << " to " << key;
+                    sql(*w.db, change, {key, n});
+                }
                 break;
             }
             }
@@ -477,7 +487,8 @@ TEST_F(SharingTest, EachChangeOfOneRowShowsAtOnceInBothWindows)
 
 TEST_F(SharingTest, BookmarksSurviveOthersInsertsAndDeletes)
 {
-    Database mine = open(), theirs = open();
+    Database mine = open();
+    OtherProgram theirs(folder());
     for (int i = 1; i <= 5; ++i)
         addContract(mine, QStringLiteral("F%1").arg(i));
     auto set = table(mine);
@@ -651,6 +662,23 @@ TEST_F(SharingTest, AFileDeletedWhileOpenRefusesSavesAndIsNotMadeAgain)
     EXPECT_FALSE(again.open(folder(), QStringLiteral("base_kasi.db")));
     EXPECT_EQ(again.errorText().toStdString(), "Файлът base_kasi.db липсва или не може да бъде отворен.");
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The program shares its connection to a file; a file deleted and made
+// anew meanwhile is the new file to the window that opens it next.
+TEST_F(SharingTest, AFileMadeAnewWhileOpenIsTheNewFileToTheNextWindow)
+{
+    Database db = open();
+    addContract(db, u("Стара"));
+    auto set = table(db);
+    ASSERT_TRUE(QFile::remove(QDir(folder()).filePath(QStringLiteral("base_kasi.db"))));
+    makeDatabaseFiles(folder());
+    Database again = open();
+    auto fresh = table(again);
+    EXPECT_EQ(fresh->recordCount().value(), 0);
+    addContract(again, u("Нова"));
+    EXPECT_EQ(rowsOf(again).size(), 1u);
+    EXPECT_EQ(set->count(field(QStringLiteral("Ime_Firma")).like(Pattern::contains(u("стара")))).value(), 1);
 }
 
 // Each window writes only the fields it changed: a save never undoes what
