@@ -154,7 +154,8 @@ public:
     // The values of `fields` in every row of the set, in table order, read in
     // one pass, with each row's bookmark in `marks` when given. False with
     // errorText() naming the file when the read fails.
-    [[nodiscard]] bool readRows(const QStringList& fields, Rows& rows, QVector<Bookmark>* marks = nullptr) const;
+    [[nodiscard]] bool readRows(const QStringList& fields, Rows& rows,
+                                QVector<Bookmark>* marks = nullptr) const;
     // Deletes every row of the table and adds `rows` (values of `fields` in
     // that order), in one transaction: on failure the table is as it was and
     // errorText() names the file. The set then holds exactly the new rows,
@@ -163,7 +164,8 @@ public:
     // The same with a copy of `fields` of each of the `source` set's rows
     // `marks`, in that order (the fields bear the same names in both tables),
     // copied inside the engine.
-    [[nodiscard]] bool replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks, const QStringList& fields);
+    [[nodiscard]] bool replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks,
+                                      const QStringList& fields);
 
 private:
     friend class Database;
