@@ -111,3 +111,23 @@ TEST(MainWindowFaults, AMissingFieldIsNamedAndNoSaveStoresWithoutIt)
     EXPECT_EQ(storedFirm(p, 1), "Фирма 1");
     EXPECT_EQ(p.sql(kBase, "SELECT count(*) FROM Kasi_all").value(0).value(0).toInt(), 1);
 }
+
+// Another program removes the contracts table while the window is open: the
+// moves and the save say which table of which file, and keep the boxes.
+TEST(MainWindowFaults, ATableRemovedUnderTheWindowIsToldAndTheBoxesKept)
+{
+    TestProgram p;
+    addContracts(p, 2);
+    QWidget* w = p.open("Servise");
+    ASSERT_NE(w, nullptr);
+    setText(w, "Ime_Firma", "Набрана фирма");
+    p.sql(kBase, "DROP TABLE Kasi_all");
+    for (const char* button : {"First", "Update"}) {
+        SCOPED_TRACE(button);
+        p.messages().clear();
+        click(w, button);
+        EXPECT_EQ(p.messages().shown(),
+                  QStringList{"Таблицата Kasi_all във файла base_kasi.db не може да бъде прочетена."});
+        EXPECT_EQ(text(w, "Ime_Firma"), "Набрана фирма");
+    }
+}
