@@ -301,11 +301,10 @@ void ContractWindow::showContractRow(const Recordset* rs)
     }
     // Every field is read before any box changes: a contract that cannot be
     // read leaves the boxes as they were, and the save refuses them.
-    static const char* const names[] = {"Number",    "Data",       "Phone",       "End_Data",  "Variantt",
-                                        "Model",     "Number_EKA", "Number_FP",   "Dan_Sl",    "Dan_Number",
-                                        "Data_Fisk", "Ime_Firma",  "Adres_Firma", "Ime_Obekt", "Adres_Obekt",
-                                        "mol",       "bulst",      "phyn",        "yn1",       "tx1",
-                                        "yn2"};
+    static const char* const names[] = {
+        "Number",      "Data",   "Phone",      "End_Data",  "Variantt",  "Model",       "Number_EKA",
+        "Number_FP",   "Dan_Sl", "Dan_Number", "Data_Fisk", "Ime_Firma", "Adres_Firma", "Ime_Obekt",
+        "Adres_Obekt", "mol",    "bulst",      "phyn",      "yn1",       "tx1",         "yn2"};
     QHash<QString, QVariant> row;
     if (!here.failed())
         for (const char* name : names)

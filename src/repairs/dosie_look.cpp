@@ -283,6 +283,13 @@ bool Dosie_look::Form_Load()
 {
     if (!openTable())
         return false;
+    // The window opens without every field of a line, but saves none then.
+    QStringList written{QStringLiteral("dognmbr")};
+    for (const char* name : kLineFields)
+        written << QLatin1String(name);
+    missingFields_ = missingFieldsText(*lines_, kSets, written);
+    if (!missingFields_.isEmpty())
+        state_.messages().inform(missingFields_);
     // The number is kept for the life of the window, so that a save never
     // writes another contract's number into a line of this one.
     contract_ = mainContractNumber(state_);
@@ -496,6 +503,10 @@ void Dosie_look::Update_Click()
 {
     if (!lines_)
         return;
+    if (!missingFields_.isEmpty()) {
+        state_.messages().inform(missingFields_);
+        return;
+    }
     if (remont1->toPlainText().trimmed().isEmpty()) {
         ShowDossierWindow();
         return;

@@ -40,6 +40,8 @@ public:
     // Non-empty while the boxes may not show the selected line because it
     // could not be read: the save refuses them.
     QString unreadText_;
+    // Non-empty while dosie lacks a field of a line: no line is saved.
+    QString missingFields_;
 
     // The contract the window was loaded for (the main window's Number, trimmed).
     QString contractNumber() const { return contract_; }

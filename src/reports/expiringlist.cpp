@@ -38,16 +38,16 @@ const Member& memberOf(ExpiringListKind kind)
 const QStringList& contractFields()
 {
     static const QStringList fields = {
-        QStringLiteral("Number"),     QStringLiteral("Data"),        QStringLiteral("Data_Fisk"),
-        QStringLiteral("Variantt"),   QStringLiteral("End_Data"),    QStringLiteral("Model"),
-        QStringLiteral("Number_EKA"), QStringLiteral("Number_FP"),   QStringLiteral("Ime_Obekt"),
-        QStringLiteral("Adres_Obekt"), QStringLiteral("Dan_Sl"),     QStringLiteral("Dan_Number"),
-        QStringLiteral("Phone"),      QStringLiteral("Ime_Firma"),   QStringLiteral("Adres_Firma"),
-        QStringLiteral("phyn"),       QStringLiteral("mol"),         QStringLiteral("bulst"),
-        QStringLiteral("poluch"),     QStringLiteral("oso"),         QStringLiteral("yn1"),
-        QStringLiteral("yn2"),        QStringLiteral("yn3"),         QStringLiteral("tx1"),
-        QStringLiteral("tx2"),        QStringLiteral("tx3"),         QStringLiteral("tx4"),
-        QStringLiteral("tx5"),        QStringLiteral("tx6")};
+        QStringLiteral("Number"),      QStringLiteral("Data"),      QStringLiteral("Data_Fisk"),
+        QStringLiteral("Variantt"),    QStringLiteral("End_Data"),  QStringLiteral("Model"),
+        QStringLiteral("Number_EKA"),  QStringLiteral("Number_FP"), QStringLiteral("Ime_Obekt"),
+        QStringLiteral("Adres_Obekt"), QStringLiteral("Dan_Sl"),    QStringLiteral("Dan_Number"),
+        QStringLiteral("Phone"),       QStringLiteral("Ime_Firma"), QStringLiteral("Adres_Firma"),
+        QStringLiteral("phyn"),        QStringLiteral("mol"),       QStringLiteral("bulst"),
+        QStringLiteral("poluch"),      QStringLiteral("oso"),       QStringLiteral("yn1"),
+        QStringLiteral("yn2"),         QStringLiteral("yn3"),       QStringLiteral("tx1"),
+        QStringLiteral("tx2"),         QStringLiteral("tx3"),       QStringLiteral("tx4"),
+        QStringLiteral("tx5"),         QStringLiteral("tx6")};
     return fields;
 }
 // What the walk reads of each contract.
@@ -108,8 +108,8 @@ bool BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kin
     }
 
     QString error;
-    const std::unique_ptr<Recordset> contracts =
-        Database::openTable(state.folder(), QStringLiteral("base_kasi.db"), QStringLiteral("Kasi_all"), &error);
+    const std::unique_ptr<Recordset> contracts = Database::openTable(
+        state.folder(), QStringLiteral("base_kasi.db"), QStringLiteral("Kasi_all"), &error);
     Recordset::Rows walked;
     QVector<Recordset::Bookmark> marks;
     if (contracts && !contracts->readRows(walkedFields(), walked, &marks))

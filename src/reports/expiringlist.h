@@ -20,4 +20,5 @@ enum class ExpiringListKind { All, Active, Terminated, TaxOfficeAll };
 // read as two dates sets ExpiredCount to 0 and changes nothing else. A file
 // that cannot be read or written is reported by name and leaves the previous
 // list whole. True when a list with rows was handed to an open browser.
-bool BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind, bool periodAccepted = true);
+bool BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind,
+                       bool periodAccepted = true);

@@ -6,6 +6,7 @@
 #include "platform/ui/windowregistry.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -59,9 +60,10 @@ TEST(Expir, ReportsPanelListOpensTheBrowserOnTheFirstContractAndCloses)
     p.sql("list.db", "INSERT INTO models (model) VALUES (' Тремол '), ('Датекс')");
     p.sql("dann.db", "INSERT INTO models (model, svid_nmb) VALUES ('Пловдив', 'ул. 1'), ('Бургас', 'ул. 2')");
     addContract(p, "End_Data = '01.01.2004'");
-    addContract(p, "Data = '5.3.2004', End_Data = '12.12.2026', Data_Fisk = '01.02.2005', Variantt = '2(Втори)',"
-                   "Model = 'Датекс', Number_EKA = '   ', Number_FP = ' 0012 ', Dan_Sl = 'София',"
-                   "Dan_Number = '123', Ime_Firma = 'Фирма ООД', phyn = 1, yn1 = 1, tx1 = '01.01.2026 г.', yn2 = 1");
+    addContract(
+        p, "Data = '5.3.2004', End_Data = '12.12.2026', Data_Fisk = '01.02.2005', Variantt = '2(Втори)',"
+           "Model = 'Датекс', Number_EKA = '   ', Number_FP = ' 0012 ', Dan_Sl = 'София',"
+           "Dan_Number = '123', Ime_Firma = 'Фирма ООД', phyn = 1, yn1 = 1, tx1 = '01.01.2026 г.', yn2 = 1");
     addContract(p, "End_Data = '11.12.2026'");
     QWidget* b = listAll(p, "01.12.2026", "31.12.2026");
     ASSERT_NE(b, nullptr);
@@ -134,7 +136,7 @@ TEST(Expir, MovesStayWithinTheListAndReadTheContractAgain)
         const char* button;
         const char* firm;
     } steps[] = {
-        {"Prev", "Фирма 1"}, {"Next", "Фирма 2"}, {"Next", "Фирма 3"}, {"Next", "Фирма 3"},
+        {"Prev", "Фирма 1"},  {"Next", "Фирма 2"}, {"Next", "Фирма 3"}, {"Next", "Фирма 3"},
         {"First", "Фирма 1"}, {"Last", "Фирма 3"}, {"Prev", "Фирма 2"},
     };
     for (const auto& s : steps) {
@@ -226,8 +228,9 @@ TEST(Expir, SaveStoresTheShownContractByTheMainWindowsRules)
     click(b, "Update");
 
     EXPECT_EQ(p.messages().shown(), QStringList{"Грешна дата."});
-    const auto row = p.sql("base_kasi.db", "SELECT Data, End_Data, Data_Fisk, Ime_Firma, mol, Variantt, yn1, tx1, "
-                                           "yn2, poluch, tx2 FROM Kasi_all WHERE Number = 2")[0];
+    const auto row =
+        p.sql("base_kasi.db", "SELECT Data, End_Data, Data_Fisk, Ime_Firma, mol, Variantt, yn1, tx1, "
+                              "yn2, poluch, tx2 FROM Kasi_all WHERE Number = 2")[0];
     EXPECT_EQ(row, (QVector<QVariant>{"01.02.2009", QVariant(), "03.04.2005", "Нова", " ", "3(Трети)", 1,
                                       "12.12.2026 г.", 1, "п", "т"}));
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT Ime_Firma FROM Kasi_all WHERE Number = 1")[0][0], "Фирма 1");
@@ -377,4 +380,17 @@ TEST(Expir, ReportsPanelStopsOnARejectedPeriod)
     }
     click(b, "Next");
     EXPECT_EQ(firm(b), "Фирма 1"); // no current list: the browser does not move
+}
+
+TEST(Expir, AMissingFileIsNamedAndTheBrowserStaysShut)
+{
+    for (const char* file : {"list.db", "dann.db"}) {
+        TestProgram p;
+        addContracts(p, 1);
+        QFile::remove(p.folder() + "/" + file);
+        EXPECT_EQ(listAll(p), nullptr);
+        ASSERT_EQ(p.messages().shown().size(), 1) << file;
+        EXPECT_TRUE(p.messages().shown().first().contains(file));
+        EXPECT_TRUE(p.state().windows().isOpen("maint2")); // no hand-over: the panel stays
+    }
 }

@@ -52,9 +52,10 @@ QVector<int> scratchNumbers(TestProgram& p)
     return numbers;
 }
 
-const char* kAllFields = "Number, Data, Data_Fisk, Variantt, End_Data, Model, Number_EKA, Number_FP, Ime_Obekt, "
-                         "Adres_Obekt, Dan_Sl, Dan_Number, Phone, Ime_Firma, Adres_Firma, phyn, mol, bulst, "
-                         "poluch, oso, yn1, yn2, yn3, tx1, tx2, tx3, tx4, tx5, tx6";
+const char* kAllFields =
+    "Number, Data, Data_Fisk, Variantt, End_Data, Model, Number_EKA, Number_FP, Ime_Obekt, "
+    "Adres_Obekt, Dan_Sl, Dan_Number, Phone, Ime_Firma, Adres_Firma, phyn, mol, bulst, "
+    "poluch, oso, yn1, yn2, yn3, tx1, tx2, tx3, tx4, tx5, tx6";
 
 } // namespace
 
@@ -91,18 +92,21 @@ TEST(ExpiringList, ScratchCopyHoldsEveryFieldUnchangedInTableOrder)
 {
     TestProgram p;
     addContract(p, "End_Data = '10.01.2005', Ime_Firma = 'Втора', yn2 = 1");
-    addContract(p, "End_Data = '05.01.2005', Data = '01.01.2004', Data_Fisk = '02.01.2004', Variantt = '2(Втори)',"
-                   "Model = 'Датекс', Number_EKA = ' DT1 ', Number_FP = '0012', Ime_Obekt = 'Магазин',"
-                   "Adres_Obekt = 'София, ул. 1', Dan_Sl = 'София', Dan_Number = '123', Phone = ' ',"
-                   "Ime_Firma = 'Фирма', Adres_Firma = 'Пловдив, ул. 2', phyn = 1, mol = 'Иван', bulst = '999',"
-                   "poluch = 'п', oso = 'о', yn1 = 1, yn3 = 1, tx1 = '01.02.2004 г.', tx2 = 'а', tx3 = NULL,"
-                   "tx4 = '', tx5 = 'д', tx6 = 'е'");
+    addContract(
+        p, "End_Data = '05.01.2005', Data = '01.01.2004', Data_Fisk = '02.01.2004', Variantt = '2(Втори)',"
+           "Model = 'Датекс', Number_EKA = ' DT1 ', Number_FP = '0012', Ime_Obekt = 'Магазин',"
+           "Adres_Obekt = 'София, ул. 1', Dan_Sl = 'София', Dan_Number = '123', Phone = ' ',"
+           "Ime_Firma = 'Фирма', Adres_Firma = 'Пловдив, ул. 2', phyn = 1, mol = 'Иван', bulst = '999',"
+           "poluch = 'п', oso = 'о', yn1 = 1, yn3 = 1, tx1 = '01.02.2004 г.', tx2 = 'а', tx3 = NULL,"
+           "tx4 = '', tx5 = 'д', tx6 = 'е'");
     addContract(p, "End_Data = '01.01.2006'");
     Panel panel("01.01.2005", "31.12.2005");
     ASSERT_TRUE(BuildExpiringList(p.state(), &panel.widget, ExpiringListKind::All));
     const auto contracts = p.sql("base_kasi.db", QStringLiteral("SELECT %1 FROM Kasi_all WHERE Number <= 2 "
-                                                                "ORDER BY Number").arg(kAllFields));
-    const auto copies = p.sql("sets.db", QStringLiteral("SELECT %1 FROM Expired ORDER BY rowid").arg(kAllFields));
+                                                                "ORDER BY Number")
+                                                     .arg(kAllFields));
+    const auto copies =
+        p.sql("sets.db", QStringLiteral("SELECT %1 FROM Expired ORDER BY rowid").arg(kAllFields));
     EXPECT_EQ(copies, contracts);
 }
 
@@ -257,7 +261,8 @@ TEST(ExpiringList, AFailedRebuildLeavesThePreviousListWholeAndNamesTheFile)
 TEST(ExpiringList, ContractNumbersBeyondSixteenBitsAreHandedOverWhole)
 {
     TestProgram p;
-    p.sql("base_kasi.db", "INSERT INTO Kasi_all (Number, End_Data, Ime_Firma) VALUES (40000, '01.06.2005', 'Голяма')");
+    p.sql("base_kasi.db",
+          "INSERT INTO Kasi_all (Number, End_Data, Ime_Firma) VALUES (40000, '01.06.2005', 'Голяма')");
     Panel panel("01.01.2005", "31.12.2005");
     ASSERT_TRUE(BuildExpiringList(p.state(), &panel.widget, ExpiringListKind::All));
     EXPECT_EQ(listedNumbers(p), QVector<int>{40000});

@@ -6,7 +6,8 @@
 //   damaged file, a table changed under the set) is never an empty result.
 //   Every call that reads answers whether it worked, and the compiler refuses
 //   a call whose answer is dropped (-Werror=unused-result):
-//     moves, finds, edit(), update(), remove()  -> bool: false = failed;
+//     moves, finds, edit(), update(), remove(), readRows(), forEachRow(),
+//     replaceAll(), replaceAllFrom()            -> bool: false = failed;
 //     hasCurrent(), setBookmark(), recordCount(), count(), values()
 //                                               -> ReadResult<T>: check
 //        failed() first, then take value(); it converts to nothing, so
@@ -19,7 +20,12 @@
 //   elsewhere what it read (a report file, a printout) asks readsOk() first.
 // - setValue() of a field the table lacks makes the next update() fail with
 //   a text naming the field; nothing of that row is stored.
-// - On any false: show errorText() through Messages and stop the action.
+// - On any false: show errorText() through Messages (common/dbfailure.h has
+//   showFailure()) and stop the action. A window whose boxes could not be
+//   filled from the current row refuses to save them until a row is shown.
+// - A window checks at opening that its table has every field it writes
+//   (missingFieldsText() in common/dbfailure.h), names the missing ones and
+//   saves nothing while one is missing.
 
 #include "criteria.h"
 
@@ -148,7 +154,8 @@ public:
     // The values of `fields` in every row of the set, in table order, read in
     // one pass, with each row's bookmark in `marks` when given. False with
     // errorText() naming the file when the read fails.
-    [[nodiscard]] bool readRows(const QStringList& fields, Rows& rows, QVector<Bookmark>* marks = nullptr) const;
+    [[nodiscard]] bool readRows(const QStringList& fields, Rows& rows,
+                                QVector<Bookmark>* marks = nullptr) const;
     // Deletes every row of the table and adds `rows` (values of `fields` in
     // that order), in one transaction: on failure the table is as it was and
     // errorText() names the file. The set then holds exactly the new rows,
@@ -157,7 +164,8 @@ public:
     // The same with a copy of `fields` of each of the `source` set's rows
     // `marks`, in that order (the fields bear the same names in both tables),
     // copied inside the engine.
-    [[nodiscard]] bool replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks, const QStringList& fields);
+    [[nodiscard]] bool replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks,
+                                      const QStringList& fields);
 
 private:
     friend class Database;

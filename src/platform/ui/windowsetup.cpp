@@ -58,6 +58,13 @@ void polishControls(QWidget* window)
     for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
         showTextStart(edit);
         QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { showTextStart(edit); });
+        // Setting the same text again moves the caret to the end without a
+        // change of text; a box the user is not in (and that holds no
+        // selection the program made) goes back to the start.
+        QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [edit] {
+            if (!edit->hasFocus() && !edit->hasSelectedText())
+                showTextStart(edit);
+        });
     }
     for (QComboBox* combo : window->findChildren<QComboBox*>()) {
         fitPopupToItems(combo);

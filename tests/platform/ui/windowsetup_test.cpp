@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,8 +116,18 @@ TEST(PolishControls, FilledBoxesShowTheStartOfTheirText)
     EXPECT_EQ(box->cursorPosition(), 0);
     combo->setEditText(QStringLiteral("Дълго име на модел"));
     EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0);
+    // The same text again (a contract shown anew) still shows its start.
+    combo->setEditText(QStringLiteral("Дълго име на модел"));
+    box->setText(box->text());
+    EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(box->cursorPosition(), 0);
 
+    w.show();
+    w.activateWindow();
+    QCoreApplication::processEvents();
     box->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(box->hasFocus());
     box->end(false);
     box->insert(QStringLiteral("а")); // typing marks the box modified
     EXPECT_EQ(box->cursorPosition(), box->text().size());
