@@ -159,13 +159,16 @@ void BM_OpenAndFirstFindNext(benchmark::State& state)
 void BM_CountTwelveFields(benchmark::State& state)
 {
     ContractTable t(int(state.range(0)));
-    const QString texts[] = {QStringLiteral("пловдив"), QStringLiteral("ЕООД"), QStringLiteral("088"),
-                             QStringLiteral("Иван")};
+    // More texts than the results kept, so every count is made afresh.
+    const QString texts[] = {QStringLiteral("пловдив"), QStringLiteral("ЕООД"),   QStringLiteral("088"),
+                             QStringLiteral("Иван"),    QStringLiteral("Варна"),  QStringLiteral("аптека"),
+                             QStringLiteral("ДТ12"),    QStringLiteral("Шипка"),  QStringLiteral("КА-100"),
+                             QStringLiteral("Петров"),  QStringLiteral("02 9"),   QStringLiteral("Марица")};
     mustRead(!t.set->count(twelveFields(texts[0])).failed());
     int i = 0;
     int matched = 0;
     for (auto _ : state) {
-        const ReadResult<int> counted = t.set->count(twelveFields(texts[i++ % 4]));
+        const ReadResult<int> counted = t.set->count(twelveFields(texts[i++ % std::size(texts)]));
         mustRead(!counted.failed());
         matched = counted.value();
         benchmark::DoNotOptimize(matched);
