@@ -151,13 +151,22 @@ QString buildReportLogDate(const QWidget* window)
     return reportFieldFromBoxes(reportRecordField(QStringLiteral("data_log")), window, ReportProgram::Tedora);
 }
 
+QStringList reportLineFields()
+{
+    QStringList names;
+    for (int line = 1; line <= kReportLineCount; ++line)
+        names << reportLineFieldName(line);
+    return names << QStringLiteral("data_log");
+}
+
 bool writeReportLines(Recordset& records, const QWidget* window)
 {
-    const QStringList lines = buildReportLines(window);
-    for (int line = 1; line <= kReportLineCount; ++line)
-        if (!records.setValue(reportLineFieldName(line), lines.at(line - 1)))
+    const QStringList values = buildReportLines(window) << buildReportLogDate(window);
+    const QStringList fields = reportLineFields();
+    for (int i = 0; i < fields.size(); ++i)
+        if (!records.setValue(fields.at(i), values.at(i)))
             return false;
-    return records.setValue(QStringLiteral("data_log"), buildReportLogDate(window));
+    return true;
 }
 
 QStringList storedReportLines(const Recordset& records)

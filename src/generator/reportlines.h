@@ -27,6 +27,9 @@ using ::kReportLineCount;
 using ::reportLineFieldName;
 using ::reportLineLength;
 
+// The fields writeReportLines() writes.
+QStringList reportLineFields();
+
 // The eleven lines built from the window's boxes as they stand (index 0 is
 // line "01"); the event date goes into the slot of the selected option.
 QStringList buildReportLines(const QWidget* window);

@@ -142,6 +142,8 @@ bool svidGen::Form_Load()
         closeTable();
         return false;
     }
+    written_.clear();
+    written_.check(state_.messages(), *records_, QStringLiteral("free.db"), reportLineFields());
     // The first record shown is the first of the selection in table order.
     moveTo(1);
     return true;
@@ -258,7 +260,8 @@ bool svidGen::shownRecordExists()
 
 void svidGen::Update_Click()
 {
-    if (records_ && shownRecordExists() && confirmReportSave(state_, this, ReportProgram::Tedora))
+    if (records_ && shownRecordExists() && written_.allowsSave(state_.messages()) &&
+        confirmReportSave(state_, this, ReportProgram::Tedora))
         SaveCurrentReport();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
@@ -78,6 +79,7 @@ private:
     TedoraState& state_;
     Database db_;
     std::unique_ptr<Recordset> records_;
+    WrittenFields written_; // checked at opening
 
     // 1-based position in ReportRecordIds of the record shown.
     int ReportListPosition = 1;

@@ -142,6 +142,8 @@ bool svidMake::Form_Load()
         messages.inform(db_.errorText());
         return false;
     }
+    written_.clear();
+    written_.check(messages, *rs_, QStringLiteral("free.db"), reportLineFields());
 
     // The lists are filled before the boxes are preset: filling a pick list
     // would put its first item into the text part.
@@ -287,7 +289,7 @@ void svidMake::SaveReportRecord()
 
 void svidMake::Update_Click()
 {
-    if (confirmReportSave(state_, this, ReportProgram::Tedora))
+    if (written_.allowsSave(state_.messages()) && confirmReportSave(state_, this, ReportProgram::Tedora))
         SaveReportRecord();
 }
 

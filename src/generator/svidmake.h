@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
@@ -63,6 +64,7 @@ private:
     TedoraState& state_;
     Database db_;
     std::unique_ptr<Recordset> rs_;
+    WrittenFields written_; // checked at opening
     int RecordMode = New;
     // Non-empty while the boxes may not show the current record because it
     // could not be read: the save refuses them.

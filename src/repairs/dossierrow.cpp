@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <iterator>
+
 namespace
 {
 
@@ -20,6 +22,10 @@ QString orBlank(const QString& text)
     const QString trimmed = TrimBlanks(text);
     return trimmed.isEmpty() ? QStringLiteral(" ") : trimmed;
 }
+
+// The fields of a protocol's dossier line, in the order they are written.
+const char* const kRowFields[] = {"datain",  "hourin",  "remont",  "dataend", "hourend",
+                                  "dataout", "hourout", "dognmbr", "servnmbr"};
 
 } // namespace
 
@@ -67,16 +73,27 @@ ReadResult<bool> WriteDossierRow(FiscoraState& state, QWidget* window, const Rec
         return ReadResult<bool>::failure();
     QWidget* main = state.mainWindow();
 
-    dosie.setValue(QStringLiteral("datain"), orBlank(storedDate));
-    dosie.setValue(QStringLiteral("hourin"), orBlank(storedTime.left(5)));
-    dosie.setValue(QStringLiteral("remont"), orBlank(controlText(window, QStringLiteral("remont1"))));
-    dosie.setValue(QStringLiteral("dataend"), orBlank(controlText(window, QStringLiteral("dataend1"))));
-    dosie.setValue(QStringLiteral("hourend"), orBlank(controlText(window, QStringLiteral("hourend1"))));
-    dosie.setValue(QStringLiteral("dataout"), orBlank(controlText(window, QStringLiteral("dataout1"))));
-    dosie.setValue(QStringLiteral("hourout"), orBlank(controlText(window, QStringLiteral("hourout1"))));
-    dosie.setValue(QStringLiteral("dognmbr"), orBlank(controlText(main, QStringLiteral("Number"))));
-    dosie.setValue(QStringLiteral("servnmbr"), orBlank(number.value()));
+    const QString values[] = {storedDate,
+                              storedTime.left(5),
+                              controlText(window, QStringLiteral("remont1")),
+                              controlText(window, QStringLiteral("dataend1")),
+                              controlText(window, QStringLiteral("hourend1")),
+                              controlText(window, QStringLiteral("dataout1")),
+                              controlText(window, QStringLiteral("hourout1")),
+                              controlText(main, QStringLiteral("Number")),
+                              number.value()};
+    static_assert(std::size(values) == std::size(kRowFields));
+    for (std::size_t i = 0; i < std::size(kRowFields); ++i)
+        dosie.setValue(QLatin1String(kRowFields[i]), orBlank(values[i]));
     return true;
+}
+
+QStringList dossierRowFields()
+{
+    QStringList names;
+    for (const char* name : kRowFields)
+        names << QLatin1String(name);
+    return names;
 }
 
 bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol, QString* error)

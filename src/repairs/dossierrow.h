@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 
 #include <QString>
+#include <QStringList>
 
 class FiscoraState;
 class Messages;
@@ -24,6 +25,9 @@ class QWidget;
 // the protocol's nbr; each trimmed, a single blank when empty. A failure
 // (the protocol's errorText() names the file) when the protocol could not be
 // read; the caller then cancels the line.
+// The fields WriteDossierRow writes.
+QStringList dossierRowFields();
+
 ReadResult<bool> WriteDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol,
                                  Recordset& dosie);
 

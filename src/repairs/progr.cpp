@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <iterator>
+
 static void initProgrResources()
 {
     // The buttons share the main window's pictures.
@@ -40,6 +42,9 @@ QString dossierValue(const QString& text)
     const QString t = text.trimmed();
     return t.isEmpty() ? QStringLiteral(" ") : t;
 }
+
+// The dossier fields a reprogramming line stores, in the order it writes them.
+const char* const kWritten[] = {"datain", "hourin", "remont", "dataend", "hourend", "dataout", "hourout", "dognmbr"};
 
 } // namespace
 
@@ -166,6 +171,11 @@ bool Progr::Form_Load()
     hourin1->setText(clock.timeText().left(5));
     hourout1->setText(clock.timeText().left(5));
     Promeni->setFocus();
+    QStringList written;
+    for (const char* name : kWritten)
+        written << QLatin1String(name);
+    written_.clear();
+    written_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), written);
     return true;
 }
 
@@ -218,6 +228,8 @@ void Progr::Prints_Click()
 
 void Progr::Update_Click()
 {
+    if (!written_.allowsSave(state_.messages()))
+        return;
     QString error;
     std::unique_ptr<Recordset> dosie =
         Database::openTable(state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), &error);
@@ -253,14 +265,11 @@ void Progr::Update_Click()
     // A reprogramming ends when the device goes back: the end is the hand-back.
     const QString dataout = dossierValue(dataout1->text());
     const QString hourout = dossierValue(hourout1->text());
-    dosie->setValue(QStringLiteral("datain"), dossierValue(datain1->text()));
-    dosie->setValue(QStringLiteral("hourin"), dossierValue(hourin1->text()));
-    dosie->setValue(QStringLiteral("remont"), dossierValue(remont1->toPlainText()));
-    dosie->setValue(QStringLiteral("dataend"), dataout);
-    dosie->setValue(QStringLiteral("hourend"), hourout);
-    dosie->setValue(QStringLiteral("dataout"), dataout);
-    dosie->setValue(QStringLiteral("hourout"), hourout);
-    dosie->setValue(QStringLiteral("dognmbr"), contract);
+    const QString values[] = {dossierValue(datain1->text()), dossierValue(hourin1->text()),
+                              dossierValue(remont1->toPlainText()), dataout, hourout, dataout, hourout, contract};
+    static_assert(std::size(values) == std::size(kWritten));
+    for (std::size_t i = 0; i < std::size(kWritten); ++i)
+        dosie->setValue(QLatin1String(kWritten[i]), values[i]);
     if (!dosie->update()) {
         state_.messages().inform(dosie->errorText());
         dosie->cancelUpdate();

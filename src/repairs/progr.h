@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QHash>
@@ -34,6 +35,7 @@ private:
     // The key (nmbr) of the dossier line this opening appended, by the
     // contract it was stored for.
     QHash<QString, qint64> appendedLines_;
+    WrittenFields written_; // sets.db dosie, checked at opening
 
     // Boxes, in tab order.
     QPlainTextEdit* Promeni = nullptr;

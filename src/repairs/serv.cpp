@@ -206,9 +206,11 @@ bool Serv::Form_Load()
     for (const char* name : {"date", "time", "kasa_typ", "kasa_nbr", "nbr_fp", "firma", "dan_nbr", "phone",
                              "Problem", "plomba", "srok", "zabel"})
         written << QString::fromLatin1(name);
-    missingFields_ = missingFieldsText(*rs_, QStringLiteral("base_kasi.db"), written);
-    if (!missingFields_.isEmpty())
-        state_.messages().inform(missingFields_);
+    written_.clear();
+    written_.check(state_.messages(), *rs_, QStringLiteral("base_kasi.db"), written);
+    dossierWritten_.clear();
+    dossierWritten_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"),
+                          dossierRowFields());
     printed_ = false;
     // The number the next protocol is expected to get; 1 in an empty table.
     const ReadResult<bool> here = rs_->moveLast() ? rs_->hasCurrent() : ReadResult<bool>::failure();
@@ -227,10 +229,8 @@ bool Serv::Form_Load()
 bool Serv::storeProtocol()
 {
     Messages& messages = state_.messages();
-    if (!missingFields_.isEmpty()) {
-        messages.inform(missingFields_);
+    if (!written_.allowsSave(messages))
         return false;
-    }
     if (!printed_) {
         rs_->addNew();
         if (!rs_->update()) {
@@ -357,7 +357,7 @@ void Serv::Preview_Click()
 
 void Serv::Update_Click()
 {
-    if (!printed_ || blank(remont1->toPlainText()))
+    if (!printed_ || blank(remont1->toPlainText()) || !dossierWritten_.allowsSave(state_.messages()))
         return;
     // The protocol printed in this opening is the table's last row.
     if (!rs_->moveLast()) {

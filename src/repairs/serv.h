@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "platform/db/database.h"
 #include "platform/ui/workingwindow.h"
 
@@ -42,7 +43,8 @@ private:
     std::unique_ptr<Recordset> rs_;
     bool printed_ = false;
     // Non-empty while Serv_Tbl lacks a field the protocol writes: nothing is stored.
-    QString missingFields_;
+    WrittenFields written_;       // Serv_Tbl
+    WrittenFields dossierWritten_; // sets.db dosie
 
     QLabel* nbr = nullptr;
     QLineEdit* phone = nullptr;

@@ -209,6 +209,9 @@ bool Serv_look::Form_Load()
         closeTable();
         return false;
     }
+    dossierWritten_.clear();
+    dossierWritten_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"),
+                          dossierRowFields());
     // Nothing to browse: the intake window opens the browser only on a stored
     // protocol, so another program has emptied the table meanwhile.
     const ReadResult<bool> here =
@@ -375,7 +378,7 @@ void Serv_look::Last_Click()
 
 void Serv_look::Update_Click()
 {
-    if (!ProtocolRecordset)
+    if (!ProtocolRecordset || !dossierWritten_.allowsSave(state_.messages()))
         return;
     if (!unreadText_.isEmpty()) {
         state_.messages().inform(unreadText_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "platform/db/database.h"
 #include "platform/ui/workingwindow.h"
 
@@ -69,6 +70,7 @@ private:
 
     Database ProtocolDatabase;
     std::unique_ptr<Recordset> ProtocolRecordset; // its current row is the protocol shown
+    WrittenFields dossierWritten_; // sets.db dosie, checked at opening
     QString unreadText_; // non-empty while the boxes may not show its stored line
 
     QLabel* nbr = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
+#include "reportrecords/reportrecord.h"
 #include "reportrecords/svidetelstvo.h"
 
 #include <QButtonGroup>
@@ -307,7 +308,18 @@ void ReportForm::buildCertificateButtons(int top)
 
 bool ReportForm::readyToStore()
 {
-    return confirmReportSave(state_, this, ReportProgram::Fiscora);
+    return written_.allowsSave(state_.messages()) && confirmReportSave(state_, this, ReportProgram::Fiscora);
+}
+
+void ReportForm::checkWrittenFields(const Recordset* open)
+{
+    const QString file = QStringLiteral("term.db");
+    written_.clear();
+    if (open)
+        written_.check(state_.messages(), *open, file, reportRecordWrittenFields());
+    else
+        written_.check(state_.messages(), state_.folder(), file, QStringLiteral("tdd_spr"),
+                       reportRecordWrittenFields());
 }
 
 void ReportForm::Exits_Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QFont>
@@ -59,6 +60,10 @@ protected:
     // shows its message and takes the focus to its box), then the dates read
     // into their stored form, then the question. True to go on and store.
     bool readyToStore();
+    // At opening: whether term.db tdd_spr has every field a save writes, in
+    // the window's open set or, without one, in the file. Saves refuse while not.
+    void checkWrittenFields(const Recordset* open);
+    WrittenFields written_;
 
     static constexpr int kBoxHeight = 330;
 

@@ -67,6 +67,14 @@ bool storeFields(Recordset& records, QWidget* window, bool browser, QString* err
 
 } // namespace
 
+QStringList reportRecordWrittenFields()
+{
+    QStringList names;
+    for (const ReportRecordField& f : reportRecordLayout())
+        names << f.field;
+    return names;
+}
+
 bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QString* error)
 {
     QString openError;

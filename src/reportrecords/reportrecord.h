@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class FiscoraState;
@@ -16,6 +17,9 @@ class Recordset;
 // the same transaction and sets recordId to its key (tdd_id); later saves of
 // the same opening rewrite the record with that key, or append anew (and set
 // recordId again) when that record no longer exists.
+// The fields both saves write.
+QStringList reportRecordWrittenFields();
+
 bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QString* error = nullptr);
 
 // The browser's save into the current record of its open record set, which

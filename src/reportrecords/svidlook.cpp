@@ -71,6 +71,7 @@ bool svidLook::Form_Load()
         closeTable();
         return false;
     }
+    checkWrittenFields(records_.get());
     // The source's contract is read once: the window keeps it while open.
     contractNumber_ = controlText(state_.windows().find(sourceName_), QStringLiteral("Number")).trimmed();
     if (contractNumber_.isEmpty()) {
@@ -201,7 +202,7 @@ void svidLook::deleter_Click()
 
 void svidLook::Update_Click()
 {
-    if (!records_)
+    if (!records_ || !written_.allowsSave(state_.messages()))
         return;
     if (!unreadText_.isEmpty()) {
         state_.messages().inform(unreadText_);

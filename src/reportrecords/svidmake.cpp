@@ -63,6 +63,7 @@ bool svidMake::Form_Load()
     for (QLineEdit* box : findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
         box->clear();
     fillFromSource();
+    checkWrittenFields(nullptr);
     return true;
 }
 

@@ -96,6 +96,11 @@ void showCount(QWidget* panel, const QString& text)
 
 } // namespace
 
+const QStringList& expiringListFields()
+{
+    return contractFields();
+}
+
 bool BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind, bool periodAccepted)
 {
     const Member& member = memberOf(kind);

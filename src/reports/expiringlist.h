@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class FiscoraState;
 class QWidget;
 
@@ -20,5 +22,8 @@ enum class ExpiringListKind { All, Active, Terminated, TaxOfficeAll };
 // read as two dates sets ExpiredCount to 0 and changes nothing else. A file
 // that cannot be read or written is reported by name and leaves the previous
 // list whole. True when a list with rows was handed to an open browser.
+// The contract fields copied into sets.db Expired.
+const QStringList& expiringListFields();
+
 bool BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind,
                        bool periodAccepted = true);

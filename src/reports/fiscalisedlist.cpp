@@ -114,6 +114,8 @@ void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
     std::stable_sort(found.begin(), found.end(),
                      [](const Candidate& a, const Candidate& b) { return a.date > b.date; });
 
+    if (!written_.allowsSave(messages))
+        return;
     QVector<QVariantList> rows;
     rows.reserve(found.size());
     for (Candidate& c : found)
@@ -183,10 +185,18 @@ void FiscalisedList::MovePrev()
     }
 }
 
+void FiscalisedList::checkWrittenFields()
+{
+    written_.clear();
+    written_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("Spravka"),
+                   spravkaFields());
+}
+
 void FiscalisedList::Update()
 {
     const int position = state_.FiscalisedPosition;
-    if (!shown_ || position < 1 || position > state_.FiscalisedCount || !table())
+    if (!shown_ || position < 1 || position > state_.FiscalisedCount || !written_.allowsSave(state_.messages()) ||
+        !table())
         return;
     Recordset& spravka = *table();
     // The row of the entry shown, whatever row the table is on.

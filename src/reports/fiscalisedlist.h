@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "platform/db/database.h"
 
 #include <QObject>
@@ -52,6 +53,9 @@ public:
     // sets.db Spravka, opened at first use; nullptr after the message naming
     // the file when it cannot be.
     Recordset* table();
+    // At the panel's opening: whether Spravka has every field the list
+    // writes; the list stores nothing while one is missing.
+    void checkWrittenFields();
 
 private:
     void showCurrent(Recordset& spravka);
@@ -66,6 +70,7 @@ private:
     bool shown_ = false;
     Database file_;
     std::unique_ptr<Recordset> spravka_;
+    WrittenFields written_;
 };
 
 // The text of sprcount1 for a list of `count` entries.

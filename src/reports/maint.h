@@ -14,6 +14,7 @@ class maint : public ReportsPanel
     Q_OBJECT
 public:
     explicit maint(FiscoraState& state);
+    bool Form_Load() override;
 
     // Stores all four period dates (an unreadable one as no value, after
     // "Грешна дата.") and shows them again. False only when sets.db cannot

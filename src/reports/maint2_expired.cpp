@@ -21,6 +21,8 @@ void maint2::Expired3_Click()
 void maint2::listExpiring(ExpiringListKind kind)
 {
     SaveExpiryPeriod();
+    if (!expiredWritable())
+        return;
     // A list with rows hands over to the browser, and the panel closes.
     if (BuildExpiringList(state_, this, kind, !BadPeriod))
         Exits_Click();

@@ -7,6 +7,6 @@ void maint::Expired_Click()
 {
     // A period that could not be stored (its file reported) builds nothing;
     // the panel stays open whatever the list holds.
-    if (SavePeriodDates())
+    if (SavePeriodDates() && expiredWritable())
         BuildExpiringList(state_, this, ExpiringListKind::TaxOfficeAll);
 }

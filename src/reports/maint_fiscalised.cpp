@@ -18,6 +18,14 @@ FiscalisedList& maint::fiscalised()
     return *fiscalised_;
 }
 
+bool maint::Form_Load()
+{
+    if (!ReportsPanel::Form_Load())
+        return false;
+    fiscalised().checkWrittenFields();
+    return true;
+}
+
 void maint::FiskBuild_Click()
 {
     // The period is saved first, so the report's heading names the period of its rows.

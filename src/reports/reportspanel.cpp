@@ -8,6 +8,7 @@
 #include "platform/ui/windowregistry.h"
 #include "register/fiscorastate.h"
 #include "reports/blankforms.h"
+#include "reports/expiringlist.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -108,6 +109,10 @@ bool ReportsPanel::Form_Load()
     QString error;
     if (!periods_.open(state_.folder(), &error))
         state_.messages().inform(error);
+    else
+        periodsWritten_.check(state_.messages(), *periods_.table(), QStringLiteral("sets.db"), periodFields());
+    expiredWritten_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("Expired"),
+                          expiringListFields());
     for (const QString& f : periodFields())
         showStored(f, true);
     if (!contracts_.open(state_.folder(), QStringLiteral("base_kasi.db")) ||
@@ -149,12 +154,19 @@ bool ReportsPanel::periodsReady()
 
 bool ReportsPanel::storePeriods(const QVector<QPair<QString, QVariant>>& values)
 {
+    if (!periodsWritten_.allowsSave(state_.messages()))
+        return false;
     QString error;
     if (periods_.store(values, &error))
         return true;
     state_.messages().inform(
         error.isEmpty() ? QStringLiteral("Периодите не могат да бъдат записани във файла sets.db.") : error);
     return false;
+}
+
+bool ReportsPanel::expiredWritable()
+{
+    return expiredWritten_.allowsSave(state_.messages());
 }
 
 bool ReportsPanel::openByName(const QString& name)

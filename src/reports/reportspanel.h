@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "platform/db/database.h"
 #include "platform/ui/workingwindow.h"
 #include "reports/savedperiods.h"
@@ -55,9 +56,15 @@ protected:
     bool periodsReady();
     // Stores the values; false after the message naming the file.
     bool storePeriods(const QVector<QPair<QString, QVariant>>& values);
+    // Whether sets.db Expired can take a list; false after the message.
+    bool expiredWritable();
 
     FiscoraState& state_;
     SavedPeriods periods_;
+    // The fields the panel writes, checked at opening: the period fields of
+    // Path, and the contract fields of Expired.
+    WrittenFields periodsWritten_;
+    WrittenFields expiredWritten_;
     // base_kasi.db Kasi_all, held for the contract and device lists.
     Database contracts_;
     std::unique_ptr<Recordset> Kasi_all;

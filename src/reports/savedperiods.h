@@ -19,6 +19,8 @@ public:
     bool open(const QString& folder, QString* error);
     bool isOpen() const { return path_ != nullptr; }
     void close();
+    // The open table, for the check of the fields a panel writes; nullptr when closed.
+    const Recordset* table() const { return path_.get(); }
 
     // The stored value of a field of the row; null when it has no value or
     // there is no row; a failure (see errorText()) when it cannot be read.

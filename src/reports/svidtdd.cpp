@@ -89,6 +89,7 @@ bool svidTdd::Form_Load()
 {
     if (selectionCount() == 0 || !openTable())
         return false;
+    checkWrittenFields(records_.get());
     moveTo(1);
     return true;
 }
@@ -175,7 +176,7 @@ void svidTdd::Last_Click()
 
 void svidTdd::Update_Click()
 {
-    if (!records_ || refusedUnread())
+    if (!records_ || !written_.allowsSave(state_.messages()) || refusedUnread())
         return;
     if (!onRecord_) {
         state_.messages().inform(QStringLiteral("Справката е изтрита и не може да бъде записана."));

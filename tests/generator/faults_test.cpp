@@ -137,3 +137,37 @@ TEST(TedoraFaults, AFieldMissingFromTheFirmRecordIsNamedAndTheSaveStoresNothing)
     EXPECT_EQ(p.messages().shown(), QStringList{missing});
     EXPECT_EQ(p.sql("free.db", "SELECT Ime_Firma FROM serv").value(0).value(0).toString(), "Сервиз");
 }
+
+namespace
+{
+
+// A line field missing from tdd_spr is named when a report window opens, and
+// its save stores nothing.
+TEST(TedoraFaults, AFieldMissingFromTheReportTableIsNamedAtOpeningAndTheSaveStoresNothing)
+{
+    const struct {
+        const char* window;
+        const char* dropped;
+    } cases[] = {{"svidMake", "id3"}, {"svidGen", "data_log"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        TedoraProgram p;
+        const QVector<int> keys = addRecords(p, 1);
+        p.sql("free.db", QString("ALTER TABLE tdd_spr DROP COLUMN %1").arg(c.dropped));
+        const QString missing =
+            QString("Таблицата tdd_spr на файла free.db няма поле %1. Данните няма да бъдат записани.").arg(c.dropped);
+        const auto rows = p.sql("free.db", "SELECT * FROM tdd_spr");
+        p.state().ReportRecordIds = keys;
+        p.state().ReportRecordCount = int(keys.size());
+        QWidget* w = p.open(c.window);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(p.messages().shown().contains(missing)) << p.messages().shown().join('\n').toStdString();
+
+        p.messages().clear();
+        click(w, "Update");
+        EXPECT_EQ(p.messages().shown().value(0), missing);
+        EXPECT_EQ(p.sql("free.db", "SELECT * FROM tdd_spr"), rows);
+    }
+}
+
+} // namespace

@@ -84,6 +84,7 @@ bool fact_look::Form_Load()
     rs_ = openPlainInvoices(state_, db_);
     if (!rs_)
         return false;
+    written_.check(state_.messages(), *rs_, kPlainInvoiceFile, plainInvoiceWrittenFields());
     if (!rs_->moveLast()) {
         state_.messages().inform(rs_->errorText());
         rs_.reset();
@@ -239,6 +240,8 @@ void fact_look::Preview_Click()
 
 bool fact_look::storeInvoice()
 {
+    if (!written_.allowsSave(state_.messages()))
+        return false;
     if (!unreadText_.isEmpty()) {
         state_.messages().inform(unreadText_);
         return false;

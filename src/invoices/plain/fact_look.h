@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "invoices/plain/plaininvoice.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -53,6 +54,7 @@ private:
 
     FiscoraState& state_;
     Database db_;
+    WrittenFields written_;
     std::unique_ptr<Recordset> rs_; // its current row is the invoice shown
     QString unreadText_;            // non-empty while the boxes may not show it
     PlainInvoiceBoxSet boxes_;

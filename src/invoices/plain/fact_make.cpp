@@ -65,6 +65,7 @@ bool fact_make::Form_Load()
     rs_ = openPlainInvoices(state_, db_);
     if (!rs_)
         return false;
+    written_.check(state_.messages(), *rs_, kPlainInvoiceFile, plainInvoiceWrittenFields());
     stored_ = false;
     // The next number comes from the last invoice: one that cannot be read
     // gives no number at all.
@@ -102,6 +103,8 @@ void fact_make::alll_KeyPress()
 bool fact_make::storeInvoice()
 {
     Messages& messages = state_.messages();
+    if (!written_.allowsSave(messages))
+        return false;
     // Later prints rewrite the row of this opening, found by its key.
     if (!stored_) {
         rs_->addNew();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "invoices/plain/plaininvoice.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -35,6 +36,7 @@ private:
 
     FiscoraState& state_;
     Database db_;
+    WrittenFields written_;
     std::unique_ptr<Recordset> rs_;
     // The row this opening stored, once its first print has stored it.
     bool stored_ = false;

@@ -65,6 +65,11 @@ std::unique_ptr<Recordset> openPlainInvoices(FiscoraState& state, Database& own)
     return invoices;
 }
 
+QStringList plainInvoiceWrittenFields()
+{
+    return QStringList{QStringLiteral("data"), QStringLiteral("dnumb")} + plainInvoiceBoxes();
+}
+
 const QStringList& plainInvoiceBoxes()
 {
     static const QStringList boxes = [] {

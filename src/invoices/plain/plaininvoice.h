@@ -26,6 +26,8 @@ inline const QString kPlainInvoiceTable = QStringLiteral("facturi");
 // stores reaches the other's searches row by row; otherwise through `own`.
 // nullptr after a message naming the file when it cannot be opened.
 std::unique_ptr<Recordset> openPlainInvoices(FiscoraState& state, Database& own);
+// The fields an invoice window stores: its date, its boxes and the contract's number.
+QStringList plainInvoiceWrittenFields();
 
 // The 36 boxes in the order every save and every fill takes them.
 const QStringList& plainInvoiceBoxes();

@@ -223,6 +223,8 @@ void factdds_look::print_Click()
         state_.messages().inform(unreadText_);
         return;
     }
+    if (!Written.allowsSave(state_.messages()))
+        return;
     // The totals are those of the lines as they stand now, or nothing is stored.
     if (!RecalcInvoiceTotals())
         return;

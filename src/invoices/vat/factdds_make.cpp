@@ -46,7 +46,7 @@ factdds_make::~factdds_make() = default;
 
 bool factdds_make::Form_Load()
 {
-    if (!openInvoiceTable())
+    if (!openInvoiceTable({QStringLiteral("data"), QStringLiteral("dnumb")}))
         return false;
     Appended = false;
 
@@ -139,6 +139,8 @@ void factdds_make::print_Click()
 bool factdds_make::storeInvoice()
 {
     Recordset& rows = *InvoiceRecordset;
+    if (!Written.allowsSave(state_.messages()))
+        return false;
     if (!Appended) {
         // The first print appends the row whole, so a refused save leaves no empty row.
         rows.addNew();

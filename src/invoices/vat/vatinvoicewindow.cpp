@@ -214,13 +214,20 @@ QPushButton* VatInvoiceWindow::addButton(const char* name, const char* icon, con
     return button;
 }
 
-bool VatInvoiceWindow::openInvoiceTable()
+bool VatInvoiceWindow::openInvoiceTable(const QStringList& alsoWritten)
 {
     InvoiceRecordset.reset();
     if (InvoiceDatabase.open(state_.folder(), kInvoiceFile))
         InvoiceRecordset = InvoiceDatabase.openTable(kInvoiceTable);
-    if (InvoiceRecordset)
+    if (InvoiceRecordset) {
+        QStringList written = alsoWritten;
+        for (const InvoiceTextField& f : invoiceTextFields())
+            written << f.field;
+        written << QStringLiteral("broi1") << QStringLiteral("nar1");
+        Written.clear();
+        Written.check(state_.messages(), *InvoiceRecordset, kInvoiceFile, written);
         return true;
+    }
     state_.messages().inform(InvoiceDatabase.errorText());
     closeInvoiceTable();
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "invoices/vat/invoicemoney.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -44,8 +45,9 @@ public:
 
 protected:
     // Opens maint.db facturi for as long as the window is open. False after a
-    // message naming the file when it cannot be opened.
-    bool openInvoiceTable();
+    // message naming the file when it cannot be opened. Checks that the table
+    // has the fields writeInvoiceInto() writes and `alsoWritten`.
+    bool openInvoiceTable(const QStringList& alsoWritten = {});
     void closeInvoiceTable();
 
     void setBoxText(const QString& name, const QString& text);
@@ -76,6 +78,8 @@ protected:
     Database InvoiceDatabase;
     // The whole table; in the register its current row is the invoice shown.
     std::unique_ptr<Recordset> InvoiceRecordset;
+    // Every save asks it first.
+    WrittenFields Written;
 
     QLabel* fnmb = nullptr;
     QLabel* data = nullptr;
