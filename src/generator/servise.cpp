@@ -159,9 +159,8 @@ bool Servise::Form_Load()
     QStringList fields;
     for (QLineEdit* box : boxesInFieldOrder())
         fields << box->objectName();
-    missingFields_ = missingFieldsText(*rs, QStringLiteral("free.db"), fields);
-    if (!missingFields_.isEmpty())
-        msg.inform(missingFields_);
+    written_.clear();
+    written_.check(msg, *rs, QStringLiteral("free.db"), fields);
     state_.FirmRecordset.reset();
     state_.FirmDatabase = std::move(db);
     state_.FirmRecordset = std::move(rs);
@@ -216,10 +215,8 @@ void Servise::Update_Click()
     Recordset* rs = state_.FirmRecordset.get();
     if (!rs)
         return;
-    if (!missingFields_.isEmpty()) {
-        state_.messages().inform(missingFields_);
+    if (!written_.allowsSave(state_.messages()))
         return;
-    }
     if (!rs->edit()) {
         showFailure(state_.messages(), *rs);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QStringList>
@@ -57,9 +58,8 @@ private:
     QList<QLineEdit*> boxesInFieldOrder() const;
 
     TedoraState& state_;
-    // Non-empty while the firm's table lacks a field of the window: the save
-    // is refused with it.
-    QString missingFields_;
+    // The firm's fields its table lacks: the save is refused while any is.
+    WrittenFields written_;
 };
 
 } // namespace tedora

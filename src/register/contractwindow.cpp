@@ -263,17 +263,14 @@ QStringList ContractWindow::writtenFields()
 
 void ContractWindow::checkContractFields(const Recordset& rs)
 {
-    missingFields_ = missingFieldsText(rs, QStringLiteral("base_kasi.db"), writtenFields());
-    if (!missingFields_.isEmpty())
-        state_.messages().inform(missingFields_);
+    written_.clear();
+    written_.check(state_.messages(), rs, QStringLiteral("base_kasi.db"), writtenFields());
 }
 
 bool ContractWindow::canSave()
 {
-    if (!missingFields_.isEmpty()) {
-        state_.messages().inform(missingFields_);
+    if (!written_.allowsSave(state_.messages()))
         return false;
-    }
     // After a failed read the boxes may hold another contract than the
     // current one, or none: saving them would overwrite it.
     if (!unreadText_.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QRect>
@@ -99,8 +100,8 @@ protected:
     FiscoraState& state_;
 
 private:
-    // Non-empty while the contract table lacks a field the window writes.
-    QString missingFields_;
+    // The contract fields the window writes that its table lacks.
+    WrittenFields written_;
     // Non-empty while the boxes do not show the current contract because it
     // could not be read.
     QString unreadText_;

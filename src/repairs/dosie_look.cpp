@@ -287,9 +287,8 @@ bool Dosie_look::Form_Load()
     QStringList written{QStringLiteral("dognmbr")};
     for (const char* name : kLineFields)
         written << QLatin1String(name);
-    missingFields_ = missingFieldsText(*lines_, kSets, written);
-    if (!missingFields_.isEmpty())
-        state_.messages().inform(missingFields_);
+    written_.clear();
+    written_.check(state_.messages(), *lines_, kSets, written);
     // The number is kept for the life of the window, so that a save never
     // writes another contract's number into a line of this one.
     contract_ = mainContractNumber(state_);
@@ -503,10 +502,8 @@ void Dosie_look::Update_Click()
 {
     if (!lines_)
         return;
-    if (!missingFields_.isEmpty()) {
-        state_.messages().inform(missingFields_);
+    if (!written_.allowsSave(state_.messages()))
         return;
-    }
     if (remont1->toPlainText().trimmed().isEmpty()) {
         ShowDossierWindow();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
@@ -40,8 +41,8 @@ public:
     // Non-empty while the boxes may not show the selected line because it
     // could not be read: the save refuses them.
     QString unreadText_;
-    // Non-empty while dosie lacks a field of a line: no line is saved.
-    QString missingFields_;
+    // The fields of a line dosie lacks: no line is saved while any is.
+    WrittenFields written_;
 
     // The contract the window was loaded for (the main window's Number, trimmed).
     QString contractNumber() const { return contract_; }

@@ -24,7 +24,7 @@
 //   showFailure()) and stop the action. A window whose boxes could not be
 //   filled from the current row refuses to save them until a row is shown.
 // - A window checks at opening that its table has every field it writes
-//   (missingFieldsText() in common/dbfailure.h), names the missing ones and
+//   (WrittenFields in common/dbfailure.h), names the missing ones and
 //   saves nothing while one is missing.
 
 #include "criteria.h"
