@@ -394,3 +394,23 @@ TEST(Expir, AMissingFileIsNamedAndTheBrowserStaysShut)
         EXPECT_TRUE(p.state().windows().isOpen("maint2")); // no hand-over: the panel stays
     }
 }
+
+TEST(Expir, AContractAddedAfterTheBrowserOpenedIsShownWhenListed)
+{
+    TestProgram p;
+    addContracts(p, 2);
+    QWidget* b = listAll(p);
+    ASSERT_NE(b, nullptr);
+    // Added elsewhere while the browser stays open, then listed anew.
+    addContract(p, "End_Data = '20.06.2005', Ime_Firma = 'Нова', Dan_Number = '777'");
+    EXPECT_EQ(list(p, "maint", "Expired", "01.01.2005", "31.12.2005"), b);
+    click(b, "Last");
+    EXPECT_EQ(text(b, "Number"), "3");
+    EXPECT_EQ(firm(b), "Нова");
+
+    // It is the browser's contract like any other: its save stores it.
+    setText(b, "mol", "Петър");
+    click(b, "Update");
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT mol FROM Kasi_all WHERE Number = 3")[0][0], "Петър");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
