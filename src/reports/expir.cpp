@@ -65,7 +65,7 @@ void Expir::buildControls()
     Number_EKA = contractBox(QStringLiteral("Number_EKA"), twipsRect(2650, 1700, 1900, 330));
     fieldLabel(QStringLiteral("Номер на ФП"), twipsRect(4700, 1480, 1900, 220));
     Number_FP = contractBox(QStringLiteral("Number_FP"), twipsRect(4700, 1700, 1900, 330));
-    fieldLabel(QStringLiteral("Дата на Фискализация"), twipsRect(6750, 1480, 1950, 220));
+    fieldLabel(QStringLiteral("Дата на Фискализация"), twipsRect(6625, 1480, 2200, 220));
     Data_Fisk = contractBox(QStringLiteral("Data_Fisk"), twipsRect(6750, 1700, 1950, 330));
 
     // The client.
