@@ -65,7 +65,7 @@ void Expir::buildControls()
     Number_EKA = contractBox(QStringLiteral("Number_EKA"), twipsRect(2650, 1700, 1900, 330));
     fieldLabel(QStringLiteral("Номер на ФП"), twipsRect(4700, 1480, 1900, 220));
     Number_FP = contractBox(QStringLiteral("Number_FP"), twipsRect(4700, 1700, 1900, 330));
-    fieldLabel(QStringLiteral("Дата на Фискализация"), twipsRect(6750, 1480, 1950, 220));
+    fieldLabel(QStringLiteral("Дата на Фискализация"), twipsRect(6625, 1480, 2200, 220));
     Data_Fisk = contractBox(QStringLiteral("Data_Fisk"), twipsRect(6750, 1700, 1950, 330));
 
     // The client.
@@ -153,10 +153,25 @@ void Expir::ShowExpiredContract()
     contractShown_ = false;
     const int count = state_.ExpiredCount;
     if (view_ && count >= 1 && Position >= 1 && Position <= count) {
-        const int number = state_.ExpiredNumbers.value(Position);
-        if (!view_->findFirst(field(QStringLiteral("Number")).equals(number))) {
+        const Criteria listed = field(QStringLiteral("Number")).equals(state_.ExpiredNumbers.value(Position));
+        if (!view_->findFirst(listed)) {
             showReadFailure(*view_);
             return;
+        }
+        // A contract added since the view was opened is none of its rows:
+        // a fresh view of the table finds it.
+        if (view_->noMatch()) {
+            std::unique_ptr<Recordset> fresh = db_.openTable(QStringLiteral("Kasi_all"));
+            if (!fresh) {
+                state_.messages().inform(db_.errorText());
+                return;
+            }
+            if (!fresh->findFirst(listed)) {
+                showReadFailure(*fresh);
+                return;
+            }
+            if (!fresh->noMatch())
+                view_ = std::move(fresh);
         }
         // A number that is no longer in the table shows blanks, never the
         // contract the view stood on before.

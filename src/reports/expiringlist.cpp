@@ -76,14 +76,16 @@ bool listed(const QVector<QVariant>& row, const QDate& from, const QDate& to, Te
     const QDate until = reading::readDate(end.toString());
     if (!until.isValid() || until < from || until > to)
         return false;
+    // A status without a value, or a blank one, is neither active nor terminated.
     const QVariant terminated = row[kTerminated];
+    const bool known = !terminated.isNull() && !terminated.toString().trimmed().isEmpty();
     switch (filter) {
     case Terminated::Any:
         return true;
     case Terminated::No:
-        return !terminated.isNull() && terminated.toInt() == 0;
+        return known && terminated.toInt() == 0;
     case Terminated::Yes:
-        return !terminated.isNull() && terminated.toInt() != 0;
+        return known && terminated.toInt() != 0;
     }
     return false;
 }

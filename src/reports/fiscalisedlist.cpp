@@ -143,7 +143,8 @@ void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
         shown_ = false;
         return;
     }
-    shown_ = showRow(spravka);
+    // Right after a rebuild the boxes take the texts as stored.
+    shown_ = showRow(spravka, true);
 }
 
 void FiscalisedList::DropCurrentFromList()
@@ -227,10 +228,12 @@ void FiscalisedList::showCurrent(Recordset& spravka)
     }
 }
 
-bool FiscalisedList::showRow(Recordset& spravka)
+bool FiscalisedList::showRow(Recordset& spravka, bool asStored)
 {
-    const QString address = boxText(spravka.value(kAddress));
-    const QString tdd = boxText(spravka.value(kTdd));
+    const QVariant storedAddress = spravka.value(kAddress);
+    const QVariant storedTdd = spravka.value(kTdd);
+    const QString address = asStored ? storedAddress.toString() : boxText(storedAddress);
+    const QString tdd = asStored ? storedTdd.toString() : boxText(storedTdd);
     if (!spravka.readsOk()) {
         state_.messages().inform(spravka.errorText());
         return false;

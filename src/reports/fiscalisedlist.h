@@ -55,9 +55,10 @@ public:
 
 private:
     void showCurrent(Recordset& spravka);
-    // Shows the current row's address and directorate; false after the
-    // message when they cannot be read.
-    bool showRow(Recordset& spravka);
+    // Shows the current row's address and directorate (as stored, or an
+    // empty one as a single blank); false after the message when they
+    // cannot be read.
+    bool showRow(Recordset& spravka, bool asStored = false);
     void showCount();
     bool findEntry(Recordset& spravka, int number);
 

@@ -177,10 +177,11 @@ PageModel sprTDDDesign()
     page.addField(QStringLiteral("start2"), 0, 0, kHeadWidth, kLineHeight, kHeading, kCentre,
                   QStringLiteral("На вниманието на ТДД - "));
     page.addText(QStringLiteral("Справка за Фискализираните Касови Апарати за периода "), 0, 240, kHeadWidth,
-                 kLineHeight, kHeading, kCentre);
-    page.addText(QStringLiteral("от"), 2040, 510, 300, kLineHeight, kHeading);
+                 kLineHeight, kHeading, kCentre)
+        .name = QStringLiteral("Label2");
+    page.addText(QStringLiteral("от"), 2040, 510, 300, kLineHeight, kHeading).name = QStringLiteral("Label3");
     page.addField(QStringLiteral("spr11"), 2340, 510, 1755, kLineHeight, kHeading, kLeft);
-    page.addText(QStringLiteral("до"), 4080, 510, 300, kLineHeight, kHeading);
+    page.addText(QStringLiteral("до"), 4080, 510, 300, kLineHeight, kHeading).name = QStringLiteral("Label4");
     page.addField(QStringLiteral("spr12"), 4380, 510, 1815, kLineHeight, kHeading, kLeft);
     page.addField(QStringLiteral("start3"), kBlockLeft, 780, kHeadWidth, 885, kFirm, kLeft);
     for (int member = 0; member <= kSprTDDRows; ++member)

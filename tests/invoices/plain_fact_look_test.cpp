@@ -266,6 +266,48 @@ TEST_F(FactLookTest, ARefusedSaveIsToldAndNothingIsPrinted)
     EXPECT_EQ(stored(1, "firma"), "Алфа");
 }
 
+class FailingPrinter : public Printer
+{
+public:
+    bool printPage(const QString&, const PageModel&, QString* error) override
+    {
+        *error = "Грешка при печат на принтера \"Офис\".";
+        return false;
+    }
+};
+
+TEST_F(FactLookTest, PrintRefusesATotalThatDoesNotReadAndKeepsCorrectionsWhenPrintingFails)
+{
+    add(1, "firma, alll, slov1", "'Алфа', '1,00 ', 'един лев и нула стотинки.'");
+    open();
+    const std::pair<const char*, const char*> refused[] = {
+        {"", "Грешнa цифра."}, {"0,001", "Грешнa цифра."}, {"99999999999999", "Голяма сума."}};
+    for (const auto& [total, message] : refused) {
+        SCOPED_TRACE(total);
+        p.messages().clear();
+        setText(w, "firma", "не се записва");
+        setText(w, "alll", QString::fromUtf8(total));
+        click(w, "print");
+        EXPECT_EQ(p.messages().shown(), QStringList{QString::fromUtf8(message)});
+        EXPECT_EQ(stored(1, "firma"), "Алфа");
+        EXPECT_EQ(stored(1, "alll"), "1,00 ");
+        EXPECT_TRUE(p.printer().pages().isEmpty());
+    }
+
+    // The printer fails after the save: the corrections stay stored.
+    FailingPrinter failing;
+    p.state().templates().setPrinter(failing);
+    p.messages().clear();
+    setText(w, "firma", "Бета");
+    setText(w, "alll", "2");
+    click(w, "print");
+    p.state().templates().setPrinter(p.printer());
+    EXPECT_EQ(p.messages().shown(), QStringList{"Грешка при печат на принтера \"Офис\"."});
+    EXPECT_EQ(stored(1, "firma"), "Бета");
+    EXPECT_EQ(stored(1, "slov1"), "два лева и нула стотинки.");
+    EXPECT_FALSE(p.state().templates().isOpen(kFactura));
+}
+
 TEST_F(FactLookTest, TooltipsAndTabOrder)
 {
     open();

@@ -319,13 +319,16 @@ TEST(FactMake, WithoutAMainWindowTheRecipientIsTypedAndNoContractIsLinked)
     EXPECT_EQ(p.printer().pages().size(), 1);
 }
 
-TEST(FactMake, MissingDatabaseFileIsToldAndTheWindowStaysClosed)
+TEST(FactMake, MissingDatabaseFileIsToldAndEitherWindowStaysClosed)
 {
-    TestProgram p;
-    ASSERT_TRUE(QFile::remove(p.folder() + "/base_kasi.db"));
-    EXPECT_EQ(p.open("fact_make"), nullptr);
-    ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("base_kasi.db"));
+    for (const char* window : {"fact_make", "fact_look"}) {
+        SCOPED_TRACE(window);
+        TestProgram p;
+        ASSERT_TRUE(QFile::remove(p.folder() + "/base_kasi.db"));
+        EXPECT_EQ(p.open(window), nullptr);
+        ASSERT_EQ(p.messages().shown().size(), 1);
+        EXPECT_TRUE(p.messages().shown()[0].contains("base_kasi.db"));
+    }
 }
 
 } // namespace

@@ -354,26 +354,32 @@ TEST(Expir, ExitClosesAndTheNextListOpensItAtTheFirstEntry)
     EXPECT_EQ(b->windowTitle(), "Активни договори от 01.01.2005 до 31.12.2005 Общо : 3");
 }
 
-TEST(Expir, ReportsPanelStopsOnARejectedPeriod)
+TEST(Expir, EitherPanelStopsOnABlankOrUnreadablePeriod)
 {
     TestProgram p;
     addContracts(p, 2);
     QWidget* b = listAll(p);
     ASSERT_NE(b, nullptr);
     const struct {
+        const char* panel;
         const char* from;
         const char* to;
         int messages;
-    } cases[] = {{"01.01.2005", " ", 0}, {"абв", "31.12.2005", 1}};
+    } cases[] = {
+        {"maint2", "01.01.2005", " ", 0},
+        {"maint2", "абв", "31.12.2005", 1},
+        {"maint", "01.01.2005", " ", 0},
+        {"maint", "01.01.2005", "абв", 1},
+    };
     for (const auto& c : cases) {
         p.messages().clear();
-        QWidget* panel = p.open("maint2");
+        QWidget* panel = p.open(c.panel);
         setText(panel, "expcount1", "преди");
         setText(panel, "exp1", c.from);
         setText(panel, "exp2", c.to);
         click(panel, "Expired");
-        EXPECT_EQ(p.messages().shown().size(), c.messages) << c.from;
-        EXPECT_TRUE(p.state().windows().isOpen("maint2"));
+        EXPECT_EQ(p.messages().shown().size(), c.messages) << c.panel << " " << c.to;
+        EXPECT_TRUE(p.state().windows().isOpen(c.panel));
         EXPECT_EQ(text(panel, "expcount1"), "преди");
         EXPECT_EQ(p.state().ExpiredCount, 0);
         EXPECT_EQ(p.sql("sets.db", "SELECT count(*) FROM Expired")[0][0], 2);
@@ -393,4 +399,24 @@ TEST(Expir, AMissingFileIsNamedAndTheBrowserStaysShut)
         EXPECT_TRUE(p.messages().shown().first().contains(file));
         EXPECT_TRUE(p.state().windows().isOpen("maint2")); // no hand-over: the panel stays
     }
+}
+
+TEST(Expir, AContractAddedAfterTheBrowserOpenedIsShownWhenListed)
+{
+    TestProgram p;
+    addContracts(p, 2);
+    QWidget* b = listAll(p);
+    ASSERT_NE(b, nullptr);
+    // Added elsewhere while the browser stays open, then listed anew.
+    addContract(p, "End_Data = '20.06.2005', Ime_Firma = 'Нова', Dan_Number = '777'");
+    EXPECT_EQ(list(p, "maint", "Expired", "01.01.2005", "31.12.2005"), b);
+    click(b, "Last");
+    EXPECT_EQ(text(b, "Number"), "3");
+    EXPECT_EQ(firm(b), "Нова");
+
+    // It is the browser's contract like any other: its save stores it.
+    setText(b, "mol", "Петър");
+    click(b, "Update");
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT mol FROM Kasi_all WHERE Number = 3")[0][0], "Петър");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
 }

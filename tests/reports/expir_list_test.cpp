@@ -113,12 +113,12 @@ TEST(ExpiringList, ScratchCopyHoldsEveryFieldUnchangedInTableOrder)
 TEST(ExpiringList, EachListTakesItsTerminatedContracts)
 {
     TestProgram p;
-    // A file whose yn2 may hold no value.
+    // A file whose yn2 may hold no value, or a blank.
     p.sql("base_kasi.db", "CREATE TABLE k AS SELECT * FROM Kasi_all");
     p.sql("base_kasi.db", "DROP TABLE Kasi_all");
     p.sql("base_kasi.db", "CREATE TABLE Kasi_all AS SELECT * FROM k");
     p.sql("base_kasi.db", "DROP TABLE k");
-    for (const char* yn2 : {"0", "1", "NULL", "-1"})
+    for (const char* yn2 : {"0", "1", "NULL", "-1", "' '"})
         p.sql("base_kasi.db",
               QStringLiteral("INSERT INTO Kasi_all (Number, End_Data, yn2) VALUES ((SELECT count(*) + 1 FROM "
                              "Kasi_all), '01.06.2005', %1)")
@@ -128,10 +128,10 @@ TEST(ExpiringList, EachListTakesItsTerminatedContracts)
         QVector<int> numbers;
         const char* count;
     } cases[] = {
-        {ExpiringListKind::All, {1, 2, 3, 4}, "Изтекли : 4"},
+        {ExpiringListKind::All, {1, 2, 3, 4, 5}, "Изтекли : 5"},
         {ExpiringListKind::Active, {1}, "Валидни : 1"},
         {ExpiringListKind::Terminated, {2, 4}, "Прекратени : 2"},
-        {ExpiringListKind::TaxOfficeAll, {1, 2, 3, 4}, "Изтекли : 4"},
+        {ExpiringListKind::TaxOfficeAll, {1, 2, 3, 4, 5}, "Изтекли : 5"},
     };
     for (const auto& c : cases) {
         Panel panel("01.01.2005", "31.12.2005");

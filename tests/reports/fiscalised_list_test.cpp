@@ -132,6 +132,11 @@ TEST_F(FiscalisedListTest, StepsShowTheirEntryAndStopAtTheEnds)
     press("MoveNext");
     EXPECT_EQ(p.state().FiscalisedPosition, 2);
     EXPECT_EQ(count(), "Фискализирани : 3");
+
+    // A rebuild shows its last entry as stored: the empty texts stay empty.
+    build("02.05.2004", "02.05.2004");
+    ASSERT_EQ(p.state().FiscalisedNumbers, QVector<int>{b});
+    EXPECT_EQ(shownBoxes(), (QStringList{"", ""}));
 }
 
 TEST_F(FiscalisedListTest, DropTakesTheShownEntryOutAndShowsTheNextOne)

@@ -88,6 +88,13 @@ TEST_F(FiscalisedReport, PrintsSeventeenDevicesAPageNumberedOnAsOneJob)
         EXPECT_EQ(page.field(cell("Nmb1", 0)), "№");
         EXPECT_EQ(page.field(cell("Adres_Obekt1", 0)), "Адрес на Обекта");
     }
+    // The heading's fixed texts, by their design names.
+    QStringList labels;
+    for (const PageItem& item : pages[0].page.items())
+        if (item.kind == PageItem::Kind::Text && item.font.bold && item.font.points == 9.75)
+            labels << item.name + "=" + item.text;
+    EXPECT_EQ(labels, (QStringList{"Label2=Справка за Фискализираните Касови Апарати за периода ",
+                                   "Label3=от", "Label4=до"}));
     // Position k in the list: contract 36 - k, fiscalised on its day.
     for (int k = 1; k <= 35; ++k) {
         const auto& page = pages[(k - 1) / 17];
