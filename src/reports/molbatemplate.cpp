@@ -23,6 +23,13 @@ void text(PageModel& page, const QString& t, int left, int top, int width, int h
     page.addText(t, left, top, width, height, kText);
 }
 
+// A text that ends in a blank ruled with "_" for hand entry: the rule is cut
+// at the box's edge rather than wrapping its words away.
+void handEntry(PageModel& page, const QString& t, int left, int top, int width)
+{
+    page.addText(t, left, top, width, kRow, kText).wrap = false;
+}
+
 void rule(PageModel& page, int left, int right, int y)
 {
     page.addLine(left, y, right, y, 10);
@@ -51,8 +58,9 @@ void addAddressee(PageModel& page)
     rule(page, x + 2400, kRight, 840);
     text(page, QStringLiteral("гр.(с.)"), x, 960, 720);
     rule(page, x + 720, kRight, 1200);
-    text(page, QStringLiteral("Входящ №_____________/______________________г."), x, 1320, kRight - x);
-    text(page, QStringLiteral("Приел молбата_________________________________"), x, 1680, kRight - x);
+    // Up to the page's edge: the entry line ends in "г.", which must show.
+    handEntry(page, QStringLiteral("Входящ №_____________/______________________г."), x, 1320, kWidth - x);
+    handEntry(page, QStringLiteral("Приел молбата_________________________________"), x, 1680, kRight - x);
     caption(page, QStringLiteral("(подпис / име)"), x + 1500, kRight, 1980);
 
     page.addText(QStringLiteral("М О Л Б А"), 0, 2580, kWidth, 480, {kArial, 18, true}, kCentre);
@@ -86,7 +94,7 @@ void addApplicant(PageModel& page)
          6180},
     };
     for (const auto& l : lines)
-        text(page, QString::fromUtf8(l.text), kLeft, l.top, kRight - kLeft);
+        handEntry(page, QString::fromUtf8(l.text), kLeft, l.top, kRight - kLeft);
     text(page, QStringLiteral("Адрес на управление: ул.,№"), kLeft, 5880, 2880);
     rule(page, 3000, kRight, 6120);
     text(page, QStringLiteral("Данъчно подразделение по месторегистрация:"), kLeft, 6480, 4440);
@@ -135,9 +143,10 @@ void addDevice(PageModel& page)
     field(page, "Model", 600, top, 3615, kDevice);
     field(page, "Number_EKA", 4920, top, 2295, kDevice);
     field(page, "Number_FP", 7560, top, 2775, kDevice);
-    rule(page, 600, 600 + 3615, top + 300);
-    rule(page, 4920, 4920 + 2295, top + 300);
-    rule(page, 7560, 7560 + 2775, top + 300);
+    // Above the captions, which start at 10560.
+    rule(page, 600, 600 + 3615, 10545);
+    rule(page, 4920, 4920 + 2295, 10545);
+    rule(page, 7560, 7560 + 2775, 10545);
     caption(page, QStringLiteral("(модел на фиск.у-во,за ЕСФП-с центр.рег.у-во-модел)"), 240, 4575, 10560);
     caption(page, QStringLiteral("(инд.№ фискално устройство)"), 4680, 7455, 10560);
     caption(page, QStringLiteral("(инд.№ ФП)"), 7560, 10335, 10560);

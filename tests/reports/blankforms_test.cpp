@@ -1,10 +1,13 @@
 // The blank forms of both panels and the certificate application Molba.
 #include "support/harness.h"
 
+#include "platform/print/pagepainter.h"
 #include "platform/print/templateregistry.h"
 #include "reports/molbatemplate.h"
 
+#include <QFontMetricsF>
 #include <QHash>
+#include <QLineF>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +250,43 @@ TEST(Molba, PageHoldsItsTextsAndFieldsInPlace)
     for (const PageItem& item : page.items())
         if (item.kind == PageItem::Kind::Text && item.text == "М О Л Б А")
             EXPECT_TRUE(item.font.bold && item.font.points == 18);
+}
+
+// What reaches paper: every fixed text whole (only a blank for hand entry
+// may run out at its box's edge), and no ruled line through a text.
+TEST(Molba, EveryFixedTextReachesThePageWholeAndNoRuleCrossesIt)
+{
+    const PageModel page = molbaDesign();
+    QVector<QRectF> rules;
+    for (const PageItem& item : page.items())
+        if (item.kind == PageItem::Kind::Line)
+            rules.append(QRectF(QPointF(item.left, item.top), QPointF(item.left + item.width, item.top + item.height))
+                             .normalized());
+    for (const PageItem& item : page.items()) {
+        if (item.kind != PageItem::Kind::Text)
+            continue;
+        EXPECT_TRUE(item.left >= 0 && item.left + item.width <= page.widthTwips()) << item.text.toStdString();
+        const QStringList lines = layoutLines(item.text, item.font, item.width, item.height, item.wrap);
+        const QString drawn = lines.join(' ').simplified();
+        const QString whole = item.text.simplified();
+        if (!(whole.endsWith('_') && drawn.endsWith('_') && whole.startsWith(drawn)))
+            EXPECT_EQ(drawn, whole) << item.text.toStdString();
+
+        const QFontMetricsF fm(pageFont(item.font));
+        double baseline = item.top + fm.ascent();
+        for (const QString& line : lines) {
+            const double advance = fm.horizontalAdvance(line);
+            double x = item.left;
+            if (item.align & Qt::AlignHCenter)
+                x += (item.width - advance) / 2;
+            const QRectF ink(x, baseline - fm.capHeight(), advance, fm.capHeight() + fm.descent());
+            for (const QRectF& rule : rules)
+                EXPECT_FALSE(rule.left() < ink.right() && rule.right() > ink.left() && rule.top() < ink.bottom() &&
+                             rule.bottom() > ink.top())
+                    << "a rule at " << rule.top() << " runs through " << line.toStdString();
+            baseline += fm.lineSpacing();
+        }
+    }
 }
 
 } // namespace

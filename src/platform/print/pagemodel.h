@@ -28,6 +28,9 @@ struct PageItem {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     int penTwips = 15; // lines and frames
     QColor color = Qt::black; // texts
+    // False for a one-line text whose tail may be cut at the box's edge
+    // (a blank ruled with "_" for hand entry) instead of wrapping away.
+    bool wrap = true;
     QImage picture;    // pictures, drawn into their box
 };
 

@@ -77,7 +77,7 @@ void drawTextItem(QPainter& painter, const PageItem& item)
         return;
     const QFont font = pageFont(item.font);
     const QFontMetricsF fm(font);
-    const QStringList lines = layoutLines(item.text, item.font, item.width, item.height);
+    const QStringList lines = layoutLines(item.text, item.font, item.width, item.height, item.wrap);
     if (lines.isEmpty())
         return;
 
@@ -131,7 +131,7 @@ QFont pageFont(const FontSpec& style)
     return font;
 }
 
-QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwips, int heightTwips)
+QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwips, int heightTwips, bool wrap)
 {
     QStringList lines;
     if (text.isEmpty())
@@ -140,7 +140,17 @@ QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwip
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     for (const QString& paragraph : text.split(breaks)) {
         const qsizetype before = lines.size();
-        wrapParagraph(paragraph, fm, widthTwips, lines);
+        if (wrap) {
+            wrapParagraph(paragraph, fm, widthTwips, lines);
+        } else {
+            // As many characters as fit, at least one.
+            const QString line = trimmedRight(paragraph);
+            qsizetype take = std::min<qsizetype>(1, line.size());
+            while (take < line.size() && fm.horizontalAdvance(line.left(take + 1)) <= widthTwips + Slack)
+                ++take;
+            if (take > 0)
+                lines.append(trimmedRight(line.left(take)));
+        }
         if (lines.size() == before)
             lines.append(QString());
     }

@@ -20,4 +20,6 @@ QFont pageFont(const FontSpec& style);
 // wider than the box is broken between characters), line breaks in the text
 // kept, and only the lines that fit the box's height. The first line is kept
 // even in a box lower than a line, so a tight design text never vanishes.
-QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwips, int heightTwips);
+// Without `wrap` each line of the text is only cut at the box's edge.
+QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwips, int heightTwips,
+                        bool wrap = true);
