@@ -153,6 +153,25 @@ TEST_F(Page, EmptyFirmSettingsPrintTheirPrefixesAloneAndUntickedBoxesNothing)
     }
 }
 
+TEST_F(Page, LongNamesUseBothLinesOfTheirFields)
+{
+    p.state().firm.FirmNameDoc = "Сервизна фирма за касови апарати и фискални устройства Бета ЕООД";
+    QWidget* w = openIssue();
+    type(w, "firma1", "Търговско дружество с дълго наименование за проверка на пренасянето ООД");
+    click(w, "print");
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    const PageModel design = facturaDdsDesign();
+    for (const char* name : {"start2", "firma1"})
+        for (int copy : {0, 1}) {
+            const PageItem* item = design.item(facturaField(name, copy));
+            ASSERT_NE(item, nullptr);
+            const QString shown = printed(name, copy);
+            const QStringList lines = layoutLines(shown, item->font, item->width, item->height);
+            EXPECT_EQ(lines.size(), 2) << name << copy;
+            EXPECT_EQ(lines.join(' '), shown) << name << copy;
+        }
+}
+
 TEST_F(Page, APreviewKeepsNothingOfTheInvoiceShownBefore)
 {
     addInvoice("firma, bulst, ime1, broi1, nar1", "'Първа', '831', 'Стока', 1, 1");

@@ -89,6 +89,12 @@ void drawTextItem(QPainter& painter, const PageItem& item)
     else if (item.align & Qt::AlignVCenter)
         y += std::max(0.0, (item.height - block) / 2);
 
+    painter.save();
+    // A further line whose descenders reach past the field is cut off at its
+    // lower edge, so it never runs into what lies below.
+    if (lines.size() > 1 && y + block > item.top + item.height + Slack)
+        painter.setClipRect(QRectF(item.left - item.width, item.top, 3.0 * item.width, item.height),
+                            painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.setFont(font);
     painter.setPen(item.color);
     for (const QString& line : lines) {
@@ -102,6 +108,7 @@ void drawTextItem(QPainter& painter, const PageItem& item)
         painter.drawText(QPointF(x, y + fm.ascent()), line);
         y += spacing;
     }
+    painter.restore();
 }
 
 QPen pagePen(int penTwips)
@@ -150,11 +157,13 @@ QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwip
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
 
-    // Line i ends at i * spacing + height; whatever ends below the box goes.
+    // A line stays when its letters stand in the box down to their baseline
+    // (line i at i * spacing + ascent): a field sized for two lines shows two,
+    // and only descenders may reach past its lower edge. Lines below go.
     const double spacing = fm.lineSpacing();
-    const double height = fm.height();
+    const double ascent = fm.ascent();
     qsizetype fit = 1;
-    while (fit < lines.size() && fit * spacing + height <= heightTwips + Slack)
+    while (fit < lines.size() && fit * spacing + ascent <= heightTwips + Slack)
         ++fit;
     if (lines.size() > fit)
         lines.erase(lines.begin() + fit, lines.end());

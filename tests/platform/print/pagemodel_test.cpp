@@ -78,8 +78,9 @@ TEST(LayoutLines, KeepsOnlyTheLinesThatFitTheHeight)
         int height;
         qsizetype lines;
     };
-    // A 255-twip field holds one line of 9.75 pt, 675 and 735 hold three.
-    for (const Case c : {Case{255, 1}, Case{495, 2}, Case{675, 3}, Case{735, 3}, Case{100, 1}}) {
+    // A 255-twip field holds one line of 9.75 pt, 675 and 735 hold three; a
+    // field sized for two (435) shows two, its descenders cut at the edge.
+    for (const Case c : {Case{255, 1}, Case{435, 2}, Case{495, 2}, Case{675, 3}, Case{735, 3}, Case{100, 1}}) {
         SCOPED_TRACE(c.height);
         EXPECT_EQ(layoutLines(longText, BoldItalic, 2000, c.height).size(), c.lines);
     }
