@@ -203,6 +203,15 @@ TEST_F(Register, PrintWithABadAmountStoresAndPrintsNothing)
     EXPECT_EQ(p.messages().shown(), QStringList({kBadFigure, kBadFigure}));
     EXPECT_EQ(rows("firma")[1][0], "  Бета АД  ");
     EXPECT_TRUE(p.printer().pages().isEmpty());
+
+    // A total too large for words is refused alike.
+    type(w, "kol1(0)", "1");
+    type(w, "edpr1(0)", "1000000000000");
+    p.messages().clear();
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(), QStringList({"Голяма сума."}));
+    EXPECT_EQ(rows("firma, edpr1")[1], (QVector<QVariant>{"  Бета АД  ", "5"}));
+    EXPECT_TRUE(p.printer().pages().isEmpty());
 }
 
 TEST_F(Register, ARefusedCorrectionIsToldAndPrintsNothing)

@@ -65,6 +65,10 @@ const TotalsCase kCases[] = {
     {"QuantityRoundingToZero", {{0, "0.4", "1"}}, {{0, "0", "1,00", " "}}, " ", " ", " ", " ", {kBad}, false},
     {"PriceRoundingToZero", {{0, "1", "0,001"}}, {{0, "1", "0,00", " "}}, " ", " ", " ", " ", {kBad}, false},
     {"BothBoxesBad", {{4, "x", "y"}}, {{4, "x", "y", " "}}, " ", " ", " ", " ", {kBad, kBad, kBad, kBad}, false},
+    // What a binary reading would take for infinity or "not a number" is no amount.
+    {"NotFinite", {{0, "inf", "1"}, {1, "1", "nan"}, {2, "1e999", "1"}},
+     {{0, "inf", "1,00", " "}, {1, "1", "nan", " "}, {2, "1e999", "1,00", " "}}, " ", " ", " ", " ",
+     {kBad, kBad, kBad, kBad, kBad, kBad}, false},
     {"QuantityBeyondWhatTheProgramHolds", {{0, "1000000000000000000", "1"}},
      {{0, "1000000000000000000", "1,00", " "}}, " ", " ", " ", " ", {kBad, kBad}, false},
     {"ProductOverflows", {{0, "100000000000", "100000000"}, {1, "1", "1"}},
