@@ -320,7 +320,7 @@ void ContractWindow::showContractRow(const Recordset* rs)
     const QVariant end = v("End_Data");
     showDate(end_data, end);
     if (!isBlank(end)) {
-        const QDate until = reading::readDate(end.toString().left(10));
+        const QDate until = reading::readDate(reading::datePart(end.toString()));
         if (until.isValid()) {
             const bool expired = until < state_.clock().today();
             Expired1->setText(expired ? QStringLiteral("ИЗТЕКЪЛ ДОГОВОР")

@@ -113,6 +113,7 @@ TEST_F(FactLookTest, ShowsTheStoredInvoiceAsStored)
         bool message;
     } dates[] = {
         {"05.03.2004", "05.03.2004 г.", false},
+        {"  05.03.2004", "05.03.2004 г.", false}, // blanks before a date are skipped
         {"   ", " ", false},
         {nullptr, " ", false},
         {"32.13.2004", " ", true},

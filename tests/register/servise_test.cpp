@@ -95,6 +95,8 @@ TEST(Servise, ValidityStatusAndNotificationRules)
         {"End_Data = '11.12.2026', yn2 = 1", "ИЗТЕКЪЛ ДОГОВОР", "ПРЕКРАТЕН", false, " "},
         {"End_Data = '   ', yn1 = 0, tx1 = '01.01.2026 г.'", " ", "АКТИВЕН", false, " "},
         {"End_Data = '13.12.2026', phyn = 1", "ВАЛИДЕН ДОГОВОР", "АКТИВЕН", false, " "},
+        // Blanks before a stored date are skipped, as the date box shows it.
+        {"End_Data = '  13.12.2026'", "ВАЛИДЕН ДОГОВОР", "АКТИВЕН", false, " "},
         {"yn1 = 1", " ", "АКТИВЕН", true, " "}, // notified without a date text
     };
     for (const Case& c : cases) {

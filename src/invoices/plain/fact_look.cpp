@@ -141,7 +141,7 @@ void fact_look::ShowCurrentInvoice()
     boxes_.fnmb->setText(plainInvoiceNumberText(number));
     boxes_.data->setText(QStringLiteral(" "));
     QString shown;
-    if (!isBlank(date) && FormatDocDate(state_.messages(), date.toString().left(10), shown) == 0)
+    if (!isBlank(date) && FormatDocDate(state_.messages(), date.toString(), shown) == 0)
         boxes_.data->setText(shown);
     const QStringList names = plainInvoiceBoxes();
     for (int i = 0; i < names.size(); ++i) {
