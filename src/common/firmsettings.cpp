@@ -123,6 +123,14 @@ bool loadFirmSettings(const QString& folder, FirmSettings& settings, QString* er
     return true;
 }
 
+QStringList firmSettingsFields()
+{
+    QStringList names;
+    for (const Member& m : kMembers)
+        names << QLatin1String(m.name);
+    return names;
+}
+
 bool saveFirmSettings(const QString& folder, const FirmSettings& settings, QString* error)
 {
     const auto table = Database::openTable(folder, kFile, kTable, error);

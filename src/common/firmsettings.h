@@ -44,5 +44,7 @@ struct FirmSettings {
 // without a value gives the member's label text. False with `error` naming
 // the file when it cannot be read (settings then hold their labels).
 bool loadFirmSettings(const QString& folder, FirmSettings& settings, QString* error = nullptr);
+// The fields saveFirmSettings() writes into sets.db FirmSettings.
+QStringList firmSettingsFields();
 // Writes all members into the one row (added when the table has none).
 bool saveFirmSettings(const QString& folder, const FirmSettings& settings, QString* error = nullptr);

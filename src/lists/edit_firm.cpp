@@ -100,11 +100,16 @@ bool edit_firm::Form_Load()
         box.edit->setCursorPosition(0);
     }
     boxes_.first().edit->setFocus();
+    written_.clear();
+    written_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("FirmSettings"),
+                   firmSettingsFields());
     return true;
 }
 
 void edit_firm::Update_Click()
 {
+    if (!written_.allowsSave(state_.messages()))
+        return;
     // Kept exactly as typed: some texts are laid out with blanks on purpose.
     FirmSettings settings;
     for (const Box& box : boxes_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbfailure.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QVector>
@@ -31,4 +32,5 @@ private:
     };
     ProgramState& state_;
     QVector<Box> boxes_;
+    WrittenFields written_; // checked at opening
 };

@@ -121,6 +121,11 @@ const WrittenCase kCases[] = {
          plainText(w, "remont1", "Смяна на принтер");
          click(w, "Update");
      }},
+    {"edit_firm", "sets.db", "FirmSettings", "FirmTown", nullptr,
+     [](QWidget* w) {
+         setText(w, "FirmName", "Бета");
+         click(w, "Update");
+     }},
     {"maint", "sets.db", "Path", "spr2", nullptr,
      [](QWidget* w) {
          withPeriod(w, "spr1", "spr2");
