@@ -2,6 +2,7 @@
 // eleven lines, the bytes on disk (MIK, CR LF), the file without records,
 // the selection of a period and its order by log date, and that a failed
 // write leaves the earlier file alone.
+#include "support/faults.h"
 #include "support/harness.h"
 
 #include "common/procedures.h"
@@ -345,3 +346,32 @@ TEST_F(ReportFileTest, BothProgramsRefuseMoreRecordsThanTheHeaderCounts)
 }
 
 } // namespace
+
+// The records window writes the file from what it reads at the click: under
+// another program's lock on term.db it names the file and keeps the earlier
+// report; once the lock is gone, the same click writes it.
+TEST_F(ReportFileTest, RecordsWindowUnderALockKeepsTheEarlierFile)
+{
+    p.sql("term.db", "INSERT INTO tdd_spr (tdd_id, name_f, data_log) VALUES (1, 'Алфа', '05.03.2004'), "
+                     "(2, 'Бета', '06.03.2004')");
+    p.state().ReportRecordIds = {1, 2};
+    p.state().ReportRecordCount = 2;
+    const QString path = tddFilePath(p.folder());
+    const QByteArray earlier("earlier report\r\n");
+    writeRaw(path, earlier);
+    QWidget* w = p.open("svidTdd");
+    ASSERT_NE(w, nullptr);
+    p.messages().clear();
+    {
+        FileLock lock(QDir(p.folder()).filePath("term.db"));
+        ASSERT_TRUE(lock.held());
+        click(w, "file_gen");
+        EXPECT_EQ(p.messages().shown(),
+                  QStringList{"Файлът term.db е зает от друга програма и не може да бъде прочетен."});
+        EXPECT_EQ(readFile(path), earlier);
+    }
+    p.messages().clear();
+    click(w, "file_gen");
+    EXPECT_EQ(p.messages().shown(), QStringList{"Справката за ТДД е във файла " + QDir::toNativeSeparators(path)});
+    EXPECT_EQ(fileLines(readFile(path)).first().right(4), "0002");
+}
