@@ -31,7 +31,6 @@ public:
     // True when every checked table has its fields; otherwise shows the
     // message again and answers false.
     bool allowsSave(Messages& messages) const;
-    bool missing() const { return !text_.isEmpty(); }
     void clear() { text_.clear(); }
 
 private:
