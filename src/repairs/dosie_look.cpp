@@ -3,6 +3,7 @@
 #include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "platform/db/criteria.h"
+#include "platform/print/printer.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -624,6 +625,10 @@ void Dosie_look::showOrPrint(bool print)
     const QVector<StoredLine>& lines = read.value();
     if (!lines.isEmpty() && sameContract()) {
         TemplateRegistry& templates = state_.templates();
+        // The pages of one printed dossier go out as one print job.
+        Printer& printer = templates.printer();
+        if (print)
+            printer.startDocument(kDosie);
         auto fillHead = [this](PageModel& page) {
             for (const char* name : {"Number_EKA", "Number_FP", "Ime_Firma", "Ime_Obekt", "Data_Fisk"})
                 page.setField(QLatin1String(name), state_.mainWindowText(QLatin1String(name)));
@@ -671,11 +676,14 @@ void Dosie_look::showOrPrint(bool print)
         }
         if (ok && row > 0) {
             if (print) {
-                finishPage();
+                ok = finishPage();
             } else {
                 templates.preview(kDosie);
             }
         }
+        QString error;
+        if (print && !printer.endDocument(&error) && ok)
+            state_.messages().inform(error);
     }
     DossierLineSelected = !lines.isEmpty() && DossierLineCount > 0;
     ShowDossierWindow();

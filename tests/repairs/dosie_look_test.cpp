@@ -514,6 +514,7 @@ TEST_F(Dossier, PrintFillsPagesOfFifteenUnderTheMainWindowsHead)
         }
         for (const auto& page : pages) {
             EXPECT_EQ(page.document, "Dosie");
+            EXPECT_EQ(page.job, pages.first().job); // one print job for the whole dossier
             EXPECT_EQ(page.field("Model"), "Датекс DP-50");
             EXPECT_EQ(page.field("Dan_sl"), "София-Люлин");
             EXPECT_EQ(page.field("Number_EKA"), "DT123456");
