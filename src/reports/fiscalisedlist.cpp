@@ -175,6 +175,8 @@ void FiscalisedList::MoveNext()
     if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition < state_.FiscalisedCount && table()) {
         ++state_.FiscalisedPosition;
         showCurrent(*table());
+    } else {
+        showCurrentAtAnEnd();
     }
 }
 
@@ -183,7 +185,19 @@ void FiscalisedList::MovePrev()
     if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition > 1 && table()) {
         state_.FiscalisedPosition = std::min(state_.FiscalisedPosition, state_.FiscalisedCount) - 1;
         showCurrent(*table());
+    } else {
+        showCurrentAtAnEnd();
     }
+}
+
+void FiscalisedList::showCurrentAtAnEnd()
+{
+    // A panel opened again shows no entry; where a step cannot move (a list of
+    // one, or the position at an end) it shows the current one, so every
+    // entry can still be reached, corrected and dropped.
+    const int position = state_.FiscalisedPosition;
+    if (!shown_ && position >= 1 && position <= state_.FiscalisedCount && table())
+        showCurrent(*table());
 }
 
 void FiscalisedList::checkWrittenFields()

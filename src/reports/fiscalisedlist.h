@@ -58,6 +58,7 @@ public:
     void checkWrittenFields();
 
 private:
+    void showCurrentAtAnEnd();
     void showCurrent(Recordset& spravka);
     // Shows the current row's address and directorate (as stored, or an
     // empty one as a single blank); false after the message when they

@@ -258,3 +258,30 @@ TEST_F(FiscalisedListTest, ContractsAddedWhileThePanelIsOpenAreListed)
     EXPECT_EQ(p.state().FiscalisedNumbers, (QVector<int>{later, first}));
     EXPECT_EQ(spravkaRows().size(), 2);
 }
+
+// After the panel is opened again nothing is shown; a step that cannot move
+// shows the current entry, so even a list of one can be corrected and dropped.
+TEST_F(FiscalisedListTest, AfterReopeningAStepAtAnEndShowsTheCurrentEntry)
+{
+    const int only = addContract("05.05.2004", "едно");
+    build("01.05.2004", "31.05.2004");
+    closePanel();
+    EXPECT_EQ(shownBoxes(), (QStringList{"", ""}));
+    press("FiskDrop"); // nothing shown: nothing dropped
+    EXPECT_EQ(p.state().FiscalisedNumbers, QVector<int>{only});
+
+    press("MoveNext");
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. едно", "Варна"}));
+    press("FiskDrop");
+    EXPECT_EQ(p.state().FiscalisedCount, 0);
+
+    // Where a step can move, it moves as before.
+    QVector<int> n;
+    for (const char* day : {"03", "02", "01"})
+        n << addContract(QString("%1.06.2004").arg(day), QString("ю%1").arg(day));
+    build("01.06.2004", "30.06.2004");
+    closePanel();
+    press("MovePrev");
+    EXPECT_EQ(p.state().FiscalisedPosition, 2);
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. ю02", "Варна"}));
+}
