@@ -244,8 +244,11 @@ bool Serv::storeProtocol()
     const ReadResult<bool> here = rs_->hasCurrent();
     if (here.failed())
         return showFailure(messages, *rs_);
-    if (!here.value())
+    if (!here.value()) {
+        // Another program emptied the table since the protocol was stored.
+        messages.inform(QStringLiteral("Протоколът вече не съществува във файла base_kasi.db."));
         return false;
+    }
     if (!rs_->edit())
         return showFailure(messages, *rs_);
     rs_->setValue(QStringLiteral("date"), state_.clock().shortDate().left(10));

@@ -196,6 +196,19 @@ TEST_F(ServTest, SecondPrintRewritesTheSameRowWithTheValuesOfThatMoment)
     EXPECT_FALSE(protServChecked(second.page, "keys1"));
 }
 
+TEST_F(ServTest, ReprintAfterTheTableWasEmptiedSaysSoAndPrintsNothing)
+{
+    start(41);
+    click(w, "Prints");
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    p.sql("base_kasi.db", "DELETE FROM Serv_Tbl");
+    click(w, "Prints");
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Протоколът вече не съществува във файла base_kasi.db."});
+    EXPECT_EQ(p.printer().pages().size(), 1);
+    EXPECT_TRUE(protocols().isEmpty());
+}
+
 TEST_F(ServTest, EachOpeningAppendsItsOwnProtocol)
 {
     start(41);
