@@ -196,7 +196,7 @@ TEST_F(ServTest, SecondPrintRewritesTheSameRowWithTheValuesOfThatMoment)
     EXPECT_FALSE(protServChecked(second.page, "keys1"));
 }
 
-TEST_F(ServTest, ReprintAfterTheTableWasEmptiedSaysSoAndPrintsNothing)
+TEST_F(ServTest, ReprintOrDossierSaveAfterTheTableWasEmptiedSaysSoAndStoresNothing)
 {
     start(41);
     click(w, "Prints");
@@ -207,6 +207,14 @@ TEST_F(ServTest, ReprintAfterTheTableWasEmptiedSaysSoAndPrintsNothing)
               QStringList{"Протоколът вече не съществува във файла base_kasi.db."});
     EXPECT_EQ(p.printer().pages().size(), 1);
     EXPECT_TRUE(protocols().isEmpty());
+
+    // Nor does a dossier line go in under no protocol.
+    p.messages().clear();
+    setText(w, "remont1", "Сменена глава");
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Протоколът вече не съществува във файла base_kasi.db."});
+    EXPECT_TRUE(dossier().isEmpty());
 }
 
 TEST_F(ServTest, EachOpeningAppendsItsOwnProtocol)
