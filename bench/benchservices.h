@@ -1,9 +1,12 @@
 #pragma once
 
 // Message and printer services for benchmarks: nothing is shown or printed.
+// And the one program object a benchmark run keeps.
 
 #include "platform/print/printer.h"
 #include "platform/ui/messages.h"
+
+#include <QCoreApplication>
 
 class SilentMessages : public Messages
 {
@@ -17,3 +20,15 @@ class NoPrinter : public Printer
 public:
     bool printPage(const QString&, const PageModel&, QString*) override { return true; }
 };
+
+// The run's one `P` (a program with its windows), made on first use and
+// deleted before the application object goes, while windows can still be.
+template <class P> P* sharedProgram()
+{
+    static P* p = [] {
+        auto* made = new P;
+        qAddPostRoutine([] { delete sharedProgram<P>(); });
+        return made;
+    }();
+    return p;
+}

@@ -62,12 +62,7 @@ struct Program {
 
 Program* program()
 {
-    static Program* p = [] {
-        auto* made = new Program;
-        qAddPostRoutine([] { delete program(); });
-        return made;
-    }();
-    return p;
+    return sharedProgram<Program>();
 }
 
 bool ready(benchmark::State& state)

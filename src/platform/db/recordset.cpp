@@ -22,6 +22,17 @@ constexpr qint64 noRow = std::numeric_limits<qint64>::min();
 
 enum class Step { First, Last, After, Before };
 
+// A statement of its own, finalised when it goes.
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    ~Statement() { sqlite3_finalize(st); }
+    bool prepare(sqlite3* db, const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        return sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK;
+    }
+};
+
 void collectFields(const Criteria::Node* node, std::vector<const Criteria::Node*>& leaves)
 {
     if (!node)
@@ -857,28 +868,23 @@ bool Recordset::forEachRow(const QStringList& fields,
 
     // Straight through SQLite: the texts are read in place, without a
     // QVariant per field.
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(d->conn->handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
+    Statement q;
+    if (!q.prepare(d->conn->handle(), sql))
         return d->fail(d->readErrorText(sqlite3_extended_errcode(d->conn->handle())));
-    }
     const int n = int(fields.size());
     std::vector<QStringView> row(std::size_t(std::max(n, 1)));
     int rc = SQLITE_OK;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (!d->isMember(sqlite3_column_int64(stmt, 0)))
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+        if (!d->isMember(sqlite3_column_int64(q.st, 0)))
             continue;
         for (int i = 0; i < n; ++i) {
-            const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, i + 1));
-            row[std::size_t(i)] = text ? QStringView(text, sqlite3_column_bytes16(stmt, i + 1) / 2) : QStringView();
+            const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(q.st, i + 1));
+            row[std::size_t(i)] = text ? QStringView(text, sqlite3_column_bytes16(q.st, i + 1) / 2) : QStringView();
         }
         visit(row.data());
     }
-    const int code = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(d->conn->handle());
-    sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        return d->fail(d->readErrorText(code));
+        return d->fail(d->readErrorText(sqlite3_extended_errcode(d->conn->handle())));
     return true;
 }
 
@@ -990,17 +996,6 @@ QVariant columnValue(sqlite3_stmt* st, int column)
         return QVariant();
     }
 }
-
-// A statement of its own, finalised when it goes.
-struct Statement {
-    sqlite3_stmt* st = nullptr;
-    ~Statement() { sqlite3_finalize(st); }
-    bool prepare(sqlite3* db, const QString& sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        return sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK;
-    }
-};
 
 } // namespace
 

@@ -111,6 +111,15 @@ protected:
         sql(db, QStringLiteral("INSERT INTO Kasi_all (Ime_Firma) VALUES (?)"), {firm});
     }
 
+    // Contracts 1..n with firm names F1..Fn.
+    Database withContracts(int n)
+    {
+        Database db = open();
+        for (int i = 1; i <= n; ++i)
+            addContract(db, QStringLiteral("F%1").arg(i));
+        return db;
+    }
+
     static std::unique_ptr<Recordset> table(Database& db, const QString& name = QStringLiteral("Kasi_all"))
     {
         auto set = db.openTable(name);

@@ -10,15 +10,6 @@
 
 class FaultsTest : public DbFixture
 {
-protected:
-    // Contracts 1..n with firm names F1..Fn.
-    Database withContracts(int n)
-    {
-        Database db = open();
-        for (int i = 1; i <= n; ++i)
-            addContract(db, QStringLiteral("F%1").arg(i));
-        return db;
-    }
 };
 
 // Another program's lock is waited on for a few seconds at most, then each

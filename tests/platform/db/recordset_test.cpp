@@ -4,15 +4,6 @@ using Numbers = std::vector<qint64>;
 
 class RecordsetTest : public DbFixture
 {
-protected:
-    // Contracts 1..n with firm names F1..Fn.
-    Database withContracts(int n)
-    {
-        Database db = open();
-        for (int i = 1; i <= n; ++i)
-            addContract(db, QStringLiteral("F%1").arg(i));
-        return db;
-    }
 };
 
 TEST_F(RecordsetTest, EmptyTableIsBothBofAndEofAndNothingFails)
