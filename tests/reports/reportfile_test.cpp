@@ -100,13 +100,17 @@ protected:
         return records;
     }
 
-    QStringList linesOf(Recordset& records, int id)
+    // The record's eleven lines as the file holds them (MIK bytes).
+    QList<QByteArray> linesOf(Recordset& records, int id)
     {
-        EXPECT_TRUE(records.findFirst(field("tdd_id").equals(id)));
-        EXPECT_FALSE(records.noMatch());
-        const ReadResult<QStringList> lines = TddRecordLines(records);
-        EXPECT_FALSE(lines.failed());
-        return lines.failed() ? QStringList() : lines.value();
+        const ReadResult<QByteArray> bytes =
+            tddFileBytes(p.state().firm, "", "", records, TddRecordStore::Fields, {id});
+        EXPECT_FALSE(bytes.failed()) << records.errorText().toStdString();
+        if (bytes.failed())
+            return {};
+        QList<QByteArray> lines = fileLines(bytes.value());
+        EXPECT_EQ(lines.size(), 13);
+        return lines.mid(1, lines.size() - 2);
     }
 
     void logged(int id, const QString& dataLog)
@@ -158,28 +162,28 @@ TEST_F(ReportFileTest, RecordLinesComeFromTheStoredFieldsAtTheirWidths)
     auto records = reports();
     ASSERT_TRUE(records);
 
-    const QStringList certificate = linesOf(*records, 1);
-    const QStringList termination = linesOf(*records, 2);
-    for (const QStringList& lines : {certificate, termination}) {
+    const QList<QByteArray> certificate = linesOf(*records, 1);
+    const QList<QByteArray> termination = linesOf(*records, 2);
+    for (const QList<QByteArray>& lines : {certificate, termination}) {
         ASSERT_EQ(lines.size(), 11);
         for (int i = 0; i < 11; ++i) {
             EXPECT_EQ(lines[i].size(), kLineWidths[i]) << "line " << i + 1;
-            EXPECT_EQ(lines[i].left(2), QString("%1").arg(i + 1, 2, 10, QChar('0')));
+            EXPECT_EQ(lines[i].left(2), QByteArray::number(i + 1).rightJustified(2, '0'));
         }
     }
 
-    EXPECT_EQ(certificate[0], "01123456789 " + blanks(10) + "BG1234567");
-    EXPECT_EQ(certificate[1].mid(2, 50), "Ая ООД" + blanks(44));
-    EXPECT_EQ(certificate[1].mid(127), "Иван Петров" + blanks(39));
-    EXPECT_EQ(certificate[5], "06" + QString(240, u'К'));
-    EXPECT_EQ(certificate[6], "0712    01.02.2003");
-    EXPECT_EQ(certificate[7], "08DT12345600001234");
-    EXPECT_EQ(certificate[10], "1105.03.2004" + blanks(20) + "0");
+    EXPECT_EQ(certificate[0], ToMikText("01123456789 " + blanks(10) + "BG1234567"));
+    EXPECT_EQ(certificate[1].mid(2, 50), ToMikText("Ая ООД" + blanks(44)));
+    EXPECT_EQ(certificate[1].mid(127), ToMikText("Иван Петров" + blanks(39)));
+    EXPECT_EQ(certificate[5], ToMikText("06" + QString(240, u'К')));
+    EXPECT_EQ(certificate[6], ToMikText("0712    01.02.2003"));
+    EXPECT_EQ(certificate[7], ToMikText("08DT12345600001234"));
+    EXPECT_EQ(certificate[10], ToMikText("1105.03.2004" + blanks(20) + "0"));
 
     // Empty fields are blanks, an empty fiscal-memory number eight zeros.
-    EXPECT_EQ(termination[0], "01" + blanks(29));
-    EXPECT_EQ(termination[7], "08" + blanks(8) + "00000000");
-    EXPECT_EQ(termination[10], "11" + blanks(20) + "07.03.2004" + "2");
+    EXPECT_EQ(termination[0], ToMikText("01" + blanks(29)));
+    EXPECT_EQ(termination[7], ToMikText("08" + blanks(8) + "00000000"));
+    EXPECT_EQ(termination[10], ToMikText("11" + blanks(20) + "07.03.2004" + "2"));
 }
 
 TEST_F(ReportFileTest, FileHoldsMikBytesInLinesEndedByCrLf)
@@ -232,14 +236,15 @@ TEST_F(ReportFileTest, FailedWriteKeepsTheEarlierFileAndLeavesNothingBehind)
     const QByteArray earlier("earlier report\r\n");
     writeRaw(path, earlier);
     const QStringList before = QDir(p.folder()).entryList(QDir::Files | QDir::Hidden);
-    const QStringList lines{TddFileHeader(p.state().firm, "01.03.2004", "31.03.2004", 0), TddFileTrailer()};
+    const QByteArray bytes = ToMikText(TddFileHeader(p.state().firm, "01.03.2004", "31.03.2004", 0)) +
+                             "\r\n" + ToMikText(TddFileTrailer()) + "\r\n";
 
     QString error;
     bool written = true;
     bool emptyWritten = true;
     {
         FileSizeLimit limit(100); // less than the 226 bytes of the file
-        written = WriteTddFile(p.folder(), lines, &error);
+        written = writeTddBytes(p.folder(), bytes, &error);
         emptyWritten = WriteEmptyTddFile(p.state(), "01.03.2004", "31.03.2004");
     }
 
@@ -251,7 +256,7 @@ TEST_F(ReportFileTest, FailedWriteKeepsTheEarlierFileAndLeavesNothingBehind)
     EXPECT_EQ(p.messages().shown(), QStringList{error});
 
     // A folder that does not exist is a failure too, not a crash.
-    EXPECT_FALSE(WriteTddFile(p.folder() + "/missing", lines, &error));
+    EXPECT_FALSE(writeTddBytes(p.folder() + "/missing", bytes, &error));
 }
 
 TEST_F(ReportFileTest, PeriodSelectsByLogDateAndOrdersEarliestFirst)

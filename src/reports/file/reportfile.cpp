@@ -127,19 +127,6 @@ QString TddFileTrailer()
     return QStringLiteral("99");
 }
 
-ReadResult<QStringList> TddRecordLines(const Recordset& record)
-{
-    QStringList lines(kReportLineCount);
-    for (const ReportRecordField& f : fileFields()) {
-        const QString stored =
-            f.fill == ReportRecordField::Fill::Constant ? QString() : record.value(f.field).toString();
-        lines[f.group - 1] += reportFieldValue(f, stored);
-    }
-    if (!record.readsOk())
-        return ReadResult<QStringList>::failure();
-    return lines;
-}
-
 QString tddFilePath(const QString& folder)
 {
     return QDir::cleanPath(QDir(folder).absoluteFilePath(fileName()));
@@ -198,14 +185,6 @@ bool writeTddBytes(const QString& folder, const QByteArray& bytes, QString* erro
                          .arg(QDir::toNativeSeparators(path));
     }
     return ok;
-}
-
-bool WriteTddFile(const QString& folder, const QStringList& lines, QString* error)
-{
-    QByteArray bytes;
-    for (const QString& line : lines)
-        appendLine(bytes, line);
-    return writeTddBytes(folder, bytes, error);
 }
 
 namespace

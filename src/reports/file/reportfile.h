@@ -24,10 +24,6 @@ QString TddFileHeader(const FirmSettings& firm, const QString& periodFrom, const
                       int count);
 // The closing line, "99".
 QString TddFileTrailer();
-// The eleven record lines "01".."11" of a report record of term.db (the
-// record set's current row), built from its stored fields; a failure (the
-// record set's errorText() names the file) when a field could not be read.
-ReadResult<QStringList> TddRecordLines(const Recordset& record);
 // The full path of FISKAL.SER in the program folder.
 QString tddFilePath(const QString& folder);
 
@@ -46,8 +42,6 @@ ReadResult<QByteArray> tddFileBytes(const FirmSettings& firm, const QString& per
 // replaced only once the new one is complete. False with `error` naming the
 // file on failure.
 bool writeTddBytes(const QString& folder, const QByteArray& bytes, QString* error);
-// The lines (each converted and ended by CR LF) written by writeTddBytes.
-bool WriteTddFile(const QString& folder, const QStringList& lines, QString* error = nullptr);
 
 // The records window's writing: refuses more than kMaxTddRecords records,
 // writes the file, then tells the user where it is (or what failed).
