@@ -2,6 +2,7 @@
 
 #include "common/procedures.h"
 #include "invoices/plain/factura.h"
+#include "invoices/vat/invoicebrowsing.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
@@ -151,26 +152,11 @@ void fact_look::ShowCurrentInvoice()
     }
 }
 
-void fact_look::move(Move move)
+void fact_look::move(InvoiceMove move)
 {
     if (!onInvoice())
         return;
-    bool read = false;
-    switch (move) {
-    case Move::First:
-        read = rs_->moveFirst();
-        break;
-    case Move::Last:
-        read = rs_->moveLast();
-        break;
-    case Move::Next:
-        read = rs_->moveNext() && (!rs_->eof() || rs_->moveLast());
-        break;
-    case Move::Prev:
-        read = rs_->movePrevious() && (!rs_->bof() || rs_->moveFirst());
-        break;
-    }
-    if (!read) {
+    if (!moveInvoice(*rs_, move)) {
         failed();
         return;
     }
@@ -182,14 +168,7 @@ void fact_look::search(bool forwards)
     const QString text = TrimBlanks(Find->text());
     if (text.isEmpty() || !onInvoice())
         return;
-    const Pattern pattern = Pattern::contains(text);
-    Criteria criteria =
-        field(QStringLiteral("firma")).like(pattern) || field(QStringLiteral("dannbr")).like(pattern) ||
-        field(QStringLiteral("adress")).like(pattern) || field(QStringLiteral("bulst")).like(pattern) ||
-        field(QStringLiteral("mol")).like(pattern);
-    const Recordset::Bookmark mark = rs_->bookmark();
-    const bool read = forwards ? rs_->findNext(criteria) : rs_->findPrevious(criteria);
-    if (!read || (rs_->noMatch() && rs_->setBookmark(mark).failed())) {
+    if (!findInvoice(*rs_, text, forwards)) {
         failed();
         return;
     }
@@ -208,22 +187,22 @@ void fact_look::FindNext_Click()
 
 void fact_look::First_Click()
 {
-    move(Move::First);
+    move(InvoiceMove::First);
 }
 
 void fact_look::Prev_Click()
 {
-    move(Move::Prev);
+    move(InvoiceMove::Prev);
 }
 
 void fact_look::Next_Click()
 {
-    move(Move::Next);
+    move(InvoiceMove::Next);
 }
 
 void fact_look::Last_Click()
 {
-    move(Move::Last);
+    move(InvoiceMove::Last);
 }
 
 void fact_look::alll_KeyPress()

@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "invoices/plain/plaininvoice.h"
+#include "invoices/vat/invoicebrowsing.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
@@ -38,7 +39,6 @@ public:
     void alll_KeyPress();
 
 private:
-    enum class Move { First, Prev, Next, Last };
     // Fills the labels and the boxes from the current row, replacing edits;
     // with no current row (an empty table) everything is empty.
     void ShowCurrentInvoice();
@@ -48,7 +48,7 @@ private:
     // Shows the failure; the save refuses the boxes until an invoice is
     // shown again.
     void failed();
-    void move(Move move);
+    void move(InvoiceMove move);
     void search(bool forwards);
     bool storeInvoice();
 

@@ -2,6 +2,7 @@
 
 #include "common/procedures.h"
 #include "invoices/plain/factura.h"
+#include "invoices/vat/invoicebrowsing.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -69,14 +70,13 @@ bool fact_make::Form_Load()
     stored_ = false;
     // The next number comes from the last invoice: one that cannot be read
     // gives no number at all.
-    const ReadResult<bool> here = rs_->moveLast() ? rs_->hasCurrent() : ReadResult<bool>::failure();
-    const qint64 last = !here.failed() && here.value() ? rs_->value(QStringLiteral("fnmb")).toLongLong() : 0;
-    if (here.failed() || !rs_->readsOk()) {
+    const ReadResult<qint64> last = lastInvoiceNumber(*rs_);
+    if (last.failed()) {
         state_.messages().inform(rs_->errorText());
         rs_.reset();
         return false;
     }
-    boxes_.fnmb->setText(plainInvoiceNumberText(last + 1));
+    boxes_.fnmb->setText(plainInvoiceNumberText(last.value() + 1));
 
     boxes_.data->setText(QStringLiteral(" "));
     QString today;

@@ -3,9 +3,9 @@
 #include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "invoices/vat/factura_dds.h"
+#include "invoices/vat/invoicebrowsing.h"
 #include "invoices/vat/invoicenumber.h"
 #include "invoices/vat/invoicerecord.h"
-#include "platform/db/criteria.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
@@ -146,11 +146,11 @@ void factdds_look::ShowCurrentInvoice()
     setTicks(ticked("broi1"), ticked("nar1"));
 }
 
-void factdds_look::moveBy(bool (*step)(Recordset&))
+void factdds_look::moveBy(InvoiceMove move)
 {
     if (!InvoiceRecordset)
         return;
-    if (!step(*InvoiceRecordset)) {
+    if (!moveInvoice(*InvoiceRecordset, move)) {
         failed();
         return;
     }
@@ -159,22 +159,22 @@ void factdds_look::moveBy(bool (*step)(Recordset&))
 
 void factdds_look::First_Click()
 {
-    moveBy([](Recordset& rs) { return rs.moveFirst(); });
+    moveBy(InvoiceMove::First);
 }
 
 void factdds_look::Last_Click()
 {
-    moveBy([](Recordset& rs) { return rs.moveLast(); });
+    moveBy(InvoiceMove::Last);
 }
 
 void factdds_look::Next_Click()
 {
-    moveBy([](Recordset& rs) { return rs.moveNext() && (!rs.eof() || rs.moveLast()); });
+    moveBy(InvoiceMove::Next);
 }
 
 void factdds_look::Prev_Click()
 {
-    moveBy([](Recordset& rs) { return rs.movePrevious() && (!rs.bof() || rs.moveFirst()); });
+    moveBy(InvoiceMove::Prev);
 }
 
 void factdds_look::FindNext_Click()
@@ -194,15 +194,7 @@ void factdds_look::search(bool forward)
     const QString t = TrimBlanks(Find->text());
     if (t.isEmpty())
         return;
-    // The typed text is a value, searched for as it stands, letter case aside.
-    const Pattern p = Pattern::contains(t);
-    const Criteria recipient = field(QStringLiteral("firma")).like(p) || field(QStringLiteral("dannbr")).like(p) ||
-                               field(QStringLiteral("adress")).like(p) || field(QStringLiteral("bulst")).like(p) ||
-                               field(QStringLiteral("mol")).like(p);
-    Recordset& rows = *InvoiceRecordset;
-    const Recordset::Bookmark saved = rows.bookmark();
-    const bool read = forward ? rows.findNext(recipient) : rows.findPrevious(recipient);
-    if (!read || (rows.noMatch() && rows.setBookmark(saved).failed())) {
+    if (!findInvoice(*InvoiceRecordset, t, forward)) {
         failed();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invoices/vat/invoicebrowsing.h"
 #include "invoices/vat/vatinvoicewindow.h"
 
 class QLineEdit;
@@ -35,7 +36,7 @@ private:
     void ShowCurrentInvoice();
     void search(bool forward);
     // First, Last, Next and Prev: one step, then the invoice reached is shown.
-    void moveBy(bool (*step)(Recordset&));
+    void moveBy(InvoiceMove move);
     // Whether the set stands on an invoice; false after the message when
     // that could not be read.
     bool onInvoice();

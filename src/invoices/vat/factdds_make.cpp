@@ -2,6 +2,7 @@
 
 #include "common/procedures.h"
 #include "invoices/vat/factura_dds.h"
+#include "invoices/vat/invoicebrowsing.h"
 #include "invoices/vat/invoicenumber.h"
 #include "invoices/vat/invoicerecord.h"
 #include "platform/ui/clock.h"
@@ -51,16 +52,13 @@ bool factdds_make::Form_Load()
     Appended = false;
 
     // The last row holds the highest number; one that cannot be read gives none.
-    const ReadResult<bool> here =
-        InvoiceRecordset->moveLast() ? InvoiceRecordset->hasCurrent() : ReadResult<bool>::failure();
-    NextNumber = !here.failed() && here.value()
-                     ? InvoiceRecordset->value(QStringLiteral("fnmb")).toLongLong() + 1
-                     : 1;
-    if (here.failed() || !InvoiceRecordset->readsOk()) {
+    const ReadResult<qint64> last = lastInvoiceNumber(*InvoiceRecordset);
+    if (last.failed()) {
         state_.messages().inform(InvoiceRecordset->errorText());
         closeInvoiceTable();
         return false;
     }
+    NextNumber = last.value() + 1;
     fnmb->setText(InvoiceNumberText(NextNumber));
 
     data->setText(QStringLiteral(" "));

@@ -42,9 +42,9 @@ QString stotinkiText(qint64 stotinki)
 
 qint64 vatOfNet(qint64 netStotinki)
 {
+    // A fifth of whole stotinki is never a half: the rest 3 or 4 rounds up.
     qint64 vat = netStotinki / 5;
-    const qint64 twiceRest = 2 * (netStotinki % 5);
-    if (twiceRest > 5 || (twiceRest == 5 && vat % 2 != 0))
+    if (netStotinki % 5 >= 3)
         ++vat;
     return vat;
 }

@@ -20,7 +20,7 @@ constexpr qint64 InvoiceAmountLimit = 100'000'000'000'000'000;
 QString wholeAmountText(qint64 units);
 // Stotinki as the pattern "0.00" writes them, with "," ("37,50").
 QString stotinkiText(qint64 stotinki);
-// The VAT of a net sum: a fifth, to the nearest stotinka, a half to the even one.
+// The VAT of a net sum: a fifth, to the nearest stotinka (never a half).
 qint64 vatOfNet(qint64 netStotinki);
 
 // The boxes and labels of the money block as texts, read from a window and

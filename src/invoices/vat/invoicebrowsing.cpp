@@ -1,0 +1,41 @@
+#include "invoices/vat/invoicebrowsing.h"
+
+#include "platform/db/criteria.h"
+
+bool moveInvoice(Recordset& rows, InvoiceMove move)
+{
+    switch (move) {
+    case InvoiceMove::First:
+        return rows.moveFirst();
+    case InvoiceMove::Last:
+        return rows.moveLast();
+    case InvoiceMove::Next:
+        return rows.moveNext() && (!rows.eof() || rows.moveLast());
+    case InvoiceMove::Prev:
+        return rows.movePrevious() && (!rows.bof() || rows.moveFirst());
+    }
+    return false;
+}
+
+bool findInvoice(Recordset& rows, const QString& text, bool forwards)
+{
+    // The typed text is a value, searched for as it stands, letter case aside.
+    const Pattern p = Pattern::contains(text);
+    const Criteria recipient = field(QStringLiteral("firma")).like(p) || field(QStringLiteral("dannbr")).like(p) ||
+                               field(QStringLiteral("adress")).like(p) || field(QStringLiteral("bulst")).like(p) ||
+                               field(QStringLiteral("mol")).like(p);
+    const Recordset::Bookmark saved = rows.bookmark();
+    const bool read = forwards ? rows.findNext(recipient) : rows.findPrevious(recipient);
+    return read && !(rows.noMatch() && rows.setBookmark(saved).failed());
+}
+
+ReadResult<qint64> lastInvoiceNumber(Recordset& rows)
+{
+    const ReadResult<bool> here = rows.moveLast() ? rows.hasCurrent() : ReadResult<bool>::failure();
+    if (here.failed())
+        return ReadResult<qint64>::failure();
+    const qint64 last = here.value() ? rows.value(QStringLiteral("fnmb")).toLongLong() : 0;
+    if (!rows.readsOk())
+        return ReadResult<qint64>::failure();
+    return last;
+}
