@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -257,7 +258,8 @@ struct Recordset::Impl {
         if (code == SQLITE_READONLY_DBMOVED || (code & 0xff) == SQLITE_CANTOPEN)
             return missingFileText(file());
         // A file that no longer reads as a database was damaged while open.
-        const QString text = fileReadFailureText((code & 0xff) == SQLITE_NOTADB ? SQLITE_CORRUPT : code, file());
+        const QString text =
+            fileReadFailureText((code & 0xff) == SQLITE_NOTADB ? SQLITE_CORRUPT : code, file());
         if (!text.isEmpty())
             return text;
         // A table or field changed or removed under the set, among others.
@@ -322,6 +324,52 @@ struct Recordset::Impl {
         q.finish();
         conn->accountWrite(before, *info);
         return changed;
+    }
+
+    // Deletes every row of the table and adds rows through `insertSql`, one for
+    // each call of `addRow` (which binds and steps the statement, answering a
+    // failure text, empty when the row was added), in one transaction: on failure
+    // the table is as it was. `leave` runs once the transaction has ended.
+    bool replaceRows(const QString& insertSql, qsizetype count,
+                     const std::function<QString(sqlite3_stmt*)>& addRow, const std::function<void()>& leave)
+    {
+        sqlite3* db = conn->handle();
+        auto sqliteFailure = [&] { return writeErrorText(sqlite3_extended_errcode(db), false); };
+        auto failWith = [&](bool begun, const QString& text) {
+            if (begun)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            leave();
+            return fail(text);
+        };
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return failWith(false, sqliteFailure());
+        std::vector<qint64> added;
+        added.reserve(std::size_t(count));
+        {
+            Statement remove, insert;
+            if (!remove.prepare(db, QStringLiteral("DELETE FROM main.") + info->quoted) ||
+                sqlite3_step(remove.st) != SQLITE_DONE)
+                return failWith(true, sqliteFailure());
+            // A whole-table delete reaches no hook.
+            conn->noteUnhookedRemovals();
+            if (!insert.prepare(db, insertSql))
+                return failWith(true, sqliteFailure());
+            for (qsizetype i = 0; i < count; ++i) {
+                if (const QString failure = addRow(insert.st); !failure.isEmpty())
+                    return failWith(true, failure);
+                added.push_back(sqlite3_last_insert_rowid(db));
+                sqlite3_reset(insert.st);
+            }
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return failWith(true, sqliteFailure());
+        leave();
+        for (const qint64 r : added)
+            addOwn(r);
+        // Stored: a first row that cannot be read now is the next call's failure.
+        if (!goToEnd(Step::First))
+            pendingRead = error;
+        return true;
     }
 
     // The rows of the cache that match, with the fields checked and loaded;
@@ -733,7 +781,7 @@ bool Recordset::update()
     }
     const int changed = d->write(sql, binds, false);
     if (changed < 0)
-        return false; // the buffer stays, so the caller may try again or cancel
+        return false;   // the buffer stays, so the caller may try again or cancel
     if (changed == 0) { // a trigger may skip the row without an error
         bool found = true;
         if (d->mode == Impl::Mode::Edit && !d->exists(d->editRow, &found))
@@ -874,7 +922,8 @@ bool Recordset::forEachRow(const QStringList& fields,
             continue;
         for (int i = 0; i < n; ++i) {
             const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(q.st, i + 1));
-            row[std::size_t(i)] = text ? QStringView(text, sqlite3_column_bytes16(q.st, i + 1) / 2) : QStringView();
+            row[std::size_t(i)] =
+                text ? QStringView(text, sqlite3_column_bytes16(q.st, i + 1) / 2) : QStringView();
         }
         visit(row.data());
     }
@@ -1009,9 +1058,9 @@ bool Recordset::readRows(const QStringList& fields, Rows& rows, QVector<Bookmark
         columns << d->info->columns[c].quoted;
     }
     QVariantList binds;
-    const QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                        d->info->quoted + QStringLiteral(" WHERE ") + d->membership(binds) +
-                        QStringLiteral(" ORDER BY rowid");
+    const QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                        QStringLiteral(" FROM ") + d->info->quoted + QStringLiteral(" WHERE ") +
+                        d->membership(binds) + QStringLiteral(" ORDER BY rowid");
     auto readError = [this] { return d->readErrorText(sqlite3_extended_errcode(d->conn->handle())); };
     Statement q;
     if (!q.prepare(d->conn->handle(), sql))
@@ -1051,47 +1100,25 @@ bool Recordset::replaceAll(const QStringList& fields, const Rows& rows)
         marks << QStringLiteral("?");
     }
     sqlite3* db = d->conn->handle();
-    auto failWith = [&](bool begun) {
-        const QString text = d->writeErrorText(sqlite3_extended_errcode(db), false);
-        if (begun)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return d->fail(text);
-    };
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failWith(false);
-    std::vector<qint64> added;
-    added.reserve(std::size_t(rows.size()));
-    {
-        Statement remove, insert;
-        if (!remove.prepare(db, QStringLiteral("DELETE FROM ") + d->info->quoted) ||
-            sqlite3_step(remove.st) != SQLITE_DONE)
-            return failWith(true);
-        // A whole-table delete reaches no hook.
-        d->conn->noteUnhookedRemovals();
-        if (!insert.prepare(db, QStringLiteral("INSERT INTO ") + d->info->quoted + QStringLiteral(" (") +
-                                    columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                                    marks.join(QLatin1Char(',')) + QLatin1Char(')')))
-            return failWith(true);
-        for (const QVector<QVariant>& row : rows) {
+    qsizetype next = 0;
+    return d->replaceRows(
+        QStringLiteral("INSERT INTO main.") + d->info->quoted + QStringLiteral(" (") +
+            columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
+            QLatin1Char(')'),
+        rows.size(),
+        [&](sqlite3_stmt* insert) {
+            const QVector<QVariant>& row = rows[next++];
             for (int c = 0; c < columns.size(); ++c)
-                bindStored(insert.st, c + 1, row.value(c));
-            if (sqlite3_step(insert.st) != SQLITE_DONE)
-                return failWith(true);
-            added.push_back(sqlite3_last_insert_rowid(db));
-            sqlite3_reset(insert.st);
-        }
-    }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failWith(true);
-    for (const qint64 r : added)
-        d->addOwn(r);
-    // Stored: a first row that cannot be read now is the next call's failure.
-    if (!moveFirst())
-        d->pendingRead = d->error;
-    return true;
+                bindStored(insert, c + 1, row.value(c));
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                return d->writeErrorText(sqlite3_extended_errcode(db), false);
+            return QString();
+        },
+        [] {});
 }
 
-bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks, const QStringList& fields)
+bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks,
+                               const QStringList& fields)
 {
     if (d->takePending())
         return false;
@@ -1123,54 +1150,26 @@ bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>&
         if (sqlite3_step(attach.st) != SQLITE_DONE)
             return d->fail(source.d->writeErrorText(sqlite3_extended_errcode(db), false));
     }
-    auto detach = [&] {
-        if (!sameFile)
-            sqlite3_exec(db, "DETACH DATABASE fz_source", nullptr, nullptr, nullptr);
-    };
-    auto failWith = [&](bool begun, const QString& text) {
-        if (begun)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        detach();
-        return d->fail(text);
-    };
-    auto sqliteFailure = [&] { return d->writeErrorText(sqlite3_extended_errcode(db), false); };
-
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failWith(false, sqliteFailure());
-    std::vector<qint64> added;
-    added.reserve(std::size_t(marks.size()));
-    {
-        Statement remove, copy;
-        if (!remove.prepare(db, QStringLiteral("DELETE FROM main.") + d->info->quoted) ||
-            sqlite3_step(remove.st) != SQLITE_DONE)
-            return failWith(true, sqliteFailure());
-        // A whole-table delete reaches no hook.
-        d->conn->noteUnhookedRemovals();
-        const QString from = (sameFile ? QStringLiteral("main") : QString::fromLatin1(attached)) +
-                             QLatin1Char('.') + source.d->info->quoted;
-        if (!copy.prepare(db, QStringLiteral("INSERT INTO main.") + d->info->quoted + QStringLiteral(" (") +
-                                  targetColumns.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") +
-                                  sourceColumns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + from +
-                                  QStringLiteral(" WHERE rowid = ?")))
-            return failWith(true, sqliteFailure());
-        for (const Bookmark mark : marks) {
-            sqlite3_bind_int64(copy.st, 1, mark);
-            if (sqlite3_step(copy.st) != SQLITE_DONE)
-                return failWith(true, sqliteFailure());
+    const QString from = (sameFile ? QStringLiteral("main") : QString::fromLatin1(attached)) +
+                         QLatin1Char('.') + source.d->info->quoted;
+    qsizetype next = 0;
+    return d->replaceRows(
+        QStringLiteral("INSERT INTO main.") + d->info->quoted + QStringLiteral(" (") +
+            targetColumns.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") +
+            sourceColumns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + from +
+            QStringLiteral(" WHERE rowid = ?"),
+        marks.size(),
+        [&](sqlite3_stmt* copy) {
+            sqlite3_bind_int64(copy, 1, marks[next++]);
+            if (sqlite3_step(copy) != SQLITE_DONE)
+                return d->writeErrorText(sqlite3_extended_errcode(db), false);
             // A source row that is gone would leave the copy short.
             if (sqlite3_changes(db) != 1)
-                return failWith(true, source.d->goneText());
-            added.push_back(sqlite3_last_insert_rowid(db));
-            sqlite3_reset(copy.st);
-        }
-    }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failWith(true, sqliteFailure());
-    detach();
-    for (const qint64 r : added)
-        d->addOwn(r);
-    // Stored: a first row that cannot be read now is the next call's failure.
-    if (!moveFirst())
-        d->pendingRead = d->error;
-    return true;
+                return source.d->goneText();
+            return QString();
+        },
+        [&] {
+            if (!sameFile)
+                sqlite3_exec(db, "DETACH DATABASE fz_source", nullptr, nullptr, nullptr);
+        });
 }
