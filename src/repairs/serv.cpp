@@ -226,6 +226,23 @@ bool Serv::Form_Load()
     return true;
 }
 
+bool Serv::moveToStoredProtocol()
+{
+    // The protocol stored in this opening is the table's last row.
+    Messages& messages = state_.messages();
+    if (!rs_->moveLast())
+        return showFailure(messages, *rs_);
+    const ReadResult<bool> here = rs_->hasCurrent();
+    if (here.failed())
+        return showFailure(messages, *rs_);
+    if (!here.value()) {
+        // Another program emptied the table since the protocol was stored.
+        messages.inform(QStringLiteral("Протоколът вече не съществува във файла base_kasi.db."));
+        return false;
+    }
+    return true;
+}
+
 bool Serv::storeProtocol()
 {
     Messages& messages = state_.messages();
@@ -239,12 +256,7 @@ bool Serv::storeProtocol()
         }
         printed_ = true;
     }
-    if (!rs_->moveLast())
-        return showFailure(messages, *rs_);
-    const ReadResult<bool> here = rs_->hasCurrent();
-    if (here.failed())
-        return showFailure(messages, *rs_);
-    if (!here.value())
+    if (!moveToStoredProtocol())
         return false;
     if (!rs_->edit())
         return showFailure(messages, *rs_);
@@ -359,11 +371,8 @@ void Serv::Update_Click()
 {
     if (!printed_ || blank(remont1->toPlainText()) || !dossierWritten_.allowsSave(state_.messages()))
         return;
-    // The protocol printed in this opening is the table's last row.
-    if (!rs_->moveLast()) {
-        showFailure(state_.messages(), *rs_);
+    if (!moveToStoredProtocol())
         return;
-    }
     QString error;
     if (!SaveProtocolDossierRow(state_, this, *rs_, &error) && !error.isEmpty())
         state_.messages().inform(error);

@@ -35,6 +35,8 @@ public:
 
 private:
     void buildControls();
+    // The last row, this opening's protocol; false after a message.
+    bool moveToStoredProtocol();
     bool storeProtocol();
     void printProtocol();
 

@@ -196,6 +196,27 @@ TEST_F(ServTest, SecondPrintRewritesTheSameRowWithTheValuesOfThatMoment)
     EXPECT_FALSE(protServChecked(second.page, "keys1"));
 }
 
+TEST_F(ServTest, ReprintOrDossierSaveAfterTheTableWasEmptiedSaysSoAndStoresNothing)
+{
+    start(41);
+    click(w, "Prints");
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    p.sql("base_kasi.db", "DELETE FROM Serv_Tbl");
+    click(w, "Prints");
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Протоколът вече не съществува във файла base_kasi.db."});
+    EXPECT_EQ(p.printer().pages().size(), 1);
+    EXPECT_TRUE(protocols().isEmpty());
+
+    // Nor does a dossier line go in under no protocol.
+    p.messages().clear();
+    setText(w, "remont1", "Сменена глава");
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Протоколът вече не съществува във файла base_kasi.db."});
+    EXPECT_TRUE(dossier().isEmpty());
+}
+
 TEST_F(ServTest, EachOpeningAppendsItsOwnProtocol)
 {
     start(41);
