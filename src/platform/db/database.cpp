@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "connection.h"
+#include "failuretext.h"
 #include "sqlvalue.h"
 
 #include <sqlite3.h>
@@ -17,25 +18,11 @@
 namespace
 {
 
-QString missingFileText(const QString& fileName)
-{
-    return QStringLiteral("Файлът %1 липсва или не може да бъде отворен.").arg(fileName);
-}
-
 // The text of a file that could not be read, by the SQLite error.
 QString unreadableText(int code, const QString& fileName)
 {
-    switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("Файлът %1 е зает от друга програма и не може да бъде прочетен.").arg(fileName);
-    case SQLITE_CORRUPT:
-        return QStringLiteral("Файлът %1 е повреден и не може да бъде прочетен.").arg(fileName);
-    case SQLITE_IOERR:
-        return QStringLiteral("Грешка при четене на файла %1.").arg(fileName);
-    default:
-        return missingFileText(fileName);
-    }
+    const QString text = fileReadFailureText(code, fileName);
+    return text.isEmpty() ? missingFileText(fileName) : text;
 }
 
 bool fail(QString* error, const QString& text)

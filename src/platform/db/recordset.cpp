@@ -1,6 +1,7 @@
 #include "recordset.h"
 
 #include "connection.h"
+#include "failuretext.h"
 #include "sqlvalue.h"
 
 #include <sqlite3.h>
@@ -254,19 +255,13 @@ struct Recordset::Impl {
     QString readErrorText(int code) const
     {
         if (code == SQLITE_READONLY_DBMOVED || (code & 0xff) == SQLITE_CANTOPEN)
-            return QStringLiteral("Файлът %1 липсва или не може да бъде отворен.").arg(file());
-        switch (code < 0 ? -1 : code & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return QStringLiteral("Файлът %1 е зает от друга програма и не може да бъде прочетен.").arg(file());
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-            return QStringLiteral("Файлът %1 е повреден и не може да бъде прочетен.").arg(file());
-        case SQLITE_IOERR:
-            return QStringLiteral("Грешка при четене на файла %1.").arg(file());
-        default: // a table or field changed or removed under the set, among others
-            return QStringLiteral("Таблицата %1 във файла %2 не може да бъде прочетена.").arg(table(), file());
-        }
+            return missingFileText(file());
+        // A file that no longer reads as a database was damaged while open.
+        const QString text = fileReadFailureText((code & 0xff) == SQLITE_NOTADB ? SQLITE_CORRUPT : code, file());
+        if (!text.isEmpty())
+            return text;
+        // A table or field changed or removed under the set, among others.
+        return QStringLiteral("Таблицата %1 във файла %2 не може да бъде прочетена.").arg(table(), file());
     }
 
     QString goneText() const
@@ -292,7 +287,7 @@ struct Recordset::Impl {
             removing ? QStringLiteral("Записът не е изтрит.") : QStringLiteral("Записът не е съхранен.");
         // The file was deleted or moved away since it was opened.
         if (code == SQLITE_READONLY_DBMOVED || (code & 0xff) == SQLITE_CANTOPEN)
-            return QStringLiteral("Файлът %1 липсва или не може да бъде отворен. ").arg(file()) + outcome;
+            return missingFileText(file()) + QLatin1Char(' ') + outcome;
         switch (code < 0 ? -1 : code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Texts of a data file that cannot be used, shared by the Database and its
+// record sets, so the same fault reads the same wherever it is met.
+
+QString missingFileText(const QString& fileName);
+
+// A read that failed with the SQLite error `code` for a cause of the file
+// itself (busy, damaged, an I/O error); empty for any other cause, which the
+// caller names.
+QString fileReadFailureText(int code, const QString& fileName);
