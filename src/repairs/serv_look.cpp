@@ -280,6 +280,8 @@ void Serv_look::showDossierLine()
     std::unique_ptr<Recordset> dosie =
         Database::openTable(state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), &error);
     if (!dosie) {
+        // The boxes then show no stored line: a save would overwrite it.
+        unreadText_ = error;
         state_.messages().inform(error);
     } else {
         const ReadResult<QString> number = protocolNumberText(*ProtocolRecordset);

@@ -1,6 +1,7 @@
 // The browser of a device's stored service protocols: what it shows, how it
 // steps through the protocols of the main window's device, the dossier line
 // it stores, and the reprint of the protocol shown.
+#include "support/faults.h"
 #include "support/harness.h"
 
 #include "platform/print/templateregistry.h"
@@ -365,6 +366,42 @@ TEST_F(ServLookTest, MissingFilesAreReportedAndNothingBreaks)
     EXPECT_EQ(openBrowser("FP1"), nullptr);
     ASSERT_EQ(p.messages().shown().size(), 1);
     EXPECT_TRUE(p.messages().shown()[0].contains("base_kasi.db"));
+}
+
+// A dossier line that could not be read is not overwritten by what the boxes
+// show in its place.
+TEST_F(ServLookTest, ALineThatCouldNotBeReadIsNotOverwritten)
+{
+    add({1, "X"});
+    add({2, "FP1"});
+    add({3, "FP1"});
+    p.sql("sets.db", "INSERT INTO dosie (remont, dataend, dognmbr, servnmbr) VALUES ('стар ремонт', "
+                     "'01.03.2004 г.', '17', '3')");
+    const auto stored = dossier();
+    QWidget* w = openBrowser("FP1");
+    ASSERT_NE(w, nullptr);
+    const QString busy = "Файлът sets.db е зает от друга програма и не може да бъде прочетен.";
+    {
+        FileLock lock(p.folder() + "/sets.db");
+        ASSERT_TRUE(lock.held());
+        click(w, "Next");
+        EXPECT_EQ(shownNumber(w), "3");
+        EXPECT_EQ(p.messages().shown(), QStringList{busy});
+    }
+    p.messages().clear();
+    setText(w, "remont1", "нов ремонт");
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{busy});
+    EXPECT_EQ(dossier(), stored);
+
+    // Shown again once the file can be read, the line can be corrected.
+    click(w, "Last");
+    EXPECT_EQ(text(w, "remont1"), "стар ремонт");
+    setText(w, "remont1", "нов ремонт");
+    p.messages().clear();
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(dossier()[0][2].toString(), "нов ремонт");
 }
 
 // A protocol with every device and owner field, and one with blanks there.

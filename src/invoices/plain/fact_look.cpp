@@ -67,13 +67,11 @@ fact_look::fact_look(FiscoraState& state)
     Find->setGeometry(twipsRect(780, kButtonTop + 150, 2700, 315));
     connect(boxes_.box(QStringLiteral("alll")), &QLineEdit::returnPressed, this, &fact_look::alll_KeyPress);
 
-    QList<QWidget*> order = boxes_.tabOrder();
+    QList<QWidget*> after;
     for (const char* name : {"print", "exits", "Next", "Prev", "Last", "First", "Preview"})
-        order.append(made.value(QString::fromLatin1(name)));
-    order += {Find, made.value(QStringLiteral("FindPrevious")), made.value(QStringLiteral("FindNext"))};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
-    boxes_.box(QStringLiteral("firma"))->setFocus();
+        after.append(made.value(QString::fromLatin1(name)));
+    after += {Find, made.value(QStringLiteral("FindPrevious")), made.value(QStringLiteral("FindNext"))};
+    boxes_.setTabOrder(after);
     centreOnScreen(this);
 }
 
@@ -82,10 +80,9 @@ fact_look::~fact_look() = default;
 
 bool fact_look::Form_Load()
 {
-    rs_ = openPlainInvoices(state_, db_);
+    rs_ = openPlainInvoices(state_, db_, written_);
     if (!rs_)
         return false;
-    written_.check(state_.messages(), *rs_, kPlainInvoiceFile, plainInvoiceWrittenFields());
     if (!rs_->moveLast()) {
         state_.messages().inform(rs_->errorText());
         rs_.reset();

@@ -49,11 +49,7 @@ fact_make::fact_make(FiscoraState& state)
     connect(exits, &QPushButton::clicked, this, &fact_make::exits_Click);
     connect(boxes_.box(QStringLiteral("alll")), &QLineEdit::returnPressed, this, &fact_make::alll_KeyPress);
 
-    QList<QWidget*> order = boxes_.tabOrder();
-    order += {preview, print, exits};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
-    boxes_.box(QStringLiteral("firma"))->setFocus();
+    boxes_.setTabOrder({preview, print, exits});
     centreOnScreen(this);
 }
 
@@ -63,10 +59,9 @@ fact_make::~fact_make() = default;
 bool fact_make::Form_Load()
 {
     boxes_.box(QStringLiteral("oso2"))->setText(state_.firm.InvoiceIssuer);
-    rs_ = openPlainInvoices(state_, db_);
+    rs_ = openPlainInvoices(state_, db_, written_);
     if (!rs_)
         return false;
-    written_.check(state_.messages(), *rs_, kPlainInvoiceFile, plainInvoiceWrittenFields());
     stored_ = false;
     // The next number comes from the last invoice: one that cannot be read
     // gives no number at all.

@@ -1,5 +1,6 @@
 #include "invoices/plain/plaininvoice.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -54,20 +55,19 @@ static void initPlainInvoiceResources()
     Q_INIT_RESOURCE(register);
 }
 
-std::unique_ptr<Recordset> openPlainInvoices(FiscoraState& state, Database& own)
+std::unique_ptr<Recordset> openPlainInvoices(FiscoraState& state, Database& own, WrittenFields& written)
 {
     Database& file = state.MainDatabase.isOpen() ? state.MainDatabase : own;
     if (&file == &own)
         own.open(state.folder(), kPlainInvoiceFile);
     std::unique_ptr<Recordset> invoices = file.isOpen() ? file.openTable(kPlainInvoiceTable) : nullptr;
-    if (!invoices)
+    if (!invoices) {
         state.messages().inform(file.errorText());
+        return nullptr;
+    }
+    written.check(state.messages(), *invoices, kPlainInvoiceFile,
+                  QStringList{QStringLiteral("data"), QStringLiteral("dnumb")} + plainInvoiceBoxes());
     return invoices;
-}
-
-QStringList plainInvoiceWrittenFields()
-{
-    return QStringList{QStringLiteral("data"), QStringLiteral("dnumb")} + plainInvoiceBoxes();
 }
 
 const QStringList& plainInvoiceBoxes()
@@ -92,7 +92,7 @@ QString plainInvoiceNumberText(qint64 number)
     return QString::number(number).rightJustified(8, QLatin1Char('0'));
 }
 
-QList<QWidget*> PlainInvoiceBoxSet::tabOrder() const
+void PlainInvoiceBoxSet::setTabOrder(const QList<QWidget*>& after) const
 {
     QList<QWidget*> order;
     for (const char* name : {"firma", "dannbr", "bulst", "adress", "mol", "poluch", "oso1", "oso2"})
@@ -102,7 +102,10 @@ QList<QWidget*> PlainInvoiceBoxSet::tabOrder() const
             order.append(box(QString::fromLatin1(c.stem) + QString::number(row)));
     for (const char* name : {"alll", "slov1", "slov2", "typpl"})
         order.append(box(QString::fromLatin1(name)));
-    return order;
+    order += after;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    box(QStringLiteral("firma"))->setFocus();
 }
 
 PlainInvoiceBoxSet buildPlainInvoiceBoxSet(QWidget* window)

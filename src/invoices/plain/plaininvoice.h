@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 class Recordset;
+class WrittenFields;
 
 // The plain invoice as both plain-invoice windows show it: the labels "fnmb"
 // and "data" and 36 boxes, each named like its field of base_kasi.db facturi.
@@ -24,10 +25,10 @@ inline const QString kPlainInvoiceTable = QStringLiteral("facturi");
 // The table of plain invoices for a window that keeps it open: through the
 // main window's open base_kasi.db when there is one, so that what one window
 // stores reaches the other's searches row by row; otherwise through `own`.
-// nullptr after a message naming the file when it cannot be opened.
-std::unique_ptr<Recordset> openPlainInvoices(FiscoraState& state, Database& own);
-// The fields an invoice window stores: its date, its boxes and the contract's number.
-QStringList plainInvoiceWrittenFields();
+// nullptr after a message naming the file when it cannot be opened. `written`
+// checks the fields an invoice window stores: its date, its boxes and the
+// contract's number.
+std::unique_ptr<Recordset> openPlainInvoices(FiscoraState& state, Database& own, WrittenFields& written);
 
 // The 36 boxes in the order every save and every fill takes them.
 const QStringList& plainInvoiceBoxes();
@@ -40,9 +41,9 @@ struct PlainInvoiceBoxSet {
     QLabel* data = nullptr;
     QHash<QString, QLineEdit*> boxes;
     QLineEdit* box(const QString& name) const { return boxes.value(name); }
-    // The boxes in the windows' tab order: the recipient block, the item
-    // lines one after the other, then the totals.
-    QList<QWidget*> tabOrder() const;
+    // The windows' tab order: the recipient block, the item lines one after
+    // the other, the totals, then `after`; the focus starts in "firma".
+    void setTabOrder(const QList<QWidget*>& after) const;
 };
 
 // Builds the box set with its captions on `window`, the same arrangement in

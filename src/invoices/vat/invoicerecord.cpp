@@ -1,5 +1,6 @@
 #include "invoices/vat/invoicerecord.h"
 
+#include "common/procedures.h"
 #include "invoices/vat/invoicemoney.h"
 
 QString invoiceElement(const QString& array, int index)
@@ -9,10 +10,7 @@ QString invoiceElement(const QString& array, int index)
 
 bool isBlankText(const QString& text)
 {
-    for (QChar c : text)
-        if (c != QLatin1Char(' '))
-            return false;
-    return true;
+    return TrimBlanks(text).isEmpty();
 }
 
 const QVector<InvoiceTextField>& invoiceTextFields()
