@@ -17,18 +17,6 @@
 namespace
 {
 
-class RecordedMessages : public Messages
-{
-public:
-    void inform(const QString& text) override { shown.append(text); }
-    bool ask(const QString& text) override
-    {
-        ADD_FAILURE() << "unexpected question: " << text.toStdString();
-        return false;
-    }
-    QStringList shown;
-};
-
 // Runs a poppler tool on a file and gives its output; empty when it fails.
 QString runTool(const QString& tool, QStringList args)
 {

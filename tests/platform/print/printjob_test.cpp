@@ -15,14 +15,6 @@
 namespace
 {
 
-class ShownMessages : public Messages
-{
-public:
-    void inform(const QString& text) override { shown.append(text); }
-    bool ask(const QString&) override { return false; }
-    QStringList shown;
-};
-
 PageModel pageOf(const QString& owner)
 {
     PageModel page = testPage();
@@ -43,7 +35,7 @@ protected:
     QStringList printouts() const { return QDir(dir.filePath("printouts")).entryList(QDir::Files); }
 
     QTemporaryDir dir;
-    ShownMessages messages;
+    RecordedMessages messages;
 };
 
 TEST_F(PrintJob, TheDocumentsPagesGoIntoOnePdfAndTheUserIsToldOnce)
@@ -109,7 +101,7 @@ TEST(PrintQueue, AQueueThatCannotTakeTheJobSendsThePagesToAFileAndSaysWhy)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.told.toStdString());
         QTemporaryDir dir;
-        ShownMessages messages;
+        RecordedMessages messages;
         SystemPrinter printer(dir.path(), messages, [&] { return c.queue; });
         QString error;
         ASSERT_TRUE(printer.printPage("Dogovor", pageOf("Иван Петров"), &error)) << error.toStdString();

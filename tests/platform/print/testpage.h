@@ -1,8 +1,12 @@
 #pragma once
 
 #include "platform/print/pagemodel.h"
+#include "platform/ui/messages.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 
@@ -31,3 +35,16 @@ inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+
+// The texts a printer tells the user; a printer never asks.
+class RecordedMessages : public Messages
+{
+public:
+    void inform(const QString& text) override { shown.append(text); }
+    bool ask(const QString& text) override
+    {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    QStringList shown;
+};
