@@ -195,14 +195,13 @@ struct Recordset::Impl {
         return -1;
     }
 
-    // The rowid of the row whose key is `key`, read back as SQLite converted it.
-    std::optional<qint64> rowWithKey(const QVariant& key) const
+    // The rowid of the row whose key is `key`, read back as SQLite converted
+    // it; false, with the error set, when the read failed.
+    bool rowWithKey(const QVariant& key, std::optional<qint64>* out) const
     {
-        std::optional<qint64> r;
-        firstRowid(QStringLiteral("SELECT rowid FROM ") + info->quoted + QStringLiteral(" WHERE ") +
-                       info->columns[keyColumn()].quoted + QStringLiteral(" = ?"),
-                   {key}, &r);
-        return r;
+        return firstRowid(QStringLiteral("SELECT rowid FROM ") + info->quoted + QStringLiteral(" WHERE ") +
+                              info->columns[keyColumn()].quoted + QStringLiteral(" = ?"),
+                          {key}, out);
     }
 
     void goTo(qint64 r)
@@ -797,7 +796,13 @@ bool Recordset::update()
         // read again. A new key moves the row: it stays the set's row, and
         // current when it was.
         d->conn->noteChange(*d->info, d->editRow);
-        if (const std::optional<qint64> moved = d->rowWithKey(d->buffer[key])) {
+        std::optional<qint64> moved;
+        if (!d->rowWithKey(d->buffer[key], &moved)) {
+            // The row is stored, but where it went could not be read: the
+            // set's next checked call reports it instead of losing the row.
+            if (d->pendingRead.isEmpty())
+                d->pendingRead = d->error;
+        } else if (moved) {
             d->addOwn(*moved);
             if (d->onRow() && d->current == d->editRow)
                 d->current = *moved;
