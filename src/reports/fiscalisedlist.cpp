@@ -10,6 +10,8 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace
 {
@@ -33,10 +35,21 @@ QString correction(const QString& typed)
     return typed.trimmed().isEmpty() ? kBlank : typed;
 }
 
-struct Candidate {
-    QDate date;
-    QVariantList values;
-};
+// The day of a contract's stored fiscalisation date as the program reads it:
+// blanks around are dropped (TrimBlanks, without a copy) and the first ten
+// characters read as a date; none when that leaves nothing or no date. The
+// database calls it for every contract while it selects and sorts them.
+std::optional<qint64> fiscalisationDay(QStringView stored)
+{
+    int characters = 0;
+    const QStringView text = PadCut(stored, std::numeric_limits<int>::max(), characters);
+    if (text.isEmpty())
+        return std::nullopt;
+    const QDate date = reading::readDate(text.left(10).toString());
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toJulianDay();
+}
 
 } // namespace
 
@@ -92,46 +105,30 @@ void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
     const QDate from = reading::readDate(fromText);
     const QDate to = reading::readDate(toText);
 
-    // Every contract's fields at once; the period is checked here.
-    const QStringList& fields = spravkaFields();
-    QVector<QVariantList> all;
-    if (!contracts.readRows(fields, all)) {
-        messages.inform(contracts.errorText());
-        return;
-    }
-    QVector<Candidate> found;
-    const qsizetype dateColumn = fields.indexOf(kDataFisk);
-    for (QVariantList& row : all) {
-        const QString stored = TrimBlanks(row[dateColumn].toString());
-        if (stored.isEmpty())
-            continue;
-        const QDate date = reading::readDate(stored.left(10));
-        if (date.isValid() && date >= from && date <= to)
-            found.append(Candidate{date, std::move(row)});
-    }
-    all.clear();
-    // Latest first; equal dates keep the contract table's order.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.date > b.date; });
-
     if (!written_.allowsSave(messages))
         return;
-    QVector<QVariantList> rows;
-    rows.reserve(found.size());
-    for (Candidate& c : found)
-        rows.append(std::move(c.values));
     Recordset* table = this->table();
     if (!table)
         return;
     Recordset& spravka = *table;
-    if (!spravka.replaceAll(fields, rows)) {
+    // The period's contracts, latest first, equal dates in the contract
+    // table's order, copied as they are stored.
+    const Recordset::RankedRows period{kDataFisk, fiscalisationDay, from.toJulianDay(), to.toJulianDay()};
+    if (!spravka.replaceAllRanked(contracts, period, spravkaFields())) {
         messages.inform(spravka.errorText());
         return;
     }
-
-    state_.FiscalisedNumbers.clear();
-    for (const QVariantList& row : std::as_const(rows))
-        state_.FiscalisedNumbers.append(row.first().toInt());
+    // Read in place, so the list is the only memory that grows with it.
+    QVector<int>& numbers = state_.FiscalisedNumbers;
+    numbers.clear();
+    if (!spravka.forEachRow({kNumber}, [&numbers](const QStringView* number) { numbers.append(number->toInt()); })) {
+        // The table is new; the old list no longer names its rows.
+        messages.inform(spravka.errorText());
+        numbers.clear();
+        state_.FiscalisedCount = state_.FiscalisedPosition = 0;
+        shown_ = false;
+        return;
+    }
     state_.FiscalisedCount = int(state_.FiscalisedNumbers.size());
     state_.FiscalisedPosition = state_.FiscalisedCount;
     showCount();

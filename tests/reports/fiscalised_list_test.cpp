@@ -1,9 +1,15 @@
 #include "fiscalised_fixture.h"
 
+#include "common/procedures.h"
+#include "platform/ui/reading.h"
 #include "register/fiscorastate.h"
 #include "reports/fiscalisedlist.h"
+#include "support/faults.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 using FiscalisedListTest = FiscalisedFixture;
 
@@ -56,6 +62,104 @@ TEST_F(FiscalisedListTest, RebuildListsThePeriodLatestFirstAndShowsTheEarliest)
     // The period's first day moved on by one leaves the contract of that day out.
     build("02.12.2003", "31.01.2004");
     EXPECT_EQ(p.state().FiscalisedNumbers, expected.mid(0, 5));
+}
+
+// The rebuild selects and sorts inside the database; every stored form of a
+// date must still be read as the program reads a date: blanks around
+// dropped, the first ten characters read by the program's date reading.
+TEST_F(FiscalisedListTest, EveryStoredDateIsReadAsTheProgramReadsIt)
+{
+    struct Case {
+        const char* stored; // an SQL expression
+        bool listed;        // in the period 2004
+    };
+    const Case cases[] = {
+        {"'05.05.2004'", true},
+        {"'  5.5.2004  '", true},             // blanks around
+        {"'      05.05.2004'", true},         // before the ten characters
+        {"'5/5/04'", true},                   // two-digit year, "/"
+        {"'05-05-2004'", true},               // "-"
+        {"'5.5-2004'", false},                // separators differ
+        {"'1.1.04'", true},                   // 2004, the first day
+        {"'31.12.2004'", true},               // the last day
+        {"'31.12.2003'", false},              // the day before
+        {"'01.01.2005'", false},              // the day after
+        {"'1.1.30'", false},                  // 1930
+        {"'31.04.2004'", false},              // no such day
+        {"'29.02.2004'", true},               // a leap day
+        {"'30.02.2004'", false},              //
+        {"'12.13.2004'", false},              // no such month
+        {"''", false},                        // empty
+        {"NULL", false},                      // no value
+        {"'   '", false},                     // blank
+        {"'05.05.2004 г.'", true},            // text after the tenth character
+        {"'06.05.20045'", true},              // the tenth character ends the date
+        {"'1.1.2004.'", false},               // a separator too many
+        {"char(9) || '06.05.2004'", false},   // a tab is no blank: "06.05.200" is read
+        {"'5.5.2004' || char(9)", true},      // but is dropped around the date read
+        {"char(160) || '06.05.2004'", false}, // the same with a no-break space
+        {"'06.05.2004' || char(160)", true},  //
+        {"'０５.05.2004'", false},            // digits that are not ASCII
+        {"X'30362E30352E32303034'", true},    // "06.05.2004" stored as bytes
+    };
+    QVector<int> numbers;
+    for (const Case& c : cases) {
+        p.sql("base_kasi.db",
+              QString("INSERT INTO Kasi_all (Data_Fisk, Adres_Obekt) VALUES (%1, 'a')").arg(c.stored));
+        numbers << p.sql("base_kasi.db", "SELECT max(Number) FROM Kasi_all")[0][0].toInt();
+    }
+
+    // The program's reading of each stored value, and the list it gives:
+    // latest first, equal days in table order.
+    const QDate from(2004, 1, 1), to(2004, 12, 31);
+    QVector<std::pair<QDate, int>> read;
+    for (int i = 0; i < numbers.size(); ++i) {
+        const QVariant stored =
+            p.sql("base_kasi.db", QString("SELECT Data_Fisk FROM Kasi_all WHERE Number = %1").arg(numbers[i]))[0][0];
+        const QDate date = reading::readDate(TrimBlanks(stored.toString()).left(10));
+        const bool inPeriod = date.isValid() && date >= from && date <= to;
+        EXPECT_EQ(inPeriod, cases[i].listed) << cases[i].stored;
+        if (inPeriod)
+            read.append({date, numbers[i]});
+    }
+    std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QVector<int> expected;
+    for (const auto& [date, number] : read)
+        expected << number;
+
+    build("01.01.2004", "31.12.2004");
+    EXPECT_EQ(p.state().FiscalisedNumbers, expected);
+    // Each date is kept as the contract stores it, bytes included.
+    for (const int number : expected) {
+        const QString where = QString(" WHERE Number = %1").arg(number);
+        EXPECT_EQ(p.sql("sets.db", "SELECT Data_Fisk, typeof(Data_Fisk) FROM Spravka" + where),
+                  p.sql("base_kasi.db", "SELECT Data_Fisk, typeof(Data_Fisk) FROM Kasi_all" + where));
+    }
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
+// A rebuild that cannot be stored (the file may not grow) keeps the last
+// list and its table, and names the file.
+TEST_F(FiscalisedListTest, ARebuildThatCannotBeStoredKeepsTheLastList)
+{
+    const int first = addContract("10.05.2004", "май");
+    build("01.05.2004", "31.05.2004");
+    const QStringList rows = spravkaRows();
+    const QString longText(2000, QChar(u'ж'));
+    for (int i = 0; i < 200; ++i)
+        addContract("11.05.2004", longText);
+    {
+        // Room for the period's save, none for the new list.
+        FileSizeLimit limit(QFileInfo(p.folder() + "/sets.db").size() + 64 * 1024);
+        ASSERT_TRUE(limit.set());
+        build("01.05.2004", "31.05.2004");
+    }
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Грешка при запис във файла sets.db. Записът не е съхранен."});
+    EXPECT_EQ(spravkaRows(), rows);
+    EXPECT_EQ(p.state().FiscalisedNumbers, QVector<int>{first});
+    EXPECT_EQ(count(), "Фискализирани : 1");
+    EXPECT_EQ(p.sql("sets.db", "SELECT spr1 FROM Path")[0][0], "01.05.2004");
 }
 
 TEST_F(FiscalisedListTest, ABadPeriodDateChangesNothing)

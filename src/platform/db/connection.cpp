@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include "recordset.h"
+
 #include <sqlite3.h>
 
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 namespace
@@ -46,6 +49,51 @@ QVariant literalDefault(const QVariant& declared)
     if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
         return text.mid(1, text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
     return QVariant();
+}
+
+// fz_rank(value, rank): the rank of the value's text as a record set reads
+// it, or NULL when it has none.
+void rankValue(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const auto* rank = static_cast<const Recordset::Rank*>(sqlite3_value_pointer(argv[1], rankPointerType));
+    if (!rank) {
+        sqlite3_result_error(context, "fz_rank needs a rank", -1);
+        return;
+    }
+    sqlite3_value* v = argv[0];
+    std::optional<qint64> r;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        r = (*rank)(QStringView());
+        break;
+    case SQLITE_FLOAT:
+        r = (*rank)(QVariant(sqlite3_value_double(v)).toString());
+        break;
+    case SQLITE_BLOB:
+        r = (*rank)(QString::fromUtf8(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+        break;
+    default: {
+        // Short ASCII texts (dates, numbers) are widened in place; any other
+        // text is translated by SQLite, as a record set reads it.
+        const auto* bytes = sqlite3_value_text(v);
+        const int size = sqlite3_value_bytes(v);
+        char16_t wide[32];
+        bool ascii = size <= int(std::size(wide));
+        for (int i = 0; ascii && i < size; ++i)
+            ascii = bytes[i] < 0x80;
+        if (ascii) {
+            std::copy(bytes, bytes + size, wide);
+            r = (*rank)(QStringView(wide, size));
+        } else {
+            const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(v));
+            r = (*rank)(QStringView(text, sqlite3_value_bytes16(v) / qsizetype(sizeof(char16_t))));
+        }
+    }
+    }
+    if (r)
+        sqlite3_result_int64(context, *r);
+    else
+        sqlite3_result_null(context);
 }
 
 // The program's open connections, by file and thread (a Qt Sql connection
@@ -148,7 +196,9 @@ std::shared_ptr<Connection> Connection::openNew(const QString& path, const QStri
         // Room for the whole of the largest table, so a full pass stays in memory.
         check.exec(QStringLiteral("PRAGMA cache_size = -32768"));
     }
-    if (!TableCache::registerFunctions(c->handle_))
+    if (!TableCache::registerFunctions(c->handle_) ||
+        sqlite3_create_function_v2(c->handle_, "fz_rank", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                   &rankValue, nullptr, nullptr, nullptr) != SQLITE_OK)
         return nullptr;
     sqlite3_update_hook(c->handle_, &Connection::onUpdate, c.get());
     sqlite3_rollback_hook(c->handle_, &Connection::onRollback, c.get());

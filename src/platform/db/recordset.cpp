@@ -54,6 +54,9 @@ void collectFields(const Criteria::Node* node, std::vector<const Criteria::Node*
     }
 }
 
+// Defined with the whole-table work below.
+int bindStored(sqlite3_stmt* st, int index, const QVariant& value);
+
 } // namespace
 
 struct Recordset::Impl {
@@ -325,15 +328,89 @@ struct Recordset::Impl {
         return changed;
     }
 
-    // Deletes every row of the table and adds rows through `insertSql`, one for
-    // each call of `addRow` (which binds and steps the statement, answering a
-    // failure text, empty when the row was added), in one transaction: on failure
-    // the table is as it was. `leave` runs once the transaction has ended.
-    bool replaceRows(const QString& insertSql, qsizetype count,
-                     const std::function<QString(sqlite3_stmt*)>& addRow, const std::function<void()>& leave)
+    // The columns of a copy of `fields` from `source`'s table (the fields
+    // bear the same names in both): " (target columns) SELECT " in `insert`,
+    // the source's in `read`. False with the error set when one is missing.
+    bool copiedColumns(const Impl& source, const QStringList& fields, QString* insert, QString* read)
+    {
+        QStringList target, from;
+        for (const QString& name : fields) {
+            const int c = info->find(name);
+            if (c < 0)
+                return fail(unknownFieldText(name));
+            const int s = source.info->find(name);
+            if (s < 0)
+                return fail(source.unknownFieldText(name));
+            target << info->columns[c].quoted;
+            from << source.info->columns[s].quoted;
+        }
+        *insert = QStringLiteral(" (") + target.join(QLatin1Char(',')) + QStringLiteral(") SELECT ");
+        *read = from.join(QLatin1Char(','));
+        return true;
+    }
+
+    // `source`'s table as this connection names it; a table of another file
+    // is attached read-only (the attach never creates the file) until
+    // detachSource(). False, with the error that `failureText` words for
+    // SQLite's code, when it cannot be.
+    bool attachSource(const Impl& source, const std::function<QString(int code)>& failureText, QString* table)
+    {
+        const bool sameFile = source.conn == conn;
+        *table = (sameFile ? QStringLiteral("main.") : QStringLiteral("fz_source.")) + source.info->quoted;
+        if (sameFile)
+            return true;
+        sqlite3* db = conn->handle();
+        Statement attach;
+        const QString uri = QUrl::fromLocalFile(source.conn->path()).toString(QUrl::FullyEncoded) +
+                            QStringLiteral("?mode=ro");
+        if (!attach.prepare(db, QStringLiteral("ATTACH DATABASE ? AS fz_source")))
+            return fail(writeErrorText(sqlite3_extended_errcode(db), false));
+        bindStored(attach.st, 1, uri);
+        if (sqlite3_step(attach.st) != SQLITE_DONE)
+            return fail(failureText(sqlite3_extended_errcode(db)));
+        return true;
+    }
+
+    // Whether the set's rows can all be read now, through its own
+    // connection; false with the error set when not.
+    bool rowsReadable(const QString& columns) const
     {
         sqlite3* db = conn->handle();
-        auto sqliteFailure = [&] { return writeErrorText(sqlite3_extended_errcode(db), false); };
+        QVariantList binds;
+        Statement read;
+        if (read.prepare(db, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + info->quoted +
+                                 QStringLiteral(" WHERE ") + membership(binds))) {
+            for (int i = 0; i < binds.size(); ++i)
+                bindStored(read.st, i + 1, binds[i]);
+            int rc;
+            while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
+            }
+            if (rc == SQLITE_DONE)
+                return true;
+        }
+        return fail(readErrorText(sqlite3_extended_errcode(db)));
+    }
+
+    void detachSource(const Impl& source)
+    {
+        if (source.conn != conn)
+            sqlite3_exec(conn->handle(), "DETACH DATABASE fz_source", nullptr, nullptr, nullptr);
+    }
+
+    // Deletes every row of the table and adds rows through `insertSql`, one
+    // statement for each call of `addRow` (which binds and steps it, answering
+    // a failure text, empty when it worked), in one transaction: on failure the
+    // table is as it was. `leave` runs once the transaction has ended.
+    // `failureText` words a failure of SQLite's own (a write of this file's
+    // by default).
+    bool replaceRows(const QString& insertSql, qsizetype count,
+                     const std::function<QString(sqlite3_stmt*)>& addRow, const std::function<void()>& leave,
+                     std::function<QString(int code)> failureText = {})
+    {
+        sqlite3* db = conn->handle();
+        if (!failureText)
+            failureText = [this](int code) { return writeErrorText(code, false); };
+        auto sqliteFailure = [&] { return failureText(sqlite3_extended_errcode(db)); };
         auto failWith = [&](bool begun, const QString& text) {
             if (begun)
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -342,8 +419,6 @@ struct Recordset::Impl {
         };
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
             return failWith(false, sqliteFailure());
-        std::vector<qint64> added;
-        added.reserve(std::size_t(count));
         {
             Statement remove, insert;
             if (!remove.prepare(db, QStringLiteral("DELETE FROM main.") + info->quoted) ||
@@ -356,15 +431,27 @@ struct Recordset::Impl {
             for (qsizetype i = 0; i < count; ++i) {
                 if (const QString failure = addRow(insert.st); !failure.isEmpty())
                     return failWith(true, failure);
-                added.push_back(sqlite3_last_insert_rowid(db));
                 sqlite3_reset(insert.st);
             }
         }
+        // The table was emptied first, so every row it holds now is new.
+        Statement added;
+        if (!added.prepare(db, QStringLiteral("SELECT max(rowid) FROM main.") + info->quoted) ||
+            sqlite3_step(added.st) != SQLITE_ROW)
+            return failWith(true, sqliteFailure());
+        const bool any = sqlite3_column_type(added.st, 0) != SQLITE_NULL;
+        const qint64 last = sqlite3_column_int64(added.st, 0);
+        sqlite3_finalize(added.st);
+        added.st = nullptr;
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             return failWith(true, sqliteFailure());
         leave();
-        for (const qint64 r : added)
-            addOwn(r);
+        // The set is now the table's rows: the rowids up to the last one,
+        // which one range finds in order.
+        if (any) {
+            openMax = last;
+            own.clear();
+        }
         // Stored: a first row that cannot be read now is the next call's failure.
         if (!goToEnd(Step::First))
             pendingRead = error;
@@ -1128,40 +1215,14 @@ bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>&
     if (d->takePending())
         return false;
     d->dropBuffer();
-    QStringList targetColumns, sourceColumns;
-    for (const QString& name : fields) {
-        const int c = d->info->find(name);
-        if (c < 0)
-            return d->fail(d->unknownFieldText(name));
-        const int s = source.d->info->find(name);
-        if (s < 0)
-            return d->fail(source.d->unknownFieldText(name));
-        targetColumns << d->info->columns[c].quoted;
-        sourceColumns << source.d->info->columns[s].quoted;
-    }
+    QString insert, columns, from;
+    auto sourceFailure = [&](int code) { return source.d->writeErrorText(code, false); };
+    if (!d->copiedColumns(*source.d, fields, &insert, &columns) || !d->attachSource(*source.d, sourceFailure, &from))
+        return false;
     sqlite3* db = d->conn->handle();
-
-    // The rows are copied inside SQLite, in their stored form, from the
-    // source file attached read-only (it is never created by the attach).
-    const bool sameFile = source.d->conn == d->conn;
-    const char* attached = "fz_source";
-    if (!sameFile) {
-        Statement attach;
-        const QString uri = QUrl::fromLocalFile(source.d->conn->path()).toString(QUrl::FullyEncoded) +
-                            QStringLiteral("?mode=ro");
-        if (!attach.prepare(db, QStringLiteral("ATTACH DATABASE ? AS ") + QString::fromLatin1(attached)))
-            return d->fail(d->writeErrorText(sqlite3_extended_errcode(db), false));
-        bindStored(attach.st, 1, uri);
-        if (sqlite3_step(attach.st) != SQLITE_DONE)
-            return d->fail(source.d->writeErrorText(sqlite3_extended_errcode(db), false));
-    }
-    const QString from = (sameFile ? QStringLiteral("main") : QString::fromLatin1(attached)) +
-                         QLatin1Char('.') + source.d->info->quoted;
     qsizetype next = 0;
     return d->replaceRows(
-        QStringLiteral("INSERT INTO main.") + d->info->quoted + QStringLiteral(" (") +
-            targetColumns.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") +
-            sourceColumns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + from +
+        QStringLiteral("INSERT INTO main.") + d->info->quoted + insert + columns + QStringLiteral(" FROM ") + from +
             QStringLiteral(" WHERE rowid = ?"),
         marks.size(),
         [&](sqlite3_stmt* copy) {
@@ -1173,8 +1234,59 @@ bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>&
                 return source.d->goneText();
             return QString();
         },
-        [&] {
-            if (!sameFile)
-                sqlite3_exec(db, "DETACH DATABASE fz_source", nullptr, nullptr, nullptr);
-        });
+        [&] { d->detachSource(*source.d); });
+}
+
+bool Recordset::replaceAllRanked(const Recordset& source, const RankedRows& which, const QStringList& fields)
+{
+    if (d->takePending())
+        return false;
+    if (source.d->takePending())
+        return d->fail(source.d->error);
+    d->dropBuffer();
+    const int ranked = source.d->info->find(which.field);
+    if (ranked < 0)
+        return d->fail(source.d->unknownFieldText(which.field));
+    QString insert, columns;
+    if (!d->copiedColumns(*source.d, fields, &insert, &columns))
+        return false;
+    // A failure while both files are in use: the source's when its rows
+    // cannot be read on their own, this file's otherwise.
+    auto failureText = [&](int code) {
+        return source.d->rowsReadable(columns) ? d->writeErrorText(code, false) : source.d->error;
+    };
+    // Only the source is opened by the attach.
+    auto attachFailure = [&](int code) {
+        return (code & 0xff) == SQLITE_CANTOPEN ? source.d->readErrorText(code) : failureText(code);
+    };
+    QString from;
+    if (!d->attachSource(*source.d, attachFailure, &from))
+        return false;
+    sqlite3* db = d->conn->handle();
+
+    QVariantList binds;
+    const QString rows = QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + source.d->membership(binds);
+    // The rank of a row taken is computed again for the sort: cheaper than
+    // carrying every row through a subquery.
+    const QString rank =
+        QStringLiteral("fz_rank(") + source.d->info->columns[ranked].quoted + QStringLiteral(", ?)");
+    const QString copy = QStringLiteral("INSERT INTO main.") + d->info->quoted + insert + columns + rows +
+                         QStringLiteral(" AND ") + rank + QStringLiteral(" BETWEEN ? AND ? ORDER BY ") + rank +
+                         QStringLiteral(" DESC, rowid");
+    return d->replaceRows(
+        copy, 1,
+        [&](sqlite3_stmt* st) {
+            int i = 0;
+            for (const QVariant& bind : std::as_const(binds))
+                bindStored(st, ++i, bind);
+            auto* rankPointer = const_cast<Rank*>(&which.rank);
+            sqlite3_bind_pointer(st, ++i, rankPointer, rankPointerType, nullptr);
+            sqlite3_bind_int64(st, ++i, which.lowest);
+            sqlite3_bind_int64(st, ++i, which.highest);
+            sqlite3_bind_pointer(st, ++i, rankPointer, rankPointerType, nullptr);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                return failureText(sqlite3_extended_errcode(db));
+            return QString();
+        },
+        [&] { d->detachSource(*source.d); }, failureText);
 }

@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 // The answer of a read: a value, or a failure whose text the record set holds.
@@ -165,6 +166,23 @@ public:
     // `marks`, in that order (the fields bear the same names in both tables),
     // copied inside the engine.
     [[nodiscard]] bool replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks,
+                                      const QStringList& fields);
+
+    // A caller's rank of a stored value, given as its text (value().toString(),
+    // empty for no value); none leaves the row out.
+    using Rank = std::function<std::optional<qint64>(QStringView text)>;
+    // The rows of a set whose `field` ranks from `lowest` to `highest`,
+    // highest first, equal ranks in table order.
+    struct RankedRows {
+        QString field;
+        Rank rank;
+        qint64 lowest = 0;
+        qint64 highest = 0;
+    };
+    // The same as replaceAllFrom() with the rows `which` of `source`,
+    // selected, ranked, ordered and copied inside the engine in one pass.
+    // On failure errorText() names the file at fault, the source's included.
+    [[nodiscard]] bool replaceAllRanked(const Recordset& source, const RankedRows& which,
                                       const QStringList& fields);
 
 private:
