@@ -76,17 +76,25 @@ int RawFile::run(sqlite3_stmt* stmt)
     return rows;
 }
 
-bool RawFile::writePhone(int number, int i)
+int nextStamp()
+{
+    static int stamp = 0;
+    return ++stamp;
+}
+
+bool RawFile::writePhone(int number)
 {
     sqlite3_stmt* write = statement("UPDATE Kasi_all SET Phone = ? WHERE Number = ?");
-    sqlite3_bind_int(write, 1, i);
+    const QByteArray phone = "0999 " + QByteArray::number(nextStamp());
+    sqlite3_bind_text(write, 1, phone.constData(), int(phone.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(write, 2, number);
     return run(write) == 0 && sqlite3_changes(db_) == 1;
 }
 
-bool saveChangedPhone(Recordset& contracts, int i)
+bool saveChangedPhone(Recordset& contracts)
 {
-    return contracts.edit() && contracts.setValue(QStringLiteral("Phone"), QStringLiteral("0888 %1").arg(i)) &&
+    return contracts.edit() &&
+           contracts.setValue(QStringLiteral("Phone"), QStringLiteral("0888 %1").arg(nextStamp())) &&
            contracts.update();
 }
 

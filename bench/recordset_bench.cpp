@@ -43,16 +43,16 @@ Criteria twelveFields(const QString& text)
     return c;
 }
 
-// Each search uses a text not searched just before, so no result of an
-// earlier search is reused.
-QString absentText(int i)
+// Each search uses a text never searched before in the run, so no result of
+// an earlier search is reused.
+QString absentText()
 {
-    return QStringLiteral("Несъществуваща фирма %1").arg(i);
+    return QStringLiteral("Несъществуваща фирма %1").arg(nextStamp());
 }
 
-void findNothing(benchmark::State& state, Recordset& set, int i)
+void findNothing(benchmark::State& state, Recordset& set)
 {
-    mustRead(set.findNext(twelveFields(absentText(i))));
+    mustRead(set.findNext(twelveFields(absentText())));
     if (!set.noMatch())
         state.SkipWithError("found a row");
 }
@@ -63,20 +63,19 @@ void reportHeld(benchmark::State& state, const Database& db)
 }
 
 // FindNext from the first contract with texts no contract holds; with
-// `write`, each right after `write(i)` (untimed) changed the contracts.
-void searchAfter(benchmark::State& state, ContractTable& t, const std::function<bool(int)>& write = {})
+// `write`, each right after `write()` (untimed) changed the contracts.
+void searchAfter(benchmark::State& state, ContractTable& t, const std::function<bool()>& write = {})
 {
     mustRead(t.set->moveFirst());
-    findNothing(state, *t.set, -1); // the fields are read into memory once
-    int i = 0;
+    findNothing(state, *t.set); // the fields are read into memory once
     for (auto _ : state) {
         if (write) {
             state.PauseTiming();
-            if (!write(i))
+            if (!write())
                 state.SkipWithError("the save failed");
             state.ResumeTiming();
         }
-        findNothing(state, *t.set, i++);
+        findNothing(state, *t.set);
     }
     reportHeld(state, t.db);
 }
@@ -91,7 +90,7 @@ void BM_FindNextTwelveFieldsNoMatch(benchmark::State& state)
 void BM_FindNextTwelveFieldsAfterSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0)));
-    searchAfter(state, t, [&](int i) { return saveChangedPhone(*t.set, i); });
+    searchAfter(state, t, [&] { return saveChangedPhone(*t.set); });
 }
 
 // The same after another window of the program saved a contract.
@@ -99,7 +98,7 @@ void BM_FindNextTwelveFieldsAfterAnotherWindowsSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0))), other(int(state.range(0)));
     mustRead(other.set->moveLast());
-    searchAfter(state, t, [&](int i) { return saveChangedPhone(*other.set, i); });
+    searchAfter(state, t, [&] { return saveChangedPhone(*other.set); });
 }
 
 // The same after another program wrote to the file: the searched fields
@@ -108,28 +107,32 @@ void BM_FindNextTwelveFieldsAfterAnotherProgramsSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0)));
     RawFile other(dataSet(int(state.range(0))), "base_kasi.db");
-    searchAfter(state, t, [&](int i) { return other.writePhone(7, i); });
+    searchAfter(state, t, [&] { return other.writePhone(7); });
 }
 
-// SQLite's own search of the twelve fields from the first row to the end.
-void rawSearch(benchmark::State& state, bool afterWrite)
+// SQLite's own search of the twelve fields from the first row to the end;
+// with `writer`, right after its write to a contract.
+void rawSearch(benchmark::State& state, RawWriter writer)
 {
     RawFile file(dataSet(int(state.range(0))), "base_kasi.db");
+    std::unique_ptr<RawFile> other;
+    if (writer == RawWriter::AnotherConnection)
+        other = std::make_unique<RawFile>(dataSet(int(state.range(0))), "base_kasi.db");
     QByteArray sql = "SELECT rowid FROM Kasi_all WHERE rowid > 1 AND (";
     for (std::size_t i = 0; i < std::size(searchedFields); ++i)
         sql += QByteArray(i ? " OR " : "") + searchedFields[i] + " LIKE ?1";
     sql += ") ORDER BY rowid LIMIT 1";
     static QByteArray kept;
     kept = sql;
-    int i = 0;
     for (auto _ : state) {
-        if (afterWrite) {
+        if (writer != RawWriter::None) {
             state.PauseTiming();
-            file.writePhone(7, i);
+            if (!(other ? *other : file).writePhone(7))
+                state.SkipWithError("the write failed");
             state.ResumeTiming();
         }
         sqlite3_stmt* find = file.statement(kept.constData());
-        const QByteArray pattern = (QStringLiteral("%") + absentText(i++) + QStringLiteral("%")).toUtf8();
+        const QByteArray pattern = (QStringLiteral("%") + absentText() + QStringLiteral("%")).toUtf8();
         sqlite3_bind_text(find, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
         if (file.run(find) != 0)
             state.SkipWithError("found a row");
@@ -138,21 +141,26 @@ void rawSearch(benchmark::State& state, bool afterWrite)
 
 void BM_RawFindNextTwelveFields(benchmark::State& state)
 {
-    rawSearch(state, false);
+    rawSearch(state, RawWriter::None);
 }
 
 void BM_RawFindNextTwelveFieldsAfterSave(benchmark::State& state)
 {
-    rawSearch(state, true);
+    rawSearch(state, RawWriter::SameConnection);
+}
+
+// Another connection's write makes SQLite drop the pages it held.
+void BM_RawFindNextTwelveFieldsAfterAnotherProgramsSave(benchmark::State& state)
+{
+    rawSearch(state, RawWriter::AnotherConnection);
 }
 
 // The first search after the table is opened.
 void BM_OpenAndFirstFindNext(benchmark::State& state)
 {
-    int i = 0;
     for (auto _ : state) {
         ContractTable t(int(state.range(0)));
-        findNothing(state, *t.set, i++);
+        findNothing(state, *t.set);
     }
 }
 
@@ -187,7 +195,7 @@ void keyLookup(benchmark::State& state, bool afterSave)
     for (auto _ : state) {
         if (afterSave) {
             state.PauseTiming();
-            if (!saveChangedPhone(*t.set, i))
+            if (!saveChangedPhone(*t.set))
                 state.SkipWithError("the save failed");
             state.ResumeTiming();
         }
@@ -229,6 +237,7 @@ AT_BOTH_SIZES(BM_FindNextTwelveFieldsAfterAnotherWindowsSave)->Unit(benchmark::k
 AT_BOTH_SIZES(BM_FindNextTwelveFieldsAfterAnotherProgramsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextTwelveFields)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextTwelveFieldsAfterSave)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawFindNextTwelveFieldsAfterAnotherProgramsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_OpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_CountTwelveFields)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindFirstNumberEquals)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 // one, searching across all of them (the first search, the ones after it,
 // and one right after the issue window stored an invoice), and the totals of
 // nine lines.
+#include "benchdata.h"
 #include "benchservices.h"
 
 #include "apps/fiscora/registration/registration.h"
@@ -165,7 +166,7 @@ void BM_OpenRegisterOnTheLastInvoice(benchmark::State& state)
 BENCHMARK(BM_OpenRegisterOnTheLastInvoice)->ArgName("afterIssue")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A text no invoice holds: each search crosses all invoices and shows the
-// invoice it started from again. The text changes every time.
+// invoice it started from again. The text is never one searched before.
 void BM_SearchAcrossAllInvoices(benchmark::State& state)
 {
     if (!ready(state))
@@ -173,11 +174,10 @@ void BM_SearchAcrossAllInvoices(benchmark::State& state)
     Program& p = *program();
     QWidget* look = p.open("factdds_look");
     Program::click(look, "Last");
-    int round = 0;
     // The first search of an opening reads the searched fields; reported apart.
     QElapsedTimer first;
     first.start();
-    Program::type(look, "Find", QStringLiteral("няма такъв %1").arg(++round));
+    Program::type(look, "Find", QStringLiteral("няма такъв %1").arg(nextStamp()));
     Program::click(look, "FindPrevious");
     state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
     for (auto _ : state) {
@@ -186,7 +186,7 @@ void BM_SearchAcrossAllInvoices(benchmark::State& state)
             issueOneInvoice(p);
             state.ResumeTiming();
         }
-        Program::type(look, "Find", QStringLiteral("няма такъв %1").arg(++round));
+        Program::type(look, "Find", QStringLiteral("няма такъв %1").arg(nextStamp()));
         Program::click(look, "FindPrevious");
     }
     p.close("factdds_look");
