@@ -115,7 +115,8 @@ struct OtherWindow {
     bool save()
     {
         return set->edit() &&
-               set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Друг прозорец %1").arg(nextStamp())) &&
+               set->setValue(QStringLiteral("Ime_Firma"),
+                             QStringLiteral("Друг прозорец %1").arg(nextStamp())) &&
                set->update();
     }
 };
@@ -297,7 +298,8 @@ void rawShow(benchmark::State& state, RawWriter writer)
                            "End_Data IS NOT NULL");
         sqlite3_bind_text(ends, 1, client.constData(), int(client.size()), SQLITE_TRANSIENT);
         n += kasi.run(ends);
-        n += count(sets, "SELECT count(*) FROM dosie WHERE trim(dognmbr, ' ') = ?", QByteArray::number(number));
+        n += count(sets, "SELECT count(*) FROM dosie WHERE trim(dognmbr, ' ') = ?",
+                   QByteArray::number(number));
         benchmark::DoNotOptimize(n);
     }
 }

@@ -29,9 +29,9 @@ struct ContractTable {
     }
 };
 
-const char* const searchedFields[] = {"Number", "Number_EKA", "Number_FP", "Dan_Number",
+const char* const searchedFields[] = {"Number",    "Number_EKA",  "Number_FP", "Dan_Number",
                                       "Ime_Firma", "Adres_Firma", "Ime_Obekt", "Adres_Obekt",
-                                      "Model", "bulst", "Phone", "Mol"};
+                                      "Model",     "bulst",       "Phone",     "Mol"};
 
 // The main window's text search: twelve fields, each `like *text*`, or-ed.
 Criteria twelveFields(const QString& text)
@@ -168,10 +168,10 @@ void BM_CountTwelveFields(benchmark::State& state)
 {
     ContractTable t(int(state.range(0)));
     // More texts than the results kept, so every count is made afresh.
-    const QString texts[] = {QStringLiteral("пловдив"), QStringLiteral("ЕООД"),   QStringLiteral("088"),
-                             QStringLiteral("Иван"),    QStringLiteral("Варна"),  QStringLiteral("аптека"),
-                             QStringLiteral("ДТ12"),    QStringLiteral("Шипка"),  QStringLiteral("КА-100"),
-                             QStringLiteral("Петров"),  QStringLiteral("02 9"),   QStringLiteral("Марица")};
+    const QString texts[] = {QStringLiteral("пловдив"), QStringLiteral("ЕООД"),  QStringLiteral("088"),
+                             QStringLiteral("Иван"),    QStringLiteral("Варна"), QStringLiteral("аптека"),
+                             QStringLiteral("ДТ12"),    QStringLiteral("Шипка"), QStringLiteral("КА-100"),
+                             QStringLiteral("Петров"),  QStringLiteral("02 9"),  QStringLiteral("Марица")};
     mustRead(!t.set->count(twelveFields(texts[0])).failed());
     int i = 0;
     int matched = 0;
