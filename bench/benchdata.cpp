@@ -76,6 +76,16 @@ int RawFile::run(sqlite3_stmt* stmt)
     return rows;
 }
 
+bool RawFile::exec(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    std::fprintf(stderr, "%s: %s\n", sql, message ? message : "");
+    sqlite3_free(message);
+    return false;
+}
+
 int nextStamp()
 {
     static int stamp = 0;

@@ -43,6 +43,8 @@ public:
     sqlite3_stmt* statement(const char* sql);
     // Steps through every row of the statement; the number of rows.
     int run(sqlite3_stmt* stmt);
+    // Runs SQL statements without rows; false (the error printed) on failure.
+    bool exec(const char* sql);
     // Sets the phone number of contract `number` to a value never stored
     // before (base_kasi.db): SQLite's data version moves every time.
     bool writePhone(int number);
