@@ -23,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace
@@ -63,28 +62,9 @@ struct Program {
     Recordset& mainSet() { return *state->MainRecordset; }
 };
 
-Program* program(int contracts)
-{
-    static std::map<int, Program*> made;
-    static bool cleanup = false;
-    if (!cleanup) {
-        cleanup = true;
-        // Before the application object goes, while windows can still be deleted.
-        qAddPostRoutine([] {
-            for (auto& [size, p] : made)
-                delete p;
-            made.clear();
-        });
-    }
-    Program*& p = made[contracts];
-    if (!p)
-        p = new Program(contracts);
-    return p;
-}
-
 Program* ready(benchmark::State& state)
 {
-    Program* p = program(int(state.range(0)));
+    Program* p = sharedProgram<Program>(int(state.range(0)));
     if (p->window && p->state->MainRecordset)
         return p;
     state.SkipWithError("the main window could not be opened on the data set");

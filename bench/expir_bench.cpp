@@ -20,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,20 +69,7 @@ struct Program {
 // The program on the data set of that size, made once per run.
 Program* ready(benchmark::State& state)
 {
-    static std::map<int, Program*> made;
-    static bool cleanup = false;
-    if (!cleanup) {
-        cleanup = true;
-        // Before the application object goes, while windows can still be deleted.
-        qAddPostRoutine([] {
-            for (auto& [size, p] : made)
-                delete p;
-            made.clear();
-        });
-    }
-    Program*& p = made[int(state.range(0))];
-    if (!p)
-        p = new Program(int(state.range(0)));
+    Program* p = sharedProgram<Program>(int(state.range(0)));
     if (p->state)
         return p;
     state.SkipWithError("the data set or the main window could not be made");
