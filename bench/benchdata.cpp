@@ -14,10 +14,10 @@
 #include <map>
 #include <memory>
 
-QString dataSet(int contracts)
+QString dataSet(int contracts, int copy)
 {
-    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
-    auto& dir = made[contracts];
+    static std::map<std::pair<int, int>, std::unique_ptr<QTemporaryDir>> made;
+    auto& dir = made[{contracts, copy}];
     if (!dir) {
         dir = std::make_unique<QTemporaryDir>();
         if (!dir->isValid() || !generateDataSet(dir->path(), contracts)) {

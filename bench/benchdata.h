@@ -9,8 +9,9 @@ class Recordset;
 #include <vector>
 
 // A data set of `contracts` contracts (see largestdataset.h), made once per
-// run; the run stops when it cannot be made.
-QString dataSet(int contracts);
+// run; the run stops when it cannot be made. Each `copy` is a folder of its
+// own: a program on it shares no open file with one on another copy.
+QString dataSet(int contracts, int copy = 0);
 
 // A read that fails ends the run: its figures would mean nothing.
 void mustRead(bool read);
