@@ -110,20 +110,35 @@ void BM_FindNextTwelveFieldsAfterAnotherProgramsSave(benchmark::State& state)
     searchAfter(state, t, [&] { return other.writePhone(7); });
 }
 
-// SQLite's own search of the twelve fields from the first row to the end;
-// with `writer`, right after its write to a contract.
+// SQLite's own search of the twelve fields from the first row to the end.
+const char* rawSearchSql()
+{
+    static const QByteArray sql = [] {
+        QByteArray text = "SELECT rowid FROM Kasi_all WHERE rowid > 1 AND (";
+        for (std::size_t i = 0; i < std::size(searchedFields); ++i)
+            text += QByteArray(i ? " OR " : "") + searchedFields[i] + " LIKE ?1";
+        return text + ") ORDER BY rowid LIMIT 1";
+    }();
+    return sql.constData();
+}
+
+// The raw search for a text no contract holds.
+void rawFindNothing(benchmark::State& state, RawFile& file)
+{
+    sqlite3_stmt* find = file.statement(rawSearchSql());
+    const QByteArray pattern = (QStringLiteral("%") + absentText() + QStringLiteral("%")).toUtf8();
+    sqlite3_bind_text(find, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    if (file.run(find) != 0)
+        state.SkipWithError("found a row");
+}
+
+// The raw search; with `writer`, right after its write to a contract.
 void rawSearch(benchmark::State& state, RawWriter writer)
 {
     RawFile file(dataSet(int(state.range(0))), "base_kasi.db");
     std::unique_ptr<RawFile> other;
     if (writer == RawWriter::AnotherConnection)
         other = std::make_unique<RawFile>(dataSet(int(state.range(0))), "base_kasi.db");
-    QByteArray sql = "SELECT rowid FROM Kasi_all WHERE rowid > 1 AND (";
-    for (std::size_t i = 0; i < std::size(searchedFields); ++i)
-        sql += QByteArray(i ? " OR " : "") + searchedFields[i] + " LIKE ?1";
-    sql += ") ORDER BY rowid LIMIT 1";
-    static QByteArray kept;
-    kept = sql;
     for (auto _ : state) {
         if (writer != RawWriter::None) {
             state.PauseTiming();
@@ -131,11 +146,7 @@ void rawSearch(benchmark::State& state, RawWriter writer)
                 state.SkipWithError("the write failed");
             state.ResumeTiming();
         }
-        sqlite3_stmt* find = file.statement(kept.constData());
-        const QByteArray pattern = (QStringLiteral("%") + absentText() + QStringLiteral("%")).toUtf8();
-        sqlite3_bind_text(find, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
-        if (file.run(find) != 0)
-            state.SkipWithError("found a row");
+        rawFindNothing(state, file);
     }
 }
 
@@ -161,6 +172,15 @@ void BM_OpenAndFirstFindNext(benchmark::State& state)
     for (auto _ : state) {
         ContractTable t(int(state.range(0)));
         findNothing(state, *t.set);
+    }
+}
+
+// The file opened anew and searched once.
+void BM_RawOpenAndFirstFindNext(benchmark::State& state)
+{
+    for (auto _ : state) {
+        RawFile file(dataSet(int(state.range(0))), "base_kasi.db");
+        rawFindNothing(state, file);
     }
 }
 
@@ -239,6 +259,7 @@ AT_BOTH_SIZES(BM_RawFindNextTwelveFields)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextTwelveFieldsAfterSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextTwelveFieldsAfterAnotherProgramsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_OpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawOpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_CountTwelveFields)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindFirstNumberEquals)->Unit(benchmark::kMicrosecond);
 AT_BOTH_SIZES(BM_FindFirstNumberEqualsAfterSave)->Unit(benchmark::kMicrosecond);
