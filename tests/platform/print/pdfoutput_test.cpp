@@ -155,8 +155,9 @@ TEST_F(NoPrinter, PagesGoIntoNewPdfFilesAndTheUserIsTold)
         const QString path = text.mid(prefix.size());
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
         EXPECT_EQ(QFileInfo(path).dir(), printouts);
-        if (havePoppler())
+        if (havePoppler()) {
             EXPECT_TRUE(pdfText(path).contains("Иван Петров"));
+        }
     }
 }
 
