@@ -234,6 +234,33 @@ TEST_F(FactLookTest, PrintStoresTheBoxesAndReprintsTheInvoice)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
+// The register reads the total as the issue window does: rounded once, from
+// the typed digits.
+TEST_F(FactLookTest, EnterInTheTotalRoundsOnceFromTheTypedDigits)
+{
+    add(1, "alll, slov1", "'1,00 ', 'един лев и нула стотинки.'");
+    open();
+    const std::pair<const char*, const char*> cases[] = {
+        {"1,0049999999999999", "един лев и нула стотинки."},
+        {"1.0049999999999999999", "един лев и нула стотинки."},
+        {"1,005", "един лев и една стотинка."},
+    };
+    for (const auto& [typed, words] : cases) {
+        SCOPED_TRACE(typed);
+        setText(w, "alll", QString::fromUtf8(typed));
+        emit control<QLineEdit>(w, "alll")->returnPressed();
+        EXPECT_EQ(text(w, "slov1"), QString::fromUtf8(words));
+    }
+    EXPECT_EQ(text(w, "alll"), "1,01 ");
+    setText(w, "alll", "1,0049999999999999");
+    click(w, "print");
+    EXPECT_EQ(stored(1, "alll"), "1,00 ");
+    EXPECT_EQ(stored(1, "slov1"), "един лев и нула стотинки.");
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    EXPECT_EQ(p.printer().pages()[0].field("alll1"), "1,00 ");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
 TEST_F(FactLookTest, PrintOverAnOpenPreviewCarriesOnlyTheShownInvoice)
 {
     add(1, "ime1, ime2, ime3, ime4, alll", "'А1', 'А2', 'А3', 'А4', '1,00 '");
