@@ -198,6 +198,8 @@ TEST_F(FactLookTest, PrintStoresTheBoxesAndReprintsTheInvoice)
         "'5.3.2004', 'Алфа', 'Абонамент', 'Ролки', '10,00 ', 'десет лева и нула стотинки.', '17'");
     p.clock().setToday(QDate(2026, 12, 12));
     open();
+    // A reprint on a later day keeps the invoice's own date.
+    p.clock().setToday(QDate(2026, 12, 13));
     setText(w, "firma", " Алфа Нова ");
     setText(w, "ime2", "  ");
     setText(w, "poluch", "Мария");

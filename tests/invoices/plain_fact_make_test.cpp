@@ -259,6 +259,28 @@ TEST_F(FactMakeTest, LaterPrintsRewriteTheRowOfThisOpeningByItsKey)
     EXPECT_EQ(invoices().size(), 4);
 }
 
+// A window opened before midnight and printed after: the label, the row and
+// the page all carry the day of each print.
+TEST_F(FactMakeTest, EveryPrintCarriesTheDayOfThePrintOnTheLabelThePageAndTheRow)
+{
+    start(41);
+    enterTotal("10");
+    for (const QDate& day : {QDate(2004, 3, 6), QDate(2004, 3, 8)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        p.clock().setToday(day);
+        p.printer().clear();
+        click(w, "print");
+        const QString date = day.toString("dd.MM.yyyy");
+        EXPECT_EQ(stored(1, "data"), date);
+        EXPECT_EQ(text(w, "data"), date + " г.");
+        ASSERT_EQ(p.printer().pages().size(), 1);
+        for (const char* field : {"data1", "data11", "data2", "data12"})
+            EXPECT_EQ(printed(field), date + " г.") << field;
+    }
+    EXPECT_EQ(invoices().size(), 2);
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
 TEST_F(FactMakeTest, PrintRunsTheTotalRuleFirstAndRefusesATotalThatDoesNotRead)
 {
     start();
