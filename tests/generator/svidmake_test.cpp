@@ -21,11 +21,6 @@ namespace
 const QString kQuestion = "Данните ще бъдат записани. Сигурни ли сте?";
 const QString kDeleteQuestion = "Справката ще бъде изтрита. Сигурни ли сте?";
 
-QString blanks(int n)
-{
-    return QString(n, u' ');
-}
-
 // `text` followed by blanks up to `width`.
 QString field(const QString& text, int width)
 {
@@ -89,15 +84,6 @@ void addRow(TedoraProgram& p, const QString& tag, const QString& line11 = "11" +
 {
     p.sql("free.db", QString("INSERT INTO tdd_spr (id1, id2, id11, data_log) VALUES ('01', '02%1', '%2', '')")
                          .arg(field(tag, 50), line11));
-}
-
-// The box of the window that holds its focus (a pick list for its line edit).
-QString focusedBox(QWidget* w)
-{
-    QWidget* f = w->focusWidget();
-    while (f && f->parentWidget() != w)
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
 }
 
 void leaveBox(QWidget* w, const QString& name)

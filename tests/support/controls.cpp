@@ -146,6 +146,14 @@ void setChecked(QWidget* window, const QString& name, bool on)
         ADD_FAILURE() << describe(window, name) << " cannot be " << (on ? "ticked" : "unticked");
 }
 
+QString focusedBox(QWidget* window)
+{
+    QWidget* f = window->focusWidget();
+    while (f && f->parentWidget() != window)
+        f = f->parentWidget();
+    return f ? f->objectName() : QString();
+}
+
 void settle()
 {
     // Deferred deletes wait for the event loop, which tests do not run.

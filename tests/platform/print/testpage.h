@@ -2,13 +2,12 @@
 
 #include "platform/print/pagemodel.h"
 #include "platform/ui/messages.h"
+#include "support/testbase.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 // A small template like the program's own: a title, a dotted blank with a
 // field over it, a field with a design text, a framed table with a rule.
@@ -28,12 +27,6 @@ inline PageModel testPage()
     page.addLine(1920, 3000, 1920, 4695);
     page.addText(QStringLiteral("Вариант №1"), 420, 3100, 1400, 255, regular);
     return page;
-}
-
-// Readable failure messages for Cyrillic texts.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
 }
 
 // The texts a printer tells the user; a printer never asks.
