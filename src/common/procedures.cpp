@@ -6,6 +6,8 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/reading.h"
 
+#include <QVariant>
+
 #include <cmath>
 #include <limits>
 
@@ -258,6 +260,18 @@ QString TrimBlanks(const QString& text)
 {
     int characters = 0;
     return PadCut(text, std::numeric_limits<int>::max(), characters).toString();
+}
+
+bool isBlankText(const QString& text)
+{
+    int characters = 0;
+    PadCut(text, std::numeric_limits<int>::max(), characters);
+    return characters == 0;
+}
+
+bool isBlankValue(const QVariant& value)
+{
+    return value.isNull() || isBlankText(value.toString());
 }
 
 QStringView PadCut(QStringView text, int width, int& characters)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class Messages;
+class QVariant;
 
 // The shared date, amount and text procedures of both programs. Status
 // results: 0 accepted, 1 rejected (SplitAtComma: 1 a comma was found, 0 none).
@@ -23,6 +24,10 @@ void AmountInWords(Messages& messages, const QString& amount, QString& output);
 int SplitAtComma(QString& address, QString& town);
 // `text` without the blanks at either end; other white space stays.
 QString TrimBlanks(const QString& text);
+// Blank: empty or made of blanks only (other white space is not blank).
+bool isBlankText(const QString& text);
+// A stored value that is no value or a blank text.
+bool isBlankValue(const QVariant& value);
 // The text without its blanks at either end, filled to `width` characters
 // with blanks on the right (PadRight) or "0" on the left (PadLeftZero), or
 // cut to its first `width` characters. A character outside the basic plane

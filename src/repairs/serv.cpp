@@ -40,11 +40,6 @@ constexpr int kWidth = 8220;
 constexpr int kHeight = 6765;
 constexpr int kButton = 615;
 
-bool blank(const QString& text)
-{
-    return TrimBlanks(text).isEmpty();
-}
-
 struct CheckPlace {
     const char* name;
     const char* caption;
@@ -265,7 +260,7 @@ bool Serv::storeProtocol()
 
     // A text is written only when it is not blank, and then as shown.
     auto writeText = [this](const char* field, const QString& text) {
-        if (!blank(text))
+        if (!isBlankText(text))
             rs_->setValue(QString::fromLatin1(field), text);
     };
     writeText("kasa_typ", state_.mainWindowText(QStringLiteral("model")));
@@ -369,7 +364,7 @@ void Serv::Preview_Click()
 
 void Serv::Update_Click()
 {
-    if (!printed_ || blank(remont1->toPlainText()) || !dossierWritten_.allowsSave(state_.messages()))
+    if (!printed_ || isBlankText(remont1->toPlainText()) || !dossierWritten_.allowsSave(state_.messages()))
         return;
     if (!moveToStoredProtocol())
         return;

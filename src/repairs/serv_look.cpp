@@ -39,7 +39,7 @@ constexpr int kFullWidth = 8175;
 QString shownOrEmpty(const QVariant& value)
 {
     const QString text = value.toString();
-    return TrimBlanks(text).isEmpty() ? QString() : text;
+    return isBlankText(text) ? QString() : text;
 }
 
 // The accessories: check box and caption, column and row in twips.
@@ -392,7 +392,7 @@ void Serv_look::Update_Click()
         return;
     }
     // A protocol that is gone has no number to file a line under.
-    if (here.value() && !TrimBlanks(remont1->toPlainText()).isEmpty()) {
+    if (here.value() && !isBlankText(remont1->toPlainText())) {
         // The line goes to the contract the main window shows; when that is
         // another device's contract, the line would land in a stranger's
         // dossier. The typed boxes stay, so the user can go back and store.
@@ -442,7 +442,7 @@ bool Serv_look::FillStoredProtocolTemplate()
     // protocol's device or owner on this one.
     auto storedOrBlank = [&](const char* name) {
         const QString text = stored(name);
-        return TrimBlanks(text).isEmpty() ? QStringLiteral(" ") : text;
+        return isBlankText(text) ? QStringLiteral(" ") : text;
     };
 
     ProtServContent content;
@@ -451,7 +451,7 @@ bool Serv_look::FillStoredProtocolTemplate()
     // A protocol stored without a date has none to show and nothing to report.
     QString dateForm;
     const QString date = stored("date");
-    if (!TrimBlanks(date).isEmpty() && FormatDocDate(state_.messages(), date, dateForm) != 0)
+    if (!isBlankText(date) && FormatDocDate(state_.messages(), date, dateForm) != 0)
         dateForm.clear();
     content.kasaTyp = storedOrBlank("kasa_typ");
     content.kasaNbr = storedOrBlank("kasa_nbr");

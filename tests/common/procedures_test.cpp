@@ -4,6 +4,7 @@
 #include "support/testbase.h"
 
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,31 @@ TEST(TrimBlanks, TrimsOnlyBlanksAtBothEnds)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
         EXPECT_EQ(TrimBlanks(QString::fromUtf8(c.text)), QString::fromUtf8(c.result));
+    }
+}
+
+// Blank as the program's trimming sees it: only blanks count, so a tab or a
+// line break is text; a value is blank also when it is no value at all.
+TEST(BlankText, OnlyBlanksOrNoValue)
+{
+    const struct {
+        QVariant value;
+        bool blank;
+    } cases[] = {
+        {QVariant(), true},
+        {QVariant(QString()), true},
+        {QVariant(QStringLiteral("   ")), true},
+        {QVariant(QStringLiteral(" а ")), false},
+        {QVariant(QStringLiteral("\t")), false},
+        {QVariant(QStringLiteral(" \n ")), false},
+        {QVariant(0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        EXPECT_EQ(isBlankValue(c.value), c.blank);
+        if (!c.value.isNull()) {
+            EXPECT_EQ(isBlankText(c.value.toString()), c.blank);
+        }
     }
 }
 

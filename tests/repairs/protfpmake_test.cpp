@@ -414,8 +414,9 @@ TEST(ProtFpDesign, FieldsFontsAndRulesOfThePage)
         EXPECT_FALSE(item->text.trimmed().isEmpty()); // a sample at design time
         EXPECT_FALSE(item->font.bold);
         EXPECT_DOUBLE_EQ(item->font.points, 9.75);
-        if (QLatin1String(name) != QLatin1String("start4"))
+        if (QLatin1String(name) != QLatin1String("start4")) {
             EXPECT_FALSE(ruledUnder(*item));
+        }
     }
 }
 

@@ -363,8 +363,9 @@ TEST(ProtServDesign, TwoCopiesEachInItsHalfWithFixedTextsUncut)
         EXPECT_LE(item.left + item.width, page.widthTwips()) << what;
         // Nothing straddles the middle of the page.
         EXPECT_EQ(item.top < half, item.top + item.height <= half) << what;
-        if (item.kind == PageItem::Kind::Text)
+        if (item.kind == PageItem::Kind::Text) {
             EXPECT_EQ(layoutLines(item.text, item.font, item.width, 100000).size(), 1) << what;
+        }
     }
     // No two texts or fields share a piece of the page: a caption running
     // into its neighbour is cut or overprinted. A check box's mark sits in

@@ -114,7 +114,7 @@ bool fact_make::storeInvoice()
     writeInvoiceBoxes(*rs_, boxes_);
     // No contract shown (the main window shows a blank, or is closed): no link.
     const QString contract = controlText(state_.mainWindow(), QStringLiteral("Number"));
-    rs_->setValue(QStringLiteral("dnumb"), TrimBlanks(contract).isEmpty() ? QVariant() : QVariant(contract));
+    rs_->setValue(QStringLiteral("dnumb"), isBlankText(contract) ? QVariant() : QVariant(contract));
     if (!rs_->update()) {
         messages.inform(rs_->errorText());
         return false;
@@ -139,7 +139,7 @@ void fact_make::copyRecipientToMainWindow()
     for (const RecipientPair& pair : kRecipient) {
         const QString text = boxes_.box(QString::fromLatin1(pair.invoice))->text();
         auto* target = main->findChild<QLineEdit*>(QString::fromLatin1(pair.contract));
-        if (target && !TrimBlanks(text).isEmpty())
+        if (target && !isBlankText(text))
             target->setText(text);
     }
 }

@@ -220,6 +220,6 @@ void writeInvoiceBoxes(Recordset& invoice, const PlainInvoiceBoxSet& set)
 {
     for (const QString& name : plainInvoiceBoxes()) {
         const QString text = set.box(name)->text();
-        invoice.setValue(name, TrimBlanks(text).isEmpty() ? QVariant() : QVariant(text));
+        invoice.setValue(name, isBlankText(text) ? QVariant() : QVariant(text));
     }
 }

@@ -1,5 +1,6 @@
 #include "invoices/vat/vatinvoicewindow.h"
 
+#include "common/procedures.h"
 #include "invoices/vat/invoicerecord.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
