@@ -6,6 +6,7 @@
 #include "generator/tedorastate.h"
 #include "lists/listsprogram.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "reports/file/reportfile.h"
@@ -14,7 +15,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,12 +117,9 @@ void svidGen::buildControls()
                                        QString::fromUtf8(b.tip), twipsRect(b.left, b.top, 615, 615), 33, 33),
                 &QPushButton::clicked, this, b.click);
 
-    auto* fileGen = new QPushButton(this);
-    fileGen->setObjectName(QStringLiteral("file_gen"));
-    fileGen->setIcon(QIcon(QStringLiteral(":/periodfile/file.svg")));
-    fileGen->setIconSize(twipsSize(2175 - 150, 615 - 150));
-    fileGen->setToolTip(QStringLiteral("Създаване на Файл със Справката за ТДД"));
-    fileGen->setGeometry(twipsRect(1980, 5460, 2175, 615));
+    auto* fileGen = pictureButton(this, QStringLiteral("file_gen"), QStringLiteral(":/periodfile/file.svg"),
+                                  QStringLiteral("Създаване на Файл със Справката за ТДД"),
+                                  twipsRect(1980, 5460, 2175, 615), twipsSize(2175 - 150, 615 - 150));
     connect(fileGen, &QPushButton::clicked, this, &svidGen::file_gen_Click);
 }
 

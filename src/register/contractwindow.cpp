@@ -6,6 +6,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/reading.h"
 #include "platform/ui/twips.h"
 #include "register/contractcounters.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHash>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,12 +167,7 @@ QLabel* ContractWindow::counterLabel(const QString& name, QRect r)
 QPushButton* ContractWindow::pictureButton(const QString& name, const QString& icon, const QString& tip,
                                            QRect r)
 {
-    auto* b = new QPushButton(this);
-    b->setObjectName(name);
-    b->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(icon)));
-    b->setIconSize(r.size() - QSize(8, 8));
-    b->setToolTip(tip);
-    b->setGeometry(r);
+    auto* b = ::pictureButton(this, name, QStringLiteral(":/register/icons/%1.svg").arg(icon), tip, r);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -148,13 +148,9 @@ void Serv::buildControls()
     auto* hourout1 = lineBox("hourout1", twipsRect(7080, 5265, 1020, 315));
 
     auto button = [&](const char* name, const char* icon, const QString& tip, int left, int top) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(QString::fromLatin1(icon))));
-        b->setIconSize(twipsSize(kButton, kButton) - QSize(10, 10));
-        b->setToolTip(tip);
-        b->setGeometry(twipsRect(left, top, kButton, kButton));
-        return b;
+        return pictureButton(this, QString::fromLatin1(name),
+                             QStringLiteral(":/register/icons/%1.svg").arg(QString::fromLatin1(icon)), tip,
+                             twipsRect(left, top, kButton, kButton), 10);
     };
     auto* update =
         button("Update", "save", QStringLiteral("Записва данните в електронното досие"), 3802, 5010);

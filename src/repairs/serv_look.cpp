@@ -6,6 +6,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QHash>
 #include <QCloseEvent>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -187,13 +187,9 @@ void Serv_look::buildControls()
         {"Exits", "exit", "Изход", 7530, 6300, &Serv_look::Exits_Click},
     };
     for (const Button& b : buttons) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(QString::fromLatin1(b.name));
-        const QRect r = twipsRect(b.left, b.top, 615, 615);
-        button->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(b.icon))));
-        button->setIconSize(r.size() - QSize(8, 8));
-        button->setToolTip(QString::fromUtf8(b.tip));
-        button->setGeometry(r);
+        auto* button = pictureButton(this, QString::fromLatin1(b.name),
+                                     QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(b.icon)),
+                                     QString::fromUtf8(b.tip), twipsRect(b.left, b.top, 615, 615));
         button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QPushButton::clicked, this, b.click);
     }

@@ -3,6 +3,7 @@
 #include "common/reportboxes.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
@@ -12,7 +13,6 @@
 #include <QButtonGroup>
 #include <QHash>
 #include <QComboBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -203,13 +203,7 @@ void ReportForm::buildEvents(int left, int top)
 QPushButton* ReportForm::button(const char* name, const QString& icon, const QString& tip, int left, int top)
 {
     const int size = 540;
-    auto* b = new QPushButton(this);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setIcon(QIcon(icon));
-    b->setIconSize(twipsSize(size - 120, size - 120));
-    b->setToolTip(tip);
-    b->setGeometry(twipsRect(left, top, size, size));
-    return b;
+    return pictureButton(this, QString::fromUtf8(name), icon, tip, twipsRect(left, top, size, size));
 }
 
 void ReportForm::buildReasonAndEvents()

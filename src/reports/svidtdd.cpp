@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "register/fiscorastate.h"
 #include "reportrecords/reportrecord.h"
@@ -9,7 +10,6 @@
 #include "reports/file/reportselection.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -56,12 +56,10 @@ void svidTdd::buildControls()
         connect(button(b.name, QString::fromLatin1(b.icon), QString::fromUtf8(b.tip), b.left, top),
                 &QPushButton::clicked, this, b.click);
 
-    auto* fileGen = new QPushButton(this);
-    fileGen->setObjectName(QStringLiteral("file_gen"));
-    fileGen->setIcon(QIcon(QStringLiteral(":/register/icons/file.svg")));
-    fileGen->setIconSize(twipsSize(2175 - 150, 540 - 120));
-    fileGen->setToolTip(QStringLiteral("Създаване на Файл със Справката за ТДД"));
-    fileGen->setGeometry(twipsRect(4200, top, 2175, 540));
+    auto* fileGen =
+        ::pictureButton(this, QStringLiteral("file_gen"), QStringLiteral(":/register/icons/file.svg"),
+                        QStringLiteral("Създаване на Файл със Справката за ТДД"),
+                        twipsRect(4200, top, 2175, 540), twipsSize(2175 - 150, 540 - 120));
     connect(fileGen, &QPushButton::clicked, this, &svidTdd::file_gen_Click);
 }
 
