@@ -154,8 +154,9 @@ bool readAmountText(const QString& text, int decimals, QString* figure, int* sig
     QString digits = r.units;
     if (digits.size() <= decimals)
         digits.prepend(QString(decimals + 1 - digits.size(), QLatin1Char('0')));
-    QString out = decimals > 0 ? digits.left(digits.size() - decimals) + QLatin1Char(',') + digits.right(decimals)
-                               : digits;
+    QString out = decimals > 0
+                      ? digits.left(digits.size() - decimals) + QLatin1Char(',') + digits.right(decimals)
+                      : digits;
     if (r.sign < 0 && r.units != QLatin1String("0"))
         out.prepend(QLatin1Char('-'));
     if (figure)

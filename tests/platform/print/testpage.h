@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/print/pagemodel.h"
+#include "platform/print/printqueue.h"
 #include "platform/ui/messages.h"
 #include "support/testbase.h"
 
@@ -29,6 +30,14 @@ inline PageModel testPage()
     return page;
 }
 
+// The test page with its owner filled in.
+inline PageModel testPageFor(const QString& owner)
+{
+    PageModel page = testPage();
+    page.setField(QStringLiteral("Owner"), owner);
+    return page;
+}
+
 // The texts a printer tells the user; a printer never asks.
 class RecordedMessages : public Messages
 {
@@ -41,3 +50,10 @@ public:
     }
     QStringList shown;
 };
+
+// The print system as a machine without printers shows it: a printer made
+// with it writes PDFs and never sends a job to the system's printers.
+inline PrintQueueState noPrinterInstalled()
+{
+    return {};
+}
