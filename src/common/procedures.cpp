@@ -8,7 +8,6 @@
 
 #include <QVariant>
 
-#include <cmath>
 #include <limits>
 
 namespace
@@ -108,15 +107,17 @@ int FormatDocDate(Messages& messages, const QString& text, QString& output)
     return 0;
 }
 
-int ParseAmount(Messages& messages, const QString& text, double& output)
+int ParseAmount(Messages& messages, const QString& text, QString& output)
 {
-    double value = 0;
-    // An infinite or NaN reading is no amount, whatever the number parser allows.
-    if (!reading::readAmount(text, &value) || !std::isfinite(value) || !(value > 0)) {
+    QString figure;
+    int sign = 0;
+    // Rounded from the digits as typed: a binary double would round some
+    // amounts just below a half stotinka up.
+    if (!reading::readAmountText(text, 2, &figure, &sign) || sign <= 0) {
         messages.inform(QStringLiteral("Грешнa цифра.")); // Latin "a", as the program always wrote it
         return 1;
     }
-    output = value;
+    output = figure;
     return 0;
 }
 

@@ -14,8 +14,11 @@ class QVariant;
 int CheckDate(Messages& messages, const QString& text, QString& output);
 // As CheckDate, the output in the document form "dd.mm.yyyy г.".
 int FormatDocDate(Messages& messages, const QString& text, QString& output);
-// Accepts a number greater than 0; otherwise shows "Грешнa цифра.".
-int ParseAmount(Messages& messages, const QString& text, double& output);
+// Accepts a number greater than 0; otherwise shows "Грешнa цифра.". On
+// success `output` holds it rounded once, from the typed digits, to whole
+// stotinki with "," ("1,0049999999999999" gives "1,00"; "0,004", greater
+// than 0, gives "0,00").
+int ParseAmount(Messages& messages, const QString& text, QString& output);
 // The words for the last three digits of `digits`, each followed by a blank.
 QString HundredsToWords(const QString& digits);
 // An amount written with two decimals in Bulgarian leva and stotinki.

@@ -203,10 +203,9 @@ bool protFpMake::Form_Load()
 void protFpMake::oborot1_KeyPress()
 {
     Messages& messages = state_.messages();
-    double amount = 0;
-    if (ParseAmount(messages, oborot1->text().trimmed(), amount) != 0)
+    QString figures;
+    if (ParseAmount(messages, oborot1->text().trimmed(), figures) != 0)
         return;
-    const QString figures = reading::formatAmount(amount, 2);
     QString words;
     AmountInWords(messages, figures, words);
     oborot1->setText(figures + QStringLiteral(" лв. (") + words + QStringLiteral(")"));

@@ -211,6 +211,9 @@ TEST_F(ProtFp, EnterInTheTotalWritesItInFiguresAndWords)
     const Case cases[] = {
         {" 1234.5 ", "1234,50 лв. (хиляда двеста тридесет и четири лева и петдесет стотинки.)", {}},
         {"7,05", "7,05 лв. (седем лева и пет стотинки.)", {}},
+        // Rounded once from the typed digits, with either separator.
+        {"1,0049999999999999", "1,00 лв. (един лев и нула стотинки.)", {}},
+        {"1.005", "1,01 лв. (един лев и една стотинка.)", {}},
         {"0", "0", {kWrongFigure}},
         {"-12", "-12", {kWrongFigure}},
         {"12 лв.", "12 лв.", {kWrongFigure}},

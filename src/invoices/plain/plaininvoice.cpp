@@ -6,7 +6,6 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/picturebutton.h"
-#include "platform/ui/reading.h"
 #include "platform/ui/twips.h"
 #include "register/fiscorastate.h"
 
@@ -193,13 +192,11 @@ QPushButton* plainInvoiceButton(QWidget* window, const char* name, const char* i
 
 bool applyTotalEntry(Messages& messages, QLineEdit* alll, QLineEdit* slov1)
 {
-    double amount = 0;
-    if (ParseAmount(messages, TrimBlanks(alll->text()), amount) != 0)
+    QString figure;
+    if (ParseAmount(messages, TrimBlanks(alll->text()), figure) != 0)
         return false;
-    const QString figure = reading::formatAmount(amount, 2);
     // An amount that rounds to nothing is no amount either.
-    double shown = 0;
-    if (!reading::readAmount(figure, &shown) || !(shown > 0)) {
+    if (figure == QLatin1String("0,00")) {
         messages.inform(QStringLiteral("Грешнa цифра.")); // Latin "a", as ParseAmount says it
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/print/pagemodel.h"
+#include "platform/print/printqueue.h"
 #include "platform/ui/messages.h"
 
 #include <QString>
@@ -30,6 +31,14 @@ inline PageModel testPage()
     return page;
 }
 
+// The test page with its owner filled in.
+inline PageModel testPageFor(const QString& owner)
+{
+    PageModel page = testPage();
+    page.setField(QStringLiteral("Owner"), owner);
+    return page;
+}
+
 // Readable failure messages for Cyrillic texts.
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -48,3 +57,10 @@ public:
     }
     QStringList shown;
 };
+
+// The print system as a machine without printers shows it: a printer made
+// with it writes PDFs and never sends a job to the system's printers.
+inline PrintQueueState noPrinterInstalled()
+{
+    return {};
+}
