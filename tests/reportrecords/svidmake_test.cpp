@@ -112,14 +112,6 @@ QWidget* openForContract(TestProgram& p, const QHash<QString, QString>& changes 
     return openEntry(p);
 }
 
-// Clicks Update, answering the question with `yes`.
-void save(TestProgram& p, QWidget* w, bool yes = true)
-{
-    p.messages().answer(yes);
-    click(w, "Update");
-    EXPECT_EQ(p.messages().pendingAnswers(), 0) << "no question was asked";
-}
-
 QVector<QVector<QVariant>> records(TestProgram& p, const QString& columns = "*")
 {
     return p.sql("term.db", "SELECT " + columns + " FROM tdd_spr ORDER BY tdd_id");

@@ -86,6 +86,14 @@ QString text(QWidget* window, const QString& name);
 void click(QWidget* window, const QString& name);
 bool checked(QWidget* window, const QString& name);
 void setChecked(QWidget* window, const QString& name, bool on);
+// Clicks `button` of `window` with `yes` queued for the question it asks;
+// fails the test when it asks none.
+void clickAnswering(ScriptedMessages& messages, QWidget* window, const QString& button, bool yes);
+// The same for the Update button of a window of program `p`.
+template <class Program> void save(Program& p, QWidget* window, bool yes = true)
+{
+    clickAnswering(p.messages(), window, QStringLiteral("Update"), yes);
+}
 // The name of the control of `window` that holds the focus, or that holds
 // the widget holding it (a pick list for its line edit); empty for none.
 QString focusedBox(QWidget* window);
