@@ -23,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace
@@ -63,28 +62,9 @@ struct Program {
     Recordset& mainSet() { return *state->MainRecordset; }
 };
 
-Program* program(int contracts)
-{
-    static std::map<int, Program*> made;
-    static bool cleanup = false;
-    if (!cleanup) {
-        cleanup = true;
-        // Before the application object goes, while windows can still be deleted.
-        qAddPostRoutine([] {
-            for (auto& [size, p] : made)
-                delete p;
-            made.clear();
-        });
-    }
-    Program*& p = made[contracts];
-    if (!p)
-        p = new Program(contracts);
-    return p;
-}
-
 Program* ready(benchmark::State& state)
 {
-    Program* p = program(int(state.range(0)));
+    Program* p = sharedProgram<Program>(int(state.range(0)));
     if (p->window && p->state->MainRecordset)
         return p;
     state.SkipWithError("the main window could not be opened on the data set");
@@ -112,10 +92,11 @@ struct OtherWindow {
         if (set)
             mustRead(set->moveLast());
     }
-    bool save(int i)
+    bool save()
     {
         return set->edit() &&
-               set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Друг прозорец %1").arg(i)) &&
+               set->setValue(QStringLiteral("Ime_Firma"),
+                             QStringLiteral("Друг прозорец %1").arg(nextStamp())) &&
                set->update();
     }
 };
@@ -133,18 +114,17 @@ void BM_ShowContract(benchmark::State& state)
 }
 
 // With a contract in the middle of the table current: `timed` each time
-// right after `untimed(i)`.
-void atTheMiddle(benchmark::State& state, const std::function<bool(Program&, int)>& untimed,
+// right after `untimed()`.
+void atTheMiddle(benchmark::State& state, const std::function<bool(Program&)>& untimed,
                  const std::function<void(Program&)>& timed)
 {
     Program* p = ready(state);
     if (!p)
         return;
     p->jumpTo(p->contracts / 2);
-    int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!untimed(*p, ++i))
+        if (!untimed(*p))
             state.SkipWithError("the save failed");
         state.ResumeTiming();
         timed(*p);
@@ -152,8 +132,8 @@ void atTheMiddle(benchmark::State& state, const std::function<bool(Program&, int
     reportCounters(state, *p);
 }
 
-// The display right after `save(i)` wrote to the contracts.
-void showAfter(benchmark::State& state, const std::function<bool(Program&, int)>& save)
+// The display right after `save()` wrote to the contracts.
+void showAfter(benchmark::State& state, const std::function<bool(Program&)>& save)
 {
     atTheMiddle(state, save, [](Program& p) { p.window->ShowContract(); });
 }
@@ -161,7 +141,7 @@ void showAfter(benchmark::State& state, const std::function<bool(Program&, int)>
 // Right after a save of the shown contract that changed a value.
 void BM_ShowContractAfterChangingSave(benchmark::State& state)
 {
-    showAfter(state, [](Program& p, int i) { return saveChangedPhone(p.mainSet(), i); });
+    showAfter(state, [](Program& p) { return saveChangedPhone(p.mainSet()); });
 }
 
 // The whole Update click with a changed box: the save and the display.
@@ -169,8 +149,8 @@ void BM_UpdateClickChangingAValue(benchmark::State& state)
 {
     atTheMiddle(
         state,
-        [](Program& p, int i) {
-            p.box("phone")->setText(QStringLiteral("0888 %1").arg(i));
+        [](Program& p) {
+            p.box("phone")->setText(QStringLiteral("0888 %1").arg(nextStamp()));
             return true;
         },
         [](Program& p) { p.click("Update"); });
@@ -180,11 +160,30 @@ void BM_UpdateClickChangingAValue(benchmark::State& state)
 void BM_ShowContractAfterAnotherWindowsSave(benchmark::State& state)
 {
     std::unique_ptr<OtherWindow> other;
-    showAfter(state, [&](Program& p, int i) {
+    showAfter(state, [&](Program& p) {
         if (!other)
             other = std::make_unique<OtherWindow>(p);
-        return other->set && other->save(i);
+        return other->set && other->save();
     });
+}
+
+// Next and Prev in turn, each right after another program wrote to the
+// contract file: the counters' columns are read again whole.
+void BM_NextClickAfterAnotherProgramsWrite(benchmark::State& state)
+{
+    std::unique_ptr<RawFile> other;
+    bool forward = true;
+    atTheMiddle(
+        state,
+        [&](Program& p) {
+            if (!other)
+                other = std::make_unique<RawFile>(p.state->folder(), "base_kasi.db");
+            return other->writePhone(7);
+        },
+        [&](Program& p) {
+            p.click(forward ? "Next" : "Prev");
+            forward = !forward;
+        });
 }
 
 // A FindNext click with a text no contract holds, from the first contract:
@@ -199,16 +198,11 @@ void findNextAfterWrite(benchmark::State& state, bool byAnotherProgram)
     OtherWindow other(*p);
     RawFile raw(p->state->folder(), "base_kasi.db");
     p->click("First");
-    int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ++i;
-        if (byAnotherProgram) {
-            raw.writePhone(7, i);
-        } else if (!other.set || !other.save(i)) {
-            state.SkipWithError("the other window's save failed");
-        }
-        p->box("Find")->setText(QStringLiteral("няма такъв текст %1").arg(i));
+        if (byAnotherProgram ? !raw.writePhone(7) : !other.set || !other.save())
+            state.SkipWithError("the write failed");
+        p->box("Find")->setText(QStringLiteral("няма такъв текст %1").arg(nextStamp()));
         state.ResumeTiming();
         p->click("FindNext");
     }
@@ -242,18 +236,22 @@ void BM_SearchDog(benchmark::State& state)
 // SQLite's own pass over the same rows as a display: the contract's fields,
 // the contracts of its device and of its client (whole texts compared),
 // the client's validity ends and the contract's dossier lines. With
-// `afterWrite`, right after a write to the contract on the same connection.
-void rawShow(benchmark::State& state, bool afterWrite)
+// `writer`, right after its write: the shown contract saved on the same
+// connection, or contract 7 written by another connection.
+void rawShow(benchmark::State& state, RawWriter writer)
 {
     const int contracts = int(state.range(0));
     const QString folder = dataSet(contracts);
     RawFile kasi(folder, "base_kasi.db"), sets(folder, "sets.db");
+    std::unique_ptr<RawFile> other;
+    if (writer == RawWriter::AnotherConnection)
+        other = std::make_unique<RawFile>(folder, "base_kasi.db");
     const int number = contracts / 2;
-    int i = 0;
     for (auto _ : state) {
-        if (afterWrite) {
+        if (writer != RawWriter::None) {
             state.PauseTiming();
-            kasi.writePhone(number, ++i);
+            if (!(other ? other->writePhone(7) : kasi.writePhone(number)))
+                state.SkipWithError("the write failed");
             state.ResumeTiming();
         }
         sqlite3_stmt* row = kasi.statement("SELECT * FROM Kasi_all WHERE Number = ?");
@@ -280,19 +278,25 @@ void rawShow(benchmark::State& state, bool afterWrite)
                            "End_Data IS NOT NULL");
         sqlite3_bind_text(ends, 1, client.constData(), int(client.size()), SQLITE_TRANSIENT);
         n += kasi.run(ends);
-        n += count(sets, "SELECT count(*) FROM dosie WHERE trim(dognmbr, ' ') = ?", QByteArray::number(number));
+        n += count(sets, "SELECT count(*) FROM dosie WHERE trim(dognmbr, ' ') = ?",
+                   QByteArray::number(number));
         benchmark::DoNotOptimize(n);
     }
 }
 
 void BM_RawShowContract(benchmark::State& state)
 {
-    rawShow(state, false);
+    rawShow(state, RawWriter::None);
 }
 
 void BM_RawShowContractAfterWrite(benchmark::State& state)
 {
-    rawShow(state, true);
+    rawShow(state, RawWriter::SameConnection);
+}
+
+void BM_RawShowContractAfterAnotherProgramsWrite(benchmark::State& state)
+{
+    rawShow(state, RawWriter::AnotherConnection);
 }
 
 #define AT_BOTH_SIZES(b) BENCHMARK(b)->Arg(LargestContractCount)->Arg(GrownContractCount)
@@ -303,6 +307,8 @@ AT_BOTH_SIZES(BM_UpdateClickChangingAValue)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_ShowContractAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawShowContract)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawShowContractAfterWrite)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_NextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawShowContractAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindNextClickAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindNextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_SearchDog)->Unit(benchmark::kMillisecond);

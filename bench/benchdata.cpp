@@ -14,10 +14,10 @@
 #include <map>
 #include <memory>
 
-QString dataSet(int contracts)
+QString dataSet(int contracts, int copy)
 {
-    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
-    auto& dir = made[contracts];
+    static std::map<std::pair<int, int>, std::unique_ptr<QTemporaryDir>> made;
+    auto& dir = made[{contracts, copy}];
     if (!dir) {
         dir = std::make_unique<QTemporaryDir>();
         if (!dir->isValid() || !generateDataSet(dir->path(), contracts)) {
@@ -76,17 +76,35 @@ int RawFile::run(sqlite3_stmt* stmt)
     return rows;
 }
 
-bool RawFile::writePhone(int number, int i)
+bool RawFile::exec(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    std::fprintf(stderr, "%s: %s\n", sql, message ? message : "");
+    sqlite3_free(message);
+    return false;
+}
+
+int nextStamp()
+{
+    static int stamp = 0;
+    return ++stamp;
+}
+
+bool RawFile::writePhone(int number)
 {
     sqlite3_stmt* write = statement("UPDATE Kasi_all SET Phone = ? WHERE Number = ?");
-    sqlite3_bind_int(write, 1, i);
+    const QByteArray phone = "0999 " + QByteArray::number(nextStamp());
+    sqlite3_bind_text(write, 1, phone.constData(), int(phone.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(write, 2, number);
     return run(write) == 0 && sqlite3_changes(db_) == 1;
 }
 
-bool saveChangedPhone(Recordset& contracts, int i)
+bool saveChangedPhone(Recordset& contracts)
 {
-    return contracts.edit() && contracts.setValue(QStringLiteral("Phone"), QStringLiteral("0888 %1").arg(i)) &&
+    return contracts.edit() &&
+           contracts.setValue(QStringLiteral("Phone"), QStringLiteral("0888 %1").arg(nextStamp())) &&
            contracts.update();
 }
 

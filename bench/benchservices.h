@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <map>
+
 class SilentMessages : public Messages
 {
 public:
@@ -30,5 +32,25 @@ template <class P> P* sharedProgram()
         qAddPostRoutine([] { delete sharedProgram<P>(); });
         return made;
     }();
+    return p;
+}
+
+// The run's one `P` for each data-set size, made on first use as P(size) and
+// deleted like sharedProgram's.
+template <class P> P* sharedProgram(int size)
+{
+    static std::map<int, P*> made;
+    static const bool cleanup = [] {
+        qAddPostRoutine([] {
+            for (auto& [contracts, p] : made)
+                delete p;
+            made.clear();
+        });
+        return true;
+    }();
+    (void)cleanup;
+    P*& p = made[size];
+    if (!p)
+        p = new P(size);
     return p;
 }

@@ -1,6 +1,9 @@
-// The contract lists on the largest data set: a list that takes every
-// contract, from the click of the reports panel's button to the shown
-// browser, and a move in the browser with its counters.
+// The contract lists on the data sets (32767 and 100000 contracts): a list
+// that takes every contract, from the click of the reports panel's button to
+// the shown browser, beside its raw twin (one SQL pass that selects the
+// period's contracts and writes the scratch table in one transaction), and a
+// move in the browser with its counters.
+#include "benchdata.h"
 #include "benchservices.h"
 #include "largestdataset.h"
 
@@ -8,32 +11,35 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/windowregistry.h"
 #include "register/fiscorastate.h"
+#include "reports/expiringlist.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
 
+const QString kFrom = QStringLiteral("01.01.2000");
+const QString kTo = QStringLiteral("31.12.2030");
+
 struct Program {
-    QTemporaryDir dir;
     SilentMessages messages;
     Clock clock;
     NoPrinter printer;
     std::unique_ptr<FiscoraState> state;
 
-    Program()
+    explicit Program(int contracts)
     {
-        if (!dir.isValid() || !generateLargestDataSet(dir.path()))
-            return;
         clock.setToday(QDate(2026, 12, 12));
-        state = std::make_unique<FiscoraState>(dir.path(), messages, clock, printer);
+        state = std::make_unique<FiscoraState>(dataSet(contracts), messages, clock, printer);
         registerFiscora(*state);
         if (!state->windows().openOrRaise(QStringLiteral("Servise")))
             state.reset();
@@ -54,56 +60,108 @@ struct Program {
     QWidget* panelForAll()
     {
         QWidget* panel = state->windows().openOrRaise(QStringLiteral("maint2"));
-        panel->findChild<QLineEdit*>(QStringLiteral("exp1"))->setText(QStringLiteral("01.01.2000"));
-        panel->findChild<QLineEdit*>(QStringLiteral("exp2"))->setText(QStringLiteral("31.12.2030"));
+        panel->findChild<QLineEdit*>(QStringLiteral("exp1"))->setText(kFrom);
+        panel->findChild<QLineEdit*>(QStringLiteral("exp2"))->setText(kTo);
         return panel;
     }
 };
 
-Program* program()
+// The program on the data set of that size, made once per run.
+Program* ready(benchmark::State& state)
 {
-    return sharedProgram<Program>();
-}
-
-bool ready(benchmark::State& state)
-{
-    if (program()->state)
-        return true;
+    Program* p = sharedProgram<Program>(int(state.range(0)));
+    if (p->state)
+        return p;
     state.SkipWithError("the data set or the main window could not be made");
-    return false;
+    return nullptr;
 }
 
 // The browser is closed before each list, so each click loads it anew.
 void BM_ListEveryContractToShownBrowser(benchmark::State& state)
 {
-    if (!ready(state))
+    Program* p = ready(state);
+    if (!p)
         return;
-    Program& p = *program();
     for (auto _ : state) {
         state.PauseTiming();
-        if (WorkingWindow* browser = p.find("Expir"))
+        if (WorkingWindow* browser = p->find("Expir"))
             browser->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QWidget* panel = p.panelForAll();
+        QWidget* panel = p->panelForAll();
         state.ResumeTiming();
         Program::click(panel, "Expired");
         QApplication::processEvents();
     }
-    state.counters["listed"] = p.state->ExpiredCount;
-    if (p.state->ExpiredCount != LargestContractCount || !p.find("Expir"))
+    state.counters["listed"] = p->state->ExpiredCount;
+    if (p->state->ExpiredCount != state.range(0) || !p->find("Expir"))
         state.SkipWithError("the list does not hold every contract");
 }
-BENCHMARK(BM_ListEveryContractToShownBrowser)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The scratch table's rows as text, in table order.
+std::vector<std::string> scratchRows(RawFile& sets)
+{
+    QByteArray sql = "SELECT ";
+    const QStringList& fields = expiringListFields();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        sql += (i ? ", quote(" : "quote(") + fields[i].toLatin1() + ")";
+    sql += " FROM Expired ORDER BY rowid";
+    sqlite3_stmt* st = sets.statement(sql.constData());
+    std::vector<std::string> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            row.append(reinterpret_cast<const char*>(sqlite3_column_text(st, c))).push_back('|');
+        rows.push_back(std::move(row));
+    }
+    sqlite3_reset(st);
+    return rows;
+}
+
+// The raw twin: SQLite's C API on sets.db with base_kasi.db attached; in one
+// transaction the scratch table is emptied and filled with the contracts
+// whose end date (dd.mm.yyyy, read as yyyymmdd) lies in the period, in
+// table order. Checked once to leave the rows the program's list leaves.
+void BM_RawListEveryContract(benchmark::State& state)
+{
+    Program* p = ready(state);
+    if (!p)
+        return;
+    const QString folder = p->state->folder();
+    RawFile sets(folder, "sets.db");
+    const QByteArray kasi = QDir(folder).absoluteFilePath(QStringLiteral("base_kasi.db")).toUtf8();
+    const QByteArray fields = expiringListFields().join(QStringLiteral(", ")).toLatin1();
+    const QByteArray day = "substr(End_Data, 7, 4) || substr(End_Data, 4, 2) || substr(End_Data, 1, 2)";
+    const QByteArray rebuild = "BEGIN; DELETE FROM Expired; INSERT INTO Expired (" + fields + ") SELECT " +
+                               fields + " FROM kasi.Kasi_all WHERE trim(End_Data) <> '' AND " + day +
+                               " BETWEEN '20000101' AND '20301231' ORDER BY rowid; COMMIT";
+    if (!sets.exec(("ATTACH DATABASE '" + kasi + "' AS kasi").constData())) {
+        state.SkipWithError("cannot attach base_kasi.db");
+        return;
+    }
+    Program::click(p->panelForAll(), "Expired");
+    const std::vector<std::string> program = scratchRows(sets);
+    if (!sets.exec(rebuild.constData()) || scratchRows(sets) != program ||
+        program.size() != std::size_t(state.range(0))) {
+        state.SkipWithError("the raw list differs from the program's");
+        return;
+    }
+    for (auto _ : state)
+        if (!sets.exec(rebuild.constData())) {
+            state.SkipWithError("the raw rebuild failed");
+            break;
+        }
+    state.counters["listed"] = double(program.size());
+}
 
 // Next and Prev in turn, each reading its contract and counting its links.
 void BM_BrowserMove(benchmark::State& state)
 {
-    if (!ready(state))
+    Program* p = ready(state);
+    if (!p)
         return;
-    Program& p = *program();
-    if (!p.find("Expir"))
-        Program::click(p.panelForAll(), "Expired");
-    QWidget* browser = p.find("Expir");
+    if (!p->find("Expir"))
+        Program::click(p->panelForAll(), "Expired");
+    QWidget* browser = p->find("Expir");
     if (!browser) {
         state.SkipWithError("the browser did not open");
         return;
@@ -115,6 +173,11 @@ void BM_BrowserMove(benchmark::State& state)
         forward = !forward;
     }
 }
-BENCHMARK(BM_BrowserMove)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+#define AT_BOTH_SIZES(b) BENCHMARK(b)->Arg(LargestContractCount)->Arg(GrownContractCount)
+
+AT_BOTH_SIZES(BM_ListEveryContractToShownBrowser)->Unit(benchmark::kMillisecond)->Iterations(5);
+AT_BOTH_SIZES(BM_RawListEveryContract)->Unit(benchmark::kMillisecond)->Iterations(5);
+AT_BOTH_SIZES(BM_BrowserMove)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // again, after the register stored a correction and after the issue window
 // stored a new invoice (run with QT_QPA_PLATFORM=offscreen where there is no
 // display).
+#include "benchdata.h"
 #include "benchservices.h"
 #include "largestdataset.h"
 
@@ -144,10 +145,11 @@ void click(QWidget* w, const char* name)
 }
 
 // A search across every invoice: from the last one back to the first, for a
-// text no invoice holds, never the text of the search before.
-void searchAll(QWidget* w, int i)
+// text no invoice holds, never a text searched before in the run.
+void searchAll(QWidget* w)
 {
-    w->findChild<QLineEdit*>(QStringLiteral("Find"))->setText(QStringLiteral("Няма такава фирма %1").arg(i));
+    w->findChild<QLineEdit*>(QStringLiteral("Find"))
+        ->setText(QStringLiteral("Няма такава фирма %1").arg(nextStamp()));
     click(w, "Last");
     click(w, "FindPrevious");
 }
@@ -168,13 +170,12 @@ BENCHMARK(BM_OpenPlainInvoiceRegister)->Unit(benchmark::kMillisecond)->Iteration
 // every invoice.
 void BM_FirstSearch(benchmark::State& s)
 {
-    int i = 0;
     for (auto _ : s) {
         s.PauseTiming();
         auto p = std::make_unique<Program>();
         WorkingWindow* w = p->open(QStringLiteral("fact_look"));
         s.ResumeTiming();
-        searchAll(w, i++);
+        searchAll(w);
         s.PauseTiming();
         p.reset();
         s.ResumeTiming();
@@ -186,10 +187,9 @@ void BM_SearchAfterTheFirst(benchmark::State& s)
 {
     Program p;
     WorkingWindow* w = p.open(QStringLiteral("fact_look"));
-    searchAll(w, -1);
-    int i = 0;
+    searchAll(w);
     for (auto _ : s)
-        searchAll(w, i++);
+        searchAll(w);
 }
 BENCHMARK(BM_SearchAfterTheFirst)->Unit(benchmark::kMillisecond);
 
@@ -198,16 +198,15 @@ void BM_SearchAfterTheRegisterStored(benchmark::State& s)
 {
     Program p;
     WorkingWindow* w = p.open(QStringLiteral("fact_look"));
-    searchAll(w, -1);
+    searchAll(w);
     auto* firma = w->findChild<QLineEdit*>(QStringLiteral("firma"));
-    int i = 0;
     for (auto _ : s) {
         s.PauseTiming();
         click(w, "Last");
-        firma->setText(QStringLiteral("Поправена фирма %1").arg(i));
+        firma->setText(QStringLiteral("Поправена фирма %1").arg(nextStamp()));
         click(w, "print");
         s.ResumeTiming();
-        searchAll(w, i++);
+        searchAll(w);
     }
 }
 BENCHMARK(BM_SearchAfterTheRegisterStored)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -217,8 +216,7 @@ void BM_SearchAfterTheIssueWindowStored(benchmark::State& s)
 {
     Program p;
     WorkingWindow* w = p.open(QStringLiteral("fact_look"));
-    searchAll(w, -1);
-    int i = 0;
+    searchAll(w);
     for (auto _ : s) {
         s.PauseTiming();
         WorkingWindow* make = p.open(QStringLiteral("fact_make"));
@@ -226,7 +224,7 @@ void BM_SearchAfterTheIssueWindowStored(benchmark::State& s)
         click(make, "print");
         p.close(make);
         s.ResumeTiming();
-        searchAll(w, i++);
+        searchAll(w);
     }
 }
 BENCHMARK(BM_SearchAfterTheIssueWindowStored)->Unit(benchmark::kMillisecond)->Iterations(5);

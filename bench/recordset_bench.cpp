@@ -29,9 +29,9 @@ struct ContractTable {
     }
 };
 
-const char* const searchedFields[] = {"Number", "Number_EKA", "Number_FP", "Dan_Number",
+const char* const searchedFields[] = {"Number",    "Number_EKA",  "Number_FP", "Dan_Number",
                                       "Ime_Firma", "Adres_Firma", "Ime_Obekt", "Adres_Obekt",
-                                      "Model", "bulst", "Phone", "Mol"};
+                                      "Model",     "bulst",       "Phone",     "Mol"};
 
 // The main window's text search: twelve fields, each `like *text*`, or-ed.
 Criteria twelveFields(const QString& text)
@@ -43,16 +43,16 @@ Criteria twelveFields(const QString& text)
     return c;
 }
 
-// Each search uses a text not searched just before, so no result of an
-// earlier search is reused.
-QString absentText(int i)
+// Each search uses a text never searched before in the run, so no result of
+// an earlier search is reused.
+QString absentText()
 {
-    return QStringLiteral("Несъществуваща фирма %1").arg(i);
+    return QStringLiteral("Несъществуваща фирма %1").arg(nextStamp());
 }
 
-void findNothing(benchmark::State& state, Recordset& set, int i)
+void findNothing(benchmark::State& state, Recordset& set)
 {
-    mustRead(set.findNext(twelveFields(absentText(i))));
+    mustRead(set.findNext(twelveFields(absentText())));
     if (!set.noMatch())
         state.SkipWithError("found a row");
 }
@@ -63,20 +63,19 @@ void reportHeld(benchmark::State& state, const Database& db)
 }
 
 // FindNext from the first contract with texts no contract holds; with
-// `write`, each right after `write(i)` (untimed) changed the contracts.
-void searchAfter(benchmark::State& state, ContractTable& t, const std::function<bool(int)>& write = {})
+// `write`, each right after `write()` (untimed) changed the contracts.
+void searchAfter(benchmark::State& state, ContractTable& t, const std::function<bool()>& write = {})
 {
     mustRead(t.set->moveFirst());
-    findNothing(state, *t.set, -1); // the fields are read into memory once
-    int i = 0;
+    findNothing(state, *t.set); // the fields are read into memory once
     for (auto _ : state) {
         if (write) {
             state.PauseTiming();
-            if (!write(i))
+            if (!write())
                 state.SkipWithError("the save failed");
             state.ResumeTiming();
         }
-        findNothing(state, *t.set, i++);
+        findNothing(state, *t.set);
     }
     reportHeld(state, t.db);
 }
@@ -91,7 +90,7 @@ void BM_FindNextTwelveFieldsNoMatch(benchmark::State& state)
 void BM_FindNextTwelveFieldsAfterSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0)));
-    searchAfter(state, t, [&](int i) { return saveChangedPhone(*t.set, i); });
+    searchAfter(state, t, [&] { return saveChangedPhone(*t.set); });
 }
 
 // The same after another window of the program saved a contract.
@@ -99,7 +98,7 @@ void BM_FindNextTwelveFieldsAfterAnotherWindowsSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0))), other(int(state.range(0)));
     mustRead(other.set->moveLast());
-    searchAfter(state, t, [&](int i) { return saveChangedPhone(*other.set, i); });
+    searchAfter(state, t, [&] { return saveChangedPhone(*other.set); });
 }
 
 // The same after another program wrote to the file: the searched fields
@@ -108,51 +107,80 @@ void BM_FindNextTwelveFieldsAfterAnotherProgramsSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0)));
     RawFile other(dataSet(int(state.range(0))), "base_kasi.db");
-    searchAfter(state, t, [&](int i) { return other.writePhone(7, i); });
+    searchAfter(state, t, [&] { return other.writePhone(7); });
 }
 
 // SQLite's own search of the twelve fields from the first row to the end.
-void rawSearch(benchmark::State& state, bool afterWrite)
+const char* rawSearchSql()
+{
+    static const QByteArray sql = [] {
+        QByteArray text = "SELECT rowid FROM Kasi_all WHERE rowid > 1 AND (";
+        for (std::size_t i = 0; i < std::size(searchedFields); ++i)
+            text += QByteArray(i ? " OR " : "") + searchedFields[i] + " LIKE ?1";
+        return text + ") ORDER BY rowid LIMIT 1";
+    }();
+    return sql.constData();
+}
+
+// The raw search for a text no contract holds.
+void rawFindNothing(benchmark::State& state, RawFile& file)
+{
+    sqlite3_stmt* find = file.statement(rawSearchSql());
+    const QByteArray pattern = (QStringLiteral("%") + absentText() + QStringLiteral("%")).toUtf8();
+    sqlite3_bind_text(find, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    if (file.run(find) != 0)
+        state.SkipWithError("found a row");
+}
+
+// The raw search; with `writer`, right after its write to a contract.
+void rawSearch(benchmark::State& state, RawWriter writer)
 {
     RawFile file(dataSet(int(state.range(0))), "base_kasi.db");
-    QByteArray sql = "SELECT rowid FROM Kasi_all WHERE rowid > 1 AND (";
-    for (std::size_t i = 0; i < std::size(searchedFields); ++i)
-        sql += QByteArray(i ? " OR " : "") + searchedFields[i] + " LIKE ?1";
-    sql += ") ORDER BY rowid LIMIT 1";
-    static QByteArray kept;
-    kept = sql;
-    int i = 0;
+    std::unique_ptr<RawFile> other;
+    if (writer == RawWriter::AnotherConnection)
+        other = std::make_unique<RawFile>(dataSet(int(state.range(0))), "base_kasi.db");
     for (auto _ : state) {
-        if (afterWrite) {
+        if (writer != RawWriter::None) {
             state.PauseTiming();
-            file.writePhone(7, i);
+            if (!(other ? *other : file).writePhone(7))
+                state.SkipWithError("the write failed");
             state.ResumeTiming();
         }
-        sqlite3_stmt* find = file.statement(kept.constData());
-        const QByteArray pattern = (QStringLiteral("%") + absentText(i++) + QStringLiteral("%")).toUtf8();
-        sqlite3_bind_text(find, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
-        if (file.run(find) != 0)
-            state.SkipWithError("found a row");
+        rawFindNothing(state, file);
     }
 }
 
 void BM_RawFindNextTwelveFields(benchmark::State& state)
 {
-    rawSearch(state, false);
+    rawSearch(state, RawWriter::None);
 }
 
 void BM_RawFindNextTwelveFieldsAfterSave(benchmark::State& state)
 {
-    rawSearch(state, true);
+    rawSearch(state, RawWriter::SameConnection);
+}
+
+// Another connection's write makes SQLite drop the pages it held.
+void BM_RawFindNextTwelveFieldsAfterAnotherProgramsSave(benchmark::State& state)
+{
+    rawSearch(state, RawWriter::AnotherConnection);
 }
 
 // The first search after the table is opened.
 void BM_OpenAndFirstFindNext(benchmark::State& state)
 {
-    int i = 0;
     for (auto _ : state) {
         ContractTable t(int(state.range(0)));
-        findNothing(state, *t.set, i++);
+        findNothing(state, *t.set);
+    }
+}
+
+// The file opened anew and searched once.
+void BM_RawOpenAndFirstFindNext(benchmark::State& state)
+{
+    for (auto _ : state) {
+        RawFile file(dataSet(int(state.range(0))), "base_kasi.db");
+        rawFindNothing(state, file);
     }
 }
 
@@ -160,10 +188,10 @@ void BM_CountTwelveFields(benchmark::State& state)
 {
     ContractTable t(int(state.range(0)));
     // More texts than the results kept, so every count is made afresh.
-    const QString texts[] = {QStringLiteral("пловдив"), QStringLiteral("ЕООД"),   QStringLiteral("088"),
-                             QStringLiteral("Иван"),    QStringLiteral("Варна"),  QStringLiteral("аптека"),
-                             QStringLiteral("ДТ12"),    QStringLiteral("Шипка"),  QStringLiteral("КА-100"),
-                             QStringLiteral("Петров"),  QStringLiteral("02 9"),   QStringLiteral("Марица")};
+    const QString texts[] = {QStringLiteral("пловдив"), QStringLiteral("ЕООД"),  QStringLiteral("088"),
+                             QStringLiteral("Иван"),    QStringLiteral("Варна"), QStringLiteral("аптека"),
+                             QStringLiteral("ДТ12"),    QStringLiteral("Шипка"), QStringLiteral("КА-100"),
+                             QStringLiteral("Петров"),  QStringLiteral("02 9"),  QStringLiteral("Марица")};
     mustRead(!t.set->count(twelveFields(texts[0])).failed());
     int i = 0;
     int matched = 0;
@@ -187,7 +215,7 @@ void keyLookup(benchmark::State& state, bool afterSave)
     for (auto _ : state) {
         if (afterSave) {
             state.PauseTiming();
-            if (!saveChangedPhone(*t.set, i))
+            if (!saveChangedPhone(*t.set))
                 state.SkipWithError("the save failed");
             state.ResumeTiming();
         }
@@ -229,7 +257,9 @@ AT_BOTH_SIZES(BM_FindNextTwelveFieldsAfterAnotherWindowsSave)->Unit(benchmark::k
 AT_BOTH_SIZES(BM_FindNextTwelveFieldsAfterAnotherProgramsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextTwelveFields)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextTwelveFieldsAfterSave)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawFindNextTwelveFieldsAfterAnotherProgramsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_OpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawOpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_CountTwelveFields)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindFirstNumberEquals)->Unit(benchmark::kMicrosecond);
 AT_BOTH_SIZES(BM_FindFirstNumberEqualsAfterSave)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 // one, searching across all of them (the first search, the ones after it,
 // and one right after the issue window stored an invoice), and the totals of
 // nine lines.
+#include "benchdata.h"
 #include "benchservices.h"
 
 #include "apps/fiscora/registration/registration.h"
@@ -28,12 +29,13 @@ namespace
 
 constexpr int InvoiceCount = 100000;
 
-const QStringList kFirms = {"Слънце", "Балкан", "Родопа", "Изгрев", "Дъбрава", "Тракия", "Дунав", "Звезда",
+const QStringList kFirms = {"Слънце", "Балкан", "Родопа", "Изгрев", "Дъбрава",  "Тракия", "Дунав", "Звезда",
                             "Искра",  "Мелник", "Калина", "Стрела", "Меркурий", "Компас", "Вега",  "Янтра"};
 const QStringList kForms = {"ЕООД", "ООД", "ЕТ", "АД"};
 const QStringList kTowns = {"София", "Пловдив", "Варна", "Бургас", "Русе", "Плевен", "Сливен", "Шумен"};
 const QStringList kStreets = {"ул. Васил Левски", "бул. България", "ул. Раковски", "ул. Шипка", "ул. Гурко"};
-const QStringList kNames = {"Иван Петров", "Георги Колев", "Мария Илиева", "Стоян Драганов", "Елена Тодорова"};
+const QStringList kNames = {"Иван Петров", "Георги Колев", "Мария Илиева", "Стоян Драганов",
+                            "Елена Тодорова"};
 const QStringList kGoods = {"Абонаментно сервизно обслужване", "Ролки хартия", "Ремонт на ЕКАФП",
                             "Смяна на фискална памет", "Препрограмиране"};
 
@@ -49,10 +51,11 @@ bool fillInvoices(const QString& folder)
     }
     std::mt19937 random(16);
     auto pick = [&](const QStringList& list) { return list[int(random() % list.size())]; };
-    const QStringList columns = {"data",  "firma", "dannbr", "adress", "bulst", "mol",  "poz1",  "ime1",  "br1",
-                                 "kol1",  "edpr1", "st1",    "poz2",   "ime2",  "br2",  "kol2",  "edpr2", "st2",
-                                 "poz3",  "ime3",  "br3",    "kol3",   "edpr3", "st3",  "neto",  "dds",   "alll",
-                                 "broi1", "nar1",  "slov1",  "mol2",   "poluch2", "poluch", "oso1", "oso2", "dnumb"};
+    const QStringList columns = {"data",   "firma", "dannbr", "adress", "bulst", "mol",   "poz1",  "ime1",
+                                 "br1",    "kol1",  "edpr1",  "st1",    "poz2",  "ime2",  "br2",   "kol2",
+                                 "edpr2",  "st2",   "poz3",   "ime3",   "br3",   "kol3",  "edpr3", "st3",
+                                 "neto",   "dds",   "alll",   "broi1",  "nar1",  "slov1", "mol2",  "poluch2",
+                                 "poluch", "oso1",  "oso2",   "dnumb"};
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
@@ -75,8 +78,10 @@ bool fillInvoices(const QString& folder)
         for (int line = 1; line <= 3; ++line)
             row << QString::number(line) << pick(kGoods) << QStringLiteral("бр.") << QStringLiteral("2")
                 << QStringLiteral("10,00") << QStringLiteral("20,00");
-        row << "60,00" << "12,00" << "72,00" << 1 << 0 << "седемдесет и два лева и нула стотинки." << issuer
-            << issuer << mol << mol << issuer << QString::number(1 + i % 32767);
+        row << "60,00"
+            << "12,00"
+            << "72,00" << 1 << 0 << "седемдесет и два лева и нула стотинки." << issuer << issuer << mol << mol
+            << issuer << QString::number(1 + i % 32767);
         if (!db.exec(insert, row, &error)) {
             qWarning("%s", qPrintable(error));
             db.exec(QStringLiteral("ROLLBACK"));
@@ -115,7 +120,10 @@ struct Program {
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    static void click(QWidget* w, const char* name) { w->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
+    static void click(QWidget* w, const char* name)
+    {
+        w->findChild<QPushButton*>(QString::fromLatin1(name))->click();
+    }
     static void type(QWidget* w, const QString& name, const QString& text)
     {
         w->findChild<QLineEdit*>(name)->setText(text);
@@ -162,10 +170,14 @@ void BM_OpenRegisterOnTheLastInvoice(benchmark::State& state)
     }
 }
 // 0: opened again as it is; 1: right after the issue window stored an invoice.
-BENCHMARK(BM_OpenRegisterOnTheLastInvoice)->ArgName("afterIssue")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRegisterOnTheLastInvoice)
+    ->ArgName("afterIssue")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A text no invoice holds: each search crosses all invoices and shows the
-// invoice it started from again. The text changes every time.
+// invoice it started from again. The text is never one searched before.
 void BM_SearchAcrossAllInvoices(benchmark::State& state)
 {
     if (!ready(state))
@@ -173,11 +185,10 @@ void BM_SearchAcrossAllInvoices(benchmark::State& state)
     Program& p = *program();
     QWidget* look = p.open("factdds_look");
     Program::click(look, "Last");
-    int round = 0;
     // The first search of an opening reads the searched fields; reported apart.
     QElapsedTimer first;
     first.start();
-    Program::type(look, "Find", QStringLiteral("няма такъв %1").arg(++round));
+    Program::type(look, "Find", QStringLiteral("няма такъв %1").arg(nextStamp()));
     Program::click(look, "FindPrevious");
     state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
     for (auto _ : state) {
@@ -186,7 +197,7 @@ void BM_SearchAcrossAllInvoices(benchmark::State& state)
             issueOneInvoice(p);
             state.ResumeTiming();
         }
-        Program::type(look, "Find", QStringLiteral("няма такъв %1").arg(++round));
+        Program::type(look, "Find", QStringLiteral("няма такъв %1").arg(nextStamp()));
         Program::click(look, "FindPrevious");
     }
     p.close("factdds_look");

@@ -6,7 +6,9 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/reading.h"
 
-#include <cmath>
+#include <QVariant>
+
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -106,15 +108,17 @@ int FormatDocDate(Messages& messages, const QString& text, QString& output)
     return 0;
 }
 
-int ParseAmount(Messages& messages, const QString& text, double& output)
+int ParseAmount(Messages& messages, const QString& text, QString& output)
 {
-    double value = 0;
-    // An infinite or NaN reading is no amount, whatever the number parser allows.
-    if (!reading::readAmount(text, &value) || !std::isfinite(value) || !(value > 0)) {
+    QString figure;
+    int sign = 0;
+    // Rounded from the digits as typed: a binary double would round some
+    // amounts just below a half stotinka up.
+    if (!reading::readAmountText(text, 2, &figure, &sign) || sign <= 0) {
         messages.inform(QStringLiteral("Грешнa цифра.")); // Latin "a", as the program always wrote it
         return 1;
     }
-    output = value;
+    output = figure;
     return 0;
 }
 
@@ -258,6 +262,17 @@ QString TrimBlanks(const QString& text)
 {
     int characters = 0;
     return PadCut(text, std::numeric_limits<int>::max(), characters).toString();
+}
+
+bool isBlankText(const QString& text)
+{
+    // A box that shows nothing is blank, whatever white space it holds.
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+bool isBlankValue(const QVariant& value)
+{
+    return value.isNull() || isBlankText(value.toString());
 }
 
 QStringView PadCut(QStringView text, int width, int& characters)

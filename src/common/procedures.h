@@ -4,6 +4,7 @@
 #include <QString>
 
 class Messages;
+class QVariant;
 
 // The shared date, amount and text procedures of both programs. Status
 // results: 0 accepted, 1 rejected (SplitAtComma: 1 a comma was found, 0 none).
@@ -13,8 +14,11 @@ class Messages;
 int CheckDate(Messages& messages, const QString& text, QString& output);
 // As CheckDate, the output in the document form "dd.mm.yyyy г.".
 int FormatDocDate(Messages& messages, const QString& text, QString& output);
-// Accepts a number greater than 0; otherwise shows "Грешнa цифра.".
-int ParseAmount(Messages& messages, const QString& text, double& output);
+// Accepts a number greater than 0; otherwise shows "Грешнa цифра.". On
+// success `output` holds it rounded once, from the typed digits, to whole
+// stotinki with "," ("1,0049999999999999" gives "1,00"; "0,004", greater
+// than 0, gives "0,00").
+int ParseAmount(Messages& messages, const QString& text, QString& output);
 // The words for the last three digits of `digits`, each followed by a blank.
 QString HundredsToWords(const QString& digits);
 // An amount written with two decimals in Bulgarian leva and stotinki.
@@ -23,6 +27,10 @@ void AmountInWords(Messages& messages, const QString& amount, QString& output);
 int SplitAtComma(QString& address, QString& town);
 // `text` without the blanks at either end; other white space stays.
 QString TrimBlanks(const QString& text);
+// Blank: empty or made of white space only (blanks, tabs, line breaks).
+bool isBlankText(const QString& text);
+// A stored value that is no value or a blank text.
+bool isBlankValue(const QVariant& value);
 // The text without its blanks at either end, filled to `width` characters
 // with blanks on the right (PadRight) or "0" on the left (PadLeftZero), or
 // cut to its first `width` characters. A character outside the basic plane

@@ -2,6 +2,7 @@
 
 #include "generator/tedorastate.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
 
@@ -57,12 +58,8 @@ frmAbout::frmAbout(TedoraState& state) : WorkingWindow(state.windows(), QStringL
     line->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128);"));
     line->setGeometry(QRect(twips(105), twips(1260), twips(7020) - twips(105), 1));
 
-    auto* exits = new QPushButton(this);
-    exits->setObjectName(QStringLiteral("Exits"));
-    exits->setIcon(QIcon(QStringLiteral(":/generator/icons/exit.svg")));
-    exits->setIconSize(twipsSize(615, 615) - QSize(8, 8));
-    exits->setToolTip(QStringLiteral("Изход"));
-    exits->setGeometry(twipsRect(6420, 2880, 615, 615));
+    auto* exits = pictureButton(this, QStringLiteral("Exits"), QStringLiteral(":/generator/icons/exit.svg"),
+                                QStringLiteral("Изход"), twipsRect(6420, 2880, 615, 615));
     connect(exits, &QPushButton::clicked, this, &frmAbout::Exits_Click);
 
     centreOnScreen(this);

@@ -8,6 +8,7 @@
 #include "generator/tedorastate.h"
 #include "lists/listsprogram.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/reading.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
@@ -15,7 +16,6 @@
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,18 +38,6 @@ QLineEdit* periodBox(QWidget* parent, const QString& name, const QRect& place, c
     auto* box = new QLineEdit(parent);
     styleBox(box, name, place, font);
     return box;
-}
-
-QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& icon, const QString& tip,
-                           const QRect& place)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setIcon(QIcon(icon));
-    button->setIconSize(place.size() - QSize(8, 8));
-    button->setToolTip(tip);
-    button->setGeometry(place);
-    return button;
 }
 
 } // namespace
@@ -141,7 +129,7 @@ bool maint1::Form_Load()
 bool maint1::showStoredDate(const QString& fieldName, QLineEdit* box)
 {
     const QString stored = Path_->value(fieldName).toString();
-    if (stored.trimmed().isEmpty())
+    if (isBlankText(stored))
         return false;
     // An unreadable stored date has been reported; the box keeps a blank.
     QString shown;
@@ -169,7 +157,7 @@ bool maint1::SaveReportPeriod()
     } bounds[] = {{"spr1", spr1}, {"spr2", spr2}};
     for (const auto& b : bounds) {
         QVariant value; // no value for an empty box
-        if (!b.box->text().trimmed().isEmpty()) {
+        if (!isBlankText(b.box->text())) {
             QString date;
             if (CheckDate(state_.messages(), b.box->text(), date) != 0) {
                 Path_->cancelUpdate();

@@ -1,17 +1,18 @@
 #include "generator/servise.h"
 
 #include "common/dbfailure.h"
+#include "common/procedures.h"
 #include "generator/tedorastate.h"
 #include "platform/db/database.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,13 +114,9 @@ void Servise::buildControls()
         {"Exits", "exit", "Изход", 9615, 3090, 615, 615, &Servise::Exits_Click},
     };
     for (const Button& b : buttons) {
-        auto* p = new QPushButton(this);
-        p->setObjectName(QString::fromLatin1(b.name));
-        p->setIcon(QIcon(QStringLiteral(":/generator/icons/%1.svg").arg(QString::fromLatin1(b.icon))));
-        const QRect r = twipsRect(b.left, b.top, b.width, b.height);
-        p->setIconSize(r.size() - QSize(6, 6));
-        p->setToolTip(QString::fromUtf8(b.tip));
-        p->setGeometry(r);
+        auto* p = pictureButton(this, QString::fromLatin1(b.name),
+                                QStringLiteral(":/generator/icons/%1.svg").arg(QString::fromLatin1(b.icon)),
+                                QString::fromUtf8(b.tip), twipsRect(b.left, b.top, b.width, b.height), 6);
         // No default button: Enter in a box does nothing.
         p->setAutoDefault(false);
         connect(p, &QPushButton::clicked, this, b.click);
@@ -189,7 +186,7 @@ bool Servise::ShowFirmRecord()
     const QList<QLineEdit*> boxes = boxesInFieldOrder();
     for (int i = 0; i < boxes.size(); ++i) {
         // A field with no value or only blanks shows one blank; any other value shows as stored.
-        boxes[i]->setText(texts[i].trimmed().isEmpty() ? kBlank : texts[i]);
+        boxes[i]->setText(isBlankText(texts[i]) ? kBlank : texts[i]);
         boxes[i]->setCursorPosition(0);
     }
     return true;

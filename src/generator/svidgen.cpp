@@ -6,6 +6,7 @@
 #include "generator/tedorastate.h"
 #include "lists/listsprogram.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "reports/file/reportfile.h"
@@ -14,13 +15,10 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <algorithm>
 
 static void initRecordsResources()
 {
@@ -38,7 +36,8 @@ const int kBoxHeight = 360;
 } // namespace
 
 svidGen::svidGen(TedoraState& state)
-    : WorkingWindow(state.windows(), QStringLiteral("svidGen")), state_(state)
+    : WorkingWindow(state.windows(), QStringLiteral("svidGen")),
+      SelectionStepper(this, state.messages(), state.ReportRecordIds, state.ReportRecordCount), state_(state)
 {
     initRecordsResources();
     setWindowTitle(QStringLiteral("Преглед на записаните справки за периода и подготовка на файл за ТДД"));
@@ -117,18 +116,10 @@ void svidGen::buildControls()
                                        QString::fromUtf8(b.tip), twipsRect(b.left, b.top, 615, 615), 33, 33),
                 &QPushButton::clicked, this, b.click);
 
-    auto* fileGen = new QPushButton(this);
-    fileGen->setObjectName(QStringLiteral("file_gen"));
-    fileGen->setIcon(QIcon(QStringLiteral(":/periodfile/file.svg")));
-    fileGen->setIconSize(twipsSize(2175 - 150, 615 - 150));
-    fileGen->setToolTip(QStringLiteral("Създаване на Файл със Справката за ТДД"));
-    fileGen->setGeometry(twipsRect(1980, 5460, 2175, 615));
+    auto* fileGen = pictureButton(this, QStringLiteral("file_gen"), QStringLiteral(":/periodfile/file.svg"),
+                                  QStringLiteral("Създаване на Файл със Справката за ТДД"),
+                                  twipsRect(1980, 5460, 2175, 615), twipsSize(2175 - 150, 615 - 150));
     connect(fileGen, &QPushButton::clicked, this, &svidGen::file_gen_Click);
-}
-
-int svidGen::selectionCount() const
-{
-    return selectedCount(state_.ReportRecordIds, state_.ReportRecordCount);
 }
 
 bool svidGen::Form_Load()
@@ -152,8 +143,7 @@ bool svidGen::Form_Load()
 bool svidGen::selectionReplaced()
 {
     if (selectionCount() == 0) {
-        closeTable();
-        close();
+        closeWindow();
         return false;
     }
     // The table is read afresh: a record set does not see rows added after it
@@ -161,8 +151,7 @@ bool svidGen::selectionReplaced()
     records_.reset();
     if (!(records_ = db_.openTable(QStringLiteral("tdd_spr")))) {
         state_.messages().inform(db_.errorText());
-        closeTable();
-        close();
+        closeWindow();
         return false;
     }
     moveTo(1);
@@ -171,32 +160,14 @@ bool svidGen::selectionReplaced()
 
 bool svidGen::findPosition(int p)
 {
-    onRecord_ = false;
-    if (!records_ || p < 1 || p > selectionCount())
-        return true;
-    if (!records_->findFirst(field(QStringLiteral("tdd_id")).equals(state_.ReportRecordIds.at(p - 1)))) {
-        unreadText_ = records_->errorText();
-        return showFailure(state_.messages(), *records_);
-    }
-    // On no match the record set stays where it was: that record is not the
-    // one at the position, so nothing may act on it.
-    onRecord_ = !records_->noMatch();
-    return true;
-}
-
-void svidGen::moveTo(int p)
-{
-    ReportListPosition = std::clamp(p, 1, std::max(1, selectionCount()));
-    if (findPosition(ReportListPosition))
-        ShowCurrentReport();
+    return findRecordAt(p) || failed();
 }
 
 void svidGen::ShowCurrentReport()
 {
     // A record deleted elsewhere shows as the empty preset.
     if (!showReportRecord(state_, this, onRecord_ ? records_.get() : nullptr)) {
-        unreadText_ = records_->errorText();
-        showFailure(state_.messages(), *records_);
+        failed();
         return;
     }
     unreadText_.clear();
@@ -207,10 +178,8 @@ void svidGen::SaveCurrentReport()
     if (!records_ || !onRecord_)
         return;
     // The boxes may hold another record than the one at the position.
-    if (!unreadText_.isEmpty()) {
-        state_.messages().inform(unreadText_);
+    if (refusedUnread())
         return;
-    }
     if (!records_->edit() || !writeReportLines(*records_, this) || !records_->update()) {
         state_.messages().inform(records_->errorText());
         records_->cancelUpdate();
@@ -277,18 +246,6 @@ void svidGen::deleter_Click()
     dropShownRecord();
 }
 
-void svidGen::dropShownRecord()
-{
-    dropSelected(state_.ReportRecordIds, state_.ReportRecordCount, ReportListPosition);
-    if (state_.ReportRecordCount <= 0) {
-        closeTable();
-        close();
-        return;
-    }
-    // The record that followed, or the new last one.
-    moveTo(ReportListPosition);
-}
-
 void svidGen::file_gen_Click()
 {
     if (!records_)
@@ -302,31 +259,13 @@ void svidGen::file_gen_Click()
     WriteTddRecords(state_, state_.ReportPeriodFrom, state_.ReportPeriodTo, *records_, TddRecordStore::Lines,
                     state_.ReportRecordIds.first(selectionCount()));
 
-    // The record shown keeps being the one a save or a delete acts on: the
-    // position follows it to its place in the sorted selection; the boxes
-    // keep what they hold.
-    if (selectionCount() == 0) {
-        closeTable();
-        close();
-        return;
-    }
-    const bool followed =
-        followSelected(state_.ReportRecordIds, state_.ReportRecordCount, shownKey, ReportListPosition);
-    if (findPosition(ReportListPosition) && !followed)
-        ShowCurrentReport();
+    // The record shown keeps being the one a save or a delete acts on.
+    followShownRecord(shownKey);
 }
 
 void svidGen::Exits_Click()
 {
-    closeTable();
-    close();
-}
-
-void svidGen::closeTable()
-{
-    records_.reset();
-    db_.close();
-    onRecord_ = false;
+    closeWindow();
 }
 
 void svidGen::closeEvent(QCloseEvent* event)

@@ -5,11 +5,11 @@
 #include "lists/listeditor.h"
 #include "lists/maint3.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -65,13 +65,8 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& 
                            const QRect& geometry, int iconWidth, int iconHeight)
 {
     initListsResources();
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setIcon(QIcon(QStringLiteral(":/lists/icons/%1.svg").arg(icon)));
-    button->setIconSize(QSize(iconWidth, iconHeight));
-    button->setToolTip(toolTip);
-    button->setGeometry(geometry);
-    return button;
+    return ::pictureButton(parent, name, QStringLiteral(":/lists/icons/%1.svg").arg(icon), toolTip, geometry,
+                           QSize(iconWidth, iconHeight));
 }
 
 } // namespace listsui

@@ -6,6 +6,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/reading.h"
 #include "platform/ui/twips.h"
 #include "register/contractcounters.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHash>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,11 +39,6 @@ void setLabelColour(QLabel* label, const QColor& colour)
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styleRgb(colour)));
 }
 
-bool isBlank(const QVariant& v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 QFont boxFont()
 {
     return windowFont(QStringLiteral("Arial"), 9.75, true);
@@ -60,7 +55,7 @@ QVariant textRule(const QString& text)
 // date (CheckDate has said so), gives no value.
 QVariant dateRule(Messages& messages, const QString& text)
 {
-    if (text.trimmed().isEmpty())
+    if (isBlankText(text))
         return QVariant();
     QString date;
     if (CheckDate(messages, text, date) != 0)
@@ -167,12 +162,7 @@ QLabel* ContractWindow::counterLabel(const QString& name, QRect r)
 QPushButton* ContractWindow::pictureButton(const QString& name, const QString& icon, const QString& tip,
                                            QRect r)
 {
-    auto* b = new QPushButton(this);
-    b->setObjectName(name);
-    b->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(icon)));
-    b->setIconSize(r.size() - QSize(8, 8));
-    b->setToolTip(tip);
-    b->setGeometry(r);
+    auto* b = ::pictureButton(this, name, QStringLiteral(":/register/icons/%1.svg").arg(icon), tip, r);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
@@ -216,7 +206,7 @@ void ContractWindow::fillVariants()
 
 void ContractWindow::showText(QWidget* box, const QVariant& value)
 {
-    const QString text = isBlank(value) ? kBlank : value.toString();
+    const QString text = isBlankValue(value) ? kBlank : value.toString();
     if (auto* e = qobject_cast<QLineEdit*>(box)) {
         e->setText(text);
         e->setCursorPosition(0);
@@ -228,7 +218,7 @@ void ContractWindow::showText(QWidget* box, const QVariant& value)
 void ContractWindow::showDate(QLineEdit* box, const QVariant& value)
 {
     box->setText(kBlank);
-    if (isBlank(value))
+    if (isBlankValue(value))
         return;
     QString out = kBlank;
     FormatDocDate(state_.messages(), value.toString(), out);
@@ -319,7 +309,7 @@ void ContractWindow::showContractRow(const Recordset* rs)
     showText(phone, v("Phone"));
     const QVariant end = v("End_Data");
     showDate(end_data, end);
-    if (!isBlank(end)) {
+    if (!isBlankValue(end)) {
         const QDate until = reading::readDate(reading::datePart(end.toString()));
         if (until.isValid()) {
             const bool expired = until < state_.clock().today();
@@ -350,7 +340,7 @@ void ContractWindow::showContractRow(const Recordset* rs)
         uved1->setChecked(true);
         // A notified contract without a date text still shows one blank.
         const QVariant notified = v("tx1");
-        uved_data1->setText(isBlank(notified) ? kBlank : notified.toString());
+        uved_data1->setText(isBlankValue(notified) ? kBlank : notified.toString());
     }
     const bool terminated = v("yn2").toInt() != 0;
     prekr1->setChecked(terminated);

@@ -1,6 +1,7 @@
 #include "register/frmabout.h"
 
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
@@ -48,12 +49,9 @@ frmAbout::frmAbout(FiscoraState& state) : WorkingWindow(state.windows(), QString
     lblDisclaimer =
         label(QStringLiteral("lblDisclaimer"), twipsRect(150, 2090, 5940, 560), Qt::AlignLeft | Qt::AlignTop);
 
-    auto* exits = new QPushButton(this);
-    exits->setObjectName(QStringLiteral("Exits"));
-    exits->setIcon(QIcon(QStringLiteral(":/register/icons/exit.svg")));
-    exits->setIconSize(twipsSize(420, 420));
-    exits->setToolTip(QStringLiteral("Изход"));
-    exits->setGeometry(twipsRect(2820, 2760, 600, 540));
+    auto* exits =
+        pictureButton(this, QStringLiteral("Exits"), QStringLiteral(":/register/icons/exit.svg"),
+                      QStringLiteral("Изход"), twipsRect(2820, 2760, 600, 540), twipsSize(420, 420));
     connect(exits, &QPushButton::clicked, this, &frmAbout::Exits_Click);
 
     centreOnScreen(this);

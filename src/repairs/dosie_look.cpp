@@ -7,6 +7,7 @@
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -247,12 +248,10 @@ void Dosie_look::buildControls()
     };
     int top = kHeadTop;
     for (const auto& b : buttons) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(QString::fromLatin1(b.name));
-        button->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(b.icon))));
-        button->setIconSize(twipsSize(kButtonSize - 120, kButtonSize - 120));
-        button->setToolTip(QString::fromUtf16(b.tip));
-        button->setGeometry(twipsRect(kButtonLeft, top, kButtonSize, kButtonSize));
+        auto* button =
+            pictureButton(this, QString::fromLatin1(b.name),
+                          QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(b.icon)),
+                          QString::fromUtf16(b.tip), twipsRect(kButtonLeft, top, kButtonSize, kButtonSize));
         connect(button, &QPushButton::clicked, this, b.click);
         top += kButtonSize + 60;
     }
@@ -505,7 +504,7 @@ void Dosie_look::Update_Click()
         return;
     if (!written_.allowsSave(state_.messages()))
         return;
-    if (remont1->toPlainText().trimmed().isEmpty()) {
+    if (isBlankText(remont1->toPlainText())) {
         ShowDossierWindow();
         return;
     }

@@ -56,7 +56,7 @@ ReadResult<QString> protocolNumberText(const Recordset& protocol)
 ReadResult<bool> WriteDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol,
                                  Recordset& dosie)
 {
-    if (TrimBlanks(controlText(window, QStringLiteral("remont1"))).isEmpty())
+    if (isBlankText(controlText(window, QStringLiteral("remont1"))))
         return false;
 
     for (const char* name : {"dataend1", "dataout1"})
@@ -98,7 +98,7 @@ QStringList dossierRowFields()
 
 bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol, QString* error)
 {
-    if (TrimBlanks(controlText(window, QStringLiteral("remont1"))).isEmpty())
+    if (isBlankText(controlText(window, QStringLiteral("remont1"))))
         return true;
     std::unique_ptr<Recordset> dosie =
         Database::openTable(state.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), error);

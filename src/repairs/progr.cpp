@@ -6,6 +6,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -14,7 +15,6 @@
 #include "repairs/progrtemplate.h"
 
 #include <QComboBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -91,13 +91,9 @@ void Progr::buildControls()
         return e;
     };
     auto button = [&](const char* name, const char* icon, const QString& tip, int left, int top) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        const QRect r = twipsRect(left, top, 615, 615);
-        b->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(icon))));
-        b->setIconSize(r.size() - QSize(8, 8));
-        b->setToolTip(tip);
-        b->setGeometry(r);
+        auto* b = pictureButton(this, QString::fromLatin1(name),
+                                QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(icon)), tip,
+                                twipsRect(left, top, 615, 615));
         b->setFocusPolicy(Qt::TabFocus);
         return b;
     };
@@ -237,7 +233,7 @@ void Progr::Update_Click()
         state_.messages().inform(error);
         return;
     }
-    if (remont1->toPlainText().trimmed().isEmpty())
+    if (isBlankText(remont1->toPlainText()))
         return;
 
     RewriteDossierDate(state_.messages(), datain1);

@@ -4,6 +4,7 @@
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/reading.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
@@ -12,7 +13,6 @@
 #include "repairs/protfptemplate.h"
 
 #include <QComboBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,13 +139,9 @@ void protFpMake::buildControls()
     // Picture buttons beside the three VAT boxes.
     auto button = [&](const char* name, const char* icon, const QString& tip, int left) {
         constexpr int size = 540;
-        auto* b = new QPushButton(this);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(icon))));
-        b->setIconSize(twipsSize(size - 120, size - 120));
-        b->setToolTip(tip);
-        b->setGeometry(twipsRect(left, rowTop(13) - 60, size, size));
-        return b;
+        return pictureButton(this, QString::fromUtf8(name),
+                             QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(icon)), tip,
+                             twipsRect(left, rowTop(13) - 60, size, size));
     };
     auto* prints = button("Prints", "print", QStringLiteral("Отпечатване на протокол за смяна на ФП"), 8100);
     auto* exits = button("Exits", "exit", QStringLiteral("Изход"), 9420);
@@ -180,7 +176,7 @@ bool protFpMake::Form_Load()
     mol1->setText(state_.mainWindowText(QStringLiteral("mol")));
 
     const QString fiscalised = state_.mainWindowText(QStringLiteral("Data_Fisk"));
-    if (!fiscalised.trimmed().isEmpty()) {
+    if (!isBlankText(fiscalised)) {
         QString date = QStringLiteral(" ");
         FormatDocDate(messages, fiscalised, date);
         data1->setText(date);
@@ -207,10 +203,9 @@ bool protFpMake::Form_Load()
 void protFpMake::oborot1_KeyPress()
 {
     Messages& messages = state_.messages();
-    double amount = 0;
-    if (ParseAmount(messages, oborot1->text().trimmed(), amount) != 0)
+    QString figures;
+    if (ParseAmount(messages, oborot1->text().trimmed(), figures) != 0)
         return;
-    const QString figures = reading::formatAmount(amount, 2);
     QString words;
     AmountInWords(messages, figures, words);
     oborot1->setText(figures + QStringLiteral(" лв. (") + words + QStringLiteral(")"));
@@ -235,7 +230,7 @@ bool protFpMake::fillTemplate()
     // A blank box leaves the field as it stands; a date that does not read
     // ends the fill with nothing shown or printed.
     for (QLineEdit* box : {data1, data2}) {
-        if (box->text().trimmed().isEmpty())
+        if (isBlankText(box->text()))
             continue;
         QString date;
         if (FormatDocDate(state_.messages(), reading::datePart(box->text()), date) != 0) {

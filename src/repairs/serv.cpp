@@ -7,6 +7,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,11 +39,6 @@ const QString kTable = QStringLiteral("Serv_Tbl");
 constexpr int kWidth = 8220;
 constexpr int kHeight = 6765;
 constexpr int kButton = 615;
-
-bool blank(const QString& text)
-{
-    return TrimBlanks(text).isEmpty();
-}
 
 struct CheckPlace {
     const char* name;
@@ -153,13 +148,9 @@ void Serv::buildControls()
     auto* hourout1 = lineBox("hourout1", twipsRect(7080, 5265, 1020, 315));
 
     auto button = [&](const char* name, const char* icon, const QString& tip, int left, int top) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(QString::fromLatin1(icon))));
-        b->setIconSize(twipsSize(kButton, kButton) - QSize(10, 10));
-        b->setToolTip(tip);
-        b->setGeometry(twipsRect(left, top, kButton, kButton));
-        return b;
+        return pictureButton(this, QString::fromLatin1(name),
+                             QStringLiteral(":/register/icons/%1.svg").arg(QString::fromLatin1(icon)), tip,
+                             twipsRect(left, top, kButton, kButton), 10);
     };
     auto* update =
         button("Update", "save", QStringLiteral("Записва данните в електронното досие"), 3802, 5010);
@@ -265,7 +256,7 @@ bool Serv::storeProtocol()
 
     // A text is written only when it is not blank, and then as shown.
     auto writeText = [this](const char* field, const QString& text) {
-        if (!blank(text))
+        if (!isBlankText(text))
             rs_->setValue(QString::fromLatin1(field), text);
     };
     writeText("kasa_typ", state_.mainWindowText(QStringLiteral("model")));
@@ -369,7 +360,7 @@ void Serv::Preview_Click()
 
 void Serv::Update_Click()
 {
-    if (!printed_ || blank(remont1->toPlainText()) || !dossierWritten_.allowsSave(state_.messages()))
+    if (!printed_ || isBlankText(remont1->toPlainText()) || !dossierWritten_.allowsSave(state_.messages()))
         return;
     if (!moveToStoredProtocol())
         return;

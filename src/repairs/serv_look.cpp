@@ -6,6 +6,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QHash>
 #include <QCloseEvent>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,7 +39,7 @@ constexpr int kFullWidth = 8175;
 QString shownOrEmpty(const QVariant& value)
 {
     const QString text = value.toString();
-    return TrimBlanks(text).isEmpty() ? QString() : text;
+    return isBlankText(text) ? QString() : text;
 }
 
 // The accessories: check box and caption, column and row in twips.
@@ -187,13 +187,9 @@ void Serv_look::buildControls()
         {"Exits", "exit", "Изход", 7530, 6300, &Serv_look::Exits_Click},
     };
     for (const Button& b : buttons) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(QString::fromLatin1(b.name));
-        const QRect r = twipsRect(b.left, b.top, 615, 615);
-        button->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(b.icon))));
-        button->setIconSize(r.size() - QSize(8, 8));
-        button->setToolTip(QString::fromUtf8(b.tip));
-        button->setGeometry(r);
+        auto* button = pictureButton(this, QString::fromLatin1(b.name),
+                                     QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(b.icon)),
+                                     QString::fromUtf8(b.tip), twipsRect(b.left, b.top, 615, 615));
         button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QPushButton::clicked, this, b.click);
     }
@@ -392,7 +388,7 @@ void Serv_look::Update_Click()
         return;
     }
     // A protocol that is gone has no number to file a line under.
-    if (here.value() && !TrimBlanks(remont1->toPlainText()).isEmpty()) {
+    if (here.value() && !isBlankText(remont1->toPlainText())) {
         // The line goes to the contract the main window shows; when that is
         // another device's contract, the line would land in a stranger's
         // dossier. The typed boxes stay, so the user can go back and store.
@@ -442,7 +438,7 @@ bool Serv_look::FillStoredProtocolTemplate()
     // protocol's device or owner on this one.
     auto storedOrBlank = [&](const char* name) {
         const QString text = stored(name);
-        return TrimBlanks(text).isEmpty() ? QStringLiteral(" ") : text;
+        return isBlankText(text) ? QStringLiteral(" ") : text;
     };
 
     ProtServContent content;
@@ -451,7 +447,7 @@ bool Serv_look::FillStoredProtocolTemplate()
     // A protocol stored without a date has none to show and nothing to report.
     QString dateForm;
     const QString date = stored("date");
-    if (!TrimBlanks(date).isEmpty() && FormatDocDate(state_.messages(), date, dateForm) != 0)
+    if (!isBlankText(date) && FormatDocDate(state_.messages(), date, dateForm) != 0)
         dateForm.clear();
     content.kasaTyp = storedOrBlank("kasa_typ");
     content.kasaNbr = storedOrBlank("kasa_nbr");

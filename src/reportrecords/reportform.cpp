@@ -1,8 +1,10 @@
 #include "reportrecords/reportform.h"
 
 #include "common/reportboxes.h"
+#include "common/procedures.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
@@ -12,7 +14,6 @@
 #include <QButtonGroup>
 #include <QHash>
 #include <QComboBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,11 +97,6 @@ ReportForm::ReportForm(FiscoraState& state, const QString& designName, const QSt
 int ReportForm::rowTop(int row)
 {
     return 600 + (row - 1) * 420;
-}
-
-bool ReportForm::blank(const QString& text)
-{
-    return text.trimmed().isEmpty();
 }
 
 QLabel* ReportForm::caption(const QString& text, QRect place, Qt::Alignment align)
@@ -203,13 +199,7 @@ void ReportForm::buildEvents(int left, int top)
 QPushButton* ReportForm::button(const char* name, const QString& icon, const QString& tip, int left, int top)
 {
     const int size = 540;
-    auto* b = new QPushButton(this);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setIcon(QIcon(icon));
-    b->setIconSize(twipsSize(size - 120, size - 120));
-    b->setToolTip(tip);
-    b->setGeometry(twipsRect(left, top, size, size));
-    return b;
+    return pictureButton(this, QString::fromUtf8(name), icon, tip, twipsRect(left, top, size, size));
 }
 
 void ReportForm::buildReasonAndEvents()
@@ -278,12 +268,12 @@ bool ReportForm::showStoredRecord(const Recordset* record)
     } events[] = {{"data_svid", Option1}, {"data_dog", Option2}, {"data_prekr", Option3}};
     for (const auto& e : events) {
         const QString date = stored(e.field);
-        if (!blank(date)) {
+        if (!isBlankText(date)) {
             s_data->setText(date);
             e.option->setChecked(true);
         }
     }
-    if (const QString address = stored("tx1"); !blank(address))
+    if (const QString address = stored("tx1"); !isBlankText(address))
         tdd_adres->setText(address);
     showTextStarts();
     return true;

@@ -4,6 +4,7 @@
 #include "lists/listsprogram.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "register/fiscorastate.h"
@@ -12,7 +13,6 @@
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -53,13 +53,7 @@ QLineEdit* ReportsPanel::countBox(const QString& name, const QRect& place)
 QPushButton* ReportsPanel::pictureButton(const QString& name, const QString& icon, const QString& toolTip,
                                          const QRect& place)
 {
-    auto* b = new QPushButton(this);
-    b->setObjectName(name);
-    b->setIcon(QIcon(icon));
-    b->setIconSize(place.size() - QSize(8, 8));
-    b->setToolTip(toolTip);
-    b->setGeometry(place);
-    return b;
+    return ::pictureButton(this, name, icon, toolTip, place);
 }
 
 void ReportsPanel::groupFrame(const QRect& place)

@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "register/fiscorastate.h"
 #include "reportrecords/reportrecord.h"
@@ -9,11 +10,8 @@
 #include "reports/file/reportselection.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <algorithm>
 
 static void initRecordsWindowResources()
 {
@@ -23,7 +21,9 @@ static void initRecordsWindowResources()
 
 svidTdd::svidTdd(FiscoraState& state)
     : ReportForm(state, QStringLiteral("svidTdd"),
-                 QStringLiteral("Преглед на записаните справки за периода и подготовка на файл за ТДД"), 8160)
+                 QStringLiteral("Преглед на записаните справки за периода и подготовка на файл за ТДД"),
+                 8160),
+      SelectionStepper(this, state.messages(), state.ReportRecordIds, state.ReportRecordCount)
 {
     initRecordsWindowResources();
     buildControls();
@@ -56,18 +56,11 @@ void svidTdd::buildControls()
         connect(button(b.name, QString::fromLatin1(b.icon), QString::fromUtf8(b.tip), b.left, top),
                 &QPushButton::clicked, this, b.click);
 
-    auto* fileGen = new QPushButton(this);
-    fileGen->setObjectName(QStringLiteral("file_gen"));
-    fileGen->setIcon(QIcon(QStringLiteral(":/register/icons/file.svg")));
-    fileGen->setIconSize(twipsSize(2175 - 150, 540 - 120));
-    fileGen->setToolTip(QStringLiteral("Създаване на Файл със Справката за ТДД"));
-    fileGen->setGeometry(twipsRect(4200, top, 2175, 540));
+    auto* fileGen =
+        ::pictureButton(this, QStringLiteral("file_gen"), QStringLiteral(":/register/icons/file.svg"),
+                        QStringLiteral("Създаване на Файл със Справката за ТДД"),
+                        twipsRect(4200, top, 2175, 540), twipsSize(2175 - 150, 540 - 120));
     connect(fileGen, &QPushButton::clicked, this, &svidTdd::file_gen_Click);
-}
-
-int svidTdd::selectionCount() const
-{
-    return selectedCount(state_.ReportRecordIds, state_.ReportRecordCount);
 }
 
 bool svidTdd::openTable()
@@ -104,8 +97,7 @@ bool svidTdd::selectionReplaced()
 {
     // Read afresh: the new selection may hold records stored meanwhile.
     if (selectionCount() == 0 || !openTable()) {
-        closeTable();
-        close();
+        closeWindow();
         return false;
     }
     moveTo(1);
@@ -114,23 +106,8 @@ bool svidTdd::selectionReplaced()
 
 bool svidTdd::findPosition(int p)
 {
-    onRecord_ = false;
     unreadText_.clear();
-    if (!records_ || p < 1 || p > selectionCount())
-        return true;
-    if (!records_->findFirst(field(QStringLiteral("tdd_id")).equals(state_.ReportRecordIds.at(p - 1))))
-        return failed();
-    // On no match the record set stays where it was: that is not the record
-    // at the position, so nothing may act on it.
-    onRecord_ = !records_->noMatch();
-    return true;
-}
-
-void svidTdd::moveTo(int p)
-{
-    ReportListPosition = std::clamp(p, 1, std::max(1, selectionCount()));
-    if (findPosition(ReportListPosition))
-        ShowCurrentReport();
+    return findRecordAt(p) || failed();
 }
 
 void svidTdd::ShowCurrentReport()
@@ -138,20 +115,6 @@ void svidTdd::ShowCurrentReport()
     // A record deleted in another window shows as empty boxes.
     if (!showStoredRecord(onRecord_ ? records_.get() : nullptr))
         failed();
-}
-
-bool svidTdd::failed()
-{
-    unreadText_ = records_->errorText();
-    return showFailure(state_.messages(), *records_);
-}
-
-bool svidTdd::refusedUnread()
-{
-    if (unreadText_.isEmpty())
-        return false;
-    state_.messages().inform(unreadText_);
-    return true;
 }
 
 void svidTdd::First_Click()
@@ -200,14 +163,7 @@ void svidTdd::deleter_Click()
         state_.messages().inform(records_->errorText());
         return;
     }
-    dropSelected(state_.ReportRecordIds, state_.ReportRecordCount, ReportListPosition);
-    if (state_.ReportRecordCount <= 0) {
-        closeTable();
-        close();
-        return;
-    }
-    // The record that followed, or the new last one.
-    moveTo(ReportListPosition);
+    dropShownRecord();
 }
 
 void svidTdd::file_gen_Click()
@@ -223,24 +179,8 @@ void svidTdd::file_gen_Click()
     }
     WriteTddRecords(state_, periodFrom_, periodTo_, *records_, TddRecordStore::Fields, state_.ReportRecordIds);
 
-    // The record shown stays the one a save or a delete acts on: the position
-    // follows it to its place in the ordered selection.
-    if (selectionCount() == 0) {
-        closeTable();
-        close();
-        return;
-    }
-    const bool followed =
-        followSelected(state_.ReportRecordIds, state_.ReportRecordCount, shownKey, ReportListPosition);
-    if (findPosition(ReportListPosition) && !followed)
-        ShowCurrentReport();
-}
-
-void svidTdd::closeTable()
-{
-    records_.reset();
-    db_.close();
-    onRecord_ = false;
+    // The record shown stays the one a save or a delete acts on.
+    followShownRecord(shownKey);
 }
 
 void svidTdd::closeEvent(QCloseEvent* event)

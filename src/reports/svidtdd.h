@@ -1,11 +1,9 @@
 #pragma once
 
-#include "platform/db/database.h"
 #include "reportrecords/reportform.h"
+#include "reports/file/selectionstepper.h"
 
 #include <QString>
-
-#include <memory>
 
 class FiscoraState;
 class QCloseEvent;
@@ -13,7 +11,7 @@ class QCloseEvent;
 // The records window of the report file: steps through the report records
 // the tax-directorate panel selected (ReportRecordIds), corrects and deletes
 // them, and writes FISKAL.SER with them in the order of their log dates.
-class svidTdd : public ReportForm
+class svidTdd : public ReportForm, private SelectionStepper
 {
     Q_OBJECT
 public:
@@ -46,26 +44,10 @@ protected:
 
 private:
     void buildControls();
-    int selectionCount() const;
     bool openTable();
-    // Makes the record at position p (1-based) current when it still exists
-    // (onRecord_); false after the message when the table cannot be read.
-    bool findPosition(int p);
-    // Sets the position (kept within the selection), finds it and shows it.
-    void moveTo(int p);
-    void ShowCurrentReport();
-    // Shows the record set's failure; the save and the deletion refuse until
-    // a record is read again. Answers false.
-    bool failed();
-    // True, after telling the failure again, while the record shown is unread.
-    bool refusedUnread();
-    void closeTable();
+    bool findPosition(int p) override;
+    void ShowCurrentReport() override;
 
     QString periodFrom_;
     QString periodTo_;
-    Database db_;
-    std::unique_ptr<Recordset> records_;
-    int ReportListPosition = 1;
-    bool onRecord_ = false; // the record set stands on the record at the position
-    QString unreadText_;    // non-empty while the record at the position could not be read
 };

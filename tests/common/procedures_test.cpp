@@ -4,6 +4,7 @@
 #include "support/testbase.h"
 
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -53,28 +54,40 @@ TEST(CheckDate, RejectedDatesShowTheMessageOnceAndKeepTheOutput)
     }
 }
 
-TEST(ParseAmount, AcceptsOnlyNumbersAboveZero)
+TEST(ParseAmount, AcceptsOnlyNumbersAboveZeroRoundedOnceToStotinki)
 {
     const struct {
         const char* text;
-        double value;
-    } accepted[] = {{"12,50", 12.5}, {"12.50", 12.5}, {"0.001", 0.001}, {"1000", 1000}};
+        const char* figure;
+    } accepted[] = {
+        {"12,50", "12,50"},
+        {"12.5", "12,50"},
+        {"1000", "1000,00"},
+        {"0.001", "0,00"}, // greater than 0, below a stotinka
+        {"1,0049999999999999", "1,00"},
+        {"1.0049999999999999", "1,00"},
+        {"1,004999999999999999999", "1,00"},
+        {"1,005", "1,01"},
+        {"1.005", "1,01"},
+        {"2,675", "2,68"},
+        {"12345678901,015", "12345678901,02"},
+    };
     for (const auto& c : accepted) {
         SCOPED_TRACE(c.text);
         ScriptedMessages messages;
-        double output = -1;
+        QString output = QStringLiteral("keep");
         EXPECT_EQ(ParseAmount(messages, QString::fromUtf8(c.text), output), 0);
-        EXPECT_DOUBLE_EQ(output, c.value);
+        EXPECT_EQ(output, QString::fromUtf8(c.figure));
         EXPECT_TRUE(messages.shown().isEmpty());
     }
 
-    const char* rejected[] = {"0", "0,00", "-5", "", "  ", "abc", "12,5x", "inf", "nan"};
+    const char* rejected[] = {"0", "0,00", "-5", "-0,001", "", "  ", "abc", "12,5x", "inf", "nan"};
     for (const char* text : rejected) {
         SCOPED_TRACE(text);
         ScriptedMessages messages;
-        double output = 7;
+        QString output = QStringLiteral("keep");
         EXPECT_EQ(ParseAmount(messages, QString::fromUtf8(text), output), 1);
-        EXPECT_EQ(output, 7);
+        EXPECT_EQ(output, QStringLiteral("keep"));
         EXPECT_EQ(messages.shown(), QStringList{kBadAmount});
     }
 }
@@ -259,6 +272,32 @@ TEST(TrimBlanks, TrimsOnlyBlanksAtBothEnds)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
         EXPECT_EQ(TrimBlanks(QString::fromUtf8(c.text)), QString::fromUtf8(c.result));
+    }
+}
+
+// Blank is a text that shows nothing: blanks, tabs, line breaks or nothing at
+// all; a value is blank also when it is no value at all.
+TEST(BlankText, OnlyWhiteSpaceOrNoValue)
+{
+    const struct {
+        QVariant value;
+        bool blank;
+    } cases[] = {
+        {QVariant(), true},
+        {QVariant(QString()), true},
+        {QVariant(QStringLiteral("   ")), true},
+        {QVariant(QStringLiteral(" а ")), false},
+        {QVariant(QStringLiteral("\t")), true},
+        {QVariant(QStringLiteral(" \n ")), true},
+        {QVariant(QStringLiteral("\n.")), false},
+        {QVariant(0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        EXPECT_EQ(isBlankValue(c.value), c.blank);
+        if (!c.value.isNull()) {
+            EXPECT_EQ(isBlankText(c.value.toString()), c.blank);
+        }
     }
 }
 

@@ -60,8 +60,8 @@ TEST(TedoraServise, StartUpShowsTheFirmRecordAndSetsTheTenSettings)
     EXPECT_EQ(p.state().firm.FirmTaxNo, " ");
     // The settings Tedora never sets keep what they held.
     const FirmSettings untouched;
-    for (const QString& member : {"CertNumbers", "InvoiceIssuer", "FirmTown", "FirmMol", "TddTown"})
-        EXPECT_EQ(p.state().firm.value(member), untouched.value(member)) << member.toStdString();
+    for (const char* member : {"CertNumbers", "InvoiceIssuer", "FirmTown", "FirmMol", "TddTown"})
+        EXPECT_EQ(p.state().firm.value(member), untouched.value(member)) << member;
     EXPECT_EQ(p.state().TechnicianNames, QStringList({"Иван", "Петър"}));
     EXPECT_EQ(p.state().TechnicianCount, 2);
     ASSERT_NE(p.state().FirmRecordset, nullptr);

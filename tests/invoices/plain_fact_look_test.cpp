@@ -198,6 +198,8 @@ TEST_F(FactLookTest, PrintStoresTheBoxesAndReprintsTheInvoice)
         "'5.3.2004', 'Алфа', 'Абонамент', 'Ролки', '10,00 ', 'десет лева и нула стотинки.', '17'");
     p.clock().setToday(QDate(2026, 12, 12));
     open();
+    // A reprint on a later day keeps the invoice's own date.
+    p.clock().setToday(QDate(2026, 12, 13));
     setText(w, "firma", " Алфа Нова ");
     setText(w, "ime2", "  ");
     setText(w, "poluch", "Мария");
@@ -231,6 +233,33 @@ TEST_F(FactLookTest, PrintStoresTheBoxesAndReprintsTheInvoice)
     // The register stays as it was: the emptied box stays empty.
     EXPECT_EQ(shown(), "00000015");
     EXPECT_EQ(text(w, "ime2"), "  ");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
+// The register reads the total as the issue window does: rounded once, from
+// the typed digits.
+TEST_F(FactLookTest, EnterInTheTotalRoundsOnceFromTheTypedDigits)
+{
+    add(1, "alll, slov1", "'1,00 ', 'един лев и нула стотинки.'");
+    open();
+    const std::pair<const char*, const char*> cases[] = {
+        {"1,0049999999999999", "един лев и нула стотинки."},
+        {"1.0049999999999999999", "един лев и нула стотинки."},
+        {"1,005", "един лев и една стотинка."},
+    };
+    for (const auto& [typed, words] : cases) {
+        SCOPED_TRACE(typed);
+        setText(w, "alll", QString::fromUtf8(typed));
+        emit control<QLineEdit>(w, "alll")->returnPressed();
+        EXPECT_EQ(text(w, "slov1"), QString::fromUtf8(words));
+    }
+    EXPECT_EQ(text(w, "alll"), "1,01 ");
+    setText(w, "alll", "1,0049999999999999");
+    click(w, "print");
+    EXPECT_EQ(stored(1, "alll"), "1,00 ");
+    EXPECT_EQ(stored(1, "slov1"), "един лев и нула стотинки.");
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    EXPECT_EQ(p.printer().pages()[0].field("alll1"), "1,00 ");
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 

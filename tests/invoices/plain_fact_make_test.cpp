@@ -129,6 +129,12 @@ TEST_F(FactMakeTest, EnterInTheTotalFormatsAndSpellsIt)
     } cases[] = {
         {"12.5", "12,50 ", "дванадесет лева и петдесет стотинки.", nullptr},
         {" 12,5 ", "12,50 ", "дванадесет лева и петдесет стотинки.", nullptr},
+        // Rounded once from the typed digits: just below a half stotinka down,
+        // at a half up, with either separator.
+        {"1,0049999999999999", "1,00 ", "един лев и нула стотинки.", nullptr},
+        {"1.00499999999999999999", "1,00 ", "един лев и нула стотинки.", nullptr},
+        {"1,005", "1,01 ", "един лев и една стотинка.", nullptr},
+        {"2.675", "2,68 ", "два лева и шестдесет и осем стотинки.", nullptr},
         {"", "", "стари думи", "Грешнa цифра."},
         {"сто", "сто", "стари думи", "Грешнa цифра."},
         {"0", "0", "стари думи", "Грешнa цифра."},
@@ -251,6 +257,28 @@ TEST_F(FactMakeTest, LaterPrintsRewriteTheRowOfThisOpeningByItsKey)
     enterTotal("5");
     click(w, "print");
     EXPECT_EQ(invoices().size(), 4);
+}
+
+// A window opened before midnight and printed after: the label, the row and
+// the page all carry the day of each print.
+TEST_F(FactMakeTest, EveryPrintCarriesTheDayOfThePrintOnTheLabelThePageAndTheRow)
+{
+    start(41);
+    enterTotal("10");
+    for (const QDate& day : {QDate(2004, 3, 6), QDate(2004, 3, 8)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        p.clock().setToday(day);
+        p.printer().clear();
+        click(w, "print");
+        const QString date = day.toString("dd.MM.yyyy");
+        EXPECT_EQ(stored(1, "data"), date);
+        EXPECT_EQ(text(w, "data"), date + " г.");
+        ASSERT_EQ(p.printer().pages().size(), 1);
+        for (const char* field : {"data1", "data11", "data2", "data12"})
+            EXPECT_EQ(printed(field), date + " г.") << field;
+    }
+    EXPECT_EQ(invoices().size(), 2);
+    EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
 TEST_F(FactMakeTest, PrintRunsTheTotalRuleFirstAndRefusesATotalThatDoesNotRead)

@@ -46,8 +46,9 @@ TEST_P(Entry, EnterLeadsThroughEveryFieldAndBackWithoutTouchingChecksOrWords)
     for (qsizetype i = 1; i < cycle.size(); ++i) {
         pressEnter(w, cycle[i - 1]);
         ASSERT_EQ(focused(), cycle[i]) << "after " << cycle[i - 1].toStdString();
-        if (auto* edit = qobject_cast<QLineEdit*>(w->focusWidget()))
+        if (auto* edit = qobject_cast<QLineEdit*>(w->focusWidget())) {
             EXPECT_EQ(edit->selectedText(), edit->text()) << cycle[i].toStdString();
+        }
     }
     EXPECT_EQ(checked(w, "bi1(0)"), cash);
     EXPECT_EQ(checked(w, "narr1(0)"), order);

@@ -41,9 +41,10 @@ TEST_F(IssueWindow, OpensWithTheNextNumberTodayAndTheClientOfTheContractShown)
         EXPECT_EQ(text(w, QStringLiteral("ime1(%1)").arg(i)), "");
         EXPECT_EQ(text(w, QStringLiteral("edpr1(%1)").arg(i)), "");
         EXPECT_EQ(text(w, QStringLiteral("st1(%1)").arg(i)), " ");
-        if (i > 0)
+        if (i > 0) {
             for (const char* column : {"poz1", "br1", "kol1"})
                 EXPECT_EQ(text(w, QStringLiteral("%1(%2)").arg(column).arg(i)), " ") << column << i;
+        }
     }
     for (const char* empty : {"Label22", "Label23", "Label24", "slov1"})
         EXPECT_EQ(text(w, empty), "") << empty;

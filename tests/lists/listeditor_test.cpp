@@ -123,8 +123,9 @@ TEST(ListEditor, ChecksRunInOrderAndTheSaveStoresTrimmedTexts)
         }
         // Answered No: nothing stored, but the date already shows its stored form.
         EXPECT_EQ(p.sql(c.file, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table))[0][0].toInt(), 0);
-        if (QString(c.editor) == "edit_fu")
+        if (QString(c.editor) == "edit_fu") {
             EXPECT_EQ(text(w, "sv_data"), "05.03.2004");
+        }
 
         p.messages().answer(true);
         click(w, "Update");

@@ -5,23 +5,15 @@
 #include "platform/ui/windowregistry.h"
 #include "register/servise.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
 namespace
 {
-
-// A contract row with the given fields; the rest stay without a value.
-void addContract(TestProgram& p, const QString& assignments)
-{
-    p.sql(QStringLiteral("base_kasi.db"), QStringLiteral("INSERT INTO Kasi_all DEFAULT VALUES"));
-    if (!assignments.isEmpty())
-        p.sql(QStringLiteral("base_kasi.db"),
-              QStringLiteral("UPDATE Kasi_all SET %1 WHERE Number = (SELECT max(Number) FROM Kasi_all)")
-                  .arg(assignments));
-}
 
 QString colourOf(QWidget* w, const QString& name)
 {
@@ -269,4 +261,46 @@ TEST(Servise, ButtonsCarryTheirTooltips)
     };
     for (const auto& [name, tip] : tips)
         EXPECT_EQ(controlWidget(w, name)->toolTip(), tip) << name.toStdString();
+}
+
+// An opened pick list highlights the item its box shows, and Enter takes it;
+// a text that is in no item highlights none, and Enter keeps the text.
+TEST(Servise, AnOpenedPickListHighlightsTheItemItsBoxShows)
+{
+    TestProgram p;
+    p.sql("dann.db", "INSERT INTO models (model, svid_nmb) VALUES ('София', 'ул. 1'), ('Бургас', 'ул. 2'),"
+                     " ('Варна', 'ул. 3')");
+    addContract(p, "Dan_Sl = 'София'");
+    addContract(p, "Dan_Sl = 'Пловдив'");
+    QWidget* w = p.open("Servise");
+    auto* list = control<QComboBox>(w, "Dan_sl");
+    ASSERT_EQ(list->itemText(0), "Бургас");
+    const auto enterInPopup = [&] {
+        QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(list->view(), &shortcut);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(list->view(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(list->view(), &release);
+        settle();
+    };
+
+    click(w, "Prev");
+    ASSERT_EQ(text(w, "Dan_sl"), "София");
+    list->showPopup();
+    settle();
+    ASSERT_TRUE(list->view()->isVisible());
+    EXPECT_EQ(list->view()->currentIndex().row(), list->findText("София"));
+    enterInPopup();
+    EXPECT_FALSE(list->view()->isVisible());
+    EXPECT_EQ(text(w, "Dan_sl"), "София");
+
+    click(w, "Next");
+    ASSERT_EQ(text(w, "Dan_sl"), "Пловдив");
+    list->showPopup();
+    settle();
+    EXPECT_FALSE(list->view()->currentIndex().isValid());
+    enterInPopup();
+    EXPECT_FALSE(list->view()->isVisible());
+    EXPECT_EQ(text(w, "Dan_sl"), "Пловдив");
 }

@@ -143,11 +143,6 @@ QStringList boxesOfLine(int i)
 
 } // namespace
 
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // ---------------------------------------------------------------- loading
 
 TEST_F(Dossier, LoadingShowsTheLastEightLinesWithTheLastOneCurrent)
@@ -523,15 +518,17 @@ TEST_F(Dossier, PrintFillsPagesOfFifteenUnderTheMainWindowsHead)
             EXPECT_EQ(page.field("Ime_Obekt"), "Магазин");
             EXPECT_EQ(page.field("Data_Fisk"), "06.03.2024 г.");
         }
-        if (count == 16)
+        if (count == 16) {
             for (int row = 1; row < 15; ++row)
                 for (const QString& base : dosieRowBases())
                     EXPECT_EQ(pages[1].field(dosieRowField(base, row)).trimmed(), "");
+        }
         // The unsaved new entry gives way to the current line.
         EXPECT_EQ(w->DossierLineSelected, count > 0);
         EXPECT_EQ(rows(w).redRow, count == 0 ? 0 : std::min(count, 8));
-        if (count > 0)
+        if (count > 0) {
             EXPECT_EQ(boxes(w), boxesOfLine(count));
+        }
         click(w, "Exits");
         settle();
     }

@@ -86,16 +86,6 @@ struct Expected {
 
 } // namespace
 
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-static void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-
 // ---------------------------------------------------------------- opening
 
 TEST_F(ProtFp, OpensWithTheContractShownAndTodaysDate)
@@ -211,6 +201,9 @@ TEST_F(ProtFp, EnterInTheTotalWritesItInFiguresAndWords)
     const Case cases[] = {
         {" 1234.5 ", "1234,50 лв. (хиляда двеста тридесет и четири лева и петдесет стотинки.)", {}},
         {"7,05", "7,05 лв. (седем лева и пет стотинки.)", {}},
+        // Rounded once from the typed digits, with either separator.
+        {"1,0049999999999999", "1,00 лв. (един лев и нула стотинки.)", {}},
+        {"1.005", "1,01 лв. (един лев и една стотинка.)", {}},
         {"0", "0", {kWrongFigure}},
         {"-12", "-12", {kWrongFigure}},
         {"12 лв.", "12 лв.", {kWrongFigure}},
@@ -414,8 +407,9 @@ TEST(ProtFpDesign, FieldsFontsAndRulesOfThePage)
         EXPECT_FALSE(item->text.trimmed().isEmpty()); // a sample at design time
         EXPECT_FALSE(item->font.bold);
         EXPECT_DOUBLE_EQ(item->font.points, 9.75);
-        if (QLatin1String(name) != QLatin1String("start4"))
+        if (QLatin1String(name) != QLatin1String("start4")) {
             EXPECT_FALSE(ruledUnder(*item));
+        }
     }
 }
 

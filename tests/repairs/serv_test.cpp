@@ -269,9 +269,12 @@ TEST_F(ServTest, DossierSaveNeedsAPrintAndARepairText)
     EXPECT_TRUE(dossier().isEmpty());
 
     click(w, "Prints");
-    setText(w, "remont1", "   ");
-    click(w, "Update");
-    EXPECT_TRUE(dossier().isEmpty());
+    // A repair text that shows nothing is no repair text, as in the other repair windows.
+    for (const char* nothing : {"   ", " \n\t"}) {
+        setText(w, "remont1", nothing);
+        click(w, "Update");
+        EXPECT_TRUE(dossier().isEmpty()) << nothing;
+    }
     EXPECT_EQ(text(w, "dataend1"), "31.02.2004");
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
@@ -363,8 +366,9 @@ TEST(ProtServDesign, TwoCopiesEachInItsHalfWithFixedTextsUncut)
         EXPECT_LE(item.left + item.width, page.widthTwips()) << what;
         // Nothing straddles the middle of the page.
         EXPECT_EQ(item.top < half, item.top + item.height <= half) << what;
-        if (item.kind == PageItem::Kind::Text)
+        if (item.kind == PageItem::Kind::Text) {
             EXPECT_EQ(layoutLines(item.text, item.font, item.width, 100000).size(), 1) << what;
+        }
     }
     // No two texts or fields share a piece of the page: a caption running
     // into its neighbour is cut or overprinted. A check box's mark sits in

@@ -90,8 +90,9 @@ TEST(ReportLayout, DeclaresEveryFieldInOrderWithItsWidthFillingAndBox)
         EXPECT_EQ(f.box, e.box) << at;
         EXPECT_EQ(f.option, e.option) << at;
         EXPECT_EQ(f.otherwise, e.otherwise) << at;
-        if (e.fill == Fill::Constant)
+        if (e.fill == Fill::Constant) {
             EXPECT_EQ(reportFieldValue(f, "whatever"), QString::asprintf("%02d", e.group)) << at;
+        }
     }
 }
 

@@ -248,8 +248,9 @@ TEST(Molba, PageHoldsItsTextsAndFieldsInPlace)
     EXPECT_EQ(top("Към настоящия момент фискалното устройство е / не е регистрирано в ДП към ТДД"), 12360);
     EXPECT_EQ(top("Дата:"), 14280);
     for (const PageItem& item : page.items())
-        if (item.kind == PageItem::Kind::Text && item.text == "М О Л Б А")
+        if (item.kind == PageItem::Kind::Text && item.text == "М О Л Б А") {
             EXPECT_TRUE(item.font.bold && item.font.points == 18);
+        }
 }
 
 // What reaches paper: every fixed text whole (only a blank for hand entry
@@ -269,8 +270,9 @@ TEST(Molba, EveryFixedTextReachesThePageWholeAndNoRuleCrossesIt)
         const QStringList lines = layoutLines(item.text, item.font, item.width, item.height, item.wrap);
         const QString drawn = lines.join(' ').simplified();
         const QString whole = item.text.simplified();
-        if (!(whole.endsWith('_') && drawn.endsWith('_') && whole.startsWith(drawn)))
+        if (!(whole.endsWith('_') && drawn.endsWith('_') && whole.startsWith(drawn))) {
             EXPECT_EQ(drawn, whole) << item.text.toStdString();
+        }
 
         const QFontMetricsF fm(pageFont(item.font));
         double baseline = item.top + fm.ascent();

@@ -152,10 +152,11 @@ TEST_F(FiscalisedReport, PreviewWaitsOnNextPageAfterEachFullPage)
         ASSERT_TRUE(page);
         EXPECT_EQ(page->field(cell("Nmb1", 1)), c.lastFirst);
         EXPECT_EQ(page->field(cell("Nmb1", 2)), c.lastSecond);
-        if (c.count == 3)
+        if (c.count == 3) {
             EXPECT_EQ(page->field(cell("Ime_Obekt1", 4)), ""); // the earlier preview's rows are gone
     }
     EXPECT_TRUE(p.printer().pages().isEmpty());
+        }
 }
 
 TEST_F(FiscalisedReport, PrintsTheListAsCorrectedAndNeverRebuildsIt)

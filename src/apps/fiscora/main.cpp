@@ -7,6 +7,9 @@
 #include "register/fiscorastate.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -25,5 +28,13 @@ int main(int argc, char** argv)
     // A missing data file has been reported by the main window; the program ends.
     if (!state.windows().openOrRaise(QStringLiteral("Servise")))
         return 1;
+    // For the start-up benchmark: once the shown window's first events are
+    // handled, say so and end, without the exit question.
+    if (qEnvironmentVariableIsSet("FISCORA_EXIT_WHEN_SHOWN"))
+        QTimer::singleShot(0, &app, [] {
+            std::puts("shown");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     return app.exec();
 }

@@ -22,11 +22,6 @@ constexpr int kWidth = 10740;
 constexpr int kHeight = 6000;
 constexpr int kButtonTop = 5250;
 
-bool isBlank(const QVariant& value)
-{
-    return value.isNull() || TrimBlanks(value.toString()).isEmpty();
-}
-
 } // namespace
 
 fact_look::fact_look(FiscoraState& state)
@@ -139,12 +134,12 @@ void fact_look::ShowCurrentInvoice()
     boxes_.fnmb->setText(plainInvoiceNumberText(number));
     boxes_.data->setText(QStringLiteral(" "));
     QString shown;
-    if (!isBlank(date) && FormatDocDate(state_.messages(), date.toString(), shown) == 0)
+    if (!isBlankValue(date) && FormatDocDate(state_.messages(), date.toString(), shown) == 0)
         boxes_.data->setText(shown);
     const QStringList names = plainInvoiceBoxes();
     for (int i = 0; i < names.size(); ++i) {
         QLineEdit* box = boxes_.box(names[i]);
-        box->setText(isBlank(values[i]) ? QStringLiteral(" ") : values[i].toString());
+        box->setText(isBlankValue(values[i]) ? QStringLiteral(" ") : values[i].toString());
         box->setCursorPosition(0);
     }
 }
@@ -228,7 +223,7 @@ bool fact_look::storeInvoice()
     }
     // A date shown as a blank (none or unreadable) stays as stored.
     const QString date = boxes_.data->text();
-    if (!TrimBlanks(date).isEmpty())
+    if (!isBlankText(date))
         rs_->setValue(QStringLiteral("data"), reading::datePart(date));
     writeInvoiceBoxes(*rs_, boxes_);
     if (rs_->update())

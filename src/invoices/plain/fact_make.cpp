@@ -73,10 +73,7 @@ bool fact_make::Form_Load()
     }
     boxes_.fnmb->setText(plainInvoiceNumberText(last.value() + 1));
 
-    boxes_.data->setText(QStringLiteral(" "));
-    QString today;
-    if (FormatDocDate(state_.messages(), state_.clock().shortDate(), today) == 0)
-        boxes_.data->setText(today);
+    showDate(state_.clock().shortDate());
 
     const QWidget* main = state_.mainWindow();
     for (const RecipientPair& pair : kRecipient)
@@ -95,7 +92,15 @@ void fact_make::alll_KeyPress()
                     boxes_.box(QStringLiteral("slov1")));
 }
 
-bool fact_make::storeInvoice()
+void fact_make::showDate(const QString& day)
+{
+    boxes_.data->setText(QStringLiteral(" "));
+    QString shown;
+    if (FormatDocDate(state_.messages(), day, shown) == 0)
+        boxes_.data->setText(shown);
+}
+
+bool fact_make::storeInvoice(const QString& day)
 {
     Messages& messages = state_.messages();
     if (!written_.allowsSave(messages))
@@ -110,11 +115,11 @@ bool fact_make::storeInvoice()
             return false;
         }
     }
-    rs_->setValue(QStringLiteral("data"), state_.clock().shortDate().left(10));
+    rs_->setValue(QStringLiteral("data"), day.left(10));
     writeInvoiceBoxes(*rs_, boxes_);
     // No contract shown (the main window shows a blank, or is closed): no link.
     const QString contract = controlText(state_.mainWindow(), QStringLiteral("Number"));
-    rs_->setValue(QStringLiteral("dnumb"), TrimBlanks(contract).isEmpty() ? QVariant() : QVariant(contract));
+    rs_->setValue(QStringLiteral("dnumb"), isBlankText(contract) ? QVariant() : QVariant(contract));
     if (!rs_->update()) {
         messages.inform(rs_->errorText());
         return false;
@@ -139,7 +144,7 @@ void fact_make::copyRecipientToMainWindow()
     for (const RecipientPair& pair : kRecipient) {
         const QString text = boxes_.box(QString::fromLatin1(pair.invoice))->text();
         auto* target = main->findChild<QLineEdit*>(QString::fromLatin1(pair.contract));
-        if (target && !TrimBlanks(text).isEmpty())
+        if (target && !isBlankText(text))
             target->setText(text);
     }
 }
@@ -150,7 +155,10 @@ void fact_make::print_Click()
     if (!applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
                          boxes_.box(QStringLiteral("slov1"))))
         return;
-    if (!storeInvoice())
+    // The label, the row and the page all carry the day of the print, read once.
+    const QString today = state_.clock().shortDate();
+    showDate(today);
+    if (!storeInvoice(today))
         return;
     const QString number = QString::number(rs_->value(QStringLiteral("fnmb")).toLongLong());
     if (!rs_->readsOk()) {

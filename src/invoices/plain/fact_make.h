@@ -31,7 +31,8 @@ public:
     void alll_KeyPress();
 
 private:
-    bool storeInvoice();
+    void showDate(const QString& day);
+    bool storeInvoice(const QString& day);
     void copyRecipientToMainWindow();
 
     FiscoraState& state_;

@@ -300,7 +300,7 @@ bool FillPlainInvoiceTemplate(FiscoraState& state, const QWidget* window, const 
         page->setField(sourceField(QStringLiteral("data1"), copy), date);
         for (const QString& box : plainInvoiceBoxes()) {
             const QString text = controlText(window, box);
-            page->setField(sourceField(box, copy), TrimBlanks(text).isEmpty() ? QString() : text);
+            page->setField(sourceField(box, copy), isBlankText(text) ? QString() : text);
         }
     }
 

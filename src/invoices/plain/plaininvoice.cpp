@@ -5,11 +5,10 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/reading.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "register/fiscorastate.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -186,25 +185,18 @@ PlainInvoiceBoxSet buildPlainInvoiceBoxSet(QWidget* window)
 QPushButton* plainInvoiceButton(QWidget* window, const char* name, const char* icon, const QString& tip,
                                 int left, int top)
 {
-    auto* b = new QPushButton(window);
-    b->setObjectName(QString::fromLatin1(name));
-    const QRect r = twipsRect(left, top, 615, 615);
-    b->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(icon))));
-    b->setIconSize(r.size() - QSize(8, 8));
-    b->setToolTip(tip);
-    b->setGeometry(r);
-    return b;
+    return pictureButton(window, QString::fromLatin1(name),
+                         QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(icon)), tip,
+                         twipsRect(left, top, 615, 615));
 }
 
 bool applyTotalEntry(Messages& messages, QLineEdit* alll, QLineEdit* slov1)
 {
-    double amount = 0;
-    if (ParseAmount(messages, TrimBlanks(alll->text()), amount) != 0)
+    QString figure;
+    if (ParseAmount(messages, TrimBlanks(alll->text()), figure) != 0)
         return false;
-    const QString figure = reading::formatAmount(amount, 2);
     // An amount that rounds to nothing is no amount either.
-    double shown = 0;
-    if (!reading::readAmount(figure, &shown) || !(shown > 0)) {
+    if (figure == QLatin1String("0,00")) {
         messages.inform(QStringLiteral("Грешнa цифра.")); // Latin "a", as ParseAmount says it
         return false;
     }
@@ -220,6 +212,6 @@ void writeInvoiceBoxes(Recordset& invoice, const PlainInvoiceBoxSet& set)
 {
     for (const QString& name : plainInvoiceBoxes()) {
         const QString text = set.box(name)->text();
-        invoice.setValue(name, TrimBlanks(text).isEmpty() ? QVariant() : QVariant(text));
+        invoice.setValue(name, isBlankText(text) ? QVariant() : QVariant(text));
     }
 }

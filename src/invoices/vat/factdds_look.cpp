@@ -121,7 +121,7 @@ void factdds_look::ShowCurrentInvoice()
     fnmb->setText(InvoiceNumberText(row.value(QStringLiteral("fnmb")).toLongLong()));
 
     const QVariant date = row.value(QStringLiteral("data"));
-    if (date.isNull() || isBlankText(date.toString())) {
+    if (isBlankValue(date)) {
         data->setText(blank);
     } else {
         QString shown;
@@ -136,7 +136,7 @@ void factdds_look::ShowCurrentInvoice()
         if (f.field == QLatin1String("poluch2"))
             continue;
         const QVariant value = row.value(f.field);
-        setBoxText(f.control, value.isNull() || isBlankText(value.toString()) ? blank : value.toString());
+        setBoxText(f.control, isBlankValue(value) ? blank : value.toString());
     }
     // Anything but a stored "no" ticks its box.
     auto ticked = [&](const char* name) {

@@ -1,5 +1,6 @@
 #include "invoices/vat/factura_dds.h"
 
+#include "common/procedures.h"
 #include "invoices/vat/invoicemoney.h"
 #include "invoices/vat/invoicerecord.h"
 #include "invoices/vat/vatinvoicewindow.h"

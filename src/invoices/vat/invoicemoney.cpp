@@ -60,7 +60,7 @@ bool recalcInvoiceAmounts(Messages& messages, InvoiceAmounts& a)
 
     for (int i = 0; i < InvoiceLines; ++i) {
         a.st[i] = kBlank;
-        if (TrimBlanks(a.kol[i]).isEmpty() || TrimBlanks(a.edpr[i]).isEmpty())
+        if (isBlankText(a.kol[i]) || isBlankText(a.edpr[i]))
             continue;
 
         // The first reading normalises the boxes, the second computes from

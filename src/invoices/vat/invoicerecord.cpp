@@ -8,11 +8,6 @@ QString invoiceElement(const QString& array, int index)
     return QStringLiteral("%1(%2)").arg(array).arg(index);
 }
 
-bool isBlankText(const QString& text)
-{
-    return TrimBlanks(text).isEmpty();
-}
-
 const QVector<InvoiceTextField>& invoiceTextFields()
 {
     static const QVector<InvoiceTextField> fields = [] {

@@ -25,6 +25,3 @@ constexpr int InvoiceFieldsBeforeFlags = 62;
 
 // The control of element `index` of a control array: "kol1(3)".
 QString invoiceElement(const QString& array, int index);
-
-// Blank: empty or made of spaces only.
-bool isBlankText(const QString& text);

@@ -1,8 +1,10 @@
 #include "invoices/vat/vatinvoicewindow.h"
 
+#include "common/procedures.h"
 #include "invoices/vat/invoicerecord.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
@@ -12,7 +14,6 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFrame>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,13 +204,10 @@ void VatInvoiceWindow::setTabOrderWith(const QVector<QWidget*>& after)
 QPushButton* VatInvoiceWindow::addButton(const char* name, const char* icon, const char* tip, int left,
                                          int width)
 {
-    auto* button = new QPushButton(this);
-    button->setObjectName(QString::fromLatin1(name));
     const QRect r = twipsRect(left, kButtonTop, width, 615);
-    button->setIcon(QIcon(QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(icon))));
-    button->setIconSize(QSize(r.height() - 8, r.height() - 8));
-    button->setToolTip(QString::fromUtf8(tip));
-    button->setGeometry(r);
+    auto* button = pictureButton(this, QString::fromLatin1(name),
+                                 QStringLiteral(":/register/icons/%1.svg").arg(QLatin1String(icon)),
+                                 QString::fromUtf8(tip), r, QSize(r.height() - 8, r.height() - 8));
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }

@@ -101,11 +101,12 @@ QPageLayout a4Layout()
     return QPageLayout(sheetSize(), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
-// Paints a page at its true size on the sheet of `device`, whose printable
-// area is `printable` (points), `resolution` device pixels to the inch.
-void paintOnSheet(QPainter& painter, const PageModel& page, const QRectF& printable, int resolution)
+// Paints a page at its true size on a sheet of `sheet` size whose printable
+// area is `printable` (points, from the sheet's corner, where the painter's
+// origin is), `resolution` device pixels to the inch.
+void paintOnSheet(QPainter& painter, const PageModel& page, const QSizeF& sheet, const QRectF& printable,
+                  int resolution)
 {
-    const QSizeF sheet = sheetSize().size(QPageSize::Point);
     const QRectF placed = placeOnSheet(pagePoints(page), printable, sheet);
     const double scale = resolution / 72.0;
     paintPage(painter, page,
@@ -196,7 +197,8 @@ bool writePdf(const QVector<PageModel>& pages, const QString& path, QString* err
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (i > 0 && !writer->newPage())
             break; // the end tells the failure
-        paintOnSheet(painter, pages[i], pdfPrintableArea(), writer->resolution());
+        paintOnSheet(painter, pages[i], sheetSize().size(QPageSize::Point), pdfPrintableArea(),
+                     writer->resolution());
     }
     return finishPdf(buffer, writer, painter, path, error);
 }
@@ -210,6 +212,7 @@ struct SystemPrinter::Job {
     QBuffer pdfBytes; // the PDF until it is written whole; outlives its writer
     std::unique_ptr<QPdfWriter> pdf;
     QPagedPaintDevice* device = nullptr;
+    QSizeF sheet;     // points
     QRectF printable; // points, sheet coordinates
     int resolution = 0;
     QString pdfPath;
@@ -275,10 +278,16 @@ bool SystemPrinter::openJob(const QString& documentName, QString* error)
     if (!info.isNull()) {
         job.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
         job.printer->setDocName(documentName);
+        // The size alone: a whole layout would turn full-page mode off again
+        // and, where the printer takes custom sizes, move the origin to the
+        // printable area's corner. Full-page mode comes after it.
+        job.printer->setPageSize(sheetSize());
         job.printer->setFullPage(true); // coordinates from the sheet's corner
-        job.printer->setPageLayout(a4Layout());
-        const QMarginsF margins = job.printer->pageLayout().minimumMargins();
-        job.printable = QRectF(QPointF(0, 0), sheetSize().size(QPageSize::Point)) - margins;
+        // The sheet and margins the printer took: A4 unless it has none.
+        QPageLayout layout = job.printer->pageLayout();
+        layout.setUnits(QPageLayout::Point);
+        job.sheet = layout.fullRect().size();
+        job.printable = QRectF(QPointF(0, 0), job.sheet) - layout.minimumMargins();
         job.device = job.printer.get();
         job.resolution = job.printer->resolution();
         if (!job.painter.begin(job.device))
@@ -296,6 +305,7 @@ bool SystemPrinter::openJob(const QString& documentName, QString* error)
     if (!openPdfWriter(job.pdfBytes, job.pdf, path, error))
         return false;
     job.pdfPath = path;
+    job.sheet = sheetSize().size(QPageSize::Point);
     job.printable = pdfPrintableArea();
     job.device = job.pdf.get();
     job.resolution = job.pdf->resolution();
@@ -318,7 +328,7 @@ bool SystemPrinter::printIntoJob(const PageModel& page, QString* error)
     Job& job = *job_;
     if (job.pagePainted && !job.device->newPage())
         return abandon(fail(error, job.toPrinter() ? printerFailText(job.queue.printer) : pdfFailText(job.pdfPath)));
-    paintOnSheet(job.painter, page, job.printable, job.resolution);
+    paintOnSheet(job.painter, page, job.sheet, job.printable, job.resolution);
     job.pagePainted = true;
     if (job.printer && job.printer->printerState() == QPrinter::Error)
         return abandon(fail(error, printerFailText(job.queue.printer)));

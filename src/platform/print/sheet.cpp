@@ -11,11 +11,11 @@ constexpr double kPdfMarginPoints = 18.0;
 // The start of a span of `length` centred in [0, sheet], kept inside [low, high].
 double placeSpan(double length, double low, double high, double sheet)
 {
-    double start = (sheet - length) / 2.0;
-    if (start + length > high)
-        start = high - length;
-    // When the page is wider than the printable area its start stays printable.
-    return std::max(start, low);
+    // Longer than the printable span: centred in it, so that the page's blank
+    // edges, not its text, fall outside.
+    if (length > high - low)
+        return low + (high - low - length) / 2.0;
+    return std::clamp((sheet - length) / 2.0, low, high - length);
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 #include "platform/ui/reading.h"
 
-#include <QLocale>
-
-#include <cmath>
+#include <utility>
 
 namespace reading
 {
@@ -107,109 +105,84 @@ bool scanAmount(const QString& text, ScannedAmount* out)
     return true;
 }
 
-} // namespace
+// A scanned amount rounded half away from zero to `decimals` decimals,
+// decided on the typed digit itself: the digits of its units, no zeros in
+// front ("0" for none), and the sign of the typed value.
+struct RoundedAmount {
+    QString units;
+    int sign = 0;
+};
 
-bool readAmount(const QString& text, double* value)
+bool roundAmount(const QString& text, int decimals, RoundedAmount* out)
 {
     ScannedAmount a;
-    if (!scanAmount(text, &a))
+    if (decimals < 0 || !scanAmount(text, &a))
         return false;
-    QString normal = a.negative ? QStringLiteral("-") : QString();
-    normal += a.whole.isEmpty() ? QStringLiteral("0") : a.whole;
-    if (!a.fraction.isEmpty())
-        normal += QLatin1Char('.') + a.fraction;
+    QString digits = a.whole + a.fraction.left(decimals);
+    if (a.fraction.size() < decimals)
+        digits += QString(decimals - a.fraction.size(), QLatin1Char('0'));
+    const bool roundUp = a.fraction.size() > decimals && a.fraction.at(decimals) >= QLatin1Char('5');
+    bool nonZero = false;
+    for (QChar c : a.whole + a.fraction)
+        nonZero = nonZero || c != QLatin1Char('0');
 
-    bool ok = false;
-    const double v = QLocale::c().toDouble(normal, &ok);
-    if (!ok || !std::isfinite(v))
+    qsizetype first = 0;
+    while (first < digits.size() && digits.at(first) == QLatin1Char('0'))
+        ++first;
+    digits = first < digits.size() ? digits.mid(first) : QStringLiteral("0");
+    if (roundUp) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == QLatin1Char('9'); --i)
+            digits[i] = QLatin1Char('0');
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+        else
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+    }
+    out->units = digits;
+    out->sign = !nonZero ? 0 : a.negative ? -1 : 1;
+    return true;
+}
+
+} // namespace
+
+bool readAmountText(const QString& text, int decimals, QString* figure, int* sign)
+{
+    RoundedAmount r;
+    if (!roundAmount(text, decimals, &r))
         return false;
-    if (value)
-        *value = v;
+    QString digits = r.units;
+    if (digits.size() <= decimals)
+        digits.prepend(QString(decimals + 1 - digits.size(), QLatin1Char('0')));
+    QString out = decimals > 0
+                      ? digits.left(digits.size() - decimals) + QLatin1Char(',') + digits.right(decimals)
+                      : digits;
+    if (r.sign < 0 && r.units != QLatin1String("0"))
+        out.prepend(QLatin1Char('-'));
+    if (figure)
+        *figure = out;
+    if (sign)
+        *sign = r.sign;
     return true;
 }
 
 bool readAmountUnits(const QString& text, int decimals, qint64 limit, qint64* units, int* sign)
 {
-    ScannedAmount a;
-    if (!scanAmount(text, &a) || decimals < 0 || limit < 0)
+    RoundedAmount r;
+    if (limit < 0 || !roundAmount(text, decimals, &r))
         return false;
-    // The digits down to the last decimal kept, and the first digit dropped.
-    QString digits = a.whole + a.fraction.left(decimals);
-    if (a.fraction.size() < decimals)
-        digits += QString(decimals - a.fraction.size(), QLatin1Char('0'));
-    const QString dropped = a.fraction.mid(decimals);
-    bool nonZero = false;
-    for (QChar c : a.whole + a.fraction)
-        nonZero = nonZero || c != QLatin1Char('0');
-
     qint64 n = 0;
-    for (QChar c : digits) {
+    for (QChar c : std::as_const(r.units)) {
         const int d = c.unicode() - '0';
-        if (n > (limit - d) / 10)
+        if (d > limit || n > (limit - d) / 10)
             return false;
         n = n * 10 + d;
     }
-    // Half away from zero, decided on the typed digit itself.
-    if (!dropped.isEmpty() && dropped.at(0) >= QLatin1Char('5')) {
-        if (n == limit)
-            return false;
-        ++n;
-    }
     if (units)
-        *units = a.negative ? -n : n;
+        *units = r.sign < 0 ? -n : n;
     if (sign)
-        *sign = !nonZero ? 0 : a.negative ? -1 : 1;
+        *sign = r.sign;
     return true;
-}
-
-QString formatAmount(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        return QString::number(value);
-    if (decimals < 0)
-        decimals = 0;
-
-    // Round the decimal value a user sees, to 15 significant digits first, so
-    // 2.675 shows as 2,68 and not as its binary neighbour's 2,67.
-    const QString e = QString::number(std::fabs(value), 'e', 14); // d.dddddddddddddde+XX
-    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
-    const QString mantissa = e.left(1) + e.mid(2, ePos - 2); // 15 digits
-    const int exponent = e.mid(ePos + 1).toInt();
-
-    // Digits of the mantissa that lie at or above the last decimal kept.
-    const qsizetype keep = qsizetype(exponent) + 1 + decimals;
-    QString units; // the amount in units of the last decimal, as digits
-    bool roundUp = false;
-    if (keep >= mantissa.size()) {
-        units = mantissa + QString(keep - mantissa.size(), QLatin1Char('0'));
-    } else if (keep >= 0) {
-        units = mantissa.left(keep);
-        roundUp = mantissa.at(keep) >= QLatin1Char('5');
-    }
-    if (roundUp) {
-        qsizetype i = units.size() - 1;
-        for (; i >= 0; --i) {
-            if (units.at(i) == QLatin1Char('9')) {
-                units[i] = QLatin1Char('0');
-            } else {
-                units[i] = QChar(units.at(i).unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0)
-            units.prepend(QLatin1Char('1'));
-    }
-    while (units.size() > 1 && units.at(0) == QLatin1Char('0'))
-        units.remove(0, 1);
-    if (units.size() < decimals + 1)
-        units = QString(decimals + 1 - units.size(), QLatin1Char('0')) + units;
-
-    QString out =
-        decimals > 0 ? units.left(units.size() - decimals) + QLatin1Char(',') + units.right(decimals) : units;
-    const bool zero = units.count(QLatin1Char('0')) == units.size();
-    if (value < 0 && !zero)
-        out.prepend(QLatin1Char('-'));
-    return out;
 }
 
 } // namespace reading

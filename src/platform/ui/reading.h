@@ -17,17 +17,17 @@ QDate readDate(const QString& text);
 // "05.03.2026").
 QString datePart(const QString& text);
 
-// A decimal number with "," or "." as the separator, optional sign, no grouping.
-bool readAmount(const QString& text, double* value);
+// A typed amount rounded once, from its typed digits, to `decimals` decimals,
+// half away from zero ("1,0049999999999999" gives "1,00" and "1,005" gives
+// "1,01"): written with "," and no grouping, "-" only before a value that is
+// not zero. Accepts a sign, digits, "," or "." and digits, blanks around.
+// `sign` is that of the typed value before rounding (-1, 0, 1). False when
+// the text is no amount.
+bool readAmountText(const QString& text, int decimals, QString* figure, int* sign = nullptr);
 
-// The same reading kept exact, for money: the value in units of the
-// `decimals`-th decimal (2: stotinki), rounded half away from zero from the
-// typed digits, so "2,4999999999999999" is 2 whole units and "0,125" 13
-// stotinki. `sign` is that of the typed value before rounding (-1, 0, 1).
-// False when the text is no amount or the units would exceed `limit`.
+// The same reading in units of the `decimals`-th decimal (2: stotinki), so
+// "2,4999999999999999" is 2 whole units and "0,125" 13 stotinki. False also
+// when the units would exceed `limit`.
 bool readAmountUnits(const QString& text, int decimals, qint64 limit, qint64* units, int* sign = nullptr);
-
-// An amount with "," as the separator and no grouping.
-QString formatAmount(double value, int decimals = 2);
 
 } // namespace reading

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -51,6 +52,57 @@ void fitPopupToItems(QComboBox* combo)
     view->setMinimumWidth(widest > 0 ? widest + chrome : 0);
 }
 
+// Qt opens a typed pick list on its current item, which the program's
+// setEditText never moves: the open list would highlight the first item and
+// Enter would take it. This highlights the item the box shows instead, or
+// none when the text is in no item.
+class HighlightShownItem : public QObject
+{
+public:
+    explicit HighlightShownItem(QComboBox* combo) : QObject(combo), combo_(combo) {}
+
+    // Filters the list's view, which is shown each time the list opens.
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            highlight();
+        else if (event->type() == QEvent::KeyPress)
+            return enterWithoutItem(static_cast<QKeyEvent*>(event));
+        return false;
+    }
+
+private:
+    void highlight()
+    {
+        QAbstractItemView* view = combo_->view();
+        const QString shown = combo_->currentText().trimmed();
+        int row = -1;
+        for (int i = 0; i < combo_->count() && row < 0; ++i)
+            if (QString::compare(combo_->itemText(i).trimmed(), shown, Qt::CaseInsensitive) == 0)
+                row = i;
+        const QModelIndex item =
+            row >= 0 ? combo_->model()->index(row, combo_->modelColumn(), combo_->rootModelIndex())
+                     : QModelIndex();
+        // Through the view, so that its focus does not make the first item current.
+        view->clearSelection();
+        view->setCurrentIndex(item);
+        if (item.isValid())
+            view->scrollTo(item, QAbstractItemView::PositionAtCenter);
+    }
+
+    // Enter on a list with nothing highlighted closes it and keeps the text.
+    bool enterWithoutItem(const QKeyEvent* key)
+    {
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            combo_->view()->currentIndex().isValid())
+            return false;
+        combo_->hidePopup();
+        return true;
+    }
+
+    QComboBox* combo_;
+};
+
 } // namespace
 
 void polishControls(QWidget* window)
@@ -74,6 +126,9 @@ void polishControls(QWidget* window)
         QObject::connect(model, &QAbstractItemModel::rowsRemoved, combo, refit);
         QObject::connect(model, &QAbstractItemModel::modelReset, combo, refit);
         QObject::connect(model, &QAbstractItemModel::dataChanged, combo, refit);
+        if (combo->isEditable()) {
+            combo->view()->installEventFilter(new HighlightShownItem(combo));
+        }
     }
 }
 

@@ -14,7 +14,9 @@ void setUpFixedWindow(QWidget* w, const QString& title, int widthTwips, int heig
                       const QColor& background = QColor());
 // Makes the text boxes and pick lists of a window behave as a desktop user
 // expects: a box filled by the program shows the start of its text (not its
-// end), and each pick list's popup is as wide as its longest item.
+// end), each pick list's popup is as wide as its longest item, and a typed
+// pick list opens on the item its box shows (none when the text is in no
+// item, and Enter then closes it keeping the text).
 void polishControls(QWidget* window);
 
 // Centres `w` on the primary screen's available area (no screen: stays put).

@@ -223,7 +223,8 @@ TEST_F(DatabaseTest, DamagedTablePagesGiveErrorsNotCrashes)
     EXPECT_EQ(set->errorText(), damaged);
     set->addNew();
     set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("x"));
-    if (!set->update())
+    if (!set->update()) {
         EXPECT_TRUE(set->errorText().contains(QStringLiteral("base_kasi.db")))
             << set->errorText().toStdString();
+    }
 }

@@ -106,9 +106,9 @@ const char* const fields[] = {"Ime_Firma", "Model", "Phone"};
 struct Window {
     const char* name;
     Database* db;
-    std::unique_ptr<Recordset> set;
+    std::unique_ptr<Recordset> set{};
     qint64 openMax = 0;
-    std::set<qint64> own;
+    std::set<qint64> own{};
     Recordset::Bookmark saved = 0;
 
     bool holds(qint64 n) const { return n <= openMax || own.count(n) > 0; }
@@ -308,8 +308,9 @@ TEST_F(SharingTest, FindsAndCountsAgreeWithTheFileAfterEverySave)
                 what << "adds " << w.set->lastModified();
                 ASSERT_EQ(w.set->bof(), bof) << what.str();
                 ASSERT_EQ(w.set->eof(), eof) << what.str();
-                if (onRow)
+                if (onRow) {
                     ASSERT_EQ(w.set->bookmark(), before) << what.str();
+                }
                 break;
             }
             case 1: // the window changes its current row
@@ -345,8 +346,9 @@ TEST_F(SharingTest, FindsAndCountsAgreeWithTheFileAfterEverySave)
                 else if (how == 5 && w.saved) {
                     const bool there = rowsOf(reader).count(w.saved) > 0;
                     ASSERT_EQ(w.set->setBookmark(w.saved).value(), there) << what.str();
-                    if (there)
+                    if (there) {
                         ASSERT_EQ(w.set->value(QStringLiteral("Number")).toLongLong(), w.saved);
+                    }
                 }
                 break;
             }

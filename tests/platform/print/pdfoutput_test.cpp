@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -121,18 +120,13 @@ TEST(WritePdf, AnUnwritablePathIsAnErrorWithAText)
 class NoPrinter : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!QPrinterInfo::availablePrinters().isEmpty())
-            GTEST_SKIP() << "a printer is installed";
-    }
     QTemporaryDir dir;
     RecordedMessages messages;
 };
 
 TEST_F(NoPrinter, PagesGoIntoNewPdfFilesAndTheUserIsTold)
 {
-    SystemPrinter printer(dir.path(), messages);
+    SystemPrinter printer(dir.path(), messages, noPrinterInstalled);
     PageModel page = testPage();
     page.setField("Owner", "Иван Петров");
     QString error;
@@ -155,8 +149,9 @@ TEST_F(NoPrinter, PagesGoIntoNewPdfFilesAndTheUserIsTold)
         const QString path = text.mid(prefix.size());
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
         EXPECT_EQ(QFileInfo(path).dir(), printouts);
-        if (havePoppler())
+        if (havePoppler()) {
             EXPECT_TRUE(pdfText(path).contains("Иван Петров"));
+        }
     }
 }
 
@@ -165,7 +160,7 @@ TEST_F(NoPrinter, AFolderThatCannotHoldPrintoutsIsAnError)
     QFile blocker(dir.filePath("printouts"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    SystemPrinter printer(dir.path(), messages);
+    SystemPrinter printer(dir.path(), messages, noPrinterInstalled);
     QString error;
     EXPECT_FALSE(printer.printPage("Dogovor", testPage(), &error));
     EXPECT_FALSE(error.isEmpty());
@@ -176,7 +171,7 @@ TEST_F(NoPrinter, AFolderThatCannotHoldPrintoutsIsAnError)
 // told of a file, and no part of one is left, for a page or a whole job.
 TEST_F(NoPrinter, APdfThatCannotBeWrittenWholeIsAFailureAndLeavesNoFile)
 {
-    SystemPrinter printer(dir.path(), messages);
+    SystemPrinter printer(dir.path(), messages, noPrinterInstalled);
     ASSERT_TRUE(QDir(dir.path()).mkpath("printouts"));
     QString pageError, jobError;
     {

@@ -5,33 +5,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-namespace
-{
-
-PageModel pageOf(const QString& owner)
-{
-    PageModel page = testPage();
-    page.setField(QStringLiteral("Owner"), owner);
-    return page;
-}
-
-} // namespace
-
 class PrintJob : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!QPrinterInfo::availablePrinters().isEmpty())
-            GTEST_SKIP() << "a printer is installed";
-    }
     QStringList printouts() const { return QDir(dir.filePath("printouts")).entryList(QDir::Files); }
 
     QTemporaryDir dir;
@@ -40,11 +22,11 @@ protected:
 
 TEST_F(PrintJob, TheDocumentsPagesGoIntoOnePdfAndTheUserIsToldOnce)
 {
-    SystemPrinter printer(dir.path(), messages);
+    SystemPrinter printer(dir.path(), messages, noPrinterInstalled);
     printer.startDocument("SprTDD");
     QString error;
     for (const char* owner : {"Първа", "Втора", "Трета"})
-        ASSERT_TRUE(printer.printPage("SprTDD", pageOf(QString::fromUtf8(owner)), &error))
+        ASSERT_TRUE(printer.printPage("SprTDD", testPageFor(QString::fromUtf8(owner)), &error))
             << error.toStdString();
     EXPECT_TRUE(messages.shown.isEmpty()); // nothing is told before the end
     ASSERT_TRUE(printer.endDocument(&error)) << error.toStdString();
@@ -65,7 +47,7 @@ TEST_F(PrintJob, TheDocumentsPagesGoIntoOnePdfAndTheUserIsToldOnce)
     }
 
     // After the document a page is a job of its own again; an empty document is none.
-    ASSERT_TRUE(printer.printPage("Dogovor", pageOf("Отделна"), &error));
+    ASSERT_TRUE(printer.printPage("Dogovor", testPageFor("Отделна"), &error));
     printer.startDocument("SprTDD");
     ASSERT_TRUE(printer.endDocument(&error));
     EXPECT_EQ(printouts().size(), 2);
@@ -77,10 +59,10 @@ TEST_F(PrintJob, AFailedFirstPageAbandonsTheJobWithoutAFile)
     QFile blocker(dir.filePath("printouts"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    SystemPrinter printer(dir.path(), messages);
+    SystemPrinter printer(dir.path(), messages, noPrinterInstalled);
     printer.startDocument("SprTDD");
     QString error;
-    EXPECT_FALSE(printer.printPage("SprTDD", pageOf("Първа"), &error));
+    EXPECT_FALSE(printer.printPage("SprTDD", testPageFor("Първа"), &error));
     EXPECT_TRUE(error.contains("printouts")) << error.toStdString();
     EXPECT_TRUE(printer.endDocument(&error));
     EXPECT_TRUE(messages.shown.isEmpty()); // the caller shows the page's error
@@ -104,7 +86,7 @@ TEST(PrintQueue, AQueueThatCannotTakeTheJobSendsThePagesToAFileAndSaysWhy)
         RecordedMessages messages;
         SystemPrinter printer(dir.path(), messages, [&] { return c.queue; });
         QString error;
-        ASSERT_TRUE(printer.printPage("Dogovor", pageOf("Иван Петров"), &error)) << error.toStdString();
+        ASSERT_TRUE(printer.printPage("Dogovor", testPageFor("Иван Петров"), &error)) << error.toStdString();
         const QStringList files = QDir(dir.filePath("printouts")).entryList(QDir::Files);
         ASSERT_EQ(files.size(), 1);
         const QString path = dir.filePath("printouts/" + files[0]);

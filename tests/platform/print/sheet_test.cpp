@@ -18,7 +18,8 @@ TEST(Sheet, PagesGoOnA4)
 }
 
 // A page keeps its true size and lies inside the printable area: centred
-// where that fits, moved in where a printer's margin is wider on one side.
+// where that fits, moved in where a printer's margin is wider on one side,
+// centred in the printable area where that is smaller than the page.
 TEST(Sheet, APageSitsAtItsTrueSizeInsideThePrintableArea)
 {
     const QSizeF sheet(210 * kMm, 297 * kMm);
@@ -31,7 +32,9 @@ TEST(Sheet, APageSitsAtItsTrueSizeInsideThePrintableArea)
         {"even margins", {4.2, 4.2, 201.6, 288.6}, {9.5, 13.5}},
         {"wide left and top margins", {12, 16, 196, 279}, {12, 16}},
         {"wide right and bottom margins", {3, 3, 195, 278}, {7, 11}},
-        {"printable area narrower than the page", {10, 5, 180, 287}, {10, 13.5}},
+        // Blank edges, not text, fall outside an area smaller than the page.
+        {"printable area narrower than the page", {10, 5, 180, 287}, {4.5, 13.5}},
+        {"printable area shorter than the page", {3, 20, 204, 260}, {9.5, 15}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "platform/print/pagemodel.h"
+#include "platform/print/printqueue.h"
 #include "platform/ui/messages.h"
+#include "support/testbase.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 // A small template like the program's own: a title, a dotted blank with a
 // field over it, a field with a design text, a framed table with a rule.
@@ -30,10 +30,12 @@ inline PageModel testPage()
     return page;
 }
 
-// Readable failure messages for Cyrillic texts.
-inline void PrintTo(const QString& s, std::ostream* os)
+// The test page with its owner filled in.
+inline PageModel testPageFor(const QString& owner)
 {
-    *os << '"' << s.toStdString() << '"';
+    PageModel page = testPage();
+    page.setField(QStringLiteral("Owner"), owner);
+    return page;
 }
 
 // The texts a printer tells the user; a printer never asks.
@@ -48,3 +50,10 @@ public:
     }
     QStringList shown;
 };
+
+// The print system as a machine without printers shows it: a printer made
+// with it writes PDFs and never sends a job to the system's printers.
+inline PrintQueueState noPrinterInstalled()
+{
+    return {};
+}

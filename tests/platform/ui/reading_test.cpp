@@ -1,15 +1,10 @@
 #include "platform/ui/reading.h"
 
+#include "support/testbase.h"
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace
 {
@@ -64,34 +59,53 @@ TEST_F(ReadDate, RejectsWhatIsNoDate)
     });
 }
 
-TEST(ReadAmount, ReadsEitherSeparatorAndASign)
+// Rounded once, from the typed digits: just below a half stotinka stays
+// down however many decimals are typed, at a half it goes up (away from zero).
+TEST(ReadAmountText, RoundsTheTypedDigitsOnceWithEitherSeparator)
 {
     const struct {
         const char* text;
-        double value;
+        int decimals;
+        const char* figure;
+        int sign;
     } cases[] = {
-        {"12,50", 12.5},
-        {"12.50", 12.5},
-        {" 7 ", 7},
-        {"-3", -3},
-        {"+3,5", 3.5},
-        {",5", 0.5},
-        {"5,", 5},
-        {"0", 0},
-        {"007.10", 7.1},
-        {"0,001", 0.001},
-        {"123456789012,34", 123456789012.34},
+        {"12,50", 2, "12,50", 1},
+        {"12.5", 2, "12,50", 1},
+        {" 7 ", 2, "7,00", 1},
+        {"+3,5", 2, "3,50", 1},
+        {",5", 2, "0,50", 1},
+        {"5,", 2, "5,00", 1},
+        {"007.10", 2, "7,10", 1},
+        {"1,0049999999999999", 2, "1,00", 1},
+        {"1.0049999999999999", 2, "1,00", 1},
+        {"1,00499999999999999999999999", 2, "1,00", 1},
+        {"1,005", 2, "1,01", 1},
+        {"1.0050000000000000001", 2, "1,01", 1},
+        {"2,675", 2, "2,68", 1},
+        {"0,125", 2, "0,13", 1},
+        {"99,995", 2, "100,00", 1},
+        {"999999999999999999,995", 2, "1000000000000000000,00", 1},
+        {"0,004", 2, "0,00", 1},
+        {"0,0049999", 2, "0,00", 1},
+        {"0,005", 2, "0,01", 1},
+        {"0", 2, "0,00", 0},
+        {"-2,675", 2, "-2,68", -1},
+        {"-0,001", 2, "0,00", -1},
+        {"2,4999999999999999", 0, "2", 1},
+        {"2.5", 0, "3", 1},
+        {"0,04", 1, "0,0", 1},
     };
     for (const auto& c : cases) {
-        double value = -1;
-        EXPECT_TRUE(reading::readAmount(QString::fromUtf8(c.text), &value)) << c.text;
-        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        QString figure;
+        int sign = -99;
+        ASSERT_TRUE(reading::readAmountText(QString::fromUtf8(c.text), c.decimals, &figure, &sign)) << c.text;
+        EXPECT_EQ(figure, QString::fromUtf8(c.figure)) << c.text;
+        EXPECT_EQ(sign, c.sign) << c.text;
     }
 }
 
-TEST(ReadAmount, RejectsWhatIsNoAmountAndKeepsTheOutput)
+TEST(ReadAmountText, RejectsWhatIsNoAmountAndKeepsTheOutput)
 {
-    const QString huge = QStringLiteral("1") + QString(400, QLatin1Char('0'));
     const QString cases[] = {
         {},
         QStringLiteral("  "),
@@ -108,48 +122,21 @@ TEST(ReadAmount, RejectsWhatIsNoAmountAndKeepsTheOutput)
         QStringLiteral("5-"),
         QStringLiteral("0x10"),
         QStringLiteral("inf"),
-        huge,
+        QStringLiteral("nan"),
+        QStringLiteral("１２"),
     };
     for (const QString& c : cases) {
-        double value = 42;
-        EXPECT_FALSE(reading::readAmount(c, &value)) << c.left(20).toStdString();
-        EXPECT_EQ(value, 42) << c.left(20).toStdString();
+        QString figure = QStringLiteral("keep");
+        int sign = 42;
+        EXPECT_FALSE(reading::readAmountText(c, 2, &figure, &sign)) << c.toStdString();
+        EXPECT_EQ(figure, QStringLiteral("keep")) << c.toStdString();
+        EXPECT_EQ(sign, 42) << c.toStdString();
     }
-}
-
-TEST(FormatAmount, CommaNoGroupingRoundedAsWritten)
-{
-    const struct {
-        double value;
-        int decimals;
-        const char* text;
-    } cases[] = {
-        {12.5, 2, "12,50"},
-        {0, 2, "0,00"},
-        {1234567.891, 2, "1234567,89"},
-        {-3.456, 2, "-3,46"},
-        {2.675, 2, "2,68"}, // 2.67499999... in binary
-        {1.005, 2, "1,01"},
-        {99.995, 2, "100,00"},
-        {-0.001, 2, "0,00"}, // no minus before zero
-        {0.5, 0, "1"},
-        {1234.5, 0, "1235"},
-        {0.04, 1, "0,0"},
-        {1e15, 2, "1000000000000000,00"},
-        {999999999999.99, 2, "999999999999,99"},
-        {0.1 + 0.2, 3, "0,300"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(reading::formatAmount(c.value, c.decimals), QString::fromUtf8(c.text)) << c.value;
-}
-
-TEST(FormatAmount, ReadsBackAsTheSameAmount)
-{
-    for (double v : {0.01, 19.99, 1500.0, -42.5, 123456.78}) {
-        double back = 0;
-        ASSERT_TRUE(reading::readAmount(reading::formatAmount(v), &back));
-        EXPECT_DOUBLE_EQ(back, v);
-    }
+    // Any number of digits is an amount: nothing overflows.
+    QString figure;
+    const QString huge = QStringLiteral("1") + QString(400, QLatin1Char('0'));
+    ASSERT_TRUE(reading::readAmountText(huge, 2, &figure));
+    EXPECT_EQ(figure, huge + QStringLiteral(",00"));
 }
 
 TEST(ReadAmountUnits, RoundsTheTypedDigitsHalfAwayFromZero)
@@ -161,9 +148,20 @@ TEST(ReadAmountUnits, RoundsTheTypedDigitsHalfAwayFromZero)
         int sign;
     };
     const Case cases[] = {
-        {"2,4999999999999999", 0, 2, 1}, {"2.5", 0, 3, 1},   {"0,125", 2, 13, 1}, {"2.675", 2, 268, 1},
-        {"-2,5", 0, -3, -1},            {" 7 ", 0, 7, 1},   {"5.", 2, 500, 1},   {",5", 0, 1, 1},
-        {"0,004", 2, 0, 1},             {"0,00", 2, 0, 0},  {"+12", 2, 1200, 1},
+        {"2,4999999999999999", 0, 2, 1},
+        {"2.5", 0, 3, 1},
+        {"0,125", 2, 13, 1},
+        {"2.675", 2, 268, 1},
+        {"-2,5", 0, -3, -1},
+        {" 7 ", 0, 7, 1},
+        {"5.", 2, 500, 1},
+        {",5", 0, 1, 1},
+        {"0,004", 2, 0, 1},
+        {"0,00", 2, 0, 0},
+        {"+12", 2, 1200, 1},
+        {"1,0049999999999999", 2, 100, 1},
+        {"1.005", 2, 101, 1},
+        {"9,995", 2, 1000, 1},
     };
     for (const Case& c : cases) {
         qint64 units = -99;
@@ -177,7 +175,8 @@ TEST(ReadAmountUnits, RoundsTheTypedDigitsHalfAwayFromZero)
 
 TEST(ReadAmountUnits, RefusesWhatIsNoAmountOrExceedsTheLimit)
 {
-    for (const char* text : {"", " ", "abc", "1,2,3", "1e5", "1 000", "12a", "100000,5", "100001"}) {
+    for (const char* text :
+         {"", " ", "abc", "1,2,3", "1e5", "1 000", "12a", "100000,5", "100001", "99999999999999999999999"}) {
         qint64 units = -99;
         EXPECT_FALSE(reading::readAmountUnits(QString::fromUtf8(text), 0, 100000, &units)) << text;
         EXPECT_EQ(units, -99) << text;

@@ -151,4 +151,30 @@ TEST(PolishControls, PickListPopupIsAsWideAsItsLongestItem)
     combo->hidePopup();
 }
 
+// The open list highlights the item the box shows, whatever blanks or letter
+// case the box adds, and none for a text that is in no item.
+TEST(PolishControls, AnOpenedPickListHighlightsTheItemItsBoxShows)
+{
+    QWidget w;
+    auto* combo = new QComboBox(&w);
+    combo->setEditable(true);
+    polishControls(&w);
+    combo->addItems({QStringLiteral("Бургас"), QStringLiteral("Варна"), QStringLiteral("София")});
+    w.show();
+    const struct {
+        const char* shown;
+        int row;
+    } cases[] = {{"София", 2}, {" софия ", 2}, {"Варна", 1}, {"Пловдив", -1}, {" ", -1}, {"Бургас", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        combo->setEditText(QString::fromUtf8(c.shown));
+        combo->showPopup();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(combo->view()->currentIndex().row(), c.row);
+        EXPECT_EQ(combo->view()->selectionModel()->selectedIndexes().size(), c.row >= 0 ? 1 : 0);
+        combo->hidePopup();
+        EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.shown));
+    }
+}
+
 } // namespace

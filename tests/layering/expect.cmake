@@ -1,0 +1,27 @@
+cmake_minimum_required(VERSION 3.25)
+# Runs the layering check on the small tree of src/ beside this file and
+# fails unless it refuses exactly the upward includes, in both forms.
+# Run with -DCHECK=<checklayers.cmake> -DTABLE=<layers.cmake>.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_CURRENT_LIST_DIR}/src -DTABLE=${TABLE} -P ${CHECK}
+  RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+string(APPEND _out "${_err}")
+set(_faults "")
+if(_rc EQUAL 0)
+  string(APPEND _faults "the check passed a tree with upward includes\n")
+endif()
+foreach(_expected
+    "lists/upward.cpp includes \"register/servise.h\""
+    "lists/upward_angle.cpp includes <register/servise.h>"
+    "lists/upward_angle.cpp includes <invoices/vat/vatinvoice.h>")
+  string(FIND "${_out}" "${_expected}" _at)
+  if(_at EQUAL -1)
+    string(APPEND _faults "not refused: ${_expected}\n")
+  endif()
+endforeach()
+if(_out MATCHES "allowed\\.cpp")
+  string(APPEND _faults "refused an allowed include\n")
+endif()
+if(_faults)
+  message(FATAL_ERROR "${_faults}Output of the check:\n${_out}")
+endif()

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A CUPS server of the test's own: its own folder, socket and queues, whose
+// devices write nowhere. The server keeps every job's document in its spool,
+// so a test reads what a program sent. It touches no queue of the system and
+// ends with the object (or with the test process, should that die first).
+//
+// Clients of this process reach it through CUPS_SERVER, which start() sets:
+// start it before anything in the process asks CUPS for printers.
+class PrintServer
+{
+public:
+    PrintServer() = default;
+    ~PrintServer();
+    PrintServer(const PrintServer&) = delete;
+    PrintServer& operator=(const PrintServer&) = delete;
+
+    // False with the reason when the server cannot start here.
+    bool start(QString* why);
+
+    // A queue that prints to no device, described by the PPD `ppd`.
+    bool addQueue(const QString& name, const QByteArray& ppd, QString* error);
+    // Runs a CUPS command-line tool on this server ("lpadmin", {"-d", "a4"}).
+    bool run(const QString& tool, const QStringList& args, QString* error);
+
+    // The ids of the queue's jobs, oldest first: all, or those not done.
+    QList<int> jobs(const QString& queue, bool unfinishedOnly = false) const;
+    // The document the server received as job `id`.
+    QString jobDocument(int id) const;
+
+private:
+    QTemporaryDir dir_;
+    QProcess cupsd_;
+    QString socket_;
+};
+
+// cups-pdf's PPD (A4 on a sheet with no margin, custom page sizes allowed),
+// made to pass PDF through unchanged and, with `marginPoints`, to print only
+// that far inside each edge of an A4 sheet; without `customSizes` the printer
+// takes only its listed sizes. Empty with the reason when it cannot be made.
+QByteArray pdfQueuePpd(int marginPoints, bool customSizes, QString* why);

@@ -1,0 +1,283 @@
+// The program's printer against a real CUPS server of the test's own: what
+// the server receives from it on queues with and without margins.
+#include "printserver.h"
+
+#include "platform/print/printer.h"
+#include "platform/print/testpage.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocumentFragment>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+// A4 sheets with no margin and with 10 mm margins, the latter on a printer
+// that takes custom page sizes and on one that takes only its listed sizes.
+struct Queue {
+    const char* name;
+    int margin; // points, on every edge
+    bool customSizes;
+};
+constexpr Queue kQueues[] = {{"a4", 0, true}, {"a4-10mm", 28, true}, {"a4-10mm-fixed", 28, false}};
+
+struct Word {
+    QString text;
+    QRectF box; // points from the sheet's top left corner
+};
+
+struct PrintedPage {
+    QSizeF sheet; // points
+    QVector<Word> words;
+
+    QString text() const
+    {
+        QStringList texts;
+        for (const Word& w : words)
+            texts << w.text;
+        return texts.join(' ');
+    }
+    QRectF inkBox() const
+    {
+        QRectF box;
+        for (const Word& w : words)
+            box = box.united(w.box);
+        return box;
+    }
+};
+
+QString describe(const QRectF& box)
+{
+    return QStringLiteral("x %1-%2, y %3-%4 pt")
+        .arg(box.left(), 0, 'f', 1)
+        .arg(box.right(), 0, 'f', 1)
+        .arg(box.top(), 0, 'f', 1)
+        .arg(box.bottom(), 0, 'f', 1);
+}
+
+// The pages of a PDF with the box of every word, as poppler reads them.
+QVector<PrintedPage> readPages(const QString& pdf, QString* error)
+{
+    QProcess tool;
+    tool.start("pdftotext", {"-bbox", pdf, "-"});
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        *error = "pdftotext cannot read " + pdf + ": " + QString::fromLocal8Bit(tool.readAllStandardError());
+        return {};
+    }
+    const QString xml = QString::fromUtf8(tool.readAllStandardOutput());
+    static const QRegularExpression element(
+        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    QVector<PrintedPage> pages;
+    for (const auto& m : element.globalMatch(xml)) {
+        if (!m.captured(1).isEmpty()) {
+            pages.append({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
+        } else if (!pages.isEmpty()) {
+            const QRectF box(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
+                             QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()));
+            pages.last().words.append({QTextDocumentFragment::fromHtml(m.captured(7)).toPlainText(), box});
+        }
+    }
+    if (pages.isEmpty())
+        *error = "no page in " + pdf;
+    return pages;
+}
+
+// As wide as the widest templates (542 points, wider than what 10 mm margins
+// leave), with text up to 2 points from its left and right edges.
+PageModel widePage()
+{
+    const FontSpec font;
+    PageModel page(10840, 15600);
+    page.addText("До", 40, 60, 3000, 255, font);
+    page.addText("№___/___г.", 7800, 60, 3000, 255, font, Qt::AlignRight | Qt::AlignTop);
+    page.addText("АБОНАТ:", 40, 15300, 3000, 255, font);
+    page.addText("СЕРВИЗ:", 7800, 15300, 3000, 255, font, Qt::AlignRight | Qt::AlignTop);
+    return page;
+}
+
+const QStringList kOwners = {"Първа", "Втора", "Трета"};
+
+} // namespace
+
+class PrintServerTest : public ::testing::Test
+{
+protected:
+    // One server for the tests of this process, started before anything in
+    // it asks CUPS for printers.
+    static void SetUpTestSuite()
+    {
+        server_ = new PrintServer;
+        ready_ = setUpServer(&why_);
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (ready_)
+            return;
+        // The project's CI has what the server needs: there it must run.
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << why_.toStdString();
+        GTEST_SKIP() << "no print server of the test's own: " << why_.toStdString();
+    }
+
+    static bool setUpServer(QString* why)
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            return (*why = "pdftotext is not installed (package poppler-utils)"), false;
+        if (!server_->start(why))
+            return false;
+        for (const Queue& q : kQueues) {
+            const QByteArray ppd = pdfQueuePpd(q.margin, q.customSizes, why);
+            if (ppd.isEmpty() || !server_->addQueue(q.name, ppd, why))
+                return false;
+        }
+        return true;
+    }
+
+    static void makeDefault(const char* queue)
+    {
+        QString error;
+        ASSERT_TRUE(server_->run("lpadmin", {"-d", queue}, &error)) << error.toStdString();
+    }
+
+    // Prints a document of three pages, one for each owner, as one job.
+    static void printThreePages(SystemPrinter& printer)
+    {
+        QString error;
+        printer.startDocument("SprTDD");
+        for (const QString& owner : kOwners)
+            ASSERT_TRUE(printer.printPage("SprTDD", testPageFor(owner), &error)) << error.toStdString();
+        ASSERT_TRUE(printer.endDocument(&error)) << error.toStdString();
+    }
+
+    static QVector<PrintedPage> received(int job)
+    {
+        QString error;
+        const QVector<PrintedPage> pages = readPages(server_->jobDocument(job), &error);
+        EXPECT_FALSE(pages.isEmpty()) << error.toStdString();
+        return pages;
+    }
+
+    static inline PrintServer* server_ = nullptr;
+    static inline bool ready_ = false;
+    static inline QString why_;
+
+    QTemporaryDir dir;
+    RecordedMessages messages;
+};
+
+// Each page goes on A4 at its true size with its ink inside the queue's
+// printable area, at the same place on the sheet whatever the margins; the
+// pages of a document are one job.
+TEST_F(PrintServerTest, EveryPageLiesInsideThePrintableAreaAtTheSamePlaceOnEveryQueue)
+{
+    QVector<PrintedPage> onZeroMargins; // the wide page, then the three
+    for (const Queue& q : kQueues) {
+        SCOPED_TRACE(q.name);
+        makeDefault(q.name);
+        SystemPrinter printer(dir.path(), messages);
+        QString error;
+        ASSERT_TRUE(printer.printPage("Molba", widePage(), &error)) << error.toStdString();
+        printThreePages(printer);
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+        EXPECT_FALSE(QDir(dir.filePath("printouts")).exists());
+
+        const QList<int> jobs = server_->jobs(q.name);
+        ASSERT_EQ(jobs.size(), 2);
+        QVector<PrintedPage> pages = received(jobs[0]);
+        ASSERT_EQ(pages.size(), 1);
+        const QVector<PrintedPage> three = received(jobs[1]);
+        ASSERT_EQ(three.size(), 3);
+        pages += three;
+
+        const QRectF printable = QRectF(0, 0, 595, 842).adjusted(q.margin, q.margin, -q.margin, -q.margin);
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const PrintedPage& page = pages[i];
+            SCOPED_TRACE("page " + std::to_string(i + 1) + " of the two jobs");
+            EXPECT_NEAR(page.sheet.width(), 595.28, 0.5);
+            EXPECT_NEAR(page.sheet.height(), 841.89, 0.5);
+            if (i > 0) {
+                EXPECT_TRUE(page.text().contains(kOwners[i - 1])) << page.text().toStdString();
+            }
+            // The box of every glyph lies inside the printable area.
+            const QRectF ink = page.inkBox();
+            EXPECT_TRUE(printable.adjusted(-0.01, -0.01, 0.01, 0.01).contains(ink))
+                << "ink " << describe(ink).toStdString() << ", printable "
+                << describe(printable).toStdString();
+            if (onZeroMargins.size() < pages.size())
+                continue;
+            const QRectF there = onZeroMargins[i].inkBox();
+            const QMarginsF moved(ink.left() - there.left(), ink.top() - there.top(),
+                                  ink.right() - there.right(), ink.bottom() - there.bottom());
+            EXPECT_LT(std::max({std::abs(moved.left()), std::abs(moved.top()), std::abs(moved.right()),
+                                std::abs(moved.bottom())}),
+                      0.5)
+                << "ink " << describe(ink).toStdString() << ", on the sheet without margins "
+                << describe(there).toStdString();
+        }
+        if (onZeroMargins.isEmpty())
+            onZeroMargins = pages;
+    }
+}
+
+// A stopped queue keeps the job and the user is told; a queue that refuses
+// jobs gets none, and the pages go into a PDF of the program's.
+TEST_F(PrintServerTest, AStoppedQueueHoldsTheJobAndARefusingOneSendsThePagesToAFile)
+{
+    const struct {
+        const char* what;
+        const char* off;
+        const char* on;
+        bool held;
+        QString told;
+    } cases[] = {
+        {"stopped", "cupsdisable", "cupsenable", true,
+         "Принтерът \"a4\" е спрян. Документът е изпратен и чака в опашката му, докато принтерът бъде пуснат "
+         "отново."},
+        {"refusing", "cupsreject", "cupsaccept", false,
+         "Принтерът \"a4\" не приема задания. Документът е записан във файл: "},
+    };
+    makeDefault("a4");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        ASSERT_TRUE(server_->run(c.off, {"a4"}, &error)) << error.toStdString();
+        QTemporaryDir folder;
+        RecordedMessages told;
+        const QList<int> before = server_->jobs("a4");
+        {
+            SystemPrinter printer(folder.path(), told);
+            printThreePages(printer);
+        }
+        const QList<int> jobs = server_->jobs("a4").mid(before.size());
+        const QStringList files = QDir(folder.filePath("printouts")).entryList(QDir::Files);
+        if (c.held) {
+            ASSERT_EQ(jobs.size(), 1);
+            EXPECT_EQ(server_->jobs("a4", true), jobs); // waiting, not printed
+            EXPECT_EQ(received(jobs[0]).size(), 3);
+            EXPECT_TRUE(files.isEmpty());
+            EXPECT_EQ(told.shown, QStringList{c.told});
+        } else {
+            EXPECT_TRUE(jobs.isEmpty());
+            ASSERT_EQ(files.size(), 1);
+            const QString path = folder.filePath("printouts/" + files[0]);
+            QString readError;
+            EXPECT_EQ(readPages(path, &readError).size(), 3) << readError.toStdString();
+            EXPECT_EQ(told.shown, QStringList{c.told + QDir::toNativeSeparators(path)});
+        }
+        ASSERT_TRUE(server_->run(c.on, {"a4"}, &error)) << error.toStdString();
+    }
+}
