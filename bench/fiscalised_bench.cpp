@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace
@@ -62,24 +61,9 @@ struct Program {
     void click(const char* button) { panel->findChild<QPushButton*>(QString::fromLatin1(button))->click(); }
 };
 
-Program* program(int contracts)
-{
-    static std::map<int, std::unique_ptr<Program>> made;
-    static const bool cleanup = [] {
-        // Before the application object goes, while windows can still be deleted.
-        qAddPostRoutine([] { made.clear(); });
-        return true;
-    }();
-    (void)cleanup;
-    std::unique_ptr<Program>& p = made[contracts];
-    if (!p)
-        p = std::make_unique<Program>(contracts);
-    return p.get();
-}
-
 Program* ready(benchmark::State& state, int contracts)
 {
-    Program* p = program(contracts);
+    Program* p = sharedProgram<Program>(contracts);
     if (!p->panel) {
         state.SkipWithError("the panel could not be opened");
         return nullptr;
@@ -88,13 +72,11 @@ Program* ready(benchmark::State& state, int contracts)
 }
 
 // Another program stores a new site address in contract 1, a field the list
-// copies: every call stores a text never stored before, so the file's data
-// version moves whatever the repetition and iteration counts.
+// copies, a text never stored before: the file's data version moves.
 void changeAContract(RawFile& other)
 {
-    static int written = 0;
     sqlite3_stmt* write = other.statement("UPDATE Kasi_all SET Adres_Obekt = ? WHERE Number = 1");
-    const QByteArray text = QStringLiteral("гр. Русе, ул. Борисова %1").arg(++written).toUtf8();
+    const QByteArray text = QStringLiteral("гр. Русе, ул. Борисова %1").arg(nextStamp()).toUtf8();
     sqlite3_bind_text(write, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     other.run(write);
 }
