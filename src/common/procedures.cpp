@@ -8,6 +8,7 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -265,9 +266,8 @@ QString TrimBlanks(const QString& text)
 
 bool isBlankText(const QString& text)
 {
-    int characters = 0;
-    PadCut(text, std::numeric_limits<int>::max(), characters);
-    return characters == 0;
+    // A box that shows nothing is blank, whatever white space it holds.
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
 }
 
 bool isBlankValue(const QVariant& value)

@@ -27,7 +27,7 @@ void AmountInWords(Messages& messages, const QString& amount, QString& output);
 int SplitAtComma(QString& address, QString& town);
 // `text` without the blanks at either end; other white space stays.
 QString TrimBlanks(const QString& text);
-// Blank: empty or made of blanks only (other white space is not blank).
+// Blank: empty or made of white space only (blanks, tabs, line breaks).
 bool isBlankText(const QString& text);
 // A stored value that is no value or a blank text.
 bool isBlankValue(const QVariant& value);

@@ -52,7 +52,7 @@ namespace
 
 bool blank(const QWidget* window, const QString& box)
 {
-    return controlText(window, box).trimmed().isEmpty();
+    return isBlankText(controlText(window, box));
 }
 
 } // namespace

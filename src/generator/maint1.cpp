@@ -129,7 +129,7 @@ bool maint1::Form_Load()
 bool maint1::showStoredDate(const QString& fieldName, QLineEdit* box)
 {
     const QString stored = Path_->value(fieldName).toString();
-    if (stored.trimmed().isEmpty())
+    if (isBlankText(stored))
         return false;
     // An unreadable stored date has been reported; the box keeps a blank.
     QString shown;
@@ -157,7 +157,7 @@ bool maint1::SaveReportPeriod()
     } bounds[] = {{"spr1", spr1}, {"spr2", spr2}};
     for (const auto& b : bounds) {
         QVariant value; // no value for an empty box
-        if (!b.box->text().trimmed().isEmpty()) {
+        if (!isBlankText(b.box->text())) {
             QString date;
             if (CheckDate(state_.messages(), b.box->text(), date) != 0) {
                 Path_->cancelUpdate();

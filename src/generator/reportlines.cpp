@@ -210,7 +210,7 @@ void cutReportLines(QWidget* window, const QStringList& lines)
         const QString part = lines.value(f.group - 1).mid(f.position - 1, f.width);
         if (!f.marksEvent) {
             setReportBoxText(window, f.box, part);
-        } else if (!part.trimmed().isEmpty()) {
+        } else if (!isBlankText(part)) {
             // A later filled slot wins over an earlier one.
             setReportBoxText(window, f.box, part);
             selectOption(window, f.option);

@@ -1,6 +1,7 @@
 #include "generator/servise.h"
 
 #include "common/dbfailure.h"
+#include "common/procedures.h"
 #include "generator/tedorastate.h"
 #include "platform/db/database.h"
 #include "platform/ui/messages.h"
@@ -185,7 +186,7 @@ bool Servise::ShowFirmRecord()
     const QList<QLineEdit*> boxes = boxesInFieldOrder();
     for (int i = 0; i < boxes.size(); ++i) {
         // A field with no value or only blanks shows one blank; any other value shows as stored.
-        boxes[i]->setText(texts[i].trimmed().isEmpty() ? kBlank : texts[i]);
+        boxes[i]->setText(isBlankText(texts[i]) ? kBlank : texts[i]);
         boxes[i]->setCursorPosition(0);
     }
     return true;

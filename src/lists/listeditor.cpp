@@ -284,7 +284,7 @@ void ListEditor::Update_Click()
         if (box.isDate)
             failed = CheckDate(msg, box.edit->text(), date) != 0;
         else
-            failed = box.edit->text().trimmed().isEmpty();
+            failed = isBlankText(box.edit->text());
         if (failed) {
             msg.inform(box.missingMessage);
             box.edit->setFocus();

@@ -39,11 +39,6 @@ void setLabelColour(QLabel* label, const QColor& colour)
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styleRgb(colour)));
 }
 
-bool isBlank(const QVariant& v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 QFont boxFont()
 {
     return windowFont(QStringLiteral("Arial"), 9.75, true);
@@ -60,7 +55,7 @@ QVariant textRule(const QString& text)
 // date (CheckDate has said so), gives no value.
 QVariant dateRule(Messages& messages, const QString& text)
 {
-    if (text.trimmed().isEmpty())
+    if (isBlankText(text))
         return QVariant();
     QString date;
     if (CheckDate(messages, text, date) != 0)
@@ -211,7 +206,7 @@ void ContractWindow::fillVariants()
 
 void ContractWindow::showText(QWidget* box, const QVariant& value)
 {
-    const QString text = isBlank(value) ? kBlank : value.toString();
+    const QString text = isBlankValue(value) ? kBlank : value.toString();
     if (auto* e = qobject_cast<QLineEdit*>(box)) {
         e->setText(text);
         e->setCursorPosition(0);
@@ -223,7 +218,7 @@ void ContractWindow::showText(QWidget* box, const QVariant& value)
 void ContractWindow::showDate(QLineEdit* box, const QVariant& value)
 {
     box->setText(kBlank);
-    if (isBlank(value))
+    if (isBlankValue(value))
         return;
     QString out = kBlank;
     FormatDocDate(state_.messages(), value.toString(), out);
@@ -314,7 +309,7 @@ void ContractWindow::showContractRow(const Recordset* rs)
     showText(phone, v("Phone"));
     const QVariant end = v("End_Data");
     showDate(end_data, end);
-    if (!isBlank(end)) {
+    if (!isBlankValue(end)) {
         const QDate until = reading::readDate(reading::datePart(end.toString()));
         if (until.isValid()) {
             const bool expired = until < state_.clock().today();
@@ -345,7 +340,7 @@ void ContractWindow::showContractRow(const Recordset* rs)
         uved1->setChecked(true);
         // A notified contract without a date text still shows one blank.
         const QVariant notified = v("tx1");
-        uved_data1->setText(isBlank(notified) ? kBlank : notified.toString());
+        uved_data1->setText(isBlankValue(notified) ? kBlank : notified.toString());
     }
     const bool terminated = v("yn2").toInt() != 0;
     prekr1->setChecked(terminated);

@@ -118,16 +118,16 @@ void Servise::Duplicate_Click()
     rs->addNew();
     rs->setValue(QStringLiteral("Data"), state_.clock().shortDate());
     rs->setValue(QStringLiteral("Phone"), phone->text());
-    if (!end_data->text().trimmed().isEmpty())
+    if (!isBlankText(end_data->text()))
         rs->setValue(QStringLiteral("End_Data"), storedDate(end_data->text()));
     rs->setValue(QStringLiteral("Variantt"), Variantt->currentText());
     rs->setValue(QStringLiteral("Model"), model->currentText());
     rs->setValue(QStringLiteral("Number_EKA"), Number_EKA->text());
     rs->setValue(QStringLiteral("Number_FP"), Number_FP->text());
     rs->setValue(QStringLiteral("Dan_Sl"), Dan_sl->currentText());
-    if (!Dan_Number->text().trimmed().isEmpty())
+    if (!isBlankText(Dan_Number->text()))
         rs->setValue(QStringLiteral("Dan_Number"), Dan_Number->text());
-    if (!Data_Fisk->text().trimmed().isEmpty())
+    if (!isBlankText(Data_Fisk->text()))
         rs->setValue(QStringLiteral("Data_Fisk"), storedDate(Data_Fisk->text()));
     rs->setValue(QStringLiteral("Ime_Firma"), Ime_Firma->text());
     rs->setValue(QStringLiteral("Adres_Firma"), Adres_Firma->text());

@@ -55,7 +55,7 @@ void Servise::Print_Dogovor_Click()
     fillDogovorFirmLines(*page, state_.firm);
     page->setField(QStringLiteral("Number"), Number->text());
 
-    if (!data->text().trimmed().isEmpty()) {
+    if (!isBlankText(data->text())) {
         QString date;
         if (FormatDocDate(state_.messages(), data->text(), date) != 0) {
             templates.close(kDogovor);
@@ -130,7 +130,7 @@ void Servise::Print_Dosie_Click()
     page->setField(QStringLiteral("Ime_Obekt"), Ime_Obekt->text());
     page->setField(QStringLiteral("Data_Fisk"), QStringLiteral(" "));
 
-    if (!Data_Fisk->text().trimmed().isEmpty()) {
+    if (!isBlankText(Data_Fisk->text())) {
         QString date;
         if (FormatDocDate(state_.messages(), Data_Fisk->text(), date) != 0) {
             templates.close(kDosie);

@@ -258,7 +258,7 @@ void spr_firm::ShowFirmPage()
         cells_[dog_n][r]->setText(QString::number(view_->value(QStringLiteral("Number")).toLongLong()));
 
         const QString end = view_->value(QStringLiteral("End_Data")).toString();
-        if (!end.trimmed().isEmpty()) {
+        if (!isBlankText(end)) {
             QString shown;
             if (CheckDate(state_.messages(), end, shown) == 0) {
                 const QDate until = reading::readDate(shown);
@@ -269,7 +269,7 @@ void spr_firm::ShowFirmPage()
 
         for (int c = ime1; c < ColumnCount; ++c) {
             const QString value = view_->value(QLatin1String(kFields[c])).toString();
-            if (!value.trimmed().isEmpty())
+            if (!isBlankText(value))
                 cells_[c][r]->setText(value);
         }
     }

@@ -504,7 +504,7 @@ void Dosie_look::Update_Click()
         return;
     if (!written_.allowsSave(state_.messages()))
         return;
-    if (remont1->toPlainText().trimmed().isEmpty()) {
+    if (isBlankText(remont1->toPlainText())) {
         ShowDossierWindow();
         return;
     }

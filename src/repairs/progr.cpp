@@ -233,7 +233,7 @@ void Progr::Update_Click()
         state_.messages().inform(error);
         return;
     }
-    if (remont1->toPlainText().trimmed().isEmpty())
+    if (isBlankText(remont1->toPlainText()))
         return;
 
     RewriteDossierDate(state_.messages(), datain1);

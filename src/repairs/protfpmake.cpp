@@ -176,7 +176,7 @@ bool protFpMake::Form_Load()
     mol1->setText(state_.mainWindowText(QStringLiteral("mol")));
 
     const QString fiscalised = state_.mainWindowText(QStringLiteral("Data_Fisk"));
-    if (!fiscalised.trimmed().isEmpty()) {
+    if (!isBlankText(fiscalised)) {
         QString date = QStringLiteral(" ");
         FormatDocDate(messages, fiscalised, date);
         data1->setText(date);
@@ -230,7 +230,7 @@ bool protFpMake::fillTemplate()
     // A blank box leaves the field as it stands; a date that does not read
     // ends the fill with nothing shown or printed.
     for (QLineEdit* box : {data1, data2}) {
-        if (box->text().trimmed().isEmpty())
+        if (isBlankText(box->text()))
             continue;
         QString date;
         if (FormatDocDate(state_.messages(), reading::datePart(box->text()), date) != 0) {

@@ -1,6 +1,7 @@
 #include "reportrecords/reportform.h"
 
 #include "common/reportboxes.h"
+#include "common/procedures.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/palette.h"
 #include "platform/ui/picturebutton.h"
@@ -96,11 +97,6 @@ ReportForm::ReportForm(FiscoraState& state, const QString& designName, const QSt
 int ReportForm::rowTop(int row)
 {
     return 600 + (row - 1) * 420;
-}
-
-bool ReportForm::blank(const QString& text)
-{
-    return text.trimmed().isEmpty();
 }
 
 QLabel* ReportForm::caption(const QString& text, QRect place, Qt::Alignment align)
@@ -272,12 +268,12 @@ bool ReportForm::showStoredRecord(const Recordset* record)
     } events[] = {{"data_svid", Option1}, {"data_dog", Option2}, {"data_prekr", Option3}};
     for (const auto& e : events) {
         const QString date = stored(e.field);
-        if (!blank(date)) {
+        if (!isBlankText(date)) {
             s_data->setText(date);
             e.option->setChecked(true);
         }
     }
-    if (const QString address = stored("tx1"); !blank(address))
+    if (const QString address = stored("tx1"); !isBlankText(address))
         tdd_adres->setText(address);
     showTextStarts();
     return true;

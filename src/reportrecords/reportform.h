@@ -54,7 +54,6 @@ protected:
     QPushButton* button(const char* name, const QString& icon, const QString& tip, int left, int top);
 
     static int rowTop(int row);
-    static bool blank(const QString& text);
 
     // Update's common part: the checks in their order (the first that fails
     // shows its message and takes the focus to its box), then the dates read

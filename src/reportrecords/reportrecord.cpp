@@ -1,6 +1,7 @@
 #include "reportrecords/reportrecord.h"
 
 #include "common/reportboxes.h"
+#include "common/procedures.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "register/fiscorastate.h"
@@ -25,7 +26,7 @@ bool writeFields(Recordset& records, QWidget* window, bool browser, WriteBacks& 
         if (!records.setValue(f.field, value))
             return false;
         if (f.writeBack == WB::Yes || (f.writeBack == WB::InBrowser && browser) ||
-            (f.writeBack == WB::WhenNotBlank && !value.trimmed().isEmpty()))
+            (f.writeBack == WB::WhenNotBlank && !isBlankText(value)))
             writeBacks.append({f.box, value});
     }
     return true;

@@ -1,5 +1,6 @@
 #include "reports/expiringlist.h"
 
+#include "common/procedures.h"
 #include "platform/db/database.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/reading.h"
@@ -70,7 +71,7 @@ QDate boundOf(QWidget* panel, const char* box)
 bool listed(const QVector<QVariant>& row, const QDate& from, const QDate& to, Terminated filter)
 {
     const QVariant end = row[kEndData];
-    if (end.isNull() || end.toString().trimmed().isEmpty())
+    if (isBlankValue(end))
         return false;
     // An end date that does not read as a date lies in no period.
     const QDate until = reading::readDate(end.toString());
@@ -78,7 +79,7 @@ bool listed(const QVector<QVariant>& row, const QDate& from, const QDate& to, Te
         return false;
     // A status without a value, or a blank one, is neither active nor terminated.
     const QVariant terminated = row[kTerminated];
-    const bool known = !terminated.isNull() && !terminated.toString().trimmed().isEmpty();
+    const bool known = !isBlankValue(terminated);
     switch (filter) {
     case Terminated::Any:
         return true;

@@ -126,7 +126,7 @@ bool maint::SavePeriodDates()
         const QString typed = box(name)->text();
         QVariant stored; // no value: blank, or not a date (after its message)
         QString date;
-        if (!typed.trimmed().isEmpty() && CheckDate(state_.messages(), typed, date) == 0)
+        if (!isBlankText(typed) && CheckDate(state_.messages(), typed, date) == 0)
             stored = date;
         values.append({name, stored});
     }

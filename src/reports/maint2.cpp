@@ -106,7 +106,7 @@ void maint2::SaveExpiryPeriod()
     QVector<QPair<QString, QVariant>> values;
     for (QLineEdit* b : {exp1, exp2}) {
         QVariant stored; // no value
-        if (!b->text().trimmed().isEmpty()) {
+        if (!isBlankText(b->text())) {
             QString date;
             if (CheckDate(state_.messages(), b->text(), date) != 0) {
                 // Nothing of this save is stored; the boxes keep what was typed.
@@ -131,12 +131,12 @@ void maint2::SaveExpiryPeriod()
         BadPeriod = true;
         return;
     }
-    if (start.value().toString().trimmed().isEmpty()) {
+    if (isBlankValue(start.value())) {
         BadPeriod = true;
         return;
     }
     showStored(QStringLiteral("exp1"), false);
-    if (end.value().toString().trimmed().isEmpty())
+    if (isBlankValue(end.value()))
         BadPeriod = true;
     else
         showStored(QStringLiteral("exp2"), false);

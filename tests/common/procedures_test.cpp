@@ -275,9 +275,9 @@ TEST(TrimBlanks, TrimsOnlyBlanksAtBothEnds)
     }
 }
 
-// Blank as the program's trimming sees it: only blanks count, so a tab or a
-// line break is text; a value is blank also when it is no value at all.
-TEST(BlankText, OnlyBlanksOrNoValue)
+// Blank is a text that shows nothing: blanks, tabs, line breaks or nothing at
+// all; a value is blank also when it is no value at all.
+TEST(BlankText, OnlyWhiteSpaceOrNoValue)
 {
     const struct {
         QVariant value;
@@ -287,8 +287,9 @@ TEST(BlankText, OnlyBlanksOrNoValue)
         {QVariant(QString()), true},
         {QVariant(QStringLiteral("   ")), true},
         {QVariant(QStringLiteral(" а ")), false},
-        {QVariant(QStringLiteral("\t")), false},
-        {QVariant(QStringLiteral(" \n ")), false},
+        {QVariant(QStringLiteral("\t")), true},
+        {QVariant(QStringLiteral(" \n ")), true},
+        {QVariant(QStringLiteral("\n.")), false},
         {QVariant(0), false},
     };
     for (const auto& c : cases) {

@@ -14,7 +14,8 @@
 namespace
 {
 
-QString pad(const QString& text, int width)
+// `text` filled with blanks or cut to `width` characters.
+QString fitted(const QString& text, int width)
 {
     return text.leftJustified(width, u' ', true);
 }
@@ -30,19 +31,21 @@ struct Report {
 // The eleven lines as the entry window stores them.
 QStringList linesOf(const Report& r)
 {
-    const QString dates = pad(r.event == 1 ? r.date : "", 10) + pad(r.event == 2 ? r.date : "", 10) +
-                          pad(r.event == 3 ? r.date : "", 10);
+    const QString dates = fitted(r.event == 1 ? r.date : "", 10) + fitted(r.event == 2 ? r.date : "", 10) +
+                          fitted(r.event == 3 ? r.date : "", 10);
     return {
-        "01" + pad(r.tag, 10) + pad("", 10) + pad("121212121", 9),
-        "02" + pad("Фирма " + r.tag, 50) + pad("София", 25) + pad("ул. Роза 1", 50) + pad("Иван Петров", 50),
-        "03" + pad("Магазин", 50) + pad("София", 25) + pad("ул. Лале 2", 50) + pad("02 111", 15),
-        "04" + pad("ТДД Средец", 25),
-        "05" + pad("Модел №1", 30) + pad("ЦРУ 5", 30),
-        "06" + pad("", 240),
-        "07" + pad("123", 6) + pad("01.01.2004", 10),
-        "08" + pad("AB123456", 8) + "00001234",
-        "09" + pad("Сервиз ООД", 50) + pad("Варна", 25) + pad("ул. Море 3", 50) + pad("052 600", 15),
-        "10" + pad("Петър", 50),
+        "01" + fitted(r.tag, 10) + fitted("", 10) + fitted("121212121", 9),
+        "02" + fitted("Фирма " + r.tag, 50) + fitted("София", 25) + fitted("ул. Роза 1", 50) +
+            fitted("Иван Петров", 50),
+        "03" + fitted("Магазин", 50) + fitted("София", 25) + fitted("ул. Лале 2", 50) + fitted("02 111", 15),
+        "04" + fitted("ТДД Средец", 25),
+        "05" + fitted("Модел №1", 30) + fitted("ЦРУ 5", 30),
+        "06" + fitted("", 240),
+        "07" + fitted("123", 6) + fitted("01.01.2004", 10),
+        "08" + fitted("AB123456", 8) + "00001234",
+        "09" + fitted("Сервиз ООД", 50) + fitted("Варна", 25) + fitted("ул. Море 3", 50) +
+            fitted("052 600", 15),
+        "10" + fitted("Петър", 50),
         "11" + dates + (r.event == 3 ? r.reason : " "),
     };
 }
@@ -54,7 +57,7 @@ int addReport(TedoraProgram& p, const Report& r)
     p.sql("free.db",
           "INSERT INTO tdd_spr (id1, id2, id3, id4, id5, id6, id7, id8, id9, id10, id11, data_log) "
           "VALUES ('" +
-              lines.join("', '") + "', '" + pad(r.date, 10) + "')");
+              lines.join("', '") + "', '" + fitted(r.date, 10) + "')");
     return p.sql("free.db", "SELECT max(tdd_id) FROM tdd_spr").value(0).value(0).toInt();
 }
 
@@ -73,7 +76,7 @@ QStringList storedRow(TedoraProgram& p, int key)
 
 QStringList storedLines(const Report& r)
 {
-    return linesOf(r) << pad(r.date, 10);
+    return linesOf(r) << fitted(r.date, 10);
 }
 
 // Opens the records window as the period window hands a selection over.
@@ -148,10 +151,10 @@ TEST(TedoraRecords, OpensOnlyOnASelectionAndShowsItsFirstRecord)
     QWidget* w = openRecords(p, {b, a});
     ASSERT_NE(w, nullptr);
     // The whole stored record, cut back into the boxes untrimmed.
-    EXPECT_EQ(text(w, "dan_nmb"), pad("B", 10));
-    EXPECT_EQ(text(w, "firma"), pad("Фирма B", 50));
+    EXPECT_EQ(text(w, "dan_nmb"), fitted("B", 10));
+    EXPECT_EQ(text(w, "firma"), fitted("Фирма B", 50));
     EXPECT_EQ(text(w, "nmb_fp"), "00001234");
-    EXPECT_EQ(text(w, "s_tehn"), pad("Петър", 50));
+    EXPECT_EQ(text(w, "s_tehn"), fitted("Петър", 50));
     EXPECT_EQ(text(w, "s_data"), "01.03.2004");
     EXPECT_TRUE(checked(w, "Option3"));
     EXPECT_EQ(text(w, "s_reason"), "2");
@@ -180,7 +183,7 @@ TEST(TedoraRecords, MovesFollowTheSelectionAndReplaceUnsavedEdits)
         setText(w, "firma", "не записано");
         click(w, s.button);
         EXPECT_EQ(shownTag(w), s.tag);
-        EXPECT_EQ(text(w, "firma"), pad("Фирма " + s.tag, 50));
+        EXPECT_EQ(text(w, "firma"), fitted("Фирма " + s.tag, 50));
     }
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
@@ -212,11 +215,11 @@ TEST(TedoraRecords, UpdateRewritesTheShownRecordInPlace)
     click(w, "Update");
     Report changed{"B", "05.04.2004", 3, "2"};
     QStringList expected = storedLines(changed);
-    expected[1] = "02" + pad("Нова фирма", 50) + expected[1].mid(52);
+    expected[1] = "02" + fitted("Нова фирма", 50) + expected[1].mid(52);
     EXPECT_EQ(storedRow(p, b), expected);
     EXPECT_EQ(storedRow(p, a), storedLines(ra));
     EXPECT_EQ(p.sql("free.db", "SELECT count(*) FROM tdd_spr").value(0).value(0).toInt(), 2);
-    EXPECT_EQ(text(w, "firma"), pad("Нова фирма", 50));
+    EXPECT_EQ(text(w, "firma"), fitted("Нова фирма", 50));
     EXPECT_EQ(p.state().ReportRecordIds, (QVector<int>{a, b}));
 }
 
@@ -325,7 +328,7 @@ TEST(TedoraRecords, TheFileHoldsTheStoredLinesInLogDateOrderInMik)
     const QString header = "00"
                            "1234567890"
                            "987654321" +
-                           pad("Сервиз ООД", 50) + pad("София, ул. Роза 1", 80) + pad("02 123", 15) +
+                           fitted("Сервиз ООД", 50) + fitted("София, ул. Роза 1", 80) + fitted("02 123", 15) +
                            QString(30, u' ') +
                            "01.03.2004"
                            "31.03.2004"
@@ -368,7 +371,7 @@ TEST(TedoraRecords, RecordsOfOneDayKeepTheirOrderAndTheRecordShownStaysTheOneSav
     setText(w, "mol1", "Нов управител");
     p.messages().answer(true);
     click(w, "Update");
-    EXPECT_EQ(storedRow(p, a)[1].mid(127), pad("Нов управител", 50));
+    EXPECT_EQ(storedRow(p, a)[1].mid(127), fitted("Нов управител", 50));
     EXPECT_EQ(storedRow(p, b), storedLines(rb));
     click(w, "Next");
     EXPECT_EQ(shownTag(w), "C");

@@ -21,17 +21,6 @@ namespace
 const QString kQuestion = "Данните ще бъдат записани. Сигурни ли сте?";
 const QString kDeleteQuestion = "Справката ще бъде изтрита. Сигурни ли сте?";
 
-QString blanks(int n)
-{
-    return QString(n, u' ');
-}
-
-// `text` followed by blanks up to `width`.
-QString field(const QString& text, int width)
-{
-    return text + blanks(width - int(text.size()));
-}
-
 // The firm in the main window, two technicians and two device models; then
 // the main window and, by its button, the entry window.
 svidMake* openEntry(TedoraProgram& p)
@@ -70,14 +59,6 @@ void fillReport(QWidget* w)
     setChecked(w, "Option2", true);
 }
 
-// Clicks Update and answers the question.
-void save(TedoraProgram& p, QWidget* w, bool yes = true)
-{
-    p.messages().answer(yes);
-    click(w, "Update");
-    EXPECT_EQ(p.messages().pendingAnswers(), 0) << "no question was asked";
-}
-
 QVector<QVector<QVariant>> rows(TedoraProgram& p)
 {
     return p.sql("free.db", "SELECT id1, id2, id3, id4, id5, id6, id7, id8, id9, id10, id11, data_log "
@@ -88,16 +69,7 @@ QVector<QVector<QVariant>> rows(TedoraProgram& p)
 void addRow(TedoraProgram& p, const QString& tag, const QString& line11 = "11" + blanks(31))
 {
     p.sql("free.db", QString("INSERT INTO tdd_spr (id1, id2, id11, data_log) VALUES ('01', '02%1', '%2', '')")
-                         .arg(field(tag, 50), line11));
-}
-
-// The box of the window that holds its focus (a pick list for its line edit).
-QString focusedBox(QWidget* w)
-{
-    QWidget* f = w->focusWidget();
-    while (f && f->parentWidget() != w)
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
+                         .arg(pad(tag, 50), line11));
 }
 
 void leaveBox(QWidget* w, const QString& name)
@@ -215,19 +187,17 @@ TEST(TedoraSvidMake, StoresTheElevenFinishedLinesAndShowsThemAsStored)
     const auto stored = rows(p);
     ASSERT_EQ(stored.size(), 1);
     const QStringList expected = {
-        "01" + field("1234567890", 10) + blanks(10) + "123456789",
-        "02" + field("Фирма Алфа ООД", 50) + field("София", 25) + field("ул. Шипка 3", 50) +
-            field("Иван Петров", 50),
-        "03" + field("Магазин 1", 50) + field("Варна", 25) + field("ул. Раковски 10", 50) +
-            field("052 112233", 15),
-        "04" + field("ТДД Варна", 25),
-        "05" + field("Тремол М20", 30) + blanks(30),
-        "06" + field("2 колонки", 240),
-        "07" + field("1234", 6) + "12.03.2020",
-        "08" + field("ZK123456", 8) + "00000123",
-        "09" + field("Сервиз Бета ЕООД", 50) + field("Пловдив", 25) + field("ул. Марица 12", 50) +
-            field("032 556677", 15),
-        "10" + field("Иван Колев", 50),
+        "01" + pad("1234567890", 10) + blanks(10) + "123456789",
+        "02" + pad("Фирма Алфа ООД", 50) + pad("София", 25) + pad("ул. Шипка 3", 50) + pad("Иван Петров", 50),
+        "03" + pad("Магазин 1", 50) + pad("Варна", 25) + pad("ул. Раковски 10", 50) + pad("052 112233", 15),
+        "04" + pad("ТДД Варна", 25),
+        "05" + pad("Тремол М20", 30) + blanks(30),
+        "06" + pad("2 колонки", 240),
+        "07" + pad("1234", 6) + "12.03.2020",
+        "08" + pad("ZK123456", 8) + "00000123",
+        "09" + pad("Сервиз Бета ЕООД", 50) + pad("Пловдив", 25) + pad("ул. Марица 12", 50) +
+            pad("032 556677", 15),
+        "10" + pad("Иван Колев", 50),
         "11" + blanks(10) + "05.03.2026" + blanks(10) + " ",
     };
     for (int i = 0; i < tedora::kReportLineCount; ++i)
@@ -236,11 +206,11 @@ TEST(TedoraSvidMake, StoresTheElevenFinishedLinesAndShowsThemAsStored)
 
     // Shown as stored: blanks up to each width, the zeros of the memory number.
     EXPECT_EQ(w->recordMode(), svidMake::Stored);
-    EXPECT_EQ(text(w, "firma"), field("Фирма Алфа ООД", 50));
+    EXPECT_EQ(text(w, "firma"), pad("Фирма Алфа ООД", 50));
     EXPECT_EQ(text(w, "egene"), blanks(10));
     EXPECT_EQ(text(w, "nmb_fp"), "00000123");
-    EXPECT_EQ(text(w, "s_town"), field("Пловдив", 25));
-    EXPECT_EQ(text(w, "s_tehn"), field("Иван Колев", 50));
+    EXPECT_EQ(text(w, "s_town"), pad("Пловдив", 25));
+    EXPECT_EQ(text(w, "s_tehn"), pad("Иван Колев", 50));
     EXPECT_EQ(text(w, "s_data"), "05.03.2026");
     EXPECT_EQ(text(w, "s_reason"), " ");
     EXPECT_TRUE(checked(w, "Option2"));
@@ -353,9 +323,9 @@ TEST(TedoraSvidMake, FirstSaveAppendsLaterSavesRewriteUntilAddNew)
     save(p, w);
     stored = rows(p);
     ASSERT_EQ(stored.size(), 3);
-    EXPECT_EQ(stored[1][3].toString(), "04" + field("ТДД Русе", 25));
+    EXPECT_EQ(stored[1][3].toString(), "04" + pad("ТДД Русе", 25));
     EXPECT_TRUE(stored[1][1].toString().startsWith("02Поправена "));
-    EXPECT_EQ(stored[2][3].toString(), "04" + field("ТДД Варна", 25));
+    EXPECT_EQ(stored[2][3].toString(), "04" + pad("ТДД Варна", 25));
 }
 
 TEST(TedoraSvidMake, ANoOrAFailedCheckStoresNothing)
@@ -435,7 +405,7 @@ TEST(TedoraSvidMake, ChecksRunInOrderEachWithItsMessageAndFocus)
     save(p, w);
     EXPECT_EQ(p.messages().shown(), QStringList({kQuestion}));
     ASSERT_EQ(rows(p).size(), 1);
-    EXPECT_EQ(rows(p)[0][6].toString(), "07" + field("12", 6) + "01.02.2021");
+    EXPECT_EQ(rows(p)[0][6].toString(), "07" + pad("12", 6) + "01.02.2021");
 }
 
 TEST(TedoraSvidMake, AnUnreadableEventDateIsStoredAsToday)
@@ -468,9 +438,9 @@ TEST(TedoraSvidMake, AStoredReportShowsItsOwnServiceBlockANewOneTheMainWindows)
     setText(main, "Ime_Firma", "Нова Фирма"); // typed, not saved
     setText(main, "Adres_Obekt", "Русе");
     click(w, "First");
-    EXPECT_EQ(text(w, "s_name"), field("Сервиз Бета ЕООД", 50));
-    EXPECT_EQ(text(w, "s_adres"), field("ул. Марица 12", 50));
-    EXPECT_EQ(text(w, "s_tehn"), field("Петър Димов", 50));
+    EXPECT_EQ(text(w, "s_name"), pad("Сервиз Бета ЕООД", 50));
+    EXPECT_EQ(text(w, "s_adres"), pad("ул. Марица 12", 50));
+    EXPECT_EQ(text(w, "s_tehn"), pad("Петър Димов", 50));
 
     click(w, "AddNew");
     EXPECT_EQ(text(w, "s_name"), "Нова Фирма");
@@ -505,7 +475,7 @@ TEST(TedoraSvidMake, CuttingLineElevenTakesTheLastFilledSlot)
         EXPECT_EQ(text(w, "s_data"), c.date);
         EXPECT_TRUE(checked(w, c.option));
         EXPECT_EQ(text(w, "s_reason"), c.reason);
-        EXPECT_EQ(text(w, "firma"), field("Р", 50));
+        EXPECT_EQ(text(w, "firma"), pad("Р", 50));
         click(w, "Next");
     }
 }

@@ -15,11 +15,6 @@
 
 inline const QString kBadFigure = QStringLiteral("Грешнa цифра."); // Latin "a"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // A printer that refuses every page.
 class RefusingPrinter : public Printer
 {

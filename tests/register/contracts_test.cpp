@@ -16,19 +16,6 @@ namespace
 
 const QString kBase = QStringLiteral("base_kasi.db");
 const QString kWrongDate = QStringLiteral("Грешна дата.");
-
-// A contract with the given fields (the rest without a value); its number.
-int addContract(TestProgram& p, const QString& assignments, int number = 0)
-{
-    p.sql(kBase, number > 0 ? QStringLiteral("INSERT INTO Kasi_all (Number) VALUES (%1)").arg(number)
-                            : QStringLiteral("INSERT INTO Kasi_all DEFAULT VALUES"));
-    const int added =
-        p.sql(kBase, QStringLiteral("SELECT max(Number) FROM Kasi_all")).value(0).value(0).toInt();
-    if (!assignments.isEmpty())
-        p.sql(kBase, QStringLiteral("UPDATE Kasi_all SET %1 WHERE Number = %2").arg(assignments).arg(added));
-    return added;
-}
-
 const QString kNull = QStringLiteral("<no value>");
 
 // A stored field as text; kNull when it has no value.
@@ -61,16 +48,6 @@ const QStringList kTextFields = {"Phone",       "Variantt",   "Model",     "Numb
                                  "Adres_Obekt", "mol",        "bulst"};
 
 } // namespace
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-static void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
-}
 
 // ---------------------------------------------------------------- Update
 

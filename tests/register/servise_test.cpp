@@ -15,16 +15,6 @@
 namespace
 {
 
-// A contract row with the given fields; the rest stay without a value.
-void addContract(TestProgram& p, const QString& assignments)
-{
-    p.sql(QStringLiteral("base_kasi.db"), QStringLiteral("INSERT INTO Kasi_all DEFAULT VALUES"));
-    if (!assignments.isEmpty())
-        p.sql(QStringLiteral("base_kasi.db"),
-              QStringLiteral("UPDATE Kasi_all SET %1 WHERE Number = (SELECT max(Number) FROM Kasi_all)")
-                  .arg(assignments));
-}
-
 QString colourOf(QWidget* w, const QString& name)
 {
     return control<QLabel>(w, name)->styleSheet();

@@ -12,14 +12,10 @@ namespace
 {
 
 // A contract with its number, the client's tax number and further fields.
-void addContract(TestProgram& p, int number, const QString& taxNumber, const QString& more = {})
+void addClientContract(TestProgram& p, int number, const QString& taxNumber, const QString& more = {})
 {
-    p.sql("base_kasi.db", QStringLiteral("INSERT INTO Kasi_all (Number, Dan_Number) VALUES (%1, '%2')")
-                              .arg(number)
-                              .arg(QString(taxNumber).replace("'", "''")));
-    if (!more.isEmpty())
-        p.sql("base_kasi.db",
-              QStringLiteral("UPDATE Kasi_all SET %1 WHERE Number = %2").arg(more).arg(number));
+    addContract(p, QStringLiteral("Dan_Number = ") + quoted(taxNumber) + (more.isEmpty() ? "" : ", " + more),
+                number);
 }
 
 QString cell(QWidget* w, const char* column, int index)
@@ -85,7 +81,7 @@ TEST(SprFirm, PagingMovesOneRowWithinTheList)
             QStringLiteral("%1 contracts, %2").arg(c.contracts).arg(c.moves.join(", ")).toStdString());
         TestProgram p;
         for (int n = 1; n <= c.contracts; ++n)
-            addContract(p, n, "111");
+            addClientContract(p, n, "111");
         QWidget* w = openList(p);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Договори общо : %1").arg(c.contracts));
@@ -99,16 +95,17 @@ TEST(SprFirm, PagingMovesOneRowWithinTheList)
 TEST(SprFirm, RowsShowTheContractsWithTheirColours)
 {
     TestProgram p;
-    addContract(p, 1, "123456789", "yn2 = 1, End_Data = '13.12.2026'");
-    addContract(
+    addClientContract(p, 1, "123456789", "yn2 = 1, End_Data = '13.12.2026'");
+    addClientContract(
         p, 2, "123456789",
         "End_Data = '12.12.2026', Ime_Obekt = 'Магазин', Adres_Obekt = ' София, ул. 1 ', Model = 'Датекс',"
         "Number_EKA = 'DT123'");
-    addContract(p, 3, "123456789", "End_Data = '11.12.2026', Ime_Obekt = '   '");
-    addContract(p, 4, "123456789", "End_Data = '   '");
-    addContract(p, 5, "555", "End_Data = '01.01.2030'");
-    addContract(p, 40000, "99123456789", "End_Data = 'не е дата'"); // another client whose number holds it
-    addContract(p, 40001, "123456789", "End_Data = '5.3.2027'");
+    addClientContract(p, 3, "123456789", "End_Data = '11.12.2026', Ime_Obekt = '   '");
+    addClientContract(p, 4, "123456789", "End_Data = '   '");
+    addClientContract(p, 5, "555", "End_Data = '01.01.2030'");
+    addClientContract(p, 40000, "99123456789",
+                      "End_Data = 'не е дата'"); // another client whose number holds it
+    addClientContract(p, 40001, "123456789", "End_Data = '5.3.2027'");
     QWidget* w = openList(p);
     ASSERT_NE(w, nullptr);
 
@@ -152,9 +149,9 @@ TEST(SprFirm, TaxNumberIsMatchedLiterally)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.taxNumber);
         TestProgram p;
-        addContract(p, 1, "12'*?#[3");
-        addContract(p, 2, "12993");
-        addContract(p, 3, "1234");
+        addClientContract(p, 1, "12'*?#[3");
+        addClientContract(p, 2, "12993");
+        addClientContract(p, 3, "1234");
         QWidget* main = p.open("Servise");
         ASSERT_NE(main, nullptr);
         setText(main, "Dan_Number", QStringLiteral(" %1 ").arg(c.taxNumber)); // as shown, unsaved
@@ -169,8 +166,8 @@ TEST(SprFirm, TaxNumberIsMatchedLiterally)
 TEST(SprFirm, BlankTaxNumberShowsTheTitlesOnlyAndIgnoresClicks)
 {
     TestProgram p;
-    addContract(p, 1, "111");
-    addContract(p, 2, "   ");
+    addClientContract(p, 1, "111");
+    addClientContract(p, 2, "   ");
     QWidget* w = openList(p);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "");
@@ -187,9 +184,9 @@ TEST(SprFirm, BlankTaxNumberShowsTheTitlesOnlyAndIgnoresClicks)
 TEST(SprFirm, RowClickMakesTheContractCurrentAndShowsItInTheMainWindow)
 {
     TestProgram p;
-    addContract(p, 1, "777", "Ime_Firma = 'Първа'");
-    addContract(p, 2, "888");
-    addContract(p, 40000, "777", "Ime_Firma = 'Последна'");
+    addClientContract(p, 1, "777", "Ime_Firma = 'Първа'");
+    addClientContract(p, 2, "888");
+    addClientContract(p, 40000, "777", "Ime_Firma = 'Последна'");
     QWidget* w = openList(p);
     ASSERT_NE(w, nullptr);
     QWidget* main = p.state().windows().find("Servise");
@@ -219,7 +216,7 @@ TEST(SprFirm, ActivationRebuildsForAnotherClientAndRedrawsForTheSameOne)
 {
     TestProgram p;
     for (int n = 1; n <= 15; ++n)
-        addContract(p, n, "111");
+        addClientContract(p, n, "111");
     QWidget* w = openList(p);
     ASSERT_NE(w, nullptr);
     auto* main = p.state().windows().find("Servise");
@@ -239,8 +236,8 @@ TEST(SprFirm, ActivationRebuildsForAnotherClientAndRedrawsForTheSameOne)
     EXPECT_EQ(colour(w, "dog_n", 1), kRed);
 
     // Another client: the list is built anew from its first row.
-    addContract(p, 16, "333");
-    addContract(p, 17, "333");
+    addClientContract(p, 16, "333");
+    addClientContract(p, 17, "333");
     p.state().windows().bringForward(main);
     setText(main, "Dan_Number", "333");
     click(main, "firm_dg");

@@ -143,11 +143,6 @@ QStringList boxesOfLine(int i)
 
 } // namespace
 
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // ---------------------------------------------------------------- loading
 
 TEST_F(Dossier, LoadingShowsTheLastEightLinesWithTheLastOneCurrent)

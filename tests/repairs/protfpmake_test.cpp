@@ -86,16 +86,6 @@ struct Expected {
 
 } // namespace
 
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-static void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-
 // ---------------------------------------------------------------- opening
 
 TEST_F(ProtFp, OpensWithTheContractShownAndTodaysDate)

@@ -269,9 +269,12 @@ TEST_F(ServTest, DossierSaveNeedsAPrintAndARepairText)
     EXPECT_TRUE(dossier().isEmpty());
 
     click(w, "Prints");
-    setText(w, "remont1", "   ");
-    click(w, "Update");
-    EXPECT_TRUE(dossier().isEmpty());
+    // A repair text that shows nothing is no repair text, as in the other repair windows.
+    for (const char* nothing : {"   ", " \n\t"}) {
+        setText(w, "remont1", nothing);
+        click(w, "Update");
+        EXPECT_TRUE(dossier().isEmpty()) << nothing;
+    }
     EXPECT_EQ(text(w, "dataend1"), "31.02.2004");
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }

@@ -40,16 +40,6 @@ QWidget* openBrowser(TestProgram& p, const QString& number, const QString& brows
     return p.open(browser);
 }
 
-QString pad(const QString& text, int width)
-{
-    return text.leftJustified(width, ' ');
-}
-
-QString blanks(int width)
-{
-    return QString(width, ' ');
-}
-
 // A record as the stores leave it: every field filled to its width.
 QHash<QString, QString> storedRecord(const QString& contract, const QString& firm)
 {
@@ -100,11 +90,6 @@ QHash<QString, QString> storedRecord(const QString& contract, const QString& fir
         {"data_log", "05.03.2024"},
         {"tx1", pad("ул. Данъчна 1", 50)},
     };
-}
-
-QString quoted(const QString& text)
-{
-    return "'" + QString(text).replace("'", "''") + "'";
 }
 
 // Appends a record of `contract` whose firm name tells it apart.

@@ -112,14 +112,6 @@ QWidget* openForContract(TestProgram& p, const QHash<QString, QString>& changes 
     return openEntry(p);
 }
 
-// Clicks Update, answering the question with `yes`.
-void save(TestProgram& p, QWidget* w, bool yes = true)
-{
-    p.messages().answer(yes);
-    click(w, "Update");
-    EXPECT_EQ(p.messages().pendingAnswers(), 0) << "no question was asked";
-}
-
 QVector<QVector<QVariant>> records(TestProgram& p, const QString& columns = "*")
 {
     return p.sql("term.db", "SELECT " + columns + " FROM tdd_spr ORDER BY tdd_id");
@@ -131,24 +123,10 @@ QString stored(TestProgram& p, const QString& column)
     return rows.isEmpty() ? QString("<no record>") : rows[0][0].toString();
 }
 
-// The box of the window that holds its focus (a pick list for its line edit).
-QString focusedBox(QWidget* w)
-{
-    QWidget* f = w->focusWidget();
-    while (f && f->parentWidget() != w)
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
-}
-
 int captionsReading(QWidget* w, const QString& caption)
 {
     const QList<QLabel*> labels = w->findChildren<QLabel*>();
     return int(std::count_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == caption; }));
-}
-
-QString blanks(int n)
-{
-    return QString(n, u' ');
 }
 
 } // namespace

@@ -14,13 +14,6 @@
 namespace
 {
 
-void addContract(TestProgram& p, const QString& assignments)
-{
-    p.sql("base_kasi.db", "INSERT INTO Kasi_all DEFAULT VALUES");
-    p.sql("base_kasi.db",
-          "UPDATE Kasi_all SET " + assignments + " WHERE Number = (SELECT max(Number) FROM Kasi_all)");
-}
-
 // Contracts 1..n, each valid until a day of June 2005, firm "Фирма <n>".
 void addContracts(TestProgram& p, int n)
 {

@@ -28,13 +28,6 @@ struct Panel {
     QString count() { return text(&widget, "expcount1"); }
 };
 
-void addContract(TestProgram& p, const QString& assignments)
-{
-    p.sql("base_kasi.db", "INSERT INTO Kasi_all DEFAULT VALUES");
-    p.sql("base_kasi.db",
-          "UPDATE Kasi_all SET " + assignments + " WHERE Number = (SELECT max(Number) FROM Kasi_all)");
-}
-
 QVector<int> listedNumbers(TestProgram& p)
 {
     const FiscoraState& s = p.state();

@@ -7,14 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-// Readable failure messages for Cyrillic texts.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // A program folder with contracts and the tax-directorate panel working the
 // list of fiscalised devices through its buttons.
 class FiscalisedFixture : public ::testing::Test

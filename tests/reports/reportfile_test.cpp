@@ -74,11 +74,6 @@ private:
 
 const int kLineWidths[] = {31, 177, 142, 27, 62, 242, 18, 18, 142, 52, 33};
 
-QString blanks(int n)
-{
-    return QString(n, u' ');
-}
-
 class ReportFileTest : public testing::Test
 {
 protected:

@@ -17,21 +17,6 @@
 namespace
 {
 
-QString pad(const QString& text, int width)
-{
-    return text.leftJustified(width, ' ');
-}
-
-QString blanks(int width)
-{
-    return QString(width, ' ');
-}
-
-QString quoted(const QString& text)
-{
-    return "'" + QString(text).replace("'", "''") + "'";
-}
-
 // The file's lines without their CR LF, as bytes.
 QList<QByteArray> fileLines(const QString& folder)
 {

@@ -146,6 +146,21 @@ void setChecked(QWidget* window, const QString& name, bool on)
         ADD_FAILURE() << describe(window, name) << " cannot be " << (on ? "ticked" : "unticked");
 }
 
+void clickAnswering(ScriptedMessages& messages, QWidget* window, const QString& button, bool yes)
+{
+    messages.answer(yes);
+    click(window, button);
+    EXPECT_EQ(messages.pendingAnswers(), 0) << "no question was asked";
+}
+
+QString focusedBox(QWidget* window)
+{
+    QWidget* f = window->focusWidget();
+    while (f && f->parentWidget() != window)
+        f = f->parentWidget();
+    return f ? f->objectName() : QString();
+}
+
 void settle()
 {
     // Deferred deletes wait for the event loop, which tests do not run.

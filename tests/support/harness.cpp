@@ -43,3 +43,17 @@ QVector<QVector<QVariant>> TestProgram::sql(const QString& file, const QString& 
 {
     return runSql(dir_.path(), file, statement);
 }
+
+int addContract(TestProgram& p, const QString& assignments, int number)
+{
+    const QString file = QStringLiteral("base_kasi.db");
+    p.sql(file, number > 0 ? QStringLiteral("INSERT INTO Kasi_all (Number) VALUES (%1)").arg(number)
+                           : QStringLiteral("INSERT INTO Kasi_all DEFAULT VALUES"));
+    const int added =
+        number > 0
+            ? number
+            : p.sql(file, QStringLiteral("SELECT max(Number) FROM Kasi_all")).value(0).value(0).toInt();
+    if (!assignments.isEmpty())
+        p.sql(file, QStringLiteral("UPDATE Kasi_all SET %1 WHERE Number = %2").arg(assignments).arg(added));
+    return added;
+}

@@ -67,3 +67,8 @@ private:
     CapturingPrinter printer_;
     std::unique_ptr<FiscoraState> state_;
 };
+
+// Adds a contract to base_kasi.db, numbered `number` (0: the next number),
+// with the fields the SQL `assignments` set ("Ime_Firma = 'Алфа', yn2 = 1";
+// none when empty); answers its number.
+int addContract(TestProgram& p, const QString& assignments, int number = 0);

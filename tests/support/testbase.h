@@ -17,6 +17,34 @@
 
 #include <deque>
 #include <functional>
+#include <ostream>
+
+// Texts in GoogleTest's failure messages as text, not as bytes.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+// `n` blanks.
+inline QString blanks(int n)
+{
+    return QString(n, u' ');
+}
+// `text` followed by blanks up to `width` characters; a longer text stays whole.
+inline QString pad(const QString& text, int width)
+{
+    return text.leftJustified(width, u' ');
+}
+// `text` as an SQL string literal.
+inline QString quoted(const QString& text)
+{
+    return QStringLiteral("'") + QString(text).replace(QStringLiteral("'"), QStringLiteral("''")) +
+           QStringLiteral("'");
+}
 
 // Records every text shown and answers questions from a queue. A question
 // with no answer queued fails the test (and answers No).
@@ -58,5 +86,16 @@ QString text(QWidget* window, const QString& name);
 void click(QWidget* window, const QString& name);
 bool checked(QWidget* window, const QString& name);
 void setChecked(QWidget* window, const QString& name, bool on);
+// Clicks `button` of `window` with `yes` queued for the question it asks;
+// fails the test when it asks none.
+void clickAnswering(ScriptedMessages& messages, QWidget* window, const QString& button, bool yes);
+// The same for the Update button of a window of program `p`.
+template <class Program> void save(Program& p, QWidget* window, bool yes = true)
+{
+    clickAnswering(p.messages(), window, QStringLiteral("Update"), yes);
+}
+// The name of the control of `window` that holds the focus, or that holds
+// the widget holding it (a pick list for its line edit); empty for none.
+QString focusedBox(QWidget* window);
 // Processes pending events (deferred deletes included).
 void settle();

@@ -111,13 +111,15 @@ void factdds_make::print_Click()
     // The totals are those of the lines as they stand now, or nothing is issued.
     if (!RecalcInvoiceTotals())
         return;
-    // The label, the row and the page all carry the day of the print.
+    // The label, the row and the page all carry the day of the print, read
+    // once so a print at midnight cannot split them.
+    const QString day = state_.clock().shortDate();
     QString today;
     data->setText(QStringLiteral(" "));
-    if (FormatDocDate(state_.messages(), state_.clock().shortDate(), today) == 0)
+    if (FormatDocDate(state_.messages(), day, today) == 0)
         data->setText(today);
 
-    if (!storeInvoice())
+    if (!storeInvoice(day))
         return;
     copyRecipientToMainWindow();
 
@@ -134,7 +136,7 @@ void factdds_make::print_Click()
         printVatInvoiceTemplate(state_);
 }
 
-bool factdds_make::storeInvoice()
+bool factdds_make::storeInvoice(const QString& day)
 {
     Recordset& rows = *InvoiceRecordset;
     if (!Written.allowsSave(state_.messages()))
@@ -142,7 +144,7 @@ bool factdds_make::storeInvoice()
     if (!Appended) {
         // The first print appends the row whole, so a refused save leaves no empty row.
         rows.addNew();
-        if (!writeRow(false) || !rows.update()) {
+        if (!writeRow(false, day) || !rows.update()) {
             state_.messages().inform(rows.errorText());
             rows.cancelUpdate();
             return false;
@@ -167,7 +169,7 @@ bool factdds_make::storeInvoice()
         return false;
     }
     // A later print stores an emptied box as a blank, so the row matches its page.
-    if (!writeRow(true) || !rows.update()) {
+    if (!writeRow(true, day) || !rows.update()) {
         state_.messages().inform(rows.errorText());
         rows.cancelUpdate();
         return false;
@@ -175,10 +177,10 @@ bool factdds_make::storeInvoice()
     return true;
 }
 
-bool factdds_make::writeRow(bool everyField)
+bool factdds_make::writeRow(bool everyField, const QString& day)
 {
     Recordset& rows = *InvoiceRecordset;
-    return rows.setValue(QStringLiteral("data"), state_.clock().shortDate().left(10)) &&
+    return rows.setValue(QStringLiteral("data"), day.left(10)) &&
            writeInvoiceInto(rows, everyField) &&
            rows.setValue(QStringLiteral("dnumb"),
                          controlText(state_.mainWindow(), QStringLiteral("Number")));

@@ -25,9 +25,9 @@ private slots:
 private:
     // Writes the window into the invoice's row: appended at the first print,
     // rewritten by its key at the later ones. False after a message.
-    bool storeInvoice();
+    bool storeInvoice(const QString& day);
     // The date of today, the invoice's fields and the contract's number.
-    bool writeRow(bool everyField);
+    bool writeRow(bool everyField, const QString& day);
     void copyRecipientToMainWindow();
 
     bool Appended = false;

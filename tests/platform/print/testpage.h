@@ -3,13 +3,12 @@
 #include "platform/print/pagemodel.h"
 #include "platform/print/printqueue.h"
 #include "platform/ui/messages.h"
+#include "support/testbase.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 // A small template like the program's own: a title, a dotted blank with a
 // field over it, a field with a design text, a framed table with a rule.
@@ -37,12 +36,6 @@ inline PageModel testPageFor(const QString& owner)
     PageModel page = testPage();
     page.setField(QStringLiteral("Owner"), owner);
     return page;
-}
-
-// Readable failure messages for Cyrillic texts.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
 }
 
 // The texts a printer tells the user; a printer never asks.

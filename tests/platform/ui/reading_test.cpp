@@ -1,15 +1,10 @@
 #include "platform/ui/reading.h"
 
+#include "support/testbase.h"
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace
 {
