@@ -305,21 +305,20 @@ struct RawReportFile {
         char* o = out.data() + at;
         for (int i = 0; i < n;) {
             const unsigned b = s[i];
-            unsigned u;
-            if (b < 0x80) {
-                u = b;
-                i += 1;
-            } else if (b < 0xE0) {
-                u = ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-                i += 2;
-            } else if (b < 0xF0) {
-                u = ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-                i += 3;
-            } else {
-                u = 0xD800; // outside the basic plane: one "?"
-                i += 4;
+            const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+            if (i + length > n) { // a cut sequence: one "?", never a read past the text
+                *o++ = '?';
+                break;
             }
+            unsigned u = 0xD800; // outside the basic plane: one "?"
+            if (length == 1)
+                u = b;
+            else if (length == 2)
+                u = ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+            else if (length == 3)
+                u = ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
             *o++ = mik[u];
+            i += length;
         }
         out.resize(std::size_t(o - out.data()));
     }
