@@ -32,7 +32,7 @@ QString boxText(const QVariant& value)
 // A typed correction as stored: as typed, or a single blank when blank.
 QString correction(const QString& typed)
 {
-    return typed.trimmed().isEmpty() ? kBlank : typed;
+    return isBlankText(typed) ? kBlank : typed;
 }
 
 // The day of a contract's stored fiscalisation date as the program reads it:

@@ -2,6 +2,7 @@
 // the report period.
 #include "reports/maint.h"
 
+#include "common/procedures.h"
 #include "platform/db/database.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/reading.h"
@@ -31,7 +32,7 @@ void maint::FiskBuild_Click()
     // The period is saved first, so the report's heading names the period of its rows.
     bool typedBadDate = false;
     for (const QLineEdit* b : {spr1, spr2})
-        if (!b->text().trimmed().isEmpty() && !reading::readDate(reading::datePart(b->text())).isValid())
+        if (!isBlankText(b->text()) && !reading::readDate(reading::datePart(b->text())).isValid())
             typedBadDate = true;
     if (!SavePeriodDates() || typedBadDate)
         return; // the save has named the file, or said "Грешна дата."
