@@ -1178,37 +1178,6 @@ bool Recordset::readRows(const QStringList& fields, Rows& rows, QVector<Bookmark
     return true;
 }
 
-bool Recordset::replaceAll(const QStringList& fields, const Rows& rows)
-{
-    if (d->takePending())
-        return false;
-    d->dropBuffer();
-    QStringList columns, marks;
-    for (const QString& name : fields) {
-        const int c = d->info->find(name);
-        if (c < 0)
-            return d->fail(d->unknownFieldText(name));
-        columns << d->info->columns[c].quoted;
-        marks << QStringLiteral("?");
-    }
-    sqlite3* db = d->conn->handle();
-    qsizetype next = 0;
-    return d->replaceRows(
-        QStringLiteral("INSERT INTO main.") + d->info->quoted + QStringLiteral(" (") +
-            columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
-            QLatin1Char(')'),
-        rows.size(),
-        [&](sqlite3_stmt* insert) {
-            const QVector<QVariant>& row = rows[next++];
-            for (int c = 0; c < columns.size(); ++c)
-                bindStored(insert, c + 1, row.value(c));
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                return d->writeErrorText(sqlite3_extended_errcode(db), false);
-            return QString();
-        },
-        [] {});
-}
-
 bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks,
                                const QStringList& fields)
 {

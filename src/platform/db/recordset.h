@@ -7,7 +7,7 @@
 //   Every call that reads answers whether it worked, and the compiler refuses
 //   a call whose answer is dropped (-Werror=unused-result):
 //     moves, finds, edit(), update(), remove(), readRows(), forEachRow(),
-//     replaceAll(), replaceAllFrom()            -> bool: false = failed;
+//     replaceAllFrom(), replaceAllRanked()      -> bool: false = failed;
 //     hasCurrent(), setBookmark(), recordCount(), count(), values()
 //                                               -> ReadResult<T>: check
 //        failed() first, then take value(); it converts to nothing, so
@@ -157,14 +157,11 @@ public:
     // errorText() naming the file when the read fails.
     [[nodiscard]] bool readRows(const QStringList& fields, Rows& rows,
                                 QVector<Bookmark>* marks = nullptr) const;
-    // Deletes every row of the table and adds `rows` (values of `fields` in
-    // that order), in one transaction: on failure the table is as it was and
-    // errorText() names the file. The set then holds exactly the new rows,
-    // the first one current.
-    [[nodiscard]] bool replaceAll(const QStringList& fields, const Rows& rows);
-    // The same with a copy of `fields` of each of the `source` set's rows
-    // `marks`, in that order (the fields bear the same names in both tables),
-    // copied inside the engine.
+    // Deletes every row of the table and adds a copy of `fields` of each of
+    // the `source` set's rows `marks`, in that order (the fields bear the
+    // same names in both tables), copied inside the engine in one
+    // transaction: on failure the table is as it was and errorText() names
+    // the file. The set then holds exactly the new rows, the first one current.
     [[nodiscard]] bool replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks,
                                       const QStringList& fields);
 
