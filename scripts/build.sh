@@ -4,9 +4,20 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
+# The tests and benchmarks come in where their packages are installed;
+# scripts/test installs them and sets FISCORA_TESTS=ON.
+tests=${FISCORA_TESTS:-}
+if [ -z "$tests" ]; then
+  if "$root/scripts/deps.sh" --check test; then
+    tests=ON
+  else
+    tests=OFF
+    [ $# -gt 0 ] || echo "Tests and benchmarks left out: their packages are not installed (scripts/test installs them)." >&2
+  fi
+fi
 # FISCORA_WERROR=ON (scripts/test sets it) makes every warning an error.
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DFISCORA_WERROR="${FISCORA_WERROR:-OFF}" >/dev/null
+      -DFISCORA_WERROR="${FISCORA_WERROR:-OFF}" -DFISCORA_TESTS="$tests" -DFISCORA_BENCH="$tests" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build "$root/build" -j"$(nproc)" "${targets[@]}"

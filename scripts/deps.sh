@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Installs what the build needs on a Debian 12 machine, only when missing.
+# Installs what is missing on a Debian 12 machine:
+#   deps.sh               what the programs need to build and run (scripts/run)
+#   deps.sh test          that and what the tests and benchmarks need (scripts/test)
+#   deps.sh --check test  installs nothing; succeeds when all of it is installed
 set -eu
-pkgs="cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite qt6-svg-dev libqt6svg6 libsqlite3-dev
-      libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 poppler-utils libgl-dev
-      qt6-translations-l10n libcups2-dev fonts-dejavu-core"
-# The print server the printing tests start for themselves, without the
-# desktop services it recommends.
-server_pkgs="cups printer-driver-cups-pdf"
+# The programs.
+build_pkgs="cmake ninja-build g++ qt6-base-dev libgl-dev libqt6sql6-sqlite libsqlite3-dev
+            qt6-svg-dev libqt6svg6 qt6-translations-l10n libcups2-dev fonts-liberation2"
+# The tests and benchmarks.
+test_pkgs="libgtest-dev libgmock-dev libbenchmark-dev poppler-utils fonts-dejavu-core"
+# The print server a printing test starts for itself, without the desktop
+# services it recommends (one of them adds queues for printers it finds).
+server_pkgs="cups"
+
+check=no
+if [ "${1:-}" = --check ]; then check=yes; shift; fi
+case "${1:-}" in
+  "") wanted="$build_pkgs"; plain="" ;;
+  test) wanted="$build_pkgs $test_pkgs"; plain="$server_pkgs" ;;
+  *) echo "usage: scripts/deps.sh [--check] [test]" >&2; exit 2 ;;
+esac
+
 missing() {
   local out=""
   for p in "$@"; do
@@ -14,13 +28,16 @@ missing() {
   done
   echo "$out"
 }
-missing_pkgs=$(missing $pkgs)
-missing_server=$(missing $server_pkgs)
-if [ -n "$missing_pkgs$missing_server" ]; then
-  echo "Installing:$missing_pkgs$missing_server"
+missing_pkgs=$(missing $wanted)
+missing_plain=$(missing $plain)
+if [ "$check" = yes ]; then
+  [ -z "$missing_pkgs$missing_plain" ] && exit 0 || exit 1
+fi
+if [ -n "$missing_pkgs$missing_plain" ]; then
+  echo "Installing:$missing_pkgs$missing_plain"
   SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   [ -z "$missing_pkgs" ] || $SUDO apt-get install -y -qq $missing_pkgs
-  [ -z "$missing_server" ] || $SUDO apt-get install -y -qq --no-install-recommends $missing_server
+  [ -z "$missing_plain" ] || $SUDO apt-get install -y -qq --no-install-recommends $missing_plain
 fi

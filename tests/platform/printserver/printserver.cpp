@@ -20,8 +20,6 @@
 namespace
 {
 
-constexpr const char* kCupsPdfPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
-
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -127,8 +125,14 @@ bool PrintServer::start(QString* why)
         cupsd_.waitForFinished(50);
     }
     // Every client of this process and of its children asks this server, and
-    // no default printer is chosen for them by the environment.
+    // nothing of the user's chooses a default printer or options for them:
+    // they read lpoptions from an empty home and configuration folder.
+    for (const char* sub : {"client/home", "client/conf"})
+        if (!root.mkpath(sub))
+            return (*why = "cannot make " + root.filePath(sub)), false;
     qputenv("CUPS_SERVER", QFile::encodeName(socket_));
+    qputenv("HOME", QFile::encodeName(root.filePath("client/home")));
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(root.filePath("client/conf")));
     qunsetenv("LPDEST");
     qunsetenv("PRINTER");
     return true;
@@ -176,48 +180,56 @@ QString PrintServer::jobDocument(int id) const
     return QDir(dir_.path()).filePath(QStringLiteral("spool/d%1-001").arg(id, 5, 10, QLatin1Char('0')));
 }
 
-QByteArray pdfQueuePpd(int marginPoints, bool customSizes, QString* why)
+QByteArray a4QueuePpd(int marginPoints, bool customSizes)
 {
-    QFile file(QString::fromLatin1(kCupsPdfPpd));
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("%1 cannot be read (package printer-driver-cups-pdf)").arg(kCupsPdfPpd);
-        return {};
-    }
-    const int m = marginPoints;
-    QByteArray ppd;
-    int changed = 0;
-    bool inCustomSize = false;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (inCustomSize) { // the rest of the multi-line *CustomPageSize entry
-            inCustomSize = !line.startsWith("*End");
-            continue;
-        }
-        if (line.startsWith("*HWMargins:")) {
-            // The server hands PDF to the device as it is: no filter runs.
-            ppd += "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 -\"\n";
-            ppd += QStringLiteral("*HWMargins: %1 %1 %1 %1\n").arg(m).toLatin1();
-            ++changed;
-        } else if (line.startsWith("*ImageableArea A4/A4:")) {
-            ppd += QStringLiteral("*ImageableArea A4/A4: \"%1 %1 %2 %3\"\n")
-                       .arg(m)
-                       .arg(595 - m)
-                       .arg(842 - m)
-                       .toLatin1();
-            ++changed;
-        } else if (!customSizes && line.startsWith("*CustomPageSize True:")) {
-            inCustomSize = true;
-            ++changed;
-        } else if (!customSizes &&
-                   (line.startsWith("*ParamCustomPageSize") || line.contains("*CustomPageSize") ||
-                    line.startsWith("*VariablePaperSize"))) {
-            continue;
-        } else {
-            ppd += line + '\n';
-        }
-    }
-    if (changed != (customSizes ? 2 : 3)) {
-        *why = QStringLiteral("%1 is not the PPD this test knows").arg(kCupsPdfPpd);
-        return {};
-    }
+    const QByteArray m = QByteArray::number(marginPoints);
+    // "-": the server hands the PDF to the device as it came, no filter runs.
+    QByteArray ppd = "*PPD-Adobe: \"4.3\"\n"
+                     "*FormatVersion: \"4.3\"\n"
+                     "*FileVersion: \"1.0\"\n"
+                     "*LanguageVersion: English\n"
+                     "*LanguageEncoding: ISOLatin1\n"
+                     "*PCFileName: \"A4TEST.PPD\"\n"
+                     "*Manufacturer: \"Test\"\n"
+                     "*Product: \"(A4 Test)\"\n"
+                     "*ModelName: \"A4 Test\"\n"
+                     "*ShortNickName: \"A4 Test\"\n"
+                     "*NickName: \"A4 Test\"\n"
+                     "*PSVersion: \"(3010.000) 0\"\n"
+                     "*LanguageLevel: \"3\"\n"
+                     "*ColorDevice: False\n"
+                     "*DefaultColorSpace: Gray\n"
+                     "*FileSystem: False\n"
+                     "*Throughput: \"1\"\n"
+                     "*LandscapeOrientation: Plus90\n"
+                     "*TTRasterizer: Type42\n"
+                     "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 -\"\n";
+    if (customSizes)
+        ppd += "*HWMargins: " + m + ' ' + m + ' ' + m + ' ' + m + "\n"
+               "*VariablePaperSize: True\n"
+               "*MaxMediaWidth: \"3000\"\n"
+               "*MaxMediaHeight: \"3000\"\n"
+               "*NonUIOrderDependency: 10 AnySetup *CustomPageSize\n"
+               "*CustomPageSize True: \"pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice\"\n"
+               "*ParamCustomPageSize Width: 1 points 36 3000\n"
+               "*ParamCustomPageSize Height: 2 points 36 3000\n"
+               "*ParamCustomPageSize Orientation: 3 int 0 3\n"
+               "*ParamCustomPageSize WidthOffset: 4 points 0 0\n"
+               "*ParamCustomPageSize HeightOffset: 5 points 0 0\n";
+    ppd += "*OpenUI *PageSize/Page Size: PickOne\n"
+           "*OrderDependency: 10 AnySetup *PageSize\n"
+           "*DefaultPageSize: A4\n"
+           "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
+           "*CloseUI: *PageSize\n"
+           "*OpenUI *PageRegion/Page Region: PickOne\n"
+           "*OrderDependency: 10 AnySetup *PageRegion\n"
+           "*DefaultPageRegion: A4\n"
+           "*PageRegion A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
+           "*CloseUI: *PageRegion\n"
+           "*DefaultImageableArea: A4\n"
+           "*ImageableArea A4/A4: \"" + m + ' ' + m + ' ' + QByteArray::number(595 - marginPoints) + ' ' +
+           QByteArray::number(842 - marginPoints) + "\"\n"
+           "*DefaultPaperDimension: A4\n"
+           "*PaperDimension A4/A4: \"595 842\"\n";
     return ppd;
 }

@@ -11,8 +11,11 @@
 // so a test reads what a program sent. It touches no queue of the system and
 // ends with the object (or with the test process, should that die first).
 //
-// Clients of this process reach it through CUPS_SERVER, which start() sets:
-// start it before anything in the process asks CUPS for printers.
+// Clients of this process reach it through CUPS_SERVER, which start() sets
+// along with an empty home and configuration folder, so that none of the
+// user's own print settings (a default printer or options in lpoptions,
+// LPDEST, PRINTER) reaches them: start it before anything in the process
+// asks CUPS for printers.
 class PrintServer
 {
 public:
@@ -40,8 +43,7 @@ private:
     QString socket_;
 };
 
-// cups-pdf's PPD (A4 on a sheet with no margin, custom page sizes allowed),
-// made to pass PDF through unchanged and, with `marginPoints`, to print only
-// that far inside each edge of an A4 sheet; without `customSizes` the printer
-// takes only its listed sizes. Empty with the reason when it cannot be made.
-QByteArray pdfQueuePpd(int marginPoints, bool customSizes, QString* why);
+// The PPD of a printer of A4 sheets that takes PDF as it is and prints only
+// `marginPoints` inside each edge; with `customSizes` it also takes sheets of
+// any size (with the same margins), without them only A4.
+QByteArray a4QueuePpd(int marginPoints, bool customSizes);

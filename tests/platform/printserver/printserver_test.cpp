@@ -6,6 +6,8 @@
 #include "platform/print/testpage.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
@@ -106,22 +108,52 @@ PageModel widePage()
 
 const QStringList kOwners = {"Първа", "Втора", "Трета"};
 
+// The printer that the user's own settings name as the default. The server
+// has a queue of that name, so a job that followed them would land there.
+constexpr const char* kUsersPrinter = "users-own";
+
+// The user's own settings, as a desktop may hold them: another default printer
+// in the environment and in the user's and the system's lpoptions, which also
+// set options of a queue of the test's (enough on its own to hide the
+// server's default from a client that reads them).
+bool plantUsersSettings(const QString& folder, QString* why)
+{
+    const QByteArray lpoptions = QByteArray("Default ") + kUsersPrinter + "\nDest a4 PageSize=Letter\n";
+    const QDir root(folder);
+    for (const char* file : {"home/.cups/lpoptions", "etc/lpoptions"}) {
+        const QString path = root.filePath(file);
+        QFile out(path);
+        if (!root.mkpath(QFileInfo(path).path()) || !out.open(QIODevice::WriteOnly) ||
+            out.write(lpoptions) != lpoptions.size() || !out.flush())
+            return (*why = "cannot write " + path), false;
+    }
+    qputenv("HOME", QFile::encodeName(root.filePath("home")));
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(root.filePath("etc")));
+    qputenv("LPDEST", kUsersPrinter);
+    qputenv("PRINTER", kUsersPrinter);
+    return true;
+}
+
 } // namespace
 
 class PrintServerTest : public ::testing::Test
 {
 protected:
     // One server for the tests of this process, started before anything in
-    // it asks CUPS for printers.
+    // it asks CUPS for printers, by a user whose own settings name another
+    // printer.
     static void SetUpTestSuite()
     {
+        user_ = new QTemporaryDir;
         server_ = new PrintServer;
-        ready_ = setUpServer(&why_);
+        ready_ = plantUsersSettings(user_->path(), &why_) && setUpServer(&why_);
     }
     static void TearDownTestSuite()
     {
         delete server_;
         server_ = nullptr;
+        delete user_;
+        user_ = nullptr;
     }
     void SetUp() override
     {
@@ -139,12 +171,10 @@ protected:
             return (*why = "pdftotext is not installed (package poppler-utils)"), false;
         if (!server_->start(why))
             return false;
-        for (const Queue& q : kQueues) {
-            const QByteArray ppd = pdfQueuePpd(q.margin, q.customSizes, why);
-            if (ppd.isEmpty() || !server_->addQueue(q.name, ppd, why))
+        for (const Queue& q : kQueues)
+            if (!server_->addQueue(q.name, a4QueuePpd(q.margin, q.customSizes), why))
                 return false;
-        }
-        return true;
+        return server_->addQueue(kUsersPrinter, a4QueuePpd(0, true), why);
     }
 
     static void makeDefault(const char* queue)
@@ -171,6 +201,7 @@ protected:
         return pages;
     }
 
+    static inline QTemporaryDir* user_ = nullptr;
     static inline PrintServer* server_ = nullptr;
     static inline bool ready_ = false;
     static inline QString why_;
@@ -231,6 +262,21 @@ TEST_F(PrintServerTest, EveryPageLiesInsideThePrintableAreaAtTheSamePlaceOnEvery
         if (onZeroMargins.isEmpty())
             onZeroMargins = pages;
     }
+}
+
+// The user's own settings name another default printer (planted before the
+// server started): the job still goes to the server's default queue.
+TEST_F(PrintServerTest, TheUsersOwnPrintSettingsDoNotChooseThePrinter)
+{
+    makeDefault("a4");
+    const QList<int> before = server_->jobs("a4");
+    {
+        SystemPrinter printer(dir.path(), messages);
+        printThreePages(printer);
+    }
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+    EXPECT_TRUE(server_->jobs(kUsersPrinter).isEmpty());
+    EXPECT_EQ(server_->jobs("a4").size(), before.size() + 1);
 }
 
 // A stopped queue keeps the job and the user is told; a queue that refuses
