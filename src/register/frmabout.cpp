@@ -14,9 +14,9 @@
 
 frmAbout::frmAbout(FiscoraState& state) : WorkingWindow(state.windows(), QStringLiteral("frmAbout"))
 {
-    // A normal dialog frame, so the desktop can move and close it like any box.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    // No title bar and no window buttons: nothing to move it by and no close
+    // box that would do nothing; its own button closes it.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(twipsSize(6240, 3480));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kFiscoraWindow);
