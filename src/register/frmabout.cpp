@@ -23,6 +23,12 @@ frmAbout::frmAbout(FiscoraState& state) : WorkingWindow(state.windows(), QString
     setPalette(pal);
     setAutoFillBackground(true);
 
+    // Without a frame the box would melt into the main window of the same colour.
+    auto* edge = new QFrame(this);
+    edge->setFrameShape(QFrame::Box);
+    edge->setStyleSheet(QStringLiteral("color: rgb(64, 64, 64);"));
+    edge->setGeometry(rect());
+
     const QFont font = windowFont(QStringLiteral("Arial"), 9.75, true);
     auto label = [&](const QString& name, QRect r, Qt::Alignment align) {
         auto* l = new QLabel(this);
