@@ -86,6 +86,11 @@ QString pad(int width, const QString& text, QChar fill, bool onLeft)
     return onLeft ? filler + kept.toString() : kept.toString() + filler;
 }
 
+QString orBlank(const QString& trimmed)
+{
+    return trimmed.isEmpty() ? QStringLiteral(" ") : trimmed;
+}
+
 } // namespace
 
 int CheckDate(Messages& messages, const QString& text, QString& output)
@@ -273,6 +278,16 @@ bool isBlankText(const QString& text)
 bool isBlankValue(const QVariant& value)
 {
     return value.isNull() || isBlankText(value.toString());
+}
+
+QString trimmedOrBlank(const QString& text)
+{
+    return orBlank(text.trimmed());
+}
+
+QString blanksTrimmedOrBlank(const QString& text)
+{
+    return orBlank(TrimBlanks(text));
 }
 
 QStringView PadCut(QStringView text, int width, int& characters)

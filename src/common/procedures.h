@@ -31,6 +31,12 @@ QString TrimBlanks(const QString& text);
 bool isBlankText(const QString& text);
 // A stored value that is no value or a blank text.
 bool isBlankValue(const QVariant& value);
+// A text as a field stores it that never holds the empty text: trimmed, or
+// a single blank when nothing is left. trimmedOrBlank trims all white space
+// at either end (QString::trimmed), blanksTrimmedOrBlank only the blanks
+// (TrimBlanks), so a line break ending a repair text stays.
+QString trimmedOrBlank(const QString& text);
+QString blanksTrimmedOrBlank(const QString& text);
 // The text without its blanks at either end, filled to `width` characters
 // with blanks on the right (PadRight) or "0" on the left (PadLeftZero), or
 // cut to its first `width` characters. A character outside the basic plane

@@ -17,9 +17,9 @@ namespace tedora
 
 frmAbout::frmAbout(TedoraState& state) : WorkingWindow(state.windows(), QStringLiteral("frmAbout"))
 {
-    // A normal dialog frame, so the desktop can move and close it like any box.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    // No title bar and no window buttons: nothing to move it by and no close
+    // box that would do nothing; its own button closes it.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(twipsSize(7140, 3600));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kTedoraWindow);

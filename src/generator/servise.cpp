@@ -25,12 +25,6 @@ namespace
 
 const QString kBlank = QStringLiteral(" ");
 
-QString trimmedOrBlank(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? kBlank : t;
-}
-
 } // namespace
 
 Servise::Servise(TedoraState& state)

@@ -44,13 +44,6 @@ QFont boxFont()
     return windowFont(QStringLiteral("Arial"), 9.75, true);
 }
 
-// A text is stored trimmed; a blank one as a single blank, never empty.
-QVariant textRule(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? kBlank : trimmed;
-}
-
 // A date is stored as dd.mm.yyyy; a blank box, or one that does not read as a
 // date (CheckDate has said so), gives no value.
 QVariant dateRule(Messages& messages, const QString& text)
@@ -386,21 +379,21 @@ bool ContractWindow::storeContractRow(Recordset& rs)
         rs.setValue(QStringLiteral("tx1"), kBlank);
         rs.setValue(QStringLiteral("yn1"), yesNo(false));
     }
-    rs.setValue(QStringLiteral("Phone"), textRule(phone->text()));
+    rs.setValue(QStringLiteral("Phone"), trimmedOrBlank(phone->text()));
     rs.setValue(QStringLiteral("End_Data"), dateRule(messages, end_data->text()));
-    rs.setValue(QStringLiteral("Variantt"), textRule(Variantt->currentText()));
-    rs.setValue(QStringLiteral("Model"), textRule(model->currentText()));
-    rs.setValue(QStringLiteral("Number_EKA"), textRule(Number_EKA->text()));
-    rs.setValue(QStringLiteral("Number_FP"), textRule(Number_FP->text()));
-    rs.setValue(QStringLiteral("Dan_Sl"), textRule(Dan_sl->currentText()));
-    rs.setValue(QStringLiteral("Dan_Number"), textRule(Dan_Number->text()));
+    rs.setValue(QStringLiteral("Variantt"), trimmedOrBlank(Variantt->currentText()));
+    rs.setValue(QStringLiteral("Model"), trimmedOrBlank(model->currentText()));
+    rs.setValue(QStringLiteral("Number_EKA"), trimmedOrBlank(Number_EKA->text()));
+    rs.setValue(QStringLiteral("Number_FP"), trimmedOrBlank(Number_FP->text()));
+    rs.setValue(QStringLiteral("Dan_Sl"), trimmedOrBlank(Dan_sl->currentText()));
+    rs.setValue(QStringLiteral("Dan_Number"), trimmedOrBlank(Dan_Number->text()));
     rs.setValue(QStringLiteral("Data_Fisk"), dateRule(messages, Data_Fisk->text()));
-    rs.setValue(QStringLiteral("Ime_Firma"), textRule(Ime_Firma->text()));
-    rs.setValue(QStringLiteral("Adres_Firma"), textRule(Adres_Firma->text()));
-    rs.setValue(QStringLiteral("Ime_Obekt"), textRule(Ime_Obekt->text()));
-    rs.setValue(QStringLiteral("Adres_Obekt"), textRule(Adres_Obekt->text()));
-    rs.setValue(QStringLiteral("mol"), textRule(mol->text()));
-    rs.setValue(QStringLiteral("bulst"), textRule(bulst->text()));
+    rs.setValue(QStringLiteral("Ime_Firma"), trimmedOrBlank(Ime_Firma->text()));
+    rs.setValue(QStringLiteral("Adres_Firma"), trimmedOrBlank(Adres_Firma->text()));
+    rs.setValue(QStringLiteral("Ime_Obekt"), trimmedOrBlank(Ime_Obekt->text()));
+    rs.setValue(QStringLiteral("Adres_Obekt"), trimmedOrBlank(Adres_Obekt->text()));
+    rs.setValue(QStringLiteral("mol"), trimmedOrBlank(mol->text()));
+    rs.setValue(QStringLiteral("bulst"), trimmedOrBlank(bulst->text()));
     rs.setValue(QStringLiteral("phyn"), yesNo(phyn->isChecked()));
     rs.setValue(QStringLiteral("yn2"), yesNo(prekr1->isChecked()));
     if (!rs.update()) {

@@ -14,14 +14,20 @@
 
 frmAbout::frmAbout(FiscoraState& state) : WorkingWindow(state.windows(), QStringLiteral("frmAbout"))
 {
-    // A normal dialog frame, so the desktop can move and close it like any box.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    // No title bar and no window buttons: nothing to move it by and no close
+    // box that would do nothing; its own button closes it.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(twipsSize(6240, 3480));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kFiscoraWindow);
     setPalette(pal);
     setAutoFillBackground(true);
+
+    // Without a frame the box would melt into the main window of the same colour.
+    auto* edge = new QFrame(this);
+    edge->setFrameShape(QFrame::Box);
+    edge->setStyleSheet(QStringLiteral("color: rgb(64, 64, 64);"));
+    edge->setGeometry(rect());
 
     const QFont font = windowFont(QStringLiteral("Arial"), 9.75, true);
     auto label = [&](const QString& name, QRect r, Qt::Alignment align) {

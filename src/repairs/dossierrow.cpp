@@ -16,13 +16,6 @@
 namespace
 {
 
-// An empty value of a dossier line is stored as a single blank.
-QString orBlank(const QString& text)
-{
-    const QString trimmed = TrimBlanks(text);
-    return trimmed.isEmpty() ? QStringLiteral(" ") : trimmed;
-}
-
 // The fields of a protocol's dossier line, in the order they are written.
 const char* const kRowFields[] = {"datain",  "hourin",  "remont",  "dataend", "hourend",
                                   "dataout", "hourout", "dognmbr", "servnmbr"};
@@ -83,8 +76,9 @@ ReadResult<bool> WriteDossierRow(FiscoraState& state, QWidget* window, const Rec
                               controlText(main, QStringLiteral("Number")),
                               number.value()};
     static_assert(std::size(values) == std::size(kRowFields));
+    // Only blanks are trimmed: a line break or tab at the end of a text is kept.
     for (std::size_t i = 0; i < std::size(kRowFields); ++i)
-        dosie.setValue(QLatin1String(kRowFields[i]), orBlank(values[i]));
+        dosie.setValue(QLatin1String(kRowFields[i]), blanksTrimmedOrBlank(values[i]));
     return true;
 }
 

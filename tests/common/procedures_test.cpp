@@ -275,6 +275,29 @@ TEST(TrimBlanks, TrimsOnlyBlanksAtBothEnds)
     }
 }
 
+// A field that never holds the empty text: one blank for nothing left.
+TEST(TrimmedOrBlank, OneBlankWhenNothingIsLeftEachWithItsOwnTrim)
+{
+    const struct {
+        const char* text;
+        const char* trimmed;       // trimmedOrBlank: all white space
+        const char* blanksTrimmed; // blanksTrimmedOrBlank: blanks only
+    } cases[] = {
+        {"", " ", " "},
+        {"   ", " ", " "},
+        {"  ab  ", "ab", "ab"},
+        {"a  b", "a  b", "a  b"},
+        {"\t", " ", "\t"},
+        {" ремонт\n ", "ремонт", "ремонт\n"},
+        {"\t ab \r\n", "ab", "\t ab \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
+        EXPECT_EQ(trimmedOrBlank(QString::fromUtf8(c.text)), QString::fromUtf8(c.trimmed));
+        EXPECT_EQ(blanksTrimmedOrBlank(QString::fromUtf8(c.text)), QString::fromUtf8(c.blanksTrimmed));
+    }
+}
+
 // Blank is a text that shows nothing: blanks, tabs, line breaks or nothing at
 // all; a value is blank also when it is no value at all.
 TEST(BlankText, OnlyWhiteSpaceOrNoValue)

@@ -290,10 +290,7 @@ TEST(TedoraServise, AboutBoxShowsItsTextsAndClosesOnlyByItsButton)
     EXPECT_EQ(text(about, "lblDescription"),
               "Безплатна програма за попълване и генериране на файл със справка за ТДД");
     EXPECT_EQ(text(about, "lblVersion"), "Версия 1.0.0");
-    EXPECT_FALSE(about->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(about->windowFlags() & Qt::WindowTitleHint);
-    click(about, "Exits");
-    settle();
+    expectClosesOnlyBy(about, "Exits");
     EXPECT_FALSE(p.state().windows().isOpen("frmAbout"));
     EXPECT_TRUE(p.state().windows().isOpen("Servise"));
     EXPECT_TRUE(p.messages().shown().isEmpty());

@@ -26,7 +26,6 @@ struct Entry : VatInvoiceTest, ::testing::WithParamInterface<const char*> {
         p.messages().clear();
     }
 
-    QString focused() const { return w->focusWidget() ? w->focusWidget()->objectName() : QString(); }
     QLineEdit* box(const QString& name) { return control<QLineEdit>(w, name); }
 };
 
@@ -45,7 +44,7 @@ TEST_P(Entry, EnterLeadsThroughEveryFieldAndBackWithoutTouchingChecksOrWords)
     controlWidget(w, "firma1")->setFocus();
     for (qsizetype i = 1; i < cycle.size(); ++i) {
         pressEnter(w, cycle[i - 1]);
-        ASSERT_EQ(focused(), cycle[i]) << "after " << cycle[i - 1].toStdString();
+        ASSERT_EQ(focusedBox(w), cycle[i]) << "after " << cycle[i - 1].toStdString();
         if (auto* edit = qobject_cast<QLineEdit*>(w->focusWidget())) {
             EXPECT_EQ(edit->selectedText(), edit->text()) << cycle[i].toStdString();
         }
@@ -62,7 +61,7 @@ TEST_P(Entry, EnterLeadsThroughEveryFieldAndBackWithoutTouchingChecksOrWords)
     EXPECT_EQ(words->textCursor().position(), shown.size());
     pressEnter(w, "slov1");
     EXPECT_EQ(words->toPlainText(), shown);
-    EXPECT_EQ(focused(), "firma1");
+    EXPECT_EQ(focusedBox(w), "firma1");
 }
 
 TEST_P(Entry, EnterInAQuantityOrPriceRecomputesEveryLineFirst)
@@ -73,7 +72,7 @@ TEST_P(Entry, EnterInAQuantityOrPriceRecomputesEveryLineFirst)
     type(w, "edpr1(3)", "4");
     controlWidget(w, "kol1(3)")->setFocus();
     pressEnter(w, "kol1(3)");
-    EXPECT_EQ(focused(), "edpr1(3)");
+    EXPECT_EQ(focusedBox(w), "edpr1(3)");
     EXPECT_EQ(text(w, "edpr1(0)"), "12,50");
     EXPECT_EQ(text(w, "kol1(3)"), "3");
     EXPECT_EQ(text(w, "st1(0)"), "37,50");
@@ -86,7 +85,7 @@ TEST_P(Entry, EnterInAQuantityOrPriceRecomputesEveryLineFirst)
     // Enter elsewhere only moves on.
     type(w, "kol1(0)", "5");
     pressEnter(w, "ime1(0)");
-    EXPECT_EQ(focused(), "br1(0)");
+    EXPECT_EQ(focusedBox(w), "br1(0)");
     EXPECT_EQ(text(w, "st1(0)"), "37,50");
 
     // A bad line speaks at every Enter in a money box, and the focus still moves.
@@ -94,7 +93,7 @@ TEST_P(Entry, EnterInAQuantityOrPriceRecomputesEveryLineFirst)
     type(w, "kol1(5)", "1");
     pressEnter(w, "edpr1(8)");
     EXPECT_EQ(p.messages().shown(), QStringList({kBadFigure, kBadFigure}));
-    EXPECT_EQ(focused(), "slov1");
+    EXPECT_EQ(focusedBox(w), "slov1");
     EXPECT_EQ(text(w, "st1(0)"), "62,50");
     EXPECT_EQ(text(w, "st1(5)"), " ");
 }

@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs the layering check on the small tree of src/ beside this file and
-# fails unless it refuses exactly the upward includes, in both forms.
+# fails unless it refuses exactly the upward includes, in both forms, in
+# files of any extension or none, and the file that lies in no folder.
 # Run with -DCHECK=<checklayers.cmake> -DTABLE=<layers.cmake>.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_CURRENT_LIST_DIR}/src -DTABLE=${TABLE} -P ${CHECK}
@@ -13,13 +14,20 @@ endif()
 foreach(_expected
     "lists/upward.cpp includes \"register/servise.h\""
     "lists/upward_angle.cpp includes <register/servise.h>"
-    "lists/upward_angle.cpp includes <invoices/vat/vatinvoice.h>")
+    "lists/upward_angle.cpp includes <invoices/vat/vatinvoice.h>"
+    "lists/upward.hpp includes \"register/contractwindow.h\""
+    "lists/upward.inc includes <repairs/serv.h>"
+    "lists/upward.ipp includes \"invoices/plain/factura.h\""
+    "lists/upward_bare includes \"reportrecords/svidmake.h\""
+    "lists/detail/upward_nested.h includes \"reports/panels.h\""
+    "reports/file/upward_file.h includes \"reports/panels.h\""
+    "stray.h lies in no folder")
   string(FIND "${_out}" "${_expected}" _at)
   if(_at EQUAL -1)
     string(APPEND _faults "not refused: ${_expected}\n")
   endif()
 endforeach()
-if(_out MATCHES "allowed\\.cpp")
+if(_out MATCHES "allowed\\.(cpp|hpp)")
   string(APPEND _faults "refused an allowed include\n")
 endif()
 if(_faults)

@@ -31,11 +31,6 @@ void addTechnicians(TestProgram& p, const QStringList& names)
         p.sql("dann.db", QStringLiteral("INSERT INTO serv (serv) VALUES ('%1')").arg(name));
 }
 
-QString focusName(QWidget* w)
-{
-    return w->focusWidget() ? w->focusWidget()->objectName() : QString();
-}
-
 } // namespace
 
 TEST(ListEditor, OpensOnTheLastRowTrimmedAndShowsBlankFieldsAsOneBlank)
@@ -49,12 +44,12 @@ TEST(ListEditor, OpensOnTheLastRowTrimmedAndShowsBlankFieldsAsOneBlank)
     EXPECT_EQ(text(w, "model"), "Тремол");
     EXPECT_EQ(text(w, "sv_nmb"), " ");
     EXPECT_EQ(text(w, "sv_data"), " ");
-    EXPECT_EQ(focusName(w), "model");
+    EXPECT_EQ(focusedBox(w), "model");
 
     // The blank field stops the save until a value is typed.
     click(w, "Update");
     EXPECT_EQ(p.messages().shown(), QStringList{"Въведете номер на свидетелството от ДАМТН."});
-    EXPECT_EQ(focusName(w), "sv_nmb");
+    EXPECT_EQ(focusedBox(w), "sv_nmb");
     EXPECT_EQ(column(p, "list.db", "models", "svid_nmb"), (QStringList{"A1", "<null>"}));
 }
 
@@ -116,7 +111,7 @@ TEST(ListEditor, ChecksRunInOrderAndTheSaveStoresTrimmedTexts)
             click(w, "Update");
             if (s.focus) {
                 EXPECT_EQ(p.messages().shown(), s.messages) << s.value;
-                EXPECT_EQ(focusName(w), s.focus) << s.value;
+                EXPECT_EQ(focusedBox(w), s.focus) << s.value;
             } else {
                 EXPECT_EQ(p.messages().shown(), QStringList{"Данните ще бъдат записани. Сигурни ли сте?"});
             }

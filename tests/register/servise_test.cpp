@@ -240,10 +240,7 @@ TEST(Servise, AboutBoxShowsItsTextsAndClosesOnlyByItsButton)
     EXPECT_EQ(text(about, "lblDescription"),
               "Програма за сервизно и административно обслужване на Фискални Устройства");
     EXPECT_EQ(text(about, "lblVersion"), "Версия 3.1.0");
-    EXPECT_FALSE(about->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(about->windowFlags() & Qt::WindowTitleHint);
-    click(about, "Exits");
-    settle();
+    expectClosesOnlyBy(about, "Exits");
     EXPECT_FALSE(p.state().windows().isOpen("frmAbout"));
 }
 

@@ -352,8 +352,7 @@ TEST(svidLook, UpdateStopsAtTheFirstFailedCheckWithTheFocusInItsBox)
             setText(w, it.key(), it.value());
         click(w, "Update");
         EXPECT_EQ(p.messages().shown(), c.messages);
-        ASSERT_NE(w->focusWidget(), nullptr);
-        EXPECT_EQ(w->focusWidget()->objectName(), c.focus);
+        EXPECT_EQ(focusedBox(w), c.focus);
         EXPECT_EQ(storedRow(p, "Първи"), before);
     }
 }

@@ -1,10 +1,14 @@
 #include "support/testbase.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QTextEdit>
+// Header only: marks an event as coming from the window system.
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +163,25 @@ QString focusedBox(QWidget* window)
     while (f && f->parentWidget() != window)
         f = f->parentWidget();
     return f ? f->objectName() : QString();
+}
+
+void expectClosesOnlyBy(QWidget* window, const QString& button)
+{
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(window->windowFlags() & (Qt::WindowTitleHint | Qt::WindowCloseButtonHint));
+
+    QCloseEvent fromDesktop;
+    QSpontaneKeyEvent::setSpontaneous(&fromDesktop);
+    // sendEvent() would clear the mark.
+    QApplication::instance()->notify(window, &fromDesktop);
+    EXPECT_FALSE(fromDesktop.isAccepted());
+    settle();
+    EXPECT_TRUE(window->isVisible());
+
+    const QPointer<QWidget> guard(window);
+    click(window, button);
+    settle();
+    EXPECT_TRUE(!guard || !guard->isVisible());
 }
 
 void settle()

@@ -97,5 +97,8 @@ template <class Program> void save(Program& p, QWidget* window, bool yes = true)
 // The name of the control of `window` that holds the focus, or that holds
 // the widget holding it (a pick list for its line edit); empty for none.
 QString focusedBox(QWidget* window);
+// Expects `window` to have no title bar and no window buttons, to refuse the
+// desktop's close request (Alt+F4) and to close by a click of `button`.
+void expectClosesOnlyBy(QWidget* window, const QString& button);
 // Processes pending events (deferred deletes included).
 void settle();

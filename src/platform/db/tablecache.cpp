@@ -279,11 +279,15 @@ std::string criteriaKey(const Criteria::Node* node)
 {
     if (!node)
         return "0";
-    std::string key = "(" + std::to_string(int(node->op));
+    // Appended piece by piece: GCC 12 at -O2 takes "(" + std::to_string(...)
+    // for an overlapping copy and warns.
+    std::string key(1, '(');
+    key += std::to_string(int(node->op));
     switch (node->op) {
     case Criteria::Op::Or:
     case Criteria::Op::And:
-        key += criteriaKey(node->left.get()) + criteriaKey(node->right.get());
+        key += criteriaKey(node->left.get());
+        key += criteriaKey(node->right.get());
         break;
     case Criteria::Op::Not:
         key += criteriaKey(node->left.get());
@@ -310,7 +314,8 @@ std::string criteriaKey(const Criteria::Node* node)
         }
         break;
     }
-    return key + ")";
+    key += ')';
+    return key;
 }
 
 bool keyEquality(const TableInfo& info, const Criteria::Node* node, std::optional<qint64>* row)

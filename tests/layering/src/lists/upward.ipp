@@ -1,0 +1,2 @@
+// Template definitions kept apart from their header.
+#include "invoices/plain/factura.h"

@@ -1,0 +1,1 @@
+// Lies in no folder of the layers, so nothing would check its includes.
