@@ -6,15 +6,14 @@
 #include "benchdata.h"
 #include "benchservices.h"
 #include "largestdataset.h"
+#include "reporttwins.h"
 
 #include "apps/fiscora/registration/registration.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/windowregistry.h"
 #include "register/fiscorastate.h"
-#include "reports/expiringlist.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -97,56 +96,23 @@ void BM_ListEveryContractToShownBrowser(benchmark::State& state)
         state.SkipWithError("the list does not hold every contract");
 }
 
-// The scratch table's rows as text, in table order.
-std::vector<std::string> scratchRows(RawFile& sets)
-{
-    QByteArray sql = "SELECT ";
-    const QStringList& fields = expiringListFields();
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        sql += (i ? ", quote(" : "quote(") + fields[i].toLatin1() + ")";
-    sql += " FROM Expired ORDER BY rowid";
-    sqlite3_stmt* st = sets.statement(sql.constData());
-    std::vector<std::string> rows;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string row;
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            row.append(reinterpret_cast<const char*>(sqlite3_column_text(st, c))).push_back('|');
-        rows.push_back(std::move(row));
-    }
-    sqlite3_reset(st);
-    return rows;
-}
-
-// The raw twin: SQLite's C API on sets.db with base_kasi.db attached; in one
-// transaction the scratch table is emptied and filled with the contracts
-// whose end date (dd.mm.yyyy, read as yyyymmdd) lies in the period, in
-// table order. Checked once to leave the rows the program's list leaves.
+// The raw twin (reporttwins.h), checked once to leave the rows the
+// program's list leaves.
 void BM_RawListEveryContract(benchmark::State& state)
 {
     Program* p = ready(state);
     if (!p)
         return;
     const QString folder = p->state->folder();
-    RawFile sets(folder, "sets.db");
-    const QByteArray kasi = QDir(folder).absoluteFilePath(QStringLiteral("base_kasi.db")).toUtf8();
-    const QByteArray fields = expiringListFields().join(QStringLiteral(", ")).toLatin1();
-    const QByteArray day = "substr(End_Data, 7, 4) || substr(End_Data, 4, 2) || substr(End_Data, 1, 2)";
-    const QByteArray rebuild = "BEGIN; DELETE FROM Expired; INSERT INTO Expired (" + fields + ") SELECT " +
-                               fields + " FROM kasi.Kasi_all WHERE trim(End_Data) <> '' AND " + day +
-                               " BETWEEN '20000101' AND '20301231' ORDER BY rowid; COMMIT";
-    if (!sets.exec(("ATTACH DATABASE '" + kasi + "' AS kasi").constData())) {
-        state.SkipWithError("cannot attach base_kasi.db");
-        return;
-    }
+    RawExpiredList raw(folder, dayNumber(2000, 1, 1), dayNumber(2030, 12, 31));
     Program::click(p->panelForAll(), "Expired");
-    const std::vector<std::string> program = scratchRows(sets);
-    if (!sets.exec(rebuild.constData()) || scratchRows(sets) != program ||
-        program.size() != std::size_t(state.range(0))) {
+    const std::vector<std::string> program = expiredRows(folder);
+    if (!raw.rebuild() || expiredRows(folder) != program || program.size() != std::size_t(state.range(0))) {
         state.SkipWithError("the raw list differs from the program's");
         return;
     }
     for (auto _ : state)
-        if (!sets.exec(rebuild.constData())) {
+        if (!raw.rebuild()) {
             state.SkipWithError("the raw rebuild failed");
             break;
         }
