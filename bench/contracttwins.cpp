@@ -47,12 +47,22 @@ void foldedIn(sqlite3_context* context, int argc, sqlite3_value** argv)
         return;
     }
     const std::string_view wanted(needle, std::size_t(sqlite3_value_bytes(argv[0])));
+    // A text of ASCII without letters (a tax number) is found in a field as
+    // stored: folding changes only letters' bytes.
+    const bool caseless = std::none_of(wanted.begin(), wanted.end(), [](char c) {
+        return (unsigned char)c >= 0x80 || (c >= 'a' && c <= 'z');
+    });
     for (int a = 1; a < argc; ++a) {
         const unsigned char* text = sqlite3_value_text(argv[a]);
         if (!text)
             continue;
-        fold(text, std::size_t(sqlite3_value_bytes(argv[a])), field);
-        if (field.find(wanted) != std::string::npos) {
+        const std::size_t size = std::size_t(sqlite3_value_bytes(argv[a]));
+        std::string_view hay(reinterpret_cast<const char*>(text), size);
+        if (!caseless) {
+            fold(text, size, field);
+            hay = field;
+        }
+        if (hay.find(wanted) != std::string_view::npos) {
             sqlite3_result_int(context, 1);
             return;
         }
