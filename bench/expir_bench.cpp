@@ -1,8 +1,8 @@
 // The contract lists on the data sets (32767 and 100000 contracts): a list
 // that takes every contract, from the click of the reports panel's button to
 // the shown browser, beside its raw twin (one SQL pass that selects the
-// period's contracts and writes the scratch table in one transaction), and a
-// move in the browser with its counters.
+// period's contracts and writes the scratch table in one transaction), and
+// Next in the browser with its counters.
 #include "benchdata.h"
 #include "benchservices.h"
 #include "largestdataset.h"
@@ -119,8 +119,9 @@ void BM_RawListEveryContract(benchmark::State& state)
     state.counters["listed"] = double(program.size());
 }
 
-// Next and Prev in turn, each reading its contract and counting its links.
-void BM_BrowserMove(benchmark::State& state)
+// Next through the listed contracts, each reading its contract and counting
+// its links afresh (the return to the first one untimed).
+void BM_BrowserNext(benchmark::State& state)
 {
     Program* p = ready(state);
     if (!p)
@@ -133,10 +134,15 @@ void BM_BrowserMove(benchmark::State& state)
         return;
     }
     Program::click(browser, "First");
-    bool forward = true;
+    int position = 1;
     for (auto _ : state) {
-        Program::click(browser, forward ? "Next" : "Prev");
-        forward = !forward;
+        if (position++ == p->state->ExpiredCount) {
+            state.PauseTiming();
+            Program::click(browser, "First");
+            position = 2;
+            state.ResumeTiming();
+        }
+        Program::click(browser, "Next");
     }
 }
 
@@ -146,4 +152,4 @@ void BM_BrowserMove(benchmark::State& state)
 
 AT_BOTH_SIZES(BM_ListEveryContractToShownBrowser)->Unit(benchmark::kMillisecond)->Iterations(5);
 AT_BOTH_SIZES(BM_RawListEveryContract)->Unit(benchmark::kMillisecond)->Iterations(5);
-AT_BOTH_SIZES(BM_BrowserMove)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_BrowserNext)->Unit(benchmark::kMillisecond);
