@@ -325,11 +325,25 @@ void BM_RawShowContractAfterAnotherProgramsWrite(benchmark::State& state)
     rawShow(state, RawWriter::AnotherConnection);
 }
 
+// Beside BM_UpdateClickChangingAValue: the changed value stored, then the
+// raw display, both timed.
+void BM_RawSaveAndShowContract(benchmark::State& state)
+{
+    const int contracts = int(state.range(0));
+    RawContracts raw(dataSet(contracts));
+    QStringList fields;
+    ContractLinks links;
+    for (auto _ : state)
+        if (!raw.kasi().writePhone(contracts / 2) || !raw.show(contracts / 2, kToday, fields, links))
+            state.SkipWithError("the save or the display failed");
+}
+
 #define AT_BOTH_SIZES(b) BENCHMARK(b)->Arg(LargestContractCount)->Arg(GrownContractCount)
 
 AT_BOTH_SIZES(BM_NextClick)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_ShowContractAfterChangingSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_UpdateClickChangingAValue)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawSaveAndShowContract)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_ShowContractAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawShowContract)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawShowContractAfterWrite)->Unit(benchmark::kMillisecond);
