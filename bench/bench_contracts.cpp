@@ -5,6 +5,7 @@
 // beyond, and beside SQLite's own pass over the same rows (BM_Raw...).
 #include "benchdata.h"
 #include "benchservices.h"
+#include "contracttwins.h"
 #include "largestdataset.h"
 
 #include "apps/fiscora/registration/registration.h"
@@ -24,11 +25,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
 
 // Fiscora with its main window open on a data set, made once per size.
+// The day the program and the raw twins take for today.
+constexpr int kToday = dayNumber(2026, 12, 12);
+
 struct Program {
     int contracts = 0;
     SilentMessages messages;
@@ -39,7 +44,7 @@ struct Program {
 
     explicit Program(int size) : contracts(size)
     {
-        clock.setToday(QDate(2026, 12, 12));
+        clock.setToday(QDate(kToday / 10000, kToday / 100 % 100, kToday % 100));
         state = std::make_unique<FiscoraState>(dataSet(size), messages, clock, printer);
         registerFiscora(*state);
         window = state->windows().findAs<Servise>(QStringLiteral("Servise"));
@@ -101,15 +106,52 @@ struct OtherWindow {
     }
 };
 
-// A contract in the middle of the table, shown as nothing changes.
-void BM_ShowContract(benchmark::State& state)
+// The contracts a case shows one after another: from the middle of the
+// table on, as Next steps (back to the middle after the last), or spread over
+// the table, as jumps to typed numbers land. Either way far more contracts
+// than the counters keep results for, so every display counts afresh.
+class Contracts
+{
+public:
+    enum Order { AsNextSteps, Spread };
+    Contracts(int count, Order order) : count_(count), order_(order), number_(count / 2) {}
+    int next()
+    {
+        ++step_;
+        if (order_ == Spread)
+            number_ = 1 + int((step_ * 7919) % count_);
+        else
+            number_ = number_ == count_ ? count_ / 2 + 1 : number_ + 1;
+        return number_;
+    }
+    int current() const { return number_; }
+
+private:
+    int count_;
+    Order order_;
+    int number_;
+    qint64 step_ = 0;
+};
+
+// The Next click from the middle of the table on (the jump back to the
+// middle after the last contract untimed).
+void BM_NextClick(benchmark::State& state)
 {
     Program* p = ready(state);
     if (!p)
         return;
-    p->jumpTo(p->contracts / 2);
-    for (auto _ : state)
-        p->window->ShowContract();
+    Contracts shown(p->contracts, Contracts::AsNextSteps);
+    for (auto _ : state) {
+        const int number = shown.next();
+        if (number == p->contracts / 2 + 1) {
+            state.PauseTiming();
+            p->jumpTo(number - 1);
+            state.ResumeTiming();
+        }
+        p->click("Next");
+    }
+    if (p->mainSet().value(QStringLiteral("Number")).toInt() != shown.current())
+        state.SkipWithError("Next did not show the contract the raw display reads");
     reportCounters(state, *p);
 }
 
@@ -219,74 +261,58 @@ void BM_FindNextClickAfterAnotherProgramsWrite(benchmark::State& state)
     findNextAfterWrite(state, true);
 }
 
-// The jump to a contract number near the end and back to the first, each
-// with its display.
+// The jump to a typed contract number with its display, each to another
+// contract spread over the table.
 void BM_SearchDog(benchmark::State& state)
 {
     Program* p = ready(state);
     if (!p)
         return;
-    bool far = true;
-    for (auto _ : state) {
-        p->jumpTo(far ? p->contracts - 7 : 1);
-        far = !far;
-    }
+    Contracts shown(p->contracts, Contracts::Spread);
+    for (auto _ : state)
+        p->jumpTo(shown.next());
 }
 
-// SQLite's own pass over the same rows as a display: the contract's fields,
-// the contracts of its device and of its client (whole texts compared),
-// the client's validity ends and the contract's dossier lines. With
-// `writer`, right after its write: the shown contract saved on the same
-// connection, or contract 7 written by another connection.
-void rawShow(benchmark::State& state, RawWriter writer)
+// The raw display (contracttwins.h) of the contracts a case shows: with
+// `order`, the same contracts one after another, else the one in the middle
+// each time, right after `writer`'s write: the shown contract saved on the
+// same connection, or contract 7 written by another connection.
+void rawShow(benchmark::State& state, RawWriter writer, std::optional<Contracts::Order> order = {})
 {
     const int contracts = int(state.range(0));
     const QString folder = dataSet(contracts);
-    RawFile kasi(folder, "base_kasi.db"), sets(folder, "sets.db");
+    RawContracts raw(folder);
     std::unique_ptr<RawFile> other;
     if (writer == RawWriter::AnotherConnection)
         other = std::make_unique<RawFile>(folder, "base_kasi.db");
-    const int number = contracts / 2;
+    Contracts shown(contracts, order.value_or(Contracts::AsNextSteps));
+    QStringList fields;
+    ContractLinks links;
     for (auto _ : state) {
         if (writer != RawWriter::None) {
             state.PauseTiming();
-            if (!(other ? other->writePhone(7) : kasi.writePhone(number)))
+            if (!(other ? other->writePhone(7) : raw.kasi().writePhone(shown.current())))
                 state.SkipWithError("the write failed");
             state.ResumeTiming();
         }
-        sqlite3_stmt* row = kasi.statement("SELECT * FROM Kasi_all WHERE Number = ?");
-        sqlite3_bind_int(row, 1, number);
-        if (sqlite3_step(row) != SQLITE_ROW) {
+        if (!raw.show(order ? shown.next() : shown.current(), kToday, fields, links))
             state.SkipWithError("no contract");
-            return;
-        }
-        const QByteArray device(reinterpret_cast<const char*>(sqlite3_column_text(row, 6)));
-        const QByteArray client(reinterpret_cast<const char*>(sqlite3_column_text(row, 11)));
-        sqlite3_reset(row);
-        auto count = [](RawFile& file, const char* sql, const QByteArray& value) {
-            sqlite3_stmt* s = file.statement(sql);
-            sqlite3_bind_text(s, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-            sqlite3_step(s);
-            const int n = sqlite3_column_int(s, 0);
-            sqlite3_reset(s);
-            return n;
-        };
-        int n = count(kasi, "SELECT count(*) FROM Kasi_all WHERE trim(Number_EKA, ' ') = ?", device);
-        n += count(kasi, "SELECT count(*) FROM Kasi_all WHERE trim(Dan_Number, ' ') = ?", client);
-        sqlite3_stmt* ends =
-            kasi.statement("SELECT End_Data FROM Kasi_all WHERE Dan_Number LIKE '%' || ? || '%' AND "
-                           "End_Data IS NOT NULL");
-        sqlite3_bind_text(ends, 1, client.constData(), int(client.size()), SQLITE_TRANSIENT);
-        n += kasi.run(ends);
-        n += count(sets, "SELECT count(*) FROM dosie WHERE trim(dognmbr, ' ') = ?",
-                   QByteArray::number(number));
-        benchmark::DoNotOptimize(n);
     }
+    state.counters["devices"] = links.devices;
+    state.counters["repairs"] = links.repairs;
+    state.counters["clients"] = links.clients;
 }
 
+// Beside BM_NextClick.
 void BM_RawShowContract(benchmark::State& state)
 {
-    rawShow(state, RawWriter::None);
+    rawShow(state, RawWriter::None, Contracts::AsNextSteps);
+}
+
+// Beside BM_SearchDog: the row by its key is the raw jump.
+void BM_RawSearchDog(benchmark::State& state)
+{
+    rawShow(state, RawWriter::None, Contracts::Spread);
 }
 
 void BM_RawShowContractAfterWrite(benchmark::State& state)
@@ -299,11 +325,25 @@ void BM_RawShowContractAfterAnotherProgramsWrite(benchmark::State& state)
     rawShow(state, RawWriter::AnotherConnection);
 }
 
+// Beside BM_UpdateClickChangingAValue: the changed value stored, then the
+// raw display, both timed.
+void BM_RawSaveAndShowContract(benchmark::State& state)
+{
+    const int contracts = int(state.range(0));
+    RawContracts raw(dataSet(contracts));
+    QStringList fields;
+    ContractLinks links;
+    for (auto _ : state)
+        if (!raw.kasi().writePhone(contracts / 2) || !raw.show(contracts / 2, kToday, fields, links))
+            state.SkipWithError("the save or the display failed");
+}
+
 #define AT_BOTH_SIZES(b) BENCHMARK(b)->Arg(LargestContractCount)->Arg(GrownContractCount)
 
-AT_BOTH_SIZES(BM_ShowContract)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_NextClick)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_ShowContractAfterChangingSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_UpdateClickChangingAValue)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawSaveAndShowContract)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_ShowContractAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawShowContract)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawShowContractAfterWrite)->Unit(benchmark::kMillisecond);
@@ -312,5 +352,6 @@ AT_BOTH_SIZES(BM_RawShowContractAfterAnotherProgramsWrite)->Unit(benchmark::kMil
 AT_BOTH_SIZES(BM_FindNextClickAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindNextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_SearchDog)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawSearchDog)->Unit(benchmark::kMillisecond);
 
 } // namespace

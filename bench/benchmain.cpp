@@ -8,6 +8,43 @@ using BenchApplication = QApplication;
 using BenchApplication = QCoreApplication;
 #endif
 
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// Shows the runs through the reporter that --benchmark_format chooses and
+// notes every case that ended in an error (a raw twin that disagrees with
+// the program, a write or a read that failed): its figures mean nothing, so
+// the run must not pass.
+class FailureNotingReporter : public benchmark::BenchmarkReporter
+{
+public:
+    explicit FailureNotingReporter(benchmark::BenchmarkReporter* shown) : shown_(shown) {}
+
+    bool ReportContext(const Context& context) override { return shown_->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.error_occurred) {
+                failed_ = true;
+                std::fprintf(stderr, "failed: %s: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
+            }
+        shown_->ReportRuns(runs);
+    }
+    void Finalize() override { shown_->Finalize(); }
+
+    bool failed() const { return failed_; }
+
+private:
+    std::unique_ptr<benchmark::BenchmarkReporter> shown_;
+    bool failed_ = false;
+};
+
+} // namespace
+
 // Qt Sql loads its SQLite driver as a plugin, which needs an application object.
 int main(int argc, char** argv)
 {
@@ -15,7 +52,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    FailureNotingReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }

@@ -1,20 +1,19 @@
 // The contract lists on the data sets (32767 and 100000 contracts): a list
 // that takes every contract, from the click of the reports panel's button to
 // the shown browser, beside its raw twin (one SQL pass that selects the
-// period's contracts and writes the scratch table in one transaction), and a
-// move in the browser with its counters.
+// period's contracts and writes the scratch table in one transaction), and
+// Next in the browser with its counters.
 #include "benchdata.h"
 #include "benchservices.h"
 #include "largestdataset.h"
+#include "reporttwins.h"
 
 #include "apps/fiscora/registration/registration.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/windowregistry.h"
 #include "register/fiscorastate.h"
-#include "reports/expiringlist.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -97,64 +96,32 @@ void BM_ListEveryContractToShownBrowser(benchmark::State& state)
         state.SkipWithError("the list does not hold every contract");
 }
 
-// The scratch table's rows as text, in table order.
-std::vector<std::string> scratchRows(RawFile& sets)
-{
-    QByteArray sql = "SELECT ";
-    const QStringList& fields = expiringListFields();
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        sql += (i ? ", quote(" : "quote(") + fields[i].toLatin1() + ")";
-    sql += " FROM Expired ORDER BY rowid";
-    sqlite3_stmt* st = sets.statement(sql.constData());
-    std::vector<std::string> rows;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string row;
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            row.append(reinterpret_cast<const char*>(sqlite3_column_text(st, c))).push_back('|');
-        rows.push_back(std::move(row));
-    }
-    sqlite3_reset(st);
-    return rows;
-}
-
-// The raw twin: SQLite's C API on sets.db with base_kasi.db attached; in one
-// transaction the scratch table is emptied and filled with the contracts
-// whose end date (dd.mm.yyyy, read as yyyymmdd) lies in the period, in
-// table order. Checked once to leave the rows the program's list leaves.
+// The raw twin (reporttwins.h), checked once to leave the rows the
+// program's list leaves.
 void BM_RawListEveryContract(benchmark::State& state)
 {
     Program* p = ready(state);
     if (!p)
         return;
     const QString folder = p->state->folder();
-    RawFile sets(folder, "sets.db");
-    const QByteArray kasi = QDir(folder).absoluteFilePath(QStringLiteral("base_kasi.db")).toUtf8();
-    const QByteArray fields = expiringListFields().join(QStringLiteral(", ")).toLatin1();
-    const QByteArray day = "substr(End_Data, 7, 4) || substr(End_Data, 4, 2) || substr(End_Data, 1, 2)";
-    const QByteArray rebuild = "BEGIN; DELETE FROM Expired; INSERT INTO Expired (" + fields + ") SELECT " +
-                               fields + " FROM kasi.Kasi_all WHERE trim(End_Data) <> '' AND " + day +
-                               " BETWEEN '20000101' AND '20301231' ORDER BY rowid; COMMIT";
-    if (!sets.exec(("ATTACH DATABASE '" + kasi + "' AS kasi").constData())) {
-        state.SkipWithError("cannot attach base_kasi.db");
-        return;
-    }
+    RawExpiredList raw(folder, dayNumber(2000, 1, 1), dayNumber(2030, 12, 31));
     Program::click(p->panelForAll(), "Expired");
-    const std::vector<std::string> program = scratchRows(sets);
-    if (!sets.exec(rebuild.constData()) || scratchRows(sets) != program ||
-        program.size() != std::size_t(state.range(0))) {
+    const std::vector<std::string> program = expiredRows(folder);
+    if (!raw.rebuild() || expiredRows(folder) != program || program.size() != std::size_t(state.range(0))) {
         state.SkipWithError("the raw list differs from the program's");
         return;
     }
     for (auto _ : state)
-        if (!sets.exec(rebuild.constData())) {
+        if (!raw.rebuild()) {
             state.SkipWithError("the raw rebuild failed");
             break;
         }
     state.counters["listed"] = double(program.size());
 }
 
-// Next and Prev in turn, each reading its contract and counting its links.
-void BM_BrowserMove(benchmark::State& state)
+// Next through the listed contracts, each reading its contract and counting
+// its links afresh (the return to the first one untimed).
+void BM_BrowserNext(benchmark::State& state)
 {
     Program* p = ready(state);
     if (!p)
@@ -167,10 +134,15 @@ void BM_BrowserMove(benchmark::State& state)
         return;
     }
     Program::click(browser, "First");
-    bool forward = true;
+    int position = 1;
     for (auto _ : state) {
-        Program::click(browser, forward ? "Next" : "Prev");
-        forward = !forward;
+        if (position++ == p->state->ExpiredCount) {
+            state.PauseTiming();
+            Program::click(browser, "First");
+            position = 2;
+            state.ResumeTiming();
+        }
+        Program::click(browser, "Next");
     }
 }
 
@@ -180,4 +152,4 @@ void BM_BrowserMove(benchmark::State& state)
 
 AT_BOTH_SIZES(BM_ListEveryContractToShownBrowser)->Unit(benchmark::kMillisecond)->Iterations(5);
 AT_BOTH_SIZES(BM_RawListEveryContract)->Unit(benchmark::kMillisecond)->Iterations(5);
-AT_BOTH_SIZES(BM_BrowserMove)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_BrowserNext)->Unit(benchmark::kMillisecond);

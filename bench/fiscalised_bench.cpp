@@ -6,6 +6,7 @@
 #include "benchdata.h"
 #include "benchservices.h"
 #include "largestdataset.h"
+#include "reporttwins.h"
 
 #include "apps/fiscora/registration/registration.h"
 #include "platform/print/printer.h"
@@ -22,10 +23,8 @@
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -107,29 +106,6 @@ double peakGrowthMiB(double beforeKb)
     return (statusKb("VmHWM:") - beforeKb) / 1024;
 }
 
-// A digest of Spravka's rows in table order (every field, storage class
-// included), to see that the rebuild and its raw twin leave the same rows.
-std::uint64_t spravkaDigest(const QString& folder)
-{
-    RawFile sets(folder, "sets.db");
-    sqlite3_stmt* rows = sets.statement("SELECT Number, Data_Fisk, Model, Number_EKA, Number_FP, Ime_Obekt, "
-                                        "Adres_Obekt, Dan_Sl, Dan_Number, Ime_Firma, Adres_Firma "
-                                        "FROM Spravka ORDER BY rowid");
-    std::uint64_t h = 14695981039346656037ULL;
-    auto mix = [&h](const void* data, int size) {
-        for (int i = 0; i < size; ++i)
-            h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ULL;
-    };
-    while (sqlite3_step(rows) == SQLITE_ROW)
-        for (int c = 0; c < 11; ++c) {
-            const int type = sqlite3_column_type(rows, c);
-            mix(&type, sizeof type);
-            mix(sqlite3_column_blob(rows, c), sqlite3_column_bytes(rows, c));
-        }
-    sqlite3_reset(rows);
-    return h;
-}
-
 // Times `rebuild` (which answers the entries it wrote) right after another
 // program changed a contract, each time; the peak memory above the start
 // of a rebuild goes into a counter. The entries of the last rebuild.
@@ -175,85 +151,13 @@ BENCHMARK(BM_RebuildFiscalisedList)
     ->Arg(GrownContractCount)
     ->Unit(benchmark::kMillisecond);
 
-// A stored date dd.mm.yyyy as the number yyyymmdd, read from its bytes
-// (every date of the data set has that form), for the raw rebuild.
-void ymd(sqlite3_context* context, int, sqlite3_value** argv)
-{
-    const unsigned char* d = sqlite3_value_text(argv[0]);
-    if (!d || sqlite3_value_bytes(argv[0]) != 10) {
-        sqlite3_result_null(context);
-        return;
-    }
-    auto n = [d](int at, int digits) {
-        int v = 0;
-        for (int i = at; i < at + digits; ++i)
-            v = v * 10 + (d[i] - '0');
-        return v;
-    };
-    sqlite3_result_int(context, n(6, 4) * 10000 + n(3, 2) * 100 + n(0, 2));
-}
-
-// SQLite alone, after the same write: one statement selects the period's
-// contracts, sorts them latest first in table order and copies the 11
-// fields into the emptied Spravka, in one transaction.
-class RawRebuild
-{
-public:
-    explicit RawRebuild(const QString& folder)
-    {
-        const QByteArray sets = QFile::encodeName(QDir(folder).filePath(QStringLiteral("sets.db")));
-        const QByteArray kasi = QFile::encodeName(QDir(folder).filePath(QStringLiteral("base_kasi.db")));
-        ok_ = sqlite3_open_v2(sets.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-              exec("PRAGMA cache_size = -32768") && exec(("ATTACH DATABASE '" + kasi + "' AS k").constData()) &&
-              sqlite3_create_function_v2(db_, "ymd", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &ymd,
-                                         nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db_,
-                                 "INSERT INTO Spravka (Number, Data_Fisk, Model, Number_EKA, Number_FP, Ime_Obekt, "
-                                 "Adres_Obekt, Dan_Sl, Dan_Number, Ime_Firma, Adres_Firma) "
-                                 "SELECT Number, Data_Fisk, Model, Number_EKA, Number_FP, Ime_Obekt, Adres_Obekt, "
-                                 "Dan_Sl, Dan_Number, Ime_Firma, Adres_Firma FROM k.Kasi_all "
-                                 "WHERE ymd(Data_Fisk) BETWEEN 20000101 AND 20081231 "
-                                 "ORDER BY ymd(Data_Fisk) DESC, Number",
-                                 -1, &insert_, nullptr) == SQLITE_OK;
-    }
-    ~RawRebuild()
-    {
-        sqlite3_finalize(insert_);
-        sqlite3_close(db_);
-    }
-    RawRebuild(const RawRebuild&) = delete;
-    RawRebuild& operator=(const RawRebuild&) = delete;
-
-    // The number of rows written; -1 when a step failed.
-    int run()
-    {
-        if (!ok_ || !exec("BEGIN IMMEDIATE") || !exec("DELETE FROM Spravka"))
-            return -1;
-        const bool inserted = sqlite3_step(insert_) == SQLITE_DONE;
-        sqlite3_reset(insert_);
-        const int rows = sqlite3_changes(db_);
-        if (!inserted || !exec("COMMIT")) {
-            exec("ROLLBACK");
-            return -1;
-        }
-        return rows;
-    }
-
-private:
-    bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
-    bool ok_ = false;
-};
-
 void BM_RawFiskBuild(benchmark::State& state)
 {
     const int contracts = int(state.range(0));
     Program* p = ready(state, contracts);
     if (!p)
         return;
-    RawRebuild raw(p->folder);
+    RawFiskBuild raw(p->folder, dayNumber(2000, 1, 1), dayNumber(2008, 12, 31));
     // The twin must leave the rows the program leaves.
     p->click("FiskBuild");
     const std::uint64_t program = spravkaDigest(p->folder);

@@ -2,6 +2,7 @@
 // the largest size and beyond, each beside SQLite's own pass over the same
 // rows (BM_Raw...).
 #include "benchdata.h"
+#include "contracttwins.h"
 #include "largestdataset.h"
 
 #include "platform/db/database.h"
@@ -28,20 +29,6 @@ struct ContractTable {
         }
     }
 };
-
-const char* const searchedFields[] = {"Number",    "Number_EKA",  "Number_FP", "Dan_Number",
-                                      "Ime_Firma", "Adres_Firma", "Ime_Obekt", "Adres_Obekt",
-                                      "Model",     "bulst",       "Phone",     "Mol"};
-
-// The main window's text search: twelve fields, each `like *text*`, or-ed.
-Criteria twelveFields(const QString& text)
-{
-    const Pattern p = Pattern::contains(text);
-    Criteria c = field(QString::fromLatin1(searchedFields[0])).like(p);
-    for (std::size_t i = 1; i < std::size(searchedFields); ++i)
-        c = c || field(QString::fromLatin1(searchedFields[i])).like(p);
-    return c;
-}
 
 // Each search uses a text never searched before in the run, so no result of
 // an earlier search is reused.
@@ -110,43 +97,29 @@ void BM_FindNextTwelveFieldsAfterAnotherProgramsSave(benchmark::State& state)
     searchAfter(state, t, [&] { return other.writePhone(7); });
 }
 
-// SQLite's own search of the twelve fields from the first row to the end.
-const char* rawSearchSql()
+// The raw search (contracttwins.h) for a text no contract holds, from the
+// first contract.
+void rawFindNothing(benchmark::State& state, RawContracts& raw)
 {
-    static const QByteArray sql = [] {
-        QByteArray text = "SELECT rowid FROM Kasi_all WHERE rowid > 1 AND (";
-        for (std::size_t i = 0; i < std::size(searchedFields); ++i)
-            text += QByteArray(i ? " OR " : "") + searchedFields[i] + " LIKE ?1";
-        return text + ") ORDER BY rowid LIMIT 1";
-    }();
-    return sql.constData();
-}
-
-// The raw search for a text no contract holds.
-void rawFindNothing(benchmark::State& state, RawFile& file)
-{
-    sqlite3_stmt* find = file.statement(rawSearchSql());
-    const QByteArray pattern = (QStringLiteral("%") + absentText() + QStringLiteral("%")).toUtf8();
-    sqlite3_bind_text(find, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
-    if (file.run(find) != 0)
+    if (raw.findNext(absentText(), 1) != 0)
         state.SkipWithError("found a row");
 }
 
 // The raw search; with `writer`, right after its write to a contract.
 void rawSearch(benchmark::State& state, RawWriter writer)
 {
-    RawFile file(dataSet(int(state.range(0))), "base_kasi.db");
+    RawContracts raw(dataSet(int(state.range(0))));
     std::unique_ptr<RawFile> other;
     if (writer == RawWriter::AnotherConnection)
         other = std::make_unique<RawFile>(dataSet(int(state.range(0))), "base_kasi.db");
     for (auto _ : state) {
         if (writer != RawWriter::None) {
             state.PauseTiming();
-            if (!(other ? *other : file).writePhone(7))
+            if (!(other ? *other : raw.kasi()).writePhone(7))
                 state.SkipWithError("the write failed");
             state.ResumeTiming();
         }
-        rawFindNothing(state, file);
+        rawFindNothing(state, raw);
     }
 }
 
@@ -179,26 +152,41 @@ void BM_OpenAndFirstFindNext(benchmark::State& state)
 void BM_RawOpenAndFirstFindNext(benchmark::State& state)
 {
     for (auto _ : state) {
-        RawFile file(dataSet(int(state.range(0))), "base_kasi.db");
-        rawFindNothing(state, file);
+        RawContracts raw(dataSet(int(state.range(0))));
+        rawFindNothing(state, raw);
     }
 }
+
+// More texts than the results kept, so every count is made afresh; some in
+// another letter case than the stored texts.
+const QString countedTexts[] = {
+    QStringLiteral("пловдив"), QStringLiteral("ЕООД"),   QStringLiteral("088"),  QStringLiteral("Иван"),
+    QStringLiteral("ВАРНА"),   QStringLiteral("аптека"), QStringLiteral("ДТ12"), QStringLiteral("Шипка"),
+    QStringLiteral("КА-100"),  QStringLiteral("Петров"), QStringLiteral("02 9"), QStringLiteral("Марица")};
 
 void BM_CountTwelveFields(benchmark::State& state)
 {
     ContractTable t(int(state.range(0)));
-    // More texts than the results kept, so every count is made afresh.
-    const QString texts[] = {QStringLiteral("пловдив"), QStringLiteral("ЕООД"),  QStringLiteral("088"),
-                             QStringLiteral("Иван"),    QStringLiteral("Варна"), QStringLiteral("аптека"),
-                             QStringLiteral("ДТ12"),    QStringLiteral("Шипка"), QStringLiteral("КА-100"),
-                             QStringLiteral("Петров"),  QStringLiteral("02 9"),  QStringLiteral("Марица")};
-    mustRead(!t.set->count(twelveFields(texts[0])).failed());
+    mustRead(!t.set->count(twelveFields(countedTexts[0])).failed());
     int i = 0;
     int matched = 0;
     for (auto _ : state) {
-        const ReadResult<int> counted = t.set->count(twelveFields(texts[i++ % std::size(texts)]));
+        const ReadResult<int> counted = t.set->count(twelveFields(countedTexts[i++ % std::size(countedTexts)]));
         mustRead(!counted.failed());
         matched = counted.value();
+        benchmark::DoNotOptimize(matched);
+    }
+    state.counters["last_count"] = matched;
+}
+
+// The raw count of the same texts: one query, the folding in an SQL function.
+void BM_RawCountTwelveFields(benchmark::State& state)
+{
+    RawContracts raw(dataSet(int(state.range(0))));
+    int i = 0;
+    int matched = 0;
+    for (auto _ : state) {
+        matched = raw.count(countedTexts[i++ % std::size(countedTexts)]);
         benchmark::DoNotOptimize(matched);
     }
     state.counters["last_count"] = matched;
@@ -239,14 +227,11 @@ void BM_FindFirstNumberEqualsAfterSave(benchmark::State& state)
 void BM_RawKeyLookup(benchmark::State& state)
 {
     const int contracts = int(state.range(0));
-    RawFile file(dataSet(contracts), "base_kasi.db");
+    RawContracts raw(dataSet(contracts));
     int i = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* find = file.statement("SELECT rowid FROM Kasi_all WHERE rowid = ?");
-        sqlite3_bind_int(find, 1, 1 + (i++ * 7919) % contracts);
-        if (file.run(find) != 1)
+    for (auto _ : state)
+        if (raw.keyLookup(1 + (i++ * 7919) % contracts) == 0)
             state.SkipWithError("contract not found");
-    }
 }
 
 #define AT_BOTH_SIZES(b) BENCHMARK(b)->Arg(LargestContractCount)->Arg(GrownContractCount)
@@ -261,6 +246,7 @@ AT_BOTH_SIZES(BM_RawFindNextTwelveFieldsAfterAnotherProgramsSave)->Unit(benchmar
 AT_BOTH_SIZES(BM_OpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawOpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_CountTwelveFields)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawCountTwelveFields)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindFirstNumberEquals)->Unit(benchmark::kMicrosecond);
 AT_BOTH_SIZES(BM_FindFirstNumberEqualsAfterSave)->Unit(benchmark::kMicrosecond);
 AT_BOTH_SIZES(BM_RawKeyLookup)->Unit(benchmark::kMicrosecond);
