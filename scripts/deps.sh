@@ -16,8 +16,8 @@ server_pkgs="cups"
 check=no
 if [ "${1:-}" = --check ]; then check=yes; shift; fi
 case "${1:-}" in
-  "") wanted="$build_pkgs"; plain="" ;;
-  test) wanted="$build_pkgs $test_pkgs"; plain="$server_pkgs" ;;
+  "") wanted="$build_pkgs"; bare="" ;;
+  test) wanted="$build_pkgs $test_pkgs"; bare="$server_pkgs" ;;
   *) echo "usage: scripts/deps.sh [--check] [test]" >&2; exit 2 ;;
 esac
 
@@ -29,15 +29,16 @@ missing() {
   echo "$out"
 }
 missing_pkgs=$(missing $wanted)
-missing_plain=$(missing $plain)
+# "bare": installed without the packages they recommend.
+missing_bare=$(missing $bare)
 if [ "$check" = yes ]; then
-  [ -z "$missing_pkgs$missing_plain" ] && exit 0 || exit 1
+  [ -z "$missing_pkgs$missing_bare" ] && exit 0 || exit 1
 fi
-if [ -n "$missing_pkgs$missing_plain" ]; then
-  echo "Installing:$missing_pkgs$missing_plain"
+if [ -n "$missing_pkgs$missing_bare" ]; then
+  echo "Installing:$missing_pkgs$missing_bare"
   SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   [ -z "$missing_pkgs" ] || $SUDO apt-get install -y -qq $missing_pkgs
-  [ -z "$missing_plain" ] || $SUDO apt-get install -y -qq --no-install-recommends $missing_plain
+  [ -z "$missing_bare" ] || $SUDO apt-get install -y -qq --no-install-recommends $missing_bare
 fi
