@@ -170,8 +170,8 @@ TEST_F(Twins, SearchAndCountAgreeWithTheProgram)
     QStringList texts = checkedTexts();
     texts.append(QStringList(std::begin(searchedTexts), std::end(searchedTexts)));
     for (const QString& text : texts) {
-        EXPECT_EQ(searchDifference(*set, raw, text, 0), "");
-        EXPECT_EQ(countDifference(*set, raw, text), "");
+        EXPECT_EQ(searchDifference(*set, raw, text, 0), QString());
+        EXPECT_EQ(countDifference(*set, raw, text), QString());
     }
     // The table holds matches in other letter case, so a twin that compared
     // case would have failed above.
@@ -184,7 +184,7 @@ TEST_F(Twins, KeyLookupAgreesWithTheProgram)
     RawContracts raw(folder());
     for (const qint64 number : {qint64(1), qint64(kContracts / 2), qint64(kContracts), qint64(kContracts + 1),
                                 qint64(0), qint64(-3)})
-        EXPECT_EQ(keyLookupDifference(*state_->MainRecordset, raw, number), "");
+        EXPECT_EQ(keyLookupDifference(*state_->MainRecordset, raw, number), QString());
 }
 
 // Every contract shown by the main window's number jump against the raw
@@ -200,9 +200,9 @@ TEST_F(Twins, DisplayAgreesWithTheProgramForEveryContract)
         setText(window_, QStringLiteral("Search_dg"), QString::number(number));
         click(window_, QStringLiteral("Search_dog"));
         ASSERT_TRUE(raw.show(number, kTodayNumber, fields, links));
-        EXPECT_EQ(shownDifference(QStringLiteral("contract %1").arg(number),
+        ASSERT_EQ(shownDifference(QStringLiteral("contract %1").arg(number),
                                   shownByTwin(names, fields, links, kTodayNumber), shownByWindow(*window_, *state_)),
-                  "");
+                  QString());
         withExpired += links.expired;
         withShared += links.devices > 1 || links.clients > 1;
     }
@@ -214,7 +214,7 @@ TEST_F(Twins, DisplayAgreesWithTheProgramForEveryContract)
 
 TEST_F(Twins, StartUpShowsWhatFiscoraShows)
 {
-    EXPECT_EQ(startUpDifference(folder(), *window_, *state_), "");
+    EXPECT_EQ(startUpDifference(folder(), *window_, *state_), QString());
     StartUpValues raw;
     ASSERT_TRUE(rawStartUp(folder(), kTodayNumber, raw));
     EXPECT_EQ(raw.directorates.size(), 3);
@@ -247,7 +247,7 @@ TEST_F(Twins, ExpiredListLeavesTheProgramsRows)
     expectBounds(program, kListBounds);
     RawExpiredList raw(folder(), dayNumber(2004, 1, 1), dayNumber(2006, 12, 31));
     ASSERT_TRUE(raw.rebuild());
-    EXPECT_EQ(rowsDifference("Expired", expiredRows(folder()), program), "");
+    EXPECT_EQ(rowsDifference("Expired", expiredRows(folder()), program), QString());
 }
 
 TEST_F(Twins, FiskBuildLeavesTheProgramsRows)
@@ -263,7 +263,7 @@ TEST_F(Twins, FiskBuildLeavesTheProgramsRows)
     expectBounds(program, kFiscalisedBounds);
     RawFiskBuild raw(folder(), dayNumber(2003, 1, 1), dayNumber(2005, 12, 31));
     EXPECT_EQ(raw.run(), listed);
-    EXPECT_EQ(rowsDifference("Spravka", spravkaRows(folder()), program), "");
+    EXPECT_EQ(rowsDifference("Spravka", spravkaRows(folder()), program), QString());
 }
 
 // FISKAL.SER from both stores of the records, byte for byte.
@@ -284,7 +284,7 @@ TEST_F(Twins, ReportFileIsTheProgramsByteForByte)
         std::string rawError;
         const std::string bytes = RawReportFile(store, kFileFrom, kFileTo).bytes(db, rawError);
         EXPECT_EQ(rawError, "");
-        EXPECT_EQ(bytesDifference(QByteArray::fromStdString(bytes), program), "");
+        EXPECT_EQ(bytesDifference(QByteArray::fromStdString(bytes), program), QString());
     }
 }
 
