@@ -301,6 +301,20 @@ QString displayDifference(Program& p, RawContracts& raw, const QVector<int>& num
     });
 }
 
+// A raw twin's connections to the program's folder: its own and, where it
+// meets another program's writes, a second one that makes them.
+struct RawSide {
+    RawContracts raw;
+    std::unique_ptr<RawFile> other;
+    RawSide(const QString& folder, RawWriter writer) : raw(folder)
+    {
+        if (writer == RawWriter::AnotherConnection)
+            other = std::make_unique<RawFile>(folder, "base_kasi.db");
+    }
+    // A new phone number in contract `number`, written by the writer.
+    bool write(int number) { return (other ? *other : raw.kasi()).writePhone(number); }
+};
+
 // The raw display (contracttwins.h) of the contracts a case shows: with
 // `order`, the same contracts one after another, else the one in the middle
 // each time, right after `writer`'s write: the shown contract saved on the
@@ -312,15 +326,10 @@ void rawShow(benchmark::State& state, const char* twin, RawWriter writer, std::o
     Program* p = ready(state);
     if (!p)
         return;
-    RawContracts raw(p->state->folder());
-    std::unique_ptr<RawFile> other;
-    if (writer == RawWriter::AnotherConnection)
-        other = std::make_unique<RawFile>(p->state->folder(), "base_kasi.db");
+    RawSide side(p->state->folder(), writer);
+    RawContracts& raw = side.raw;
     Contracts shown(contracts, order.value_or(Contracts::AsNextSteps));
-    auto write = [&] {
-        return writer == RawWriter::None ||
-               (other ? other->writePhone(7) : raw.kasi().writePhone(shown.current()));
-    };
+    auto write = [&] { return writer == RawWriter::None || side.write(side.other ? 7 : shown.current()); };
     const bool agrees = twinAgrees(state, twin, [&] {
         if (!write())
             return QStringLiteral("the write failed");
@@ -406,11 +415,9 @@ void rawFindNextClick(benchmark::State& state, const char* twin, RawWriter write
     Program* p = ready(state);
     if (!p)
         return;
-    RawContracts raw(p->state->folder());
-    std::unique_ptr<RawFile> other;
-    if (writer == RawWriter::AnotherConnection)
-        other = std::make_unique<RawFile>(p->state->folder(), "base_kasi.db");
-    auto write = [&] { return (other ? *other : raw.kasi()).writePhone(7); };
+    RawSide side(p->state->folder(), writer);
+    RawContracts& raw = side.raw;
+    auto write = [&] { return side.write(7); };
     QStringList fields;
     ContractLinks links;
     auto click = [&](const QString& text) { return raw.findNext(text, 1) == 0 && raw.show(1, kToday, fields, links); };

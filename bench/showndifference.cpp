@@ -1,13 +1,12 @@
 #include "showndifference.h"
 
 #include "platform/ui/clock.h"
+#include "platform/ui/windowsetup.h"
 #include "register/contractwindow.h"
 #include "register/fiscorastate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 
 namespace
 {
@@ -55,17 +54,11 @@ void appendCounters(Shown& shown, const ContractLinks& links)
           << qMakePair(QStringLiteral("expired"), tick(links.expired));
 }
 
-QString controlText(const QWidget* control)
+QString shownText(const QWidget* control)
 {
-    if (const auto* e = qobject_cast<const QLineEdit*>(control))
-        return e->text();
-    if (const auto* c = qobject_cast<const QComboBox*>(control))
-        return c->currentText();
-    if (const auto* l = qobject_cast<const QLabel*>(control))
-        return l->text();
     if (const auto* t = qobject_cast<const QCheckBox*>(control))
         return tick(t->isChecked());
-    return QStringLiteral("(no such control)");
+    return control ? controlText(control) : QStringLiteral("(no such control)");
 }
 
 QStringList items(const QComboBox* box)
@@ -83,7 +76,7 @@ Shown shownByWindow(const ContractWindow& window, const FiscoraState& state)
     Shown shown;
     for (const ShownField& f : kShownFields)
         shown << qMakePair(QString::fromLatin1(f.control),
-                           controlText(window.findChild<QWidget*>(QString::fromLatin1(f.control))));
+                           shownText(window.findChild<QWidget*>(QString::fromLatin1(f.control))));
     appendCounters(shown, {state.DeviceContractCount, state.ContractRepairCount, state.ClientDeviceCount,
                            state.ClientHasExpiredContract});
     return shown;
