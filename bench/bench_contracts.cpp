@@ -89,7 +89,8 @@ void reportCounters(benchmark::State& state, Program& p)
     state.counters["dossier_cache_MiB"] = double(p.state->CounterDossierFile.heldBytes()) / (1024.0 * 1024.0);
 }
 
-// Another window of the program on the contracts (as the client list has).
+// Another window of the program on the contracts (as the client list has):
+// a record set of its own on the program's one connection to the file.
 struct OtherWindow {
     Database db;
     std::unique_ptr<Recordset> set;

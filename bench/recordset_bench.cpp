@@ -82,7 +82,8 @@ void BM_FindNextTwelveFieldsAfterSave(benchmark::State& state)
     searchAfter(state, t, [&] { return saveChangedPhone(*t.set); });
 }
 
-// The same after another window of the program saved a contract.
+// The same after another window of the program saved a contract: its
+// record set shares the program's one connection to the file.
 void BM_FindNextTwelveFieldsAfterAnotherWindowsSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0))), other(int(state.range(0)));
