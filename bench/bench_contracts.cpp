@@ -297,8 +297,8 @@ QString displayDifference(Program& p, RawContracts& raw, const QVector<int>& num
         p.jumpTo(number);
         if (!raw.show(number, kToday, fields, links))
             return QStringLiteral("contract %1: the twin finds no contract").arg(number);
-        return shownDifference(QStringLiteral("contract %1").arg(number), shownByTwin(names, fields, links, kToday),
-                               shownByWindow(*p.window, *p.state));
+        return shownDifference(QStringLiteral("contract %1").arg(number),
+                               shownByTwin(names, fields, links, kToday), shownByWindow(*p.window, *p.state));
     });
 }
 
@@ -321,7 +321,8 @@ struct RawSide {
 // each time, right after `writer`'s write: the shown contract saved on the
 // same connection, or contract 7 written by another connection. Checked
 // once, after such a write, on the first contracts it shows.
-void rawShow(benchmark::State& state, const char* twin, RawWriter writer, std::optional<Contracts::Order> order = {})
+void rawShow(benchmark::State& state, const char* twin, RawWriter writer,
+             std::optional<Contracts::Order> order = {})
 {
     const int contracts = int(state.range(0));
     Program* p = ready(state);
@@ -399,7 +400,8 @@ void BM_RawSaveAndShowContract(benchmark::State& state)
         return raw.kasi().writePhone(contracts / 2) && raw.show(contracts / 2, kToday, fields, links);
     };
     if (!twinAgrees(state, __func__, [&] {
-            return saveAndShow() ? displayDifference(*p, raw, {contracts / 2}) : QStringLiteral("the save failed");
+            return saveAndShow() ? displayDifference(*p, raw, {contracts / 2})
+                                 : QStringLiteral("the save failed");
         }))
         return;
     for (auto _ : state)
@@ -421,7 +423,9 @@ void rawFindNextClick(benchmark::State& state, const char* twin, RawWriter write
     auto write = [&] { return side.write(7); };
     QStringList fields;
     ContractLinks links;
-    auto click = [&](const QString& text) { return raw.findNext(text, 1) == 0 && raw.show(1, kToday, fields, links); };
+    auto click = [&](const QString& text) {
+        return raw.findNext(text, 1) == 0 && raw.show(1, kToday, fields, links);
+    };
     const bool agrees = twinAgrees(state, twin, [&] {
         const QString text = absentText();
         if (!write())
@@ -430,8 +434,11 @@ void rawFindNextClick(benchmark::State& state, const char* twin, RawWriter write
         p->box("Find")->setText(text);
         p->click("FindNext");
         if (!click(text))
-            return QStringLiteral("FindNext: the twin found a contract with \"%1\" or could not show the first").arg(text);
-        return shownDifference(QStringLiteral("FindNext: contract 1"), shownByTwin(raw.fieldNames(), fields, links, kToday),
+            return QStringLiteral(
+                       "FindNext: the twin found a contract with \"%1\" or could not show the first")
+                .arg(text);
+        return shownDifference(QStringLiteral("FindNext: contract 1"),
+                               shownByTwin(raw.fieldNames(), fields, links, kToday),
                                shownByWindow(*p->window, *p->state));
     });
     if (!agrees)

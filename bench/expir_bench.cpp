@@ -111,7 +111,9 @@ void BM_RawListEveryContract(benchmark::State& state)
         Program::click(p->panelForAll(), "Expired");
         const std::vector<std::string> program = expiredRows(folder);
         if (program.size() != std::size_t(state.range(0)))
-            return QStringLiteral("the program lists %1 contracts of %2").arg(program.size()).arg(state.range(0));
+            return QStringLiteral("the program lists %1 contracts of %2")
+                .arg(program.size())
+                .arg(state.range(0));
         return raw.rebuild() ? rowsDifference("Expired", expiredRows(folder), program)
                              : QStringLiteral("the raw rebuild failed");
     });

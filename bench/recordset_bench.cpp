@@ -116,7 +116,8 @@ bool searchAgrees(benchmark::State& state, const char* twin, RawContracts& raw)
         ContractTable program(int(state.range(0)));
         QStringList texts = checkedTexts();
         texts << absentText();
-        return firstDifference(texts, [&](const QString& text) { return searchDifference(*program.set, raw, text, 10); });
+        return firstDifference(
+            texts, [&](const QString& text) { return searchDifference(*program.set, raw, text, 10); });
     });
 }
 
@@ -209,7 +210,8 @@ void BM_RawCountTwelveFields(benchmark::State& state)
         ContractTable program(int(state.range(0)));
         QStringList texts = checkedTexts();
         texts.append(QStringList(std::begin(countedTexts), std::end(countedTexts)));
-        return firstDifference(texts, [&](const QString& text) { return countDifference(*program.set, raw, text); });
+        return firstDifference(texts,
+                               [&](const QString& text) { return countDifference(*program.set, raw, text); });
     });
     if (!agrees)
         return;

@@ -74,8 +74,9 @@ std::vector<std::string> quotedRows(const QString& folder, const char* table, co
     return rows;
 }
 
-const char* const kSpravkaFields = "Number, Data_Fisk, Model, Number_EKA, Number_FP, Ime_Obekt, Adres_Obekt, Dan_Sl, "
-                                   "Dan_Number, Ime_Firma, Adres_Firma";
+const char* const kSpravkaFields =
+    "Number, Data_Fisk, Model, Number_EKA, Number_FP, Ime_Obekt, Adres_Obekt, Dan_Sl, "
+    "Dan_Number, Ime_Firma, Adres_Firma";
 
 } // namespace
 
@@ -109,9 +110,8 @@ RawFiskBuild::RawFiskBuild(const QString& folder, int from, int to) : sets_(fold
 {
     const QByteArray fields = kSpravkaFields;
     const QByteArray sql = "INSERT INTO Spravka (" + fields + ") SELECT " + fields +
-                           " FROM k.Kasi_all WHERE ymd(Data_Fisk) BETWEEN " +
-                           QByteArray::number(from) + " AND " + QByteArray::number(to) +
-                           " ORDER BY ymd(Data_Fisk) DESC, Number";
+                           " FROM k.Kasi_all WHERE ymd(Data_Fisk) BETWEEN " + QByteArray::number(from) +
+                           " AND " + QByteArray::number(to) + " ORDER BY ymd(Data_Fisk) DESC, Number";
     if (!sets_.exec(attached(folder, "base_kasi.db", "k").constData()) ||
         sqlite3_create_function_v2(sets_.handle(), "ymd", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &ymd,
                                    nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -21,18 +21,28 @@ struct ShownField {
 };
 
 // The controls that show the contract's fields, in the window's order.
-constexpr ShownField kShownFields[] = {
-    {"Number", "Number", Kind::Text},          {"data", "Data", Kind::Date},
-    {"end_data", "End_Data", Kind::Date},      {"Expired1", "End_Data", Kind::ExpiryState},
-    {"Variantt", "Variantt", Kind::Text},      {"model", "Model", Kind::Text},
-    {"Number_EKA", "Number_EKA", Kind::Text},  {"Number_FP", "Number_FP", Kind::Text},
-    {"Data_Fisk", "Data_Fisk", Kind::Date},    {"Dan_sl", "Dan_Sl", Kind::Text},
-    {"Dan_Number", "Dan_Number", Kind::Text},  {"bulst", "bulst", Kind::Text},
-    {"Ime_Firma", "Ime_Firma", Kind::Text},    {"Adres_Firma", "Adres_Firma", Kind::Text},
-    {"Ime_Obekt", "Ime_Obekt", Kind::Text},    {"Adres_Obekt", "Adres_Obekt", Kind::Text},
-    {"phone", "Phone", Kind::Text},            {"phyn", "phyn", Kind::Tick},
-    {"mol", "mol", Kind::Text},                {"uved1", "yn1", Kind::Tick},
-    {"uved_data1", "tx1", Kind::Notified},     {"prekr1", "yn2", Kind::Tick}};
+constexpr ShownField kShownFields[] = {{"Number", "Number", Kind::Text},
+                                       {"data", "Data", Kind::Date},
+                                       {"end_data", "End_Data", Kind::Date},
+                                       {"Expired1", "End_Data", Kind::ExpiryState},
+                                       {"Variantt", "Variantt", Kind::Text},
+                                       {"model", "Model", Kind::Text},
+                                       {"Number_EKA", "Number_EKA", Kind::Text},
+                                       {"Number_FP", "Number_FP", Kind::Text},
+                                       {"Data_Fisk", "Data_Fisk", Kind::Date},
+                                       {"Dan_sl", "Dan_Sl", Kind::Text},
+                                       {"Dan_Number", "Dan_Number", Kind::Text},
+                                       {"bulst", "bulst", Kind::Text},
+                                       {"Ime_Firma", "Ime_Firma", Kind::Text},
+                                       {"Adres_Firma", "Adres_Firma", Kind::Text},
+                                       {"Ime_Obekt", "Ime_Obekt", Kind::Text},
+                                       {"Adres_Obekt", "Adres_Obekt", Kind::Text},
+                                       {"phone", "Phone", Kind::Text},
+                                       {"phyn", "phyn", Kind::Tick},
+                                       {"mol", "mol", Kind::Text},
+                                       {"uved1", "yn1", Kind::Tick},
+                                       {"uved_data1", "tx1", Kind::Notified},
+                                       {"prekr1", "yn2", Kind::Tick}};
 
 const QString kBlank = QStringLiteral(" ");
 
@@ -104,8 +114,9 @@ Shown shownByTwin(const QStringList& names, const QStringList& fields, const Con
         case Kind::ExpiryState: {
             const QString d = v.trimmed();
             text = d.size() != 10 ? kBlank
-                   : (d.mid(6, 4) + d.mid(3, 2) + d.left(2)).toInt() < today ? QStringLiteral("ИЗТЕКЪЛ ДОГОВОР")
-                                                                            : QStringLiteral("ВАЛИДЕН ДОГОВОР");
+                   : (d.mid(6, 4) + d.mid(3, 2) + d.left(2)).toInt() < today
+                       ? QStringLiteral("ИЗТЕКЪЛ ДОГОВОР")
+                       : QStringLiteral("ВАЛИДЕН ДОГОВОР");
             break;
         }
         case Kind::Tick:

@@ -25,11 +25,12 @@ QString byteText(const QByteArray& bytes, qsizetype at)
 const QStringList& checkedTexts()
 {
     static const QStringList texts = {
-        QStringLiteral("аптека"), QStringLiteral("бургас"),   QStringLiteral("варна"),  QStringLiteral("дунав"),
-        QStringLiteral("искра"),  QStringLiteral("калина"),   QStringLiteral("мелник"), QStringLiteral("пловдив"),
-        QStringLiteral("русе"),   QStringLiteral("софия"),    QStringLiteral("търговия"), QStringLiteral("хасково"),
-        QStringLiteral("шумен"),  QStringLiteral("ямбол"),    QStringLiteral("ЕООД"),   QStringLiteral("ВАРНА"),
-        QStringLiteral("дт12"),   QStringLiteral("ка-100")};
+        QStringLiteral("аптека"), QStringLiteral("бургас"),   QStringLiteral("варна"),
+        QStringLiteral("дунав"),  QStringLiteral("искра"),    QStringLiteral("калина"),
+        QStringLiteral("мелник"), QStringLiteral("пловдив"),  QStringLiteral("русе"),
+        QStringLiteral("софия"),  QStringLiteral("търговия"), QStringLiteral("хасково"),
+        QStringLiteral("шумен"),  QStringLiteral("ямбол"),    QStringLiteral("ЕООД"),
+        QStringLiteral("ВАРНА"),  QStringLiteral("дт12"),     QStringLiteral("ка-100")};
     return texts;
 }
 
@@ -79,7 +80,10 @@ QString keyLookupDifference(Recordset& set, RawContracts& raw, qint64 number)
     const qint64 twin = raw.keyLookup(number);
     if (twin == program)
         return QString();
-    return QStringLiteral("number %1: the twin finds contract %2, the program %3").arg(number).arg(twin).arg(program);
+    return QStringLiteral("number %1: the twin finds contract %2, the program %3")
+        .arg(number)
+        .arg(twin)
+        .arg(program);
 }
 
 QString rowsDifference(const char* table, const std::vector<std::string>& twin,

@@ -91,10 +91,14 @@ public:
             runSql(f, QStringLiteral("base_kasi.db"), QString::fromUtf8(sql));
         for (const Bound& b : kListBounds)
             runSql(f, QStringLiteral("base_kasi.db"),
-                   QStringLiteral("UPDATE Kasi_all SET End_Data = '%1' WHERE Number = %2").arg(b.day).arg(b.row));
+                   QStringLiteral("UPDATE Kasi_all SET End_Data = '%1' WHERE Number = %2")
+                       .arg(b.day)
+                       .arg(b.row));
         for (const Bound& b : kFiscalisedBounds)
             runSql(f, QStringLiteral("base_kasi.db"),
-                   QStringLiteral("UPDATE Kasi_all SET Data_Fisk = '%1' WHERE Number = %2").arg(b.day).arg(b.row));
+                   QStringLiteral("UPDATE Kasi_all SET Data_Fisk = '%1' WHERE Number = %2")
+                       .arg(b.day)
+                       .arg(b.row));
         for (const Bound& b : kFileBounds)
             runSql(f, QStringLiteral("term.db"),
                    QStringLiteral("UPDATE tdd_spr SET data_log = '%1', tel_o = '%2' WHERE tdd_id = %3")
@@ -156,8 +160,9 @@ QTemporaryDir* Twins::dir_ = nullptr;
 // The texts the search and the count are compared on, besides the checked
 // texts of the benchmarks: stored texts in another letter case (Latin-1),
 // pattern characters taken literally, and texts no contract holds.
-const QString searchedTexts[] = {QStringLiteral("дт777"),     QStringLiteral("59"),  QStringLiteral("088"),
-                                 QStringLiteral("äRGER"),     QStringLiteral("50%"), QStringLiteral("5_%"),
+const QString searchedTexts[] = {QStringLiteral("дт777"),     QStringLiteral("59"),
+                                 QStringLiteral("088"),       QStringLiteral("äRGER"),
+                                 QStringLiteral("50%"),       QStringLiteral("5_%"),
                                  QStringLiteral("ул. шипка"), QStringLiteral("няма такъв")};
 
 TEST_F(Twins, SearchAndCountAgreeWithTheProgram)
@@ -201,7 +206,8 @@ TEST_F(Twins, DisplayAgreesWithTheProgramForEveryContract)
         click(window_, QStringLiteral("Search_dog"));
         ASSERT_TRUE(raw.show(number, kTodayNumber, fields, links));
         ASSERT_EQ(shownDifference(QStringLiteral("contract %1").arg(number),
-                                  shownByTwin(names, fields, links, kTodayNumber), shownByWindow(*window_, *state_)),
+                                  shownByTwin(names, fields, links, kTodayNumber),
+                                  shownByWindow(*window_, *state_)),
                   QString());
         withExpired += links.expired;
         withShared += links.devices > 1 || links.clients > 1;
@@ -230,7 +236,8 @@ void expectBounds(const std::vector<std::string>& rows, const Bound (&bounds)[4]
 {
     for (const Bound& b : bounds) {
         const std::string number = std::to_string(b.row) + "|";
-        const bool listed = std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(number, 0) == 0; });
+        const bool listed = std::any_of(rows.begin(), rows.end(),
+                                        [&](const std::string& r) { return r.rfind(number, 0) == 0; });
         EXPECT_EQ(listed, b.inside) << b.row << " on " << b.day;
     }
 }
@@ -279,7 +286,8 @@ TEST_F(Twins, ReportFileIsTheProgramsByteForByte)
             << error.toStdString();
         const QByteArray program = reportFileBytes(folder());
         for (const Bound& b : kFileBounds)
-            EXPECT_EQ(program.contains(fileMark(b)), b.inside) << "record " << b.row << " logged on " << b.day;
+            EXPECT_EQ(program.contains(fileMark(b)), b.inside)
+                << "record " << b.row << " logged on " << b.day;
         RawFile db(folder(), file);
         std::string rawError;
         const std::string bytes = RawReportFile(store, kFileFrom, kFileTo).bytes(db, rawError);
