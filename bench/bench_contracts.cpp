@@ -7,6 +7,9 @@
 #include "benchservices.h"
 #include "contracttwins.h"
 #include "largestdataset.h"
+#include "showndifference.h"
+#include "twincheck.h"
+#include "twindifference.h"
 
 #include "apps/fiscora/registration/registration.h"
 #include "platform/db/database.h"
@@ -86,7 +89,8 @@ void reportCounters(benchmark::State& state, Program& p)
     state.counters["dossier_cache_MiB"] = double(p.state->CounterDossierFile.heldBytes()) / (1024.0 * 1024.0);
 }
 
-// Another window of the program on the contracts (as the client list has).
+// Another window of the program on the contracts (as the client list has):
+// a record set of its own on the program's one connection to the file.
 struct OtherWindow {
     Database db;
     std::unique_ptr<Recordset> set;
@@ -133,9 +137,10 @@ private:
     qint64 step_ = 0;
 };
 
-// The Next click from the middle of the table on (the jump back to the
-// middle after the last contract untimed).
-void BM_NextClick(benchmark::State& state)
+// The Next click from the middle of the table on, each to another contract
+// (the jump back to the middle after the last contract untimed); with
+// `write`, each right after it (untimed).
+void nextClicks(benchmark::State& state, const std::function<bool(Program&)>& write = {})
 {
     Program* p = ready(state);
     if (!p)
@@ -143,9 +148,13 @@ void BM_NextClick(benchmark::State& state)
     Contracts shown(p->contracts, Contracts::AsNextSteps);
     for (auto _ : state) {
         const int number = shown.next();
-        if (number == p->contracts / 2 + 1) {
+        const bool back = number == p->contracts / 2 + 1;
+        if (back || write) {
             state.PauseTiming();
-            p->jumpTo(number - 1);
+            if (back)
+                p->jumpTo(number - 1);
+            if (write && !write(*p))
+                state.SkipWithError("the write failed");
             state.ResumeTiming();
         }
         p->click("Next");
@@ -153,6 +162,11 @@ void BM_NextClick(benchmark::State& state)
     if (p->mainSet().value(QStringLiteral("Number")).toInt() != shown.current())
         state.SkipWithError("Next did not show the contract the raw display reads");
     reportCounters(state, *p);
+}
+
+void BM_NextClick(benchmark::State& state)
+{
+    nextClicks(state);
 }
 
 // With a contract in the middle of the table current: `timed` each time
@@ -209,23 +223,23 @@ void BM_ShowContractAfterAnotherWindowsSave(benchmark::State& state)
     });
 }
 
-// Next and Prev in turn, each right after another program wrote to the
-// contract file: the counters' columns are read again whole.
+// Next, each right after another program wrote to the contract file: the
+// counters' columns are read again whole.
 void BM_NextClickAfterAnotherProgramsWrite(benchmark::State& state)
 {
     std::unique_ptr<RawFile> other;
-    bool forward = true;
-    atTheMiddle(
-        state,
-        [&](Program& p) {
-            if (!other)
-                other = std::make_unique<RawFile>(p.state->folder(), "base_kasi.db");
-            return other->writePhone(7);
-        },
-        [&](Program& p) {
-            p.click(forward ? "Next" : "Prev");
-            forward = !forward;
-        });
+    nextClicks(state, [&](Program& p) {
+        if (!other)
+            other = std::make_unique<RawFile>(p.state->folder(), "base_kasi.db");
+        return other->writePhone(7);
+    });
+}
+
+// A text the FindNext click searches for: never searched before, held by
+// no contract.
+QString absentText()
+{
+    return QStringLiteral("няма такъв текст %1").arg(nextStamp());
 }
 
 // A FindNext click with a text no contract holds, from the first contract:
@@ -244,7 +258,7 @@ void findNextAfterWrite(benchmark::State& state, bool byAnotherProgram)
         state.PauseTiming();
         if (byAnotherProgram ? !raw.writePhone(7) : !other.set || !other.save())
             state.SkipWithError("the write failed");
-        p->box("Find")->setText(QStringLiteral("няма такъв текст %1").arg(nextStamp()));
+        p->box("Find")->setText(absentText());
         state.ResumeTiming();
         p->click("FindNext");
     }
@@ -273,25 +287,68 @@ void BM_SearchDog(benchmark::State& state)
         p->jumpTo(shown.next());
 }
 
+// The raw display of each of `numbers` against the program's jump to it.
+QString displayDifference(Program& p, RawContracts& raw, const QVector<int>& numbers)
+{
+    const QStringList names = raw.fieldNames();
+    QStringList fields;
+    ContractLinks links;
+    return firstDifference(numbers, [&](int number) {
+        p.jumpTo(number);
+        if (!raw.show(number, kToday, fields, links))
+            return QStringLiteral("contract %1: the twin finds no contract").arg(number);
+        return shownDifference(QStringLiteral("contract %1").arg(number),
+                               shownByTwin(names, fields, links, kToday), shownByWindow(*p.window, *p.state));
+    });
+}
+
+// A raw twin's connections to the program's folder: its own and, where it
+// meets another program's writes, a second one that makes them.
+struct RawSide {
+    RawContracts raw;
+    std::unique_ptr<RawFile> other;
+    RawSide(const QString& folder, RawWriter writer) : raw(folder)
+    {
+        if (writer == RawWriter::AnotherConnection)
+            other = std::make_unique<RawFile>(folder, "base_kasi.db");
+    }
+    // A new phone number in contract `number`, written by the writer.
+    bool write(int number) { return (other ? *other : raw.kasi()).writePhone(number); }
+};
+
 // The raw display (contracttwins.h) of the contracts a case shows: with
 // `order`, the same contracts one after another, else the one in the middle
 // each time, right after `writer`'s write: the shown contract saved on the
-// same connection, or contract 7 written by another connection.
-void rawShow(benchmark::State& state, RawWriter writer, std::optional<Contracts::Order> order = {})
+// same connection, or contract 7 written by another connection. Checked
+// once, after such a write, on the first contracts it shows.
+void rawShow(benchmark::State& state, const char* twin, RawWriter writer,
+             std::optional<Contracts::Order> order = {})
 {
     const int contracts = int(state.range(0));
-    const QString folder = dataSet(contracts);
-    RawContracts raw(folder);
-    std::unique_ptr<RawFile> other;
-    if (writer == RawWriter::AnotherConnection)
-        other = std::make_unique<RawFile>(folder, "base_kasi.db");
+    Program* p = ready(state);
+    if (!p)
+        return;
+    RawSide side(p->state->folder(), writer);
+    RawContracts& raw = side.raw;
     Contracts shown(contracts, order.value_or(Contracts::AsNextSteps));
+    auto write = [&] { return writer == RawWriter::None || side.write(side.other ? 7 : shown.current()); };
+    const bool agrees = twinAgrees(state, twin, [&] {
+        if (!write())
+            return QStringLiteral("the write failed");
+        Contracts checked = shown;
+        QVector<int> numbers;
+        for (int i = 0; i < 10; ++i)
+            numbers << (order ? checked.next() : checked.current());
+        return displayDifference(*p, raw, numbers);
+    });
+    if (!agrees)
+        return;
     QStringList fields;
     ContractLinks links;
     for (auto _ : state) {
         if (writer != RawWriter::None) {
             state.PauseTiming();
-            if (!(other ? other->writePhone(7) : raw.kasi().writePhone(shown.current())))
+            if (!write())
                 state.SkipWithError("the write failed");
             state.ResumeTiming();
         }
@@ -306,23 +363,26 @@ void rawShow(benchmark::State& state, RawWriter writer, std::optional<Contracts:
 // Beside BM_NextClick.
 void BM_RawShowContract(benchmark::State& state)
 {
-    rawShow(state, RawWriter::None, Contracts::AsNextSteps);
+    rawShow(state, __func__, RawWriter::None, Contracts::AsNextSteps);
 }
 
 // Beside BM_SearchDog: the row by its key is the raw jump.
 void BM_RawSearchDog(benchmark::State& state)
 {
-    rawShow(state, RawWriter::None, Contracts::Spread);
+    rawShow(state, __func__, RawWriter::None, Contracts::Spread);
 }
 
+// Beside the displays after a save of the program's, its own or another
+// window's: all share one connection.
 void BM_RawShowContractAfterWrite(benchmark::State& state)
 {
-    rawShow(state, RawWriter::SameConnection);
+    rawShow(state, __func__, RawWriter::SameConnection);
 }
 
+// Beside Next after another program's write: each to another contract.
 void BM_RawShowContractAfterAnotherProgramsWrite(benchmark::State& state)
 {
-    rawShow(state, RawWriter::AnotherConnection);
+    rawShow(state, __func__, RawWriter::AnotherConnection, Contracts::AsNextSteps);
 }
 
 // Beside BM_UpdateClickChangingAValue: the changed value stored, then the
@@ -330,12 +390,79 @@ void BM_RawShowContractAfterAnotherProgramsWrite(benchmark::State& state)
 void BM_RawSaveAndShowContract(benchmark::State& state)
 {
     const int contracts = int(state.range(0));
-    RawContracts raw(dataSet(contracts));
+    Program* p = ready(state);
+    if (!p)
+        return;
+    RawContracts raw(p->state->folder());
     QStringList fields;
     ContractLinks links;
+    auto saveAndShow = [&] {
+        return raw.kasi().writePhone(contracts / 2) && raw.show(contracts / 2, kToday, fields, links);
+    };
+    if (!twinAgrees(state, __func__, [&] {
+            return saveAndShow() ? displayDifference(*p, raw, {contracts / 2})
+                                 : QStringLiteral("the save failed");
+        }))
+        return;
     for (auto _ : state)
-        if (!raw.kasi().writePhone(contracts / 2) || !raw.show(contracts / 2, kToday, fields, links))
+        if (!saveAndShow())
             state.SkipWithError("the save or the display failed");
+}
+
+// Beside the FindNext clicks: the search from the first contract for a text
+// no contract holds, then the display of the first contract, where the
+// click returns; right after `writer`'s write to contract 7. Checked once
+// against the click.
+void rawFindNextClick(benchmark::State& state, const char* twin, RawWriter writer)
+{
+    Program* p = ready(state);
+    if (!p)
+        return;
+    RawSide side(p->state->folder(), writer);
+    RawContracts& raw = side.raw;
+    auto write = [&] { return side.write(7); };
+    QStringList fields;
+    ContractLinks links;
+    auto click = [&](const QString& text) {
+        return raw.findNext(text, 1) == 0 && raw.show(1, kToday, fields, links);
+    };
+    const bool agrees = twinAgrees(state, twin, [&] {
+        const QString text = absentText();
+        if (!write())
+            return QStringLiteral("the write failed");
+        p->click("First");
+        p->box("Find")->setText(text);
+        p->click("FindNext");
+        if (!click(text))
+            return QStringLiteral(
+                       "FindNext: the twin found a contract with \"%1\" or could not show the first")
+                .arg(text);
+        return shownDifference(QStringLiteral("FindNext: contract 1"),
+                               shownByTwin(raw.fieldNames(), fields, links, kToday),
+                               shownByWindow(*p->window, *p->state));
+    });
+    if (!agrees)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString text = absentText();
+        if (!write())
+            state.SkipWithError("the write failed");
+        state.ResumeTiming();
+        if (!click(text))
+            state.SkipWithError("the raw click found a contract or could not show the first");
+    }
+}
+
+// Another window's save is one on the same connection.
+void BM_RawFindNextClickAfterSave(benchmark::State& state)
+{
+    rawFindNextClick(state, __func__, RawWriter::SameConnection);
+}
+
+void BM_RawFindNextClickAfterAnotherProgramsWrite(benchmark::State& state)
+{
+    rawFindNextClick(state, __func__, RawWriter::AnotherConnection);
 }
 
 #define AT_BOTH_SIZES(b) BENCHMARK(b)->Arg(LargestContractCount)->Arg(GrownContractCount)
@@ -351,6 +478,8 @@ AT_BOTH_SIZES(BM_NextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMilliseco
 AT_BOTH_SIZES(BM_RawShowContractAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindNextClickAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindNextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawFindNextClickAfterSave)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_RawFindNextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_SearchDog)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawSearchDog)->Unit(benchmark::kMillisecond);
 

@@ -1,3 +1,5 @@
+#include "twincheck.h"
+
 #include <benchmark/benchmark.h>
 
 #ifdef FZ_BENCH_GUI
@@ -9,7 +11,9 @@ using BenchApplication = QCoreApplication;
 #endif
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -44,6 +48,19 @@ private:
 };
 
 } // namespace
+
+bool twinAgrees(benchmark::State& state, const char* twin, const std::function<QString()>& difference)
+{
+    static std::map<std::pair<std::string, std::int64_t>, std::string> checked;
+    const auto key = std::make_pair(std::string(twin), state.range(0));
+    auto found = checked.find(key);
+    if (found == checked.end())
+        found = checked.emplace(key, difference().toStdString()).first;
+    if (found->second.empty())
+        return true;
+    state.SkipWithError(("the twin differs from the program: " + found->second).c_str());
+    return false;
+}
 
 // Qt Sql loads its SQLite driver as a plugin, which needs an application object.
 int main(int argc, char** argv)

@@ -203,11 +203,25 @@ bool RawContracts::show(sqlite3_stmt* row, int today, QStringList& fields, Contr
     return found;
 }
 
+namespace
+{
+const char* const kShowByNumber = "SELECT Number, Number_EKA, Dan_Number, * FROM Kasi_all WHERE Number = ?";
+}
+
 bool RawContracts::show(int number, int today, QStringList& fields, ContractLinks& links)
 {
-    sqlite3_stmt* row = kasi_.statement("SELECT Number, Number_EKA, Dan_Number, * FROM Kasi_all WHERE Number = ?");
+    sqlite3_stmt* row = kasi_.statement(kShowByNumber);
     sqlite3_bind_int(row, 1, number);
     return show(row, today, fields, links);
+}
+
+QStringList RawContracts::fieldNames()
+{
+    sqlite3_stmt* row = kasi_.statement(kShowByNumber);
+    QStringList names;
+    for (int c = 3; c < sqlite3_column_count(row); ++c)
+        names << QString::fromUtf8(sqlite3_column_name(row, c));
+    return names;
 }
 
 bool RawContracts::showLast(int today, QStringList& fields, ContractLinks& links)

@@ -49,6 +49,8 @@ public:
     bool show(int number, int today, QStringList& fields, ContractLinks& links);
     // The same for the last contract in table order.
     bool showLast(int today, QStringList& fields, ContractLinks& links);
+    // The names of the fields the display gives, in their order.
+    QStringList fieldNames();
 
 private:
     // Steps `row` (Number, Number_EKA, Dan_Number, then every field) to its

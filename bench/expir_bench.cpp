@@ -7,6 +7,8 @@
 #include "benchservices.h"
 #include "largestdataset.h"
 #include "reporttwins.h"
+#include "twincheck.h"
+#include "twindifference.h"
 
 #include "apps/fiscora/registration/registration.h"
 #include "platform/ui/clock.h"
@@ -105,18 +107,24 @@ void BM_RawListEveryContract(benchmark::State& state)
         return;
     const QString folder = p->state->folder();
     RawExpiredList raw(folder, dayNumber(2000, 1, 1), dayNumber(2030, 12, 31));
-    Program::click(p->panelForAll(), "Expired");
-    const std::vector<std::string> program = expiredRows(folder);
-    if (!raw.rebuild() || expiredRows(folder) != program || program.size() != std::size_t(state.range(0))) {
-        state.SkipWithError("the raw list differs from the program's");
+    const bool agrees = twinAgrees(state, __func__, [&] {
+        Program::click(p->panelForAll(), "Expired");
+        const std::vector<std::string> program = expiredRows(folder);
+        if (program.size() != std::size_t(state.range(0)))
+            return QStringLiteral("the program lists %1 contracts of %2")
+                .arg(program.size())
+                .arg(state.range(0));
+        return raw.rebuild() ? rowsDifference("Expired", expiredRows(folder), program)
+                             : QStringLiteral("the raw rebuild failed");
+    });
+    if (!agrees)
         return;
-    }
     for (auto _ : state)
         if (!raw.rebuild()) {
             state.SkipWithError("the raw rebuild failed");
             break;
         }
-    state.counters["listed"] = double(program.size());
+    state.counters["listed"] = double(state.range(0));
 }
 
 // Next through the listed contracts, each reading its contract and counting

@@ -7,6 +7,8 @@
 #include "benchservices.h"
 #include "largestdataset.h"
 #include "reporttwins.h"
+#include "twincheck.h"
+#include "twindifference.h"
 
 #include "apps/fiscora/registration/registration.h"
 #include "platform/print/printer.h"
@@ -159,12 +161,15 @@ void BM_RawFiskBuild(benchmark::State& state)
         return;
     RawFiskBuild raw(p->folder, dayNumber(2000, 1, 1), dayNumber(2008, 12, 31));
     // The twin must leave the rows the program leaves.
-    p->click("FiskBuild");
-    const std::uint64_t program = spravkaDigest(p->folder);
-    if (raw.run() != contracts || spravkaDigest(p->folder) != program) {
-        state.SkipWithError("the raw rebuild does not give the program's rows");
+    const bool agrees = twinAgrees(state, __func__, [&] {
+        p->click("FiskBuild");
+        const std::vector<std::string> program = spravkaRows(p->folder);
+        const int rows = raw.run();
+        return rows != contracts ? QStringLiteral("the twin lists %1 devices of %2").arg(rows).arg(contracts)
+                                 : rowsDifference("Spravka", spravkaRows(p->folder), program);
+    });
+    if (!agrees)
         return;
-    }
     if (timeRebuilds(state, p->folder, [&raw] { return raw.run(); }) != contracts)
         state.SkipWithError("the raw rebuild failed");
 }

@@ -4,6 +4,8 @@
 #include "benchdata.h"
 #include "contracttwins.h"
 #include "largestdataset.h"
+#include "twincheck.h"
+#include "twindifference.h"
 
 #include "platform/db/database.h"
 
@@ -80,7 +82,8 @@ void BM_FindNextTwelveFieldsAfterSave(benchmark::State& state)
     searchAfter(state, t, [&] { return saveChangedPhone(*t.set); });
 }
 
-// The same after another window of the program saved a contract.
+// The same after another window of the program saved a contract: its
+// record set shares the program's one connection to the file.
 void BM_FindNextTwelveFieldsAfterAnotherWindowsSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0))), other(int(state.range(0)));
@@ -105,17 +108,33 @@ void rawFindNothing(benchmark::State& state, RawContracts& raw)
         state.SkipWithError("found a row");
 }
 
+// The first finds of the checked texts and of a text no contract holds, by
+// the twin and by the program on the same file.
+bool searchAgrees(benchmark::State& state, const char* twin, RawContracts& raw)
+{
+    return twinAgrees(state, twin, [&] {
+        ContractTable program(int(state.range(0)));
+        QStringList texts = checkedTexts();
+        texts << absentText();
+        return firstDifference(
+            texts, [&](const QString& text) { return searchDifference(*program.set, raw, text, 10); });
+    });
+}
+
 // The raw search; with `writer`, right after its write to a contract.
-void rawSearch(benchmark::State& state, RawWriter writer)
+void rawSearch(benchmark::State& state, const char* twin, RawWriter writer)
 {
     RawContracts raw(dataSet(int(state.range(0))));
     std::unique_ptr<RawFile> other;
     if (writer == RawWriter::AnotherConnection)
         other = std::make_unique<RawFile>(dataSet(int(state.range(0))), "base_kasi.db");
+    auto write = [&] { return writer == RawWriter::None || (other ? *other : raw.kasi()).writePhone(7); };
+    if (!write() || !searchAgrees(state, twin, raw))
+        return;
     for (auto _ : state) {
         if (writer != RawWriter::None) {
             state.PauseTiming();
-            if (!(other ? *other : raw.kasi()).writePhone(7))
+            if (!write())
                 state.SkipWithError("the write failed");
             state.ResumeTiming();
         }
@@ -125,18 +144,19 @@ void rawSearch(benchmark::State& state, RawWriter writer)
 
 void BM_RawFindNextTwelveFields(benchmark::State& state)
 {
-    rawSearch(state, RawWriter::None);
+    rawSearch(state, __func__, RawWriter::None);
 }
 
+// A write on the search's own connection leaves SQLite's other pages valid.
 void BM_RawFindNextTwelveFieldsAfterSave(benchmark::State& state)
 {
-    rawSearch(state, RawWriter::SameConnection);
+    rawSearch(state, __func__, RawWriter::SameConnection);
 }
 
 // Another connection's write makes SQLite drop the pages it held.
 void BM_RawFindNextTwelveFieldsAfterAnotherProgramsSave(benchmark::State& state)
 {
-    rawSearch(state, RawWriter::AnotherConnection);
+    rawSearch(state, __func__, RawWriter::AnotherConnection);
 }
 
 // The first search after the table is opened.
@@ -151,6 +171,9 @@ void BM_OpenAndFirstFindNext(benchmark::State& state)
 // The file opened anew and searched once.
 void BM_RawOpenAndFirstFindNext(benchmark::State& state)
 {
+    RawContracts checked(dataSet(int(state.range(0))));
+    if (!searchAgrees(state, __func__, checked))
+        return;
     for (auto _ : state) {
         RawContracts raw(dataSet(int(state.range(0))));
         rawFindNothing(state, raw);
@@ -183,6 +206,15 @@ void BM_CountTwelveFields(benchmark::State& state)
 void BM_RawCountTwelveFields(benchmark::State& state)
 {
     RawContracts raw(dataSet(int(state.range(0))));
+    const bool agrees = twinAgrees(state, __func__, [&] {
+        ContractTable program(int(state.range(0)));
+        QStringList texts = checkedTexts();
+        texts.append(QStringList(std::begin(countedTexts), std::end(countedTexts)));
+        return firstDifference(texts,
+                               [&](const QString& text) { return countDifference(*program.set, raw, text); });
+    });
+    if (!agrees)
+        return;
     int i = 0;
     int matched = 0;
     for (auto _ : state) {
@@ -190,6 +222,12 @@ void BM_RawCountTwelveFields(benchmark::State& state)
         benchmark::DoNotOptimize(matched);
     }
     state.counters["last_count"] = matched;
+}
+
+// The key of the i-th lookup: spread over the table.
+int lookedUp(qint64 i, int contracts)
+{
+    return 1 + int((i * 7919) % contracts);
 }
 
 // A lookup by the key: the main window's jump to a contract number; with
@@ -207,7 +245,7 @@ void keyLookup(benchmark::State& state, bool afterSave)
                 state.SkipWithError("the save failed");
             state.ResumeTiming();
         }
-        const int n = 1 + (i++ * 7919) % contracts;
+        const int n = lookedUp(i++, contracts);
         mustRead(t.set->findFirst(field(QStringLiteral("Number")).equals(n)));
         if (t.set->noMatch())
             state.SkipWithError("contract not found");
@@ -228,9 +266,18 @@ void BM_RawKeyLookup(benchmark::State& state)
 {
     const int contracts = int(state.range(0));
     RawContracts raw(dataSet(contracts));
+    const bool agrees = twinAgrees(state, __func__, [&] {
+        ContractTable program(contracts);
+        QVector<qint64> numbers = {0, -1, contracts, contracts + 1};
+        for (int i = 0; i < 100; ++i)
+            numbers << lookedUp(i, contracts);
+        return firstDifference(numbers, [&](qint64 n) { return keyLookupDifference(*program.set, raw, n); });
+    });
+    if (!agrees)
+        return;
     int i = 0;
     for (auto _ : state)
-        if (raw.keyLookup(1 + (i++ * 7919) % contracts) == 0)
+        if (raw.keyLookup(lookedUp(i++, contracts)) == 0)
             state.SkipWithError("contract not found");
 }
 

@@ -8,6 +8,8 @@
 #include "benchservices.h"
 #include "largestdataset.h"
 #include "reporttwins.h"
+#include "twincheck.h"
+#include "twindifference.h"
 
 #include "apps/fiscora/registration/registration.h"
 #include "generator/tedorastate.h"
@@ -173,25 +175,25 @@ void BM_FiscoraAllRecords(benchmark::State& s)
     allRecords(s, "term.db", TddRecordStore::Fields);
 }
 
-void rawFile(benchmark::State& s, const char* file, TddRecordStore store)
+void rawFile(benchmark::State& s, const char* twin, const char* file, TddRecordStore store)
 {
     const QString folder = reportDataSet(int(s.range(0)));
     const RawReportFile raw(store, kFrom, kTo);
     RawFile db(folder, file);
-    // Once: the raw bytes are the program's file, byte for byte.
-    int records = 0;
-    qsizetype size = 0;
-    QString programError;
     std::string error;
-    const bool programWrote = writeAllRecords(folder, file, store, kFrom, kTo, records, size, programError);
-    const QByteArray program = reportFileBytes(folder);
-    const std::string first = raw.bytes(db, error);
-    if (!programWrote || !error.empty() || program != QByteArray::fromStdString(first)) {
-        s.SkipWithError(!programWrote    ? programError.toStdString().c_str()
-                        : !error.empty() ? error.c_str()
-                                         : "the raw bytes differ from the program's file");
+    // Once: the raw bytes are the program's file, byte for byte.
+    const bool agrees = twinAgrees(s, twin, [&] {
+        int records = 0;
+        qsizetype size = 0;
+        QString programError;
+        if (!writeAllRecords(folder, file, store, kFrom, kTo, records, size, programError))
+            return QStringLiteral("the program's file: ") + programError;
+        const std::string bytes = raw.bytes(db, error);
+        return error.empty() ? bytesDifference(QByteArray::fromStdString(bytes), reportFileBytes(folder))
+                             : QStringLiteral("the twin's query: ") + QString::fromStdString(error);
+    });
+    if (!agrees)
         return;
-    }
     for (auto _ : s) {
         const std::string bytes = raw.bytes(db, error);
         if (bytes.empty() || !RawReportFile::write(folder, bytes)) {
@@ -200,17 +202,16 @@ void rawFile(benchmark::State& s, const char* file, TddRecordStore store)
         }
         s.counters["bytes"] = double(bytes.size());
     }
-    s.counters["records"] = records;
 }
 
 void BM_RawTedoraAllRecords(benchmark::State& s)
 {
-    rawFile(s, "free.db", TddRecordStore::Lines);
+    rawFile(s, __func__, "free.db", TddRecordStore::Lines);
 }
 
 void BM_RawFiscoraAllRecords(benchmark::State& s)
 {
-    rawFile(s, "term.db", TddRecordStore::Fields);
+    rawFile(s, __func__, "term.db", TddRecordStore::Fields);
 }
 
 } // namespace

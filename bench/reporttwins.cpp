@@ -50,14 +50,18 @@ QByteArray attached(const QString& folder, const char* file, const char* as)
 
 } // namespace
 
-std::vector<std::string> expiredRows(const QString& folder)
+namespace
+{
+
+// The rows of a sets.db table in table order, each its fields quoted as SQL
+// literals (so the storage class shows) and joined.
+std::vector<std::string> quotedRows(const QString& folder, const char* table, const QStringList& fields)
 {
     RawFile sets(folder, "sets.db");
     QByteArray sql = "SELECT ";
-    const QStringList& fields = expiringListFields();
     for (qsizetype i = 0; i < fields.size(); ++i)
         sql += (i ? ", quote(" : "quote(") + fields[i].toLatin1() + ")";
-    sql += " FROM Expired ORDER BY rowid";
+    sql += " FROM " + QByteArray(table) + " ORDER BY rowid";
     sqlite3_stmt* st = sets.statement(sql.constData());
     std::vector<std::string> rows;
     while (sets.step(st)) {
@@ -68,6 +72,17 @@ std::vector<std::string> expiredRows(const QString& folder)
     }
     sqlite3_reset(st);
     return rows;
+}
+
+const char* const kSpravkaFields =
+    "Number, Data_Fisk, Model, Number_EKA, Number_FP, Ime_Obekt, Adres_Obekt, Dan_Sl, "
+    "Dan_Number, Ime_Firma, Adres_Firma";
+
+} // namespace
+
+std::vector<std::string> expiredRows(const QString& folder)
+{
+    return quotedRows(folder, "Expired", expiringListFields());
 }
 
 RawExpiredList::RawExpiredList(const QString& folder, int from, int to) : sets_(folder, "sets.db")
@@ -86,36 +101,17 @@ bool RawExpiredList::rebuild()
     return sets_.exec(sql_.constData());
 }
 
-std::uint64_t spravkaDigest(const QString& folder)
+std::vector<std::string> spravkaRows(const QString& folder)
 {
-    RawFile sets(folder, "sets.db");
-    sqlite3_stmt* rows = sets.statement("SELECT Number, Data_Fisk, Model, Number_EKA, Number_FP, Ime_Obekt, "
-                                        "Adres_Obekt, Dan_Sl, Dan_Number, Ime_Firma, Adres_Firma "
-                                        "FROM Spravka ORDER BY rowid");
-    std::uint64_t h = 14695981039346656037ULL;
-    auto mix = [&h](const void* data, int size) {
-        for (int i = 0; i < size; ++i)
-            h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ULL;
-    };
-    while (sets.step(rows))
-        for (int c = 0; c < 11; ++c) {
-            const int type = sqlite3_column_type(rows, c);
-            mix(&type, sizeof type);
-            mix(sqlite3_column_blob(rows, c), sqlite3_column_bytes(rows, c));
-        }
-    sqlite3_reset(rows);
-    return h;
+    return quotedRows(folder, "Spravka", QString::fromLatin1(kSpravkaFields).split(QStringLiteral(", ")));
 }
 
 RawFiskBuild::RawFiskBuild(const QString& folder, int from, int to) : sets_(folder, "sets.db")
 {
-    const QByteArray sql = "INSERT INTO Spravka (Number, Data_Fisk, Model, Number_EKA, Number_FP, Ime_Obekt, "
-                           "Adres_Obekt, Dan_Sl, Dan_Number, Ime_Firma, Adres_Firma) "
-                           "SELECT Number, Data_Fisk, Model, Number_EKA, Number_FP, Ime_Obekt, Adres_Obekt, "
-                           "Dan_Sl, Dan_Number, Ime_Firma, Adres_Firma FROM k.Kasi_all "
-                           "WHERE ymd(Data_Fisk) BETWEEN " +
-                           QByteArray::number(from) + " AND " + QByteArray::number(to) +
-                           " ORDER BY ymd(Data_Fisk) DESC, Number";
+    const QByteArray fields = kSpravkaFields;
+    const QByteArray sql = "INSERT INTO Spravka (" + fields + ") SELECT " + fields +
+                           " FROM k.Kasi_all WHERE ymd(Data_Fisk) BETWEEN " + QByteArray::number(from) +
+                           " AND " + QByteArray::number(to) + " ORDER BY ymd(Data_Fisk) DESC, Number";
     if (!sets_.exec(attached(folder, "base_kasi.db", "k").constData()) ||
         sqlite3_create_function_v2(sets_.handle(), "ymd", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &ymd,
                                    nullptr, nullptr, nullptr) != SQLITE_OK)

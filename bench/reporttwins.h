@@ -13,7 +13,6 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,9 +33,8 @@ private:
     QByteArray sql_;
 };
 
-// A digest of sets.db Spravka's rows in table order, every field with its
-// storage class.
-std::uint64_t spravkaDigest(const QString& folder);
+// The rows of sets.db Spravka (the 11 fields, quoted), in table order.
+std::vector<std::string> spravkaRows(const QString& folder);
 
 // sets.db Spravka emptied and filled, in one transaction, with the contracts
 // fiscalised in a period (yyyymmdd, both days in), latest first, in table

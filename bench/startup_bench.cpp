@@ -6,6 +6,8 @@
 #include "benchdata.h"
 #include "benchservices.h"
 #include "largestdataset.h"
+#include "showndifference.h"
+#include "twincheck.h"
 
 #include "apps/fiscora/registration/registration.h"
 #include "platform/print/printer.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/windowregistry.h"
 #include "register/fiscorastate.h"
+#include "register/servise.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,9 +81,27 @@ void BM_FiscoraProcessStartUp(benchmark::State& s)
     startUntilShown(s, exe, {});
 }
 
+// Checked once: what the twin reads against the window Fiscora starts with
+// on the same folder, on the day the twin's process takes for today.
 void BM_RawProcessStartUp(benchmark::State& s)
 {
-    startUntilShown(s, QStringLiteral(FZ_RAW_STARTUP_EXE), {dataSet(int(s.range(0)))});
+    const QString folder = dataSet(int(s.range(0)));
+    const bool agrees = twinAgrees(s, __func__, [&] {
+        SilentMessages messages;
+        Clock clock;
+        clock.setToday(QDate::currentDate());
+        NoPrinter printer;
+        FiscoraState state(folder, messages, clock, printer);
+        registerFiscora(state);
+        auto* window = qobject_cast<Servise*>(state.windows().openOrRaise(QStringLiteral("Servise")));
+        const QString difference = window ? startUpDifference(folder, *window, state)
+                                          : QStringLiteral("the program's main window did not open");
+        state.windows().destroyAll();
+        QApplication::processEvents();
+        return difference;
+    });
+    if (agrees)
+        startUntilShown(s, QStringLiteral(FZ_RAW_STARTUP_EXE), {dataSet(int(s.range(0)))});
 }
 
 // A folder of its own: the other benchmarks' programs keep the files of the

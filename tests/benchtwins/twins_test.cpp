@@ -6,6 +6,8 @@
 #include "contracttwins.h"
 #include "largestdataset.h"
 #include "reporttwins.h"
+#include "showndifference.h"
+#include "twindifference.h"
 #include "support/testbase.h"
 
 #include "apps/fiscora/registration/registration.h"
@@ -25,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -35,11 +39,35 @@ constexpr int kContracts = 600;
 const QDate kToday(2005, 6, 15);
 constexpr int kTodayNumber = dayNumber(2005, 6, 15);
 
+// The periods the lists and the report file are made for, and the contracts
+// and records planted on each bound and one day outside it.
+const QString kListFrom = QStringLiteral("01.01.2004"), kListTo = QStringLiteral("31.12.2006");
+const QString kFiscalisedFrom = QStringLiteral("01.01.2003"), kFiscalisedTo = QStringLiteral("31.12.2005");
+const QString kFileFrom = QStringLiteral("01.01.2004"), kFileTo = QStringLiteral("31.12.2005");
+struct Bound {
+    int row;         // the contract's number, or the record's tdd_id
+    const char* day; // its validity end, fiscalisation day or log date
+    bool inside;
+};
+constexpr Bound kListBounds[] = {
+    {50, "31.12.2003", false}, {51, "01.01.2004", true}, {52, "31.12.2006", true}, {53, "01.01.2007", false}};
+constexpr Bound kFiscalisedBounds[] = {
+    {60, "31.12.2002", false}, {61, "01.01.2003", true}, {62, "31.12.2005", true}, {63, "01.01.2006", false}};
+constexpr Bound kFileBounds[] = {
+    {1, "31.12.2003", false}, {2, "01.01.2004", true}, {3, "31.12.2005", true}, {4, "01.01.2006", false}};
+
+// A record's mark in FISKAL.SER: its site phone, 15 characters.
+QByteArray fileMark(const Bound& b)
+{
+    return QByteArray("BOUND-") + QByteArray::number(b.row) + QByteArray(8, ' ');
+}
+
 // The generated set with the cases the counters and the pick lists must
 // get right: contracts that share a device (one padded with blanks, one in
 // other letter case, which the search finds but the count leaves out), a
 // client with a padded tax number and one whose longer tax number contains
-// another's, blank values, and unsorted pick lists.
+// another's, blank values, and unsorted pick lists; and contracts and
+// records on each bound of the periods and one day outside them.
 class Twins : public ::testing::Test
 {
 public:
@@ -61,6 +89,21 @@ public:
               "UPDATE Kasi_all SET End_Data = ' ' WHERE Number = 31",
               "UPDATE Kasi_all SET Ime_Firma = 'Ärger 50% ООД' WHERE Number = 40"})
             runSql(f, QStringLiteral("base_kasi.db"), QString::fromUtf8(sql));
+        for (const Bound& b : kListBounds)
+            runSql(f, QStringLiteral("base_kasi.db"),
+                   QStringLiteral("UPDATE Kasi_all SET End_Data = '%1' WHERE Number = %2")
+                       .arg(b.day)
+                       .arg(b.row));
+        for (const Bound& b : kFiscalisedBounds)
+            runSql(f, QStringLiteral("base_kasi.db"),
+                   QStringLiteral("UPDATE Kasi_all SET Data_Fisk = '%1' WHERE Number = %2")
+                       .arg(b.day)
+                       .arg(b.row));
+        for (const Bound& b : kFileBounds)
+            runSql(f, QStringLiteral("term.db"),
+                   QStringLiteral("UPDATE tdd_spr SET data_log = '%1', tel_o = '%2' WHERE tdd_id = %3")
+                       .arg(b.day, QString::fromLatin1(fileMark(b)))
+                       .arg(b.row));
         runSql(f, QStringLiteral("sets.db"),
                QStringLiteral("INSERT INTO dosie (dognmbr) VALUES ('600'), (' 600 '), ('1600'), ('60'), (NULL)"));
         runSql(f, QStringLiteral("dann.db"),
@@ -114,31 +157,13 @@ private:
 
 QTemporaryDir* Twins::dir_ = nullptr;
 
-// The texts the search and the count are compared on: stored texts in
-// another letter case (Cyrillic and Latin-1), a number, pattern characters
-// taken literally, and texts no contract holds.
-const QString searchedTexts[] = {QStringLiteral("пловдив"), QStringLiteral("ЕООД"),    QStringLiteral("ВАРНА"),
-                                 QStringLiteral("дт777"),   QStringLiteral("59"),      QStringLiteral("088"),
-                                 QStringLiteral("äRGER"),   QStringLiteral("50%"),     QStringLiteral("5_%"),
-                                 QStringLiteral("ка-100"),  QStringLiteral("ул. шипка"), QStringLiteral("няма такъв")};
-
-// Every contract the search visits from the first, in order.
-QVector<qint64> programFinds(Recordset& set, const QString& text)
-{
-    QVector<qint64> found;
-    EXPECT_TRUE(set.moveFirst());
-    while (set.findNext(twelveFields(text)) && !set.noMatch())
-        found << set.value(QStringLiteral("Number")).toLongLong();
-    return found;
-}
-
-QVector<qint64> rawFinds(RawContracts& raw, const QString& text)
-{
-    QVector<qint64> found;
-    for (qint64 row = raw.findNext(text, 1); row != 0; row = raw.findNext(text, row))
-        found << row;
-    return found;
-}
+// The texts the search and the count are compared on, besides the checked
+// texts of the benchmarks: stored texts in another letter case (Latin-1),
+// pattern characters taken literally, and texts no contract holds.
+const QString searchedTexts[] = {QStringLiteral("дт777"),     QStringLiteral("59"),
+                                 QStringLiteral("088"),       QStringLiteral("äRGER"),
+                                 QStringLiteral("50%"),       QStringLiteral("5_%"),
+                                 QStringLiteral("ул. шипка"), QStringLiteral("няма такъв")};
 
 TEST_F(Twins, SearchAndCountAgreeWithTheProgram)
 {
@@ -147,12 +172,11 @@ TEST_F(Twins, SearchAndCountAgreeWithTheProgram)
     const std::unique_ptr<Recordset> set = db.openTable(QStringLiteral("Kasi_all"));
     ASSERT_TRUE(set);
     RawContracts raw(folder());
-    for (const QString& text : searchedTexts) {
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(rawFinds(raw, text), programFinds(*set, text));
-        const ReadResult<int> counted = set->count(twelveFields(text));
-        ASSERT_FALSE(counted.failed());
-        EXPECT_EQ(raw.count(text), counted.value());
+    QStringList texts = checkedTexts();
+    texts.append(QStringList(std::begin(searchedTexts), std::end(searchedTexts)));
+    for (const QString& text : texts) {
+        EXPECT_EQ(searchDifference(*set, raw, text, 0), QString());
+        EXPECT_EQ(countDifference(*set, raw, text), QString());
     }
     // The table holds matches in other letter case, so a twin that compared
     // case would have failed above.
@@ -163,20 +187,17 @@ TEST_F(Twins, SearchAndCountAgreeWithTheProgram)
 TEST_F(Twins, KeyLookupAgreesWithTheProgram)
 {
     RawContracts raw(folder());
-    Recordset& set = *state_->MainRecordset;
     for (const qint64 number : {qint64(1), qint64(kContracts / 2), qint64(kContracts), qint64(kContracts + 1),
-                                qint64(0), qint64(-3)}) {
-        ASSERT_TRUE(set.findFirst(field(QStringLiteral("Number")).equals(number)));
-        EXPECT_EQ(raw.keyLookup(number), set.noMatch() ? 0 : set.value(QStringLiteral("Number")).toLongLong())
-            << number;
-    }
+                                qint64(0), qint64(-3)})
+        EXPECT_EQ(keyLookupDifference(*state_->MainRecordset, raw, number), QString());
 }
 
 // Every contract shown by the main window's number jump against the raw
-// display of it.
+// display of it: every field, the state labels and the counters.
 TEST_F(Twins, DisplayAgreesWithTheProgramForEveryContract)
 {
     RawContracts raw(folder());
+    const QStringList names = raw.fieldNames();
     QStringList fields;
     ContractLinks links;
     int withExpired = 0, withShared = 0;
@@ -184,8 +205,10 @@ TEST_F(Twins, DisplayAgreesWithTheProgramForEveryContract)
         setText(window_, QStringLiteral("Search_dg"), QString::number(number));
         click(window_, QStringLiteral("Search_dog"));
         ASSERT_TRUE(raw.show(number, kTodayNumber, fields, links));
-        ASSERT_EQ(fields.value(0), window_->Number->text());
-        EXPECT_EQ(links, shownLinks()) << "contract " << number;
+        ASSERT_EQ(shownDifference(QStringLiteral("contract %1").arg(number),
+                                  shownByTwin(names, fields, links, kTodayNumber),
+                                  shownByWindow(*window_, *state_)),
+                  QString());
         withExpired += links.expired;
         withShared += links.devices > 1 || links.clients > 1;
     }
@@ -197,74 +220,79 @@ TEST_F(Twins, DisplayAgreesWithTheProgramForEveryContract)
 
 TEST_F(Twins, StartUpShowsWhatFiscoraShows)
 {
+    EXPECT_EQ(startUpDifference(folder(), *window_, *state_), QString());
     StartUpValues raw;
     ASSERT_TRUE(rawStartUp(folder(), kTodayNumber, raw));
-    auto items = [](QComboBox* box) {
-        QStringList list;
-        for (int i = 0; i < box->count(); ++i)
-            list << box->itemText(i);
-        return list;
-    };
-    EXPECT_EQ(raw.directorates, items(window_->Dan_sl));
-    EXPECT_EQ(raw.models, items(window_->model));
     EXPECT_EQ(raw.directorates.size(), 3);
-    EXPECT_EQ(raw.contract.value(0), window_->Number->text());
     EXPECT_EQ(raw.contract.value(0), QString::number(kContracts));
-    EXPECT_EQ(raw.links, shownLinks());
     // The last contract shares its client and has dossier lines.
     EXPECT_GT(raw.links.clients, 1);
     EXPECT_GT(raw.links.repairs, 1);
+}
+
+// Whether the rows hold the row of each bound (its number first), as it
+// lies inside the period or outside.
+void expectBounds(const std::vector<std::string>& rows, const Bound (&bounds)[4])
+{
+    for (const Bound& b : bounds) {
+        const std::string number = std::to_string(b.row) + "|";
+        const bool listed = std::any_of(rows.begin(), rows.end(),
+                                        [&](const std::string& r) { return r.rfind(number, 0) == 0; });
+        EXPECT_EQ(listed, b.inside) << b.row << " on " << b.day;
+    }
 }
 
 TEST_F(Twins, ExpiredListLeavesTheProgramsRows)
 {
     QWidget* p = panel<QWidget>("maint2");
     ASSERT_NE(p, nullptr);
-    setText(p, QStringLiteral("exp1"), QStringLiteral("01.01.2004"));
-    setText(p, QStringLiteral("exp2"), QStringLiteral("31.12.2006"));
+    setText(p, QStringLiteral("exp1"), kListFrom);
+    setText(p, QStringLiteral("exp2"), kListTo);
     click(p, QStringLiteral("Expired"));
     const std::vector<std::string> program = expiredRows(folder());
-    ASSERT_GT(program.size(), 0u);
     ASSERT_LT(program.size(), std::size_t(kContracts));
+    expectBounds(program, kListBounds);
     RawExpiredList raw(folder(), dayNumber(2004, 1, 1), dayNumber(2006, 12, 31));
     ASSERT_TRUE(raw.rebuild());
-    EXPECT_EQ(expiredRows(folder()), program);
+    EXPECT_EQ(rowsDifference("Expired", expiredRows(folder()), program), QString());
 }
 
 TEST_F(Twins, FiskBuildLeavesTheProgramsRows)
 {
     auto* p = panel<maint>("maint");
     ASSERT_NE(p, nullptr);
-    p->spr1->setText(QStringLiteral("01.01.2003"));
-    p->spr2->setText(QStringLiteral("31.12.2005"));
+    p->spr1->setText(kFiscalisedFrom);
+    p->spr2->setText(kFiscalisedTo);
     click(p, QStringLiteral("FiskBuild"));
     const int listed = state_->FiscalisedCount;
-    ASSERT_GT(listed, 0);
     ASSERT_LT(listed, kContracts);
-    const std::uint64_t program = spravkaDigest(folder());
+    const std::vector<std::string> program = spravkaRows(folder());
+    expectBounds(program, kFiscalisedBounds);
     RawFiskBuild raw(folder(), dayNumber(2003, 1, 1), dayNumber(2005, 12, 31));
     EXPECT_EQ(raw.run(), listed);
-    EXPECT_EQ(spravkaDigest(folder()), program);
+    EXPECT_EQ(rowsDifference("Spravka", spravkaRows(folder()), program), QString());
 }
 
 // FISKAL.SER from both stores of the records, byte for byte.
 TEST_F(Twins, ReportFileIsTheProgramsByteForByte)
 {
-    const QString from = QStringLiteral("01.01.2004"), to = QStringLiteral("31.12.2005");
     for (const auto& [file, store] : {std::pair{"term.db", TddRecordStore::Fields},
                                       std::pair{"free.db", TddRecordStore::Lines}}) {
         SCOPED_TRACE(file);
         int records = 0;
         qsizetype size = 0;
         QString error;
-        ASSERT_TRUE(writeAllRecords(folder(), file, store, from, to, records, size, error)) << error.toStdString();
-        ASSERT_GT(records, 0);
+        ASSERT_TRUE(writeAllRecords(folder(), file, store, kFileFrom, kFileTo, records, size, error))
+            << error.toStdString();
         const QByteArray program = reportFileBytes(folder());
+        for (const Bound& b : kFileBounds)
+            EXPECT_EQ(program.contains(fileMark(b)), b.inside)
+                << "record " << b.row << " logged on " << b.day;
         RawFile db(folder(), file);
         std::string rawError;
-        const std::string bytes = RawReportFile(store, from, to).bytes(db, rawError);
+        const std::string bytes = RawReportFile(store, kFileFrom, kFileTo).bytes(db, rawError);
         EXPECT_EQ(rawError, "");
-        EXPECT_TRUE(program == QByteArray::fromStdString(bytes));
+        EXPECT_EQ(bytesDifference(QByteArray::fromStdString(bytes), program), QString());
     }
 }
 

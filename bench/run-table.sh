@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Runs every pair of the README's benchmark table in one go, at 32767 and
+# 100000 contracts, and prints the table's rows: the median wall time of the
+# program's case and of its raw twin, and their ratio.
+#
+#   bench/run-table.sh [build folder]       (default: build/ beside bench/)
+#
+# REPETITIONS (default 5) and MIN_TIME (seconds per repetition, default the
+# library's own) change the run; each executable's output goes to $OUT
+# (default a temporary folder). A case that ends in an
+# error makes its executable exit with 1 and this script with it.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}/bench
+reps=${REPETITIONS:-5}
+out=${OUT:-$(mktemp -d)}
+mkdir -p "$out"
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+# program case | raw twin | executable
+pairs='BM_FindNextTwelveFieldsNoMatch BM_RawFindNextTwelveFields fz_bench
+BM_FindNextTwelveFieldsAfterSave BM_RawFindNextTwelveFieldsAfterSave fz_bench
+BM_FindNextTwelveFieldsAfterAnotherWindowsSave BM_RawFindNextTwelveFieldsAfterSave fz_bench
+BM_FindNextTwelveFieldsAfterAnotherProgramsSave BM_RawFindNextTwelveFieldsAfterAnotherProgramsSave fz_bench
+BM_OpenAndFirstFindNext BM_RawOpenAndFirstFindNext fz_bench
+BM_CountTwelveFields BM_RawCountTwelveFields fz_bench
+BM_FindFirstNumberEquals BM_RawKeyLookup fz_bench
+BM_FindFirstNumberEqualsAfterSave BM_RawKeyLookup fz_bench
+BM_NextClick BM_RawShowContract fz_bench_contracts
+BM_SearchDog BM_RawSearchDog fz_bench_contracts
+BM_ShowContractAfterChangingSave BM_RawShowContractAfterWrite fz_bench_contracts
+BM_UpdateClickChangingAValue BM_RawSaveAndShowContract fz_bench_contracts
+BM_ShowContractAfterAnotherWindowsSave BM_RawShowContractAfterWrite fz_bench_contracts
+BM_NextClickAfterAnotherProgramsWrite BM_RawShowContractAfterAnotherProgramsWrite fz_bench_contracts
+BM_FindNextClickAfterAnotherWindowsSave BM_RawFindNextClickAfterSave fz_bench_contracts
+BM_FindNextClickAfterAnotherProgramsWrite BM_RawFindNextClickAfterAnotherProgramsWrite fz_bench_contracts
+BM_FiscoraProcessStartUp BM_RawProcessStartUp fz_bench_contracts
+BM_ListEveryContractToShownBrowser BM_RawListEveryContract fz_bench_expir
+BM_RebuildFiscalisedList BM_RawFiskBuild fz_bench_fiscalised
+BM_FiscoraAllRecords BM_RawFiscoraAllRecords fz_bench_reportfile
+BM_TedoraAllRecords BM_RawTedoraAllRecords fz_bench_reportfile'
+
+failed=0
+for exe in $(echo "$pairs" | awk '{print $3}' | uniq); do
+  cases=$(echo "$pairs" | awk -v e="$exe" '$3 == e {print $1; print $2}' | sort -u | paste -sd'|')
+  echo "running $exe ..." >&2
+  started=$SECONDS
+  args=(--benchmark_filter="^($cases)/" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
+        --benchmark_color=false)
+  [ -z "${MIN_TIME:-}" ] || args+=(--benchmark_min_time="$MIN_TIME")
+  "$build/$exe" "${args[@]}" >"$out/$exe.txt" 2>&1 || { failed=1; grep '^failed' "$out/$exe.txt" >&2 || true; }
+  echo "$exe took $((SECONDS - started)) s" >&2
+done
+echo "each executable's output in $out" >&2
+
+# The medians (wall time, in ns) by case and size, then one row per pair.
+cat "$out"/*.txt | awk -v pairs="$pairs" '
+  function ns(v, unit) { return v * (unit == "s" ? 1e9 : unit == "ms" ? 1e6 : unit == "us" ? 1e3 : 1) }
+  function shown(v) {
+    if (v == "") return "?"
+    if (v < 1e6) { v /= 1e3; u = " µs" } else { v /= 1e6; u = " ms" }
+    return sprintf(v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f", v) u
+  }
+  function ratio(p, r) { return p == "" || r == "" ? "?" : sprintf("%.2f", p / r) }
+  $1 ~ /^BM_.*_median$/ {
+    name = $1; sub(/_median$/, "", name)
+    split(name, part, "/")
+    median[part[1] "/" part[2]] = ns($2, $3)
+  }
+  END {
+    print "| case | raw twin | 32767: program | raw | ratio | 100000: program | raw | ratio |"
+    print "|---|---|---:|---:|---:|---:|---:|---:|"
+    n = split(pairs, line, "\n")
+    for (i = 1; i <= n; ++i) {
+      split(line[i], f, " ")
+      row = "| `" f[1] "` | `" f[2] "`"
+      for (s = 1; s <= 2; ++s) {
+        size = s == 1 ? 32767 : 100000
+        p = median[f[1] "/" size]; r = median[f[2] "/" size]
+        row = row " | " shown(p) " | " shown(r) " | " ratio(p, r)
+      }
+      print row " |"
+    }
+  }'
+exit $failed
