@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QPen>
 #include <QRegularExpression>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -71,50 +73,120 @@ void wrapParagraph(const QString& text, const QFontMetricsF& fm, double width, Q
     }
 }
 
-void drawTextItem(QPainter& painter, const PageItem& item)
+// A text item as the painter lays it out: its lines with the baseline origin
+// of each, and the clip that cuts a further line at the item's lower edge
+// (null when nothing is cut).
+struct PlacedText {
+    QFont font;
+    QStringList lines;
+    QVector<QPointF> origins;
+    QRectF clip;
+};
+
+PlacedText placeText(const PageItem& item)
 {
+    PlacedText placed;
     if (item.text.isEmpty())
-        return;
-    const QFont font = pageFont(item.font);
-    const QFontMetricsF fm(font);
-    const QStringList lines = layoutLines(item.text, item.font, item.width, item.height, item.wrap);
-    if (lines.isEmpty())
-        return;
+        return placed;
+    placed.lines = layoutLines(item.text, item.font, item.width, item.height, item.wrap);
+    if (placed.lines.isEmpty())
+        return placed;
+    placed.font = pageFont(item.font);
+    const QFontMetricsF fm(placed.font);
 
     const double spacing = fm.lineSpacing();
-    const double block = (lines.size() - 1) * spacing + fm.height();
+    const double block = (placed.lines.size() - 1) * spacing + fm.height();
     double y = item.top;
     if (item.align & Qt::AlignBottom)
         y += std::max(0.0, item.height - block);
     else if (item.align & Qt::AlignVCenter)
         y += std::max(0.0, (item.height - block) / 2);
 
-    painter.save();
     // A further line whose descenders reach past the field is cut off at its
     // lower edge, so it never runs into what lies below.
-    if (lines.size() > 1 && y + block > item.top + item.height + Slack)
-        painter.setClipRect(QRectF(item.left - item.width, item.top, 3.0 * item.width, item.height),
-                            painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    painter.setFont(font);
-    painter.setPen(item.color);
-    for (const QString& line : lines) {
+    if (placed.lines.size() > 1 && y + block > item.top + item.height + Slack)
+        placed.clip = QRectF(item.left - item.width, item.top, 3.0 * item.width, item.height);
+    for (const QString& line : placed.lines) {
         const double advance = fm.horizontalAdvance(line);
         double x = item.left;
         if (item.align & Qt::AlignRight)
             x += item.width - advance;
         else if (item.align & Qt::AlignHCenter)
             x += (item.width - advance) / 2;
-        // Drawn at the baseline with no background: texts are transparent.
-        painter.drawText(QPointF(x, y + fm.ascent()), line);
+        placed.origins.append(QPointF(x, y + fm.ascent()));
         y += spacing;
     }
+    return placed;
+}
+
+void drawTextItem(QPainter& painter, const PageItem& item)
+{
+    const PlacedText placed = placeText(item);
+    if (placed.lines.isEmpty())
+        return;
+    painter.save();
+    if (!placed.clip.isNull())
+        painter.setClipRect(placed.clip, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setFont(placed.font);
+    painter.setPen(item.color);
+    // Drawn at the baseline with no background: texts are transparent.
+    for (qsizetype i = 0; i < placed.lines.size(); ++i)
+        painter.drawText(placed.origins[i], placed.lines[i]);
     painter.restore();
+}
+
+// What a text item marks: its glyphs and underlines, inside its clip.
+QRectF textInk(const PageItem& item)
+{
+    const PlacedText placed = placeText(item);
+    if (placed.lines.isEmpty())
+        return {};
+    const QFontMetricsF fm(placed.font);
+    QRectF ink;
+    for (qsizetype i = 0; i < placed.lines.size(); ++i) {
+        const QString& line = placed.lines[i];
+        if (line.isEmpty())
+            continue;
+        const QPointF origin = placed.origins[i];
+        // The glyph boxes give the height and the start; the end is the
+        // line's advance (as drawn) and its last glyph's overhang, since the
+        // glyph boxes drift from the advances along a long line.
+        const double advance = fm.horizontalAdvance(line);
+        QRectF glyphs = fm.tightBoundingRect(line);
+        glyphs.setRight(std::max(glyphs.right(), advance - fm.rightBearing(line.back())));
+        ink |= glyphs.translated(origin);
+        // An underline runs under the whole line, blanks and all.
+        if (placed.font.underline())
+            ink |= QRectF(origin.x(), origin.y(), advance, fm.underlinePos() + fm.lineWidth());
+    }
+    return placed.clip.isNull() ? ink : ink & placed.clip;
+}
+
+// What a straight line of pen width `pen` marks from `from` to `to`: its
+// flat ends stop at the points, its sides lie half a pen off the line.
+QRectF lineInk(QPointF from, QPointF to, double pen)
+{
+    const QPointF along = to - from;
+    const double length = std::hypot(along.x(), along.y());
+    if (length == 0)
+        return {};
+    const QPointF side = QPointF(-along.y(), along.x()) * (pen / 2 / length);
+    const double xs[] = {from.x() + side.x(), from.x() - side.x(), to.x() + side.x(), to.x() - side.x()};
+    const double ys[] = {from.y() + side.y(), from.y() - side.y(), to.y() + side.y(), to.y() - side.y()};
+    const auto [left, right] = std::minmax_element(std::begin(xs), std::end(xs));
+    const auto [top, bottom] = std::minmax_element(std::begin(ys), std::end(ys));
+    return QRectF(QPointF(*left, *top), QPointF(*right, *bottom));
+}
+
+double penWidth(int penTwips)
+{
+    return std::max(penTwips, 1);
 }
 
 QPen pagePen(int penTwips)
 {
     QPen pen(Qt::black);
-    pen.setWidthF(std::max(penTwips, 1));
+    pen.setWidthF(penWidth(penTwips));
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
@@ -210,4 +282,36 @@ void paintPage(QPainter& painter, const PageModel& page, const QRectF& target)
         }
     }
     painter.restore();
+}
+
+QRectF inkBounds(const PageModel& page)
+{
+    QRectF ink;
+    if (page.widthTwips() <= 0 || page.heightTwips() <= 0)
+        return ink;
+    for (const PageItem& item : page.items()) {
+        const QRectF box = QRectF(item.left, item.top, item.width, item.height).normalized();
+        switch (item.kind) {
+        case PageItem::Kind::Text:
+        case PageItem::Kind::Field:
+            ink |= textInk(item);
+            break;
+        case PageItem::Kind::Line:
+            ink |= lineInk(QPointF(item.left, item.top), QPointF(item.left + item.width, item.top + item.height),
+                           penWidth(item.penTwips));
+            break;
+        case PageItem::Kind::Frame:
+        case PageItem::Kind::FilledFrame: {
+            // The pen is centred on the outline, mitred at the corners.
+            const double half = penWidth(item.penTwips) / 2;
+            ink |= box.adjusted(-half, -half, half, half);
+            break;
+        }
+        case PageItem::Kind::Picture:
+            if (!item.picture.isNull())
+                ink |= box;
+            break;
+        }
+    }
+    return ink;
 }

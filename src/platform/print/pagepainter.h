@@ -3,14 +3,20 @@
 #include "pagemodel.h"
 
 #include <QFont>
+#include <QRectF>
 #include <QStringList>
 
 class QPainter;
-class QRectF;
 
 // Draws a page on any painter device (screen, printer, PDF). Texts stay text.
 // `target` is the device area that the whole page maps onto.
 void paintPage(QPainter& painter, const PageModel& page, const QRectF& target);
+
+// The box of everything paintPage marks on a page, in twips of the page:
+// lines and frames with their pens, texts as laid out (wrapped, cut at their
+// box's lower edge) by their glyphs, pictures by their boxes. Null for a
+// page that marks nothing. It may reach past the page's edges.
+QRectF inkBounds(const PageModel& page);
 
 // The font a page item is drawn with, sized in twips (a point is 20 twips),
 // so that measuring in it gives twips whatever the device.
