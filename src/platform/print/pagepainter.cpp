@@ -3,9 +3,12 @@
 #include "platform/ui/twips.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QVector>
 
 #include <algorithm>
@@ -73,98 +76,42 @@ void wrapParagraph(const QString& text, const QFontMetricsF& fm, double width, Q
     }
 }
 
-// A text item as the painter lays it out: its lines with the baseline origin
-// of each, and the clip that cuts a further line at the item's lower edge
-// (null when nothing is cut).
-struct PlacedText {
-    QFont font;
-    QStringList lines;
-    QVector<QPointF> origins;
-    QRectF clip;
-};
-
-PlacedText placeText(const PageItem& item)
+// Whether the item is a text (fixed or a field).
+bool isText(const PageItem& item)
 {
-    PlacedText placed;
-    if (item.text.isEmpty())
-        return placed;
-    placed.lines = layoutLines(item.text, item.font, item.width, item.height, item.wrap);
-    if (placed.lines.isEmpty())
-        return placed;
-    placed.font = pageFont(item.font);
-    const QFontMetricsF fm(placed.font);
-
-    const double spacing = fm.lineSpacing();
-    const double block = (placed.lines.size() - 1) * spacing + fm.height();
-    double y = item.top;
-    if (item.align & Qt::AlignBottom)
-        y += std::max(0.0, item.height - block);
-    else if (item.align & Qt::AlignVCenter)
-        y += std::max(0.0, (item.height - block) / 2);
-
-    // A further line whose descenders reach past the field is cut off at its
-    // lower edge, so it never runs into what lies below.
-    if (placed.lines.size() > 1 && y + block > item.top + item.height + Slack)
-        placed.clip = QRectF(item.left - item.width, item.top, 3.0 * item.width, item.height);
-    for (const QString& line : placed.lines) {
-        const double advance = fm.horizontalAdvance(line);
-        double x = item.left;
-        if (item.align & Qt::AlignRight)
-            x += item.width - advance;
-        else if (item.align & Qt::AlignHCenter)
-            x += (item.width - advance) / 2;
-        placed.origins.append(QPointF(x, y + fm.ascent()));
-        y += spacing;
-    }
-    return placed;
+    return item.kind == PageItem::Kind::Text || item.kind == PageItem::Kind::Field;
 }
 
-void drawTextItem(QPainter& painter, const PageItem& item)
+// What the glyphs of `line` mark when drawn at `baseline` (the origin of
+// drawText), each glyph cut by `clip` unless that is null. Measured glyph by
+// glyph where the layout puts them: the font's boxes of a whole string drift
+// from the drawn advances along a long line.
+QRectF glyphInk(const QString& line, const QFont& font, QPointF baseline, const QRectF& clip)
 {
-    const PlacedText placed = placeText(item);
-    if (placed.lines.isEmpty())
-        return;
-    painter.save();
-    if (!placed.clip.isNull())
-        painter.setClipRect(placed.clip, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    painter.setFont(placed.font);
-    painter.setPen(item.color);
-    // Drawn at the baseline with no background: texts are transparent.
-    for (qsizetype i = 0; i < placed.lines.size(); ++i)
-        painter.drawText(placed.origins[i], placed.lines[i]);
-    painter.restore();
-}
-
-// What a text item marks: its glyphs and underlines, inside its clip.
-QRectF textInk(const PageItem& item)
-{
-    const PlacedText placed = placeText(item);
-    if (placed.lines.isEmpty())
-        return {};
-    const QFontMetricsF fm(placed.font);
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    const QTextLine row = layout.createLine();
+    layout.endLayout();
+    const QPointF shift = baseline - QPointF(0, row.ascent());
     QRectF ink;
-    for (qsizetype i = 0; i < placed.lines.size(); ++i) {
-        const QString& line = placed.lines[i];
-        if (line.isEmpty())
-            continue;
-        const QPointF origin = placed.origins[i];
-        // The glyph boxes give the height and the start; the end is the
-        // line's advance (as drawn) and its last glyph's overhang, since the
-        // glyph boxes drift from the advances along a long line.
-        const double advance = fm.horizontalAdvance(line);
-        QRectF glyphs = fm.tightBoundingRect(line);
-        glyphs.setRight(std::max(glyphs.right(), advance - fm.rightBearing(line.back())));
-        ink |= glyphs.translated(origin);
-        // An underline runs under the whole line, blanks and all.
-        if (placed.font.underline())
-            ink |= QRectF(origin.x(), origin.y(), advance, fm.underlinePos() + fm.lineWidth());
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QVector<quint32> glyphs = run.glyphIndexes();
+        const QVector<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            QRectF box = raw.boundingRect(glyphs[i]);
+            if (box.isEmpty())
+                continue; // a blank
+            box.translate(positions[i] + shift);
+            ink |= clip.isNull() ? box : box & clip;
+        }
     }
-    return placed.clip.isNull() ? ink : ink & placed.clip;
+    return ink;
 }
 
 // What a straight line of pen width `pen` marks from `from` to `to`: its
 // flat ends stop at the points, its sides lie half a pen off the line.
-QRectF lineInk(QPointF from, QPointF to, double pen)
+QRectF strokeInk(QPointF from, QPointF to, double pen)
 {
     const QPointF along = to - from;
     const double length = std::hypot(along.x(), along.y());
@@ -242,9 +189,124 @@ QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwip
     return lines;
 }
 
-void paintPage(QPainter& painter, const PageModel& page, const QRectF& target)
+// A text item as the painter lays it out: its lines with the baseline origin
+// and advance of each, and the clip that cuts a further line at the item's
+// lower edge (null when nothing is cut).
+struct LaidOutPage::Text {
+    QFont font;
+    QStringList lines;
+    QVector<QPointF> origins;
+    QVector<double> advances;
+    QRectF clip;
+    // Room that holds every glyph of a line around its advance and the
+    // font's ascent and descent: half an em, far more than any overhang.
+    QRectF reach(qsizetype line) const
+    {
+        const double margin = font.pixelSize() / 2.0;
+        const QPointF at = origins[line];
+        const QRectF room(at.x() - margin, at.y() - ascent - margin, advances[line] + 2 * margin,
+                          ascent + descent + 2 * margin);
+        return clip.isNull() ? room : room & clip;
+    }
+    double ascent = 0;
+    double descent = 0;
+};
+
+LaidOutPage::LaidOutPage(const PageModel& page) : page_(page)
 {
-    if (page.widthTwips() <= 0 || page.heightTwips() <= 0 || target.isEmpty())
+    texts_.resize(size_t(page.items().size()));
+    for (qsizetype i = 0; i < page.items().size(); ++i) {
+        const PageItem& item = page.items()[i];
+        if (!isText(item) || item.text.isEmpty())
+            continue;
+        Text& text = texts_[size_t(i)];
+        text.lines = layoutLines(item.text, item.font, item.width, item.height, item.wrap);
+        if (text.lines.isEmpty())
+            continue;
+        text.font = pageFont(item.font);
+        const QFontMetricsF fm(text.font);
+        text.ascent = fm.ascent();
+        text.descent = fm.descent();
+
+        const double spacing = fm.lineSpacing();
+        const double block = (text.lines.size() - 1) * spacing + fm.height();
+        double y = item.top;
+        if (item.align & Qt::AlignBottom)
+            y += std::max(0.0, item.height - block);
+        else if (item.align & Qt::AlignVCenter)
+            y += std::max(0.0, (item.height - block) / 2);
+
+        // A further line whose descenders reach past the field is cut off at
+        // its lower edge, so it never runs into what lies below.
+        if (text.lines.size() > 1 && y + block > item.top + item.height + Slack)
+            text.clip = QRectF(item.left - item.width, item.top, 3.0 * item.width, item.height);
+        for (const QString& line : text.lines) {
+            const double advance = fm.horizontalAdvance(line);
+            double x = item.left;
+            if (item.align & Qt::AlignRight)
+                x += item.width - advance;
+            else if (item.align & Qt::AlignHCenter)
+                x += (item.width - advance) / 2;
+            text.origins.append(QPointF(x, y + fm.ascent()));
+            text.advances.append(advance);
+            y += spacing;
+        }
+    }
+}
+
+LaidOutPage::~LaidOutPage() = default;
+
+QRectF LaidOutPage::inkBounds() const
+{
+    QRectF ink;
+    if (page_.widthTwips() <= 0 || page_.heightTwips() <= 0)
+        return ink;
+    // Lines, frames and pictures first: they cost nothing to measure, and a
+    // line of text that lies well inside what they mark need not be.
+    for (const PageItem& item : page_.items()) {
+        const QRectF box = QRectF(item.left, item.top, item.width, item.height).normalized();
+        switch (item.kind) {
+        case PageItem::Kind::Text:
+        case PageItem::Kind::Field:
+            break;
+        case PageItem::Kind::Line:
+            ink |= strokeInk(QPointF(item.left, item.top),
+                             QPointF(item.left + item.width, item.top + item.height), penWidth(item.penTwips));
+            break;
+        case PageItem::Kind::Frame:
+        case PageItem::Kind::FilledFrame: {
+            // The pen is centred on the outline, mitred at the corners.
+            const double half = penWidth(item.penTwips) / 2;
+            ink |= box.adjusted(-half, -half, half, half);
+            break;
+        }
+        case PageItem::Kind::Picture:
+            if (!item.picture.isNull())
+                ink |= box;
+            break;
+        }
+    }
+    for (const Text& text : texts_) {
+        for (qsizetype i = 0; i < text.lines.size(); ++i) {
+            const QString& line = text.lines[i];
+            if (line.isEmpty() || (!ink.isNull() && ink.contains(text.reach(i))))
+                continue;
+            ink |= glyphInk(line, text.font, text.origins[i], text.clip);
+            // An underline runs under the whole line, leading blanks and all.
+            if (text.font.underline()) {
+                const QFontMetricsF fm(text.font);
+                const QRectF under(text.origins[i],
+                                   QSizeF(text.advances[i], fm.underlinePos() + fm.lineWidth()));
+                ink |= text.clip.isNull() ? under : under & text.clip;
+            }
+        }
+    }
+    return ink;
+}
+
+void LaidOutPage::paint(QPainter& painter, const QRectF& target) const
+{
+    if (page_.widthTwips() <= 0 || page_.heightTwips() <= 0 || target.isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -252,13 +314,14 @@ void paintPage(QPainter& painter, const PageModel& page, const QRectF& target)
     painter.setBackgroundMode(Qt::TransparentMode);
     // From here on the painter's units are twips.
     painter.translate(target.topLeft());
-    painter.scale(target.width() / page.widthTwips(), target.height() / page.heightTwips());
+    painter.scale(target.width() / page_.widthTwips(), target.height() / page_.heightTwips());
 
-    for (const PageItem& item : page.items()) {
+    for (qsizetype i = 0; i < page_.items().size(); ++i) {
+        const PageItem& item = page_.items()[i];
         switch (item.kind) {
         case PageItem::Kind::Text:
         case PageItem::Kind::Field:
-            drawTextItem(painter, item);
+            drawText(painter, item, texts_[size_t(i)]);
             break;
         case PageItem::Kind::Line:
             painter.setPen(pagePen(item.penTwips));
@@ -284,34 +347,27 @@ void paintPage(QPainter& painter, const PageModel& page, const QRectF& target)
     painter.restore();
 }
 
+void LaidOutPage::drawText(QPainter& painter, const PageItem& item, const Text& text)
+{
+    if (text.lines.isEmpty())
+        return;
+    painter.save();
+    if (!text.clip.isNull())
+        painter.setClipRect(text.clip, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setFont(text.font);
+    painter.setPen(item.color);
+    // Drawn at the baseline with no background: texts are transparent.
+    for (qsizetype i = 0; i < text.lines.size(); ++i)
+        painter.drawText(text.origins[i], text.lines[i]);
+    painter.restore();
+}
+
+void paintPage(QPainter& painter, const PageModel& page, const QRectF& target)
+{
+    LaidOutPage(page).paint(painter, target);
+}
+
 QRectF inkBounds(const PageModel& page)
 {
-    QRectF ink;
-    if (page.widthTwips() <= 0 || page.heightTwips() <= 0)
-        return ink;
-    for (const PageItem& item : page.items()) {
-        const QRectF box = QRectF(item.left, item.top, item.width, item.height).normalized();
-        switch (item.kind) {
-        case PageItem::Kind::Text:
-        case PageItem::Kind::Field:
-            ink |= textInk(item);
-            break;
-        case PageItem::Kind::Line:
-            ink |= lineInk(QPointF(item.left, item.top), QPointF(item.left + item.width, item.top + item.height),
-                           penWidth(item.penTwips));
-            break;
-        case PageItem::Kind::Frame:
-        case PageItem::Kind::FilledFrame: {
-            // The pen is centred on the outline, mitred at the corners.
-            const double half = penWidth(item.penTwips) / 2;
-            ink |= box.adjusted(-half, -half, half, half);
-            break;
-        }
-        case PageItem::Kind::Picture:
-            if (!item.picture.isNull())
-                ink |= box;
-            break;
-        }
-    }
-    return ink;
+    return LaidOutPage(page).inkBounds();
 }

@@ -108,13 +108,13 @@ QPageLayout a4Layout()
 void paintOnSheet(QPainter& painter, const PageModel& page, const QSizeF& sheet, const QRectF& printable,
                   int resolution)
 {
-    const QRectF ink = inkBounds(page);
+    const LaidOutPage laidOut(page);
+    const QRectF ink = laidOut.inkBounds();
     const QRectF inkPoints(ink.topLeft() / 20.0, ink.size() / 20.0);
     const QRectF placed = placeOnSheet(pagePoints(page), inkPoints, printable, sheet);
     const double scale = resolution / 72.0;
-    paintPage(painter, page,
-              QRectF(placed.left() * scale, placed.top() * scale, placed.width() * scale,
-                     placed.height() * scale));
+    laidOut.paint(painter, QRectF(placed.left() * scale, placed.top() * scale, placed.width() * scale,
+                                  placed.height() * scale));
 }
 
 // The PDF is made in memory and written to its file in one checked write,
