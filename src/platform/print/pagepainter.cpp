@@ -3,12 +3,17 @@
 #include "platform/ui/twips.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QTextLayout>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -71,50 +76,64 @@ void wrapParagraph(const QString& text, const QFontMetricsF& fm, double width, Q
     }
 }
 
-void drawTextItem(QPainter& painter, const PageItem& item)
+// Whether the item is a text (fixed or a field).
+bool isText(const PageItem& item)
 {
-    if (item.text.isEmpty())
-        return;
-    const QFont font = pageFont(item.font);
-    const QFontMetricsF fm(font);
-    const QStringList lines = layoutLines(item.text, item.font, item.width, item.height, item.wrap);
-    if (lines.isEmpty())
-        return;
+    return item.kind == PageItem::Kind::Text || item.kind == PageItem::Kind::Field;
+}
 
-    const double spacing = fm.lineSpacing();
-    const double block = (lines.size() - 1) * spacing + fm.height();
-    double y = item.top;
-    if (item.align & Qt::AlignBottom)
-        y += std::max(0.0, item.height - block);
-    else if (item.align & Qt::AlignVCenter)
-        y += std::max(0.0, (item.height - block) / 2);
-
-    painter.save();
-    // A further line whose descenders reach past the field is cut off at its
-    // lower edge, so it never runs into what lies below.
-    if (lines.size() > 1 && y + block > item.top + item.height + Slack)
-        painter.setClipRect(QRectF(item.left - item.width, item.top, 3.0 * item.width, item.height),
-                            painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    painter.setFont(font);
-    painter.setPen(item.color);
-    for (const QString& line : lines) {
-        const double advance = fm.horizontalAdvance(line);
-        double x = item.left;
-        if (item.align & Qt::AlignRight)
-            x += item.width - advance;
-        else if (item.align & Qt::AlignHCenter)
-            x += (item.width - advance) / 2;
-        // Drawn at the baseline with no background: texts are transparent.
-        painter.drawText(QPointF(x, y + fm.ascent()), line);
-        y += spacing;
+// What the glyphs of `line` mark when drawn at `baseline` (the origin of
+// drawText), each glyph cut by `clip` unless that is null. Measured glyph by
+// glyph where the layout puts them: the font's boxes of a whole string drift
+// from the drawn advances along a long line.
+QRectF glyphInk(const QString& line, const QFont& font, QPointF baseline, const QRectF& clip)
+{
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    const QTextLine row = layout.createLine();
+    layout.endLayout();
+    const QPointF shift = baseline - QPointF(0, row.ascent());
+    QRectF ink;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QVector<quint32> glyphs = run.glyphIndexes();
+        const QVector<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            QRectF box = raw.boundingRect(glyphs[i]);
+            if (box.isEmpty())
+                continue; // a blank
+            box.translate(positions[i] + shift);
+            ink |= clip.isNull() ? box : box & clip;
+        }
     }
-    painter.restore();
+    return ink;
+}
+
+// What a straight line of pen width `pen` marks from `from` to `to`: its
+// flat ends stop at the points, its sides lie half a pen off the line.
+QRectF strokeInk(QPointF from, QPointF to, double pen)
+{
+    const QPointF along = to - from;
+    const double length = std::hypot(along.x(), along.y());
+    if (length == 0)
+        return {};
+    const QPointF side = QPointF(-along.y(), along.x()) * (pen / 2 / length);
+    const double xs[] = {from.x() + side.x(), from.x() - side.x(), to.x() + side.x(), to.x() - side.x()};
+    const double ys[] = {from.y() + side.y(), from.y() - side.y(), to.y() + side.y(), to.y() - side.y()};
+    const auto [left, right] = std::minmax_element(std::begin(xs), std::end(xs));
+    const auto [top, bottom] = std::minmax_element(std::begin(ys), std::end(ys));
+    return QRectF(QPointF(*left, *top), QPointF(*right, *bottom));
+}
+
+double penWidth(int penTwips)
+{
+    return std::max(penTwips, 1);
 }
 
 QPen pagePen(int penTwips)
 {
     QPen pen(Qt::black);
-    pen.setWidthF(std::max(penTwips, 1));
+    pen.setWidthF(penWidth(penTwips));
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
@@ -170,9 +189,124 @@ QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwip
     return lines;
 }
 
-void paintPage(QPainter& painter, const PageModel& page, const QRectF& target)
+// A text item as the painter lays it out: its lines with the baseline origin
+// and advance of each, and the clip that cuts a further line at the item's
+// lower edge (null when nothing is cut).
+struct LaidOutPage::Text {
+    QFont font;
+    QStringList lines;
+    QVector<QPointF> origins;
+    QVector<double> advances;
+    QRectF clip;
+    // Room that holds every glyph of a line around its advance and the
+    // font's ascent and descent: half an em, far more than any overhang.
+    QRectF reach(qsizetype line) const
+    {
+        const double margin = font.pixelSize() / 2.0;
+        const QPointF at = origins[line];
+        const QRectF room(at.x() - margin, at.y() - ascent - margin, advances[line] + 2 * margin,
+                          ascent + descent + 2 * margin);
+        return clip.isNull() ? room : room & clip;
+    }
+    double ascent = 0;
+    double descent = 0;
+};
+
+LaidOutPage::LaidOutPage(const PageModel& page) : page_(page)
 {
-    if (page.widthTwips() <= 0 || page.heightTwips() <= 0 || target.isEmpty())
+    texts_.resize(size_t(page.items().size()));
+    for (qsizetype i = 0; i < page.items().size(); ++i) {
+        const PageItem& item = page.items()[i];
+        if (!isText(item) || item.text.isEmpty())
+            continue;
+        Text& text = texts_[size_t(i)];
+        text.lines = layoutLines(item.text, item.font, item.width, item.height, item.wrap);
+        if (text.lines.isEmpty())
+            continue;
+        text.font = pageFont(item.font);
+        const QFontMetricsF fm(text.font);
+        text.ascent = fm.ascent();
+        text.descent = fm.descent();
+
+        const double spacing = fm.lineSpacing();
+        const double block = (text.lines.size() - 1) * spacing + fm.height();
+        double y = item.top;
+        if (item.align & Qt::AlignBottom)
+            y += std::max(0.0, item.height - block);
+        else if (item.align & Qt::AlignVCenter)
+            y += std::max(0.0, (item.height - block) / 2);
+
+        // A further line whose descenders reach past the field is cut off at
+        // its lower edge, so it never runs into what lies below.
+        if (text.lines.size() > 1 && y + block > item.top + item.height + Slack)
+            text.clip = QRectF(item.left - item.width, item.top, 3.0 * item.width, item.height);
+        for (const QString& line : text.lines) {
+            const double advance = fm.horizontalAdvance(line);
+            double x = item.left;
+            if (item.align & Qt::AlignRight)
+                x += item.width - advance;
+            else if (item.align & Qt::AlignHCenter)
+                x += (item.width - advance) / 2;
+            text.origins.append(QPointF(x, y + fm.ascent()));
+            text.advances.append(advance);
+            y += spacing;
+        }
+    }
+}
+
+LaidOutPage::~LaidOutPage() = default;
+
+QRectF LaidOutPage::inkBounds() const
+{
+    QRectF ink;
+    if (page_.widthTwips() <= 0 || page_.heightTwips() <= 0)
+        return ink;
+    // Lines, frames and pictures first: they cost nothing to measure, and a
+    // line of text that lies well inside what they mark need not be.
+    for (const PageItem& item : page_.items()) {
+        const QRectF box = QRectF(item.left, item.top, item.width, item.height).normalized();
+        switch (item.kind) {
+        case PageItem::Kind::Text:
+        case PageItem::Kind::Field:
+            break;
+        case PageItem::Kind::Line:
+            ink |= strokeInk(QPointF(item.left, item.top),
+                             QPointF(item.left + item.width, item.top + item.height), penWidth(item.penTwips));
+            break;
+        case PageItem::Kind::Frame:
+        case PageItem::Kind::FilledFrame: {
+            // The pen is centred on the outline, mitred at the corners.
+            const double half = penWidth(item.penTwips) / 2;
+            ink |= box.adjusted(-half, -half, half, half);
+            break;
+        }
+        case PageItem::Kind::Picture:
+            if (!item.picture.isNull())
+                ink |= box;
+            break;
+        }
+    }
+    for (const Text& text : texts_) {
+        for (qsizetype i = 0; i < text.lines.size(); ++i) {
+            const QString& line = text.lines[i];
+            if (line.isEmpty() || (!ink.isNull() && ink.contains(text.reach(i))))
+                continue;
+            ink |= glyphInk(line, text.font, text.origins[i], text.clip);
+            // An underline runs under the whole line, leading blanks and all.
+            if (text.font.underline()) {
+                const QFontMetricsF fm(text.font);
+                const QRectF under(text.origins[i],
+                                   QSizeF(text.advances[i], fm.underlinePos() + fm.lineWidth()));
+                ink |= text.clip.isNull() ? under : under & text.clip;
+            }
+        }
+    }
+    return ink;
+}
+
+void LaidOutPage::paint(QPainter& painter, const QRectF& target) const
+{
+    if (page_.widthTwips() <= 0 || page_.heightTwips() <= 0 || target.isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -180,13 +314,14 @@ void paintPage(QPainter& painter, const PageModel& page, const QRectF& target)
     painter.setBackgroundMode(Qt::TransparentMode);
     // From here on the painter's units are twips.
     painter.translate(target.topLeft());
-    painter.scale(target.width() / page.widthTwips(), target.height() / page.heightTwips());
+    painter.scale(target.width() / page_.widthTwips(), target.height() / page_.heightTwips());
 
-    for (const PageItem& item : page.items()) {
+    for (qsizetype i = 0; i < page_.items().size(); ++i) {
+        const PageItem& item = page_.items()[i];
         switch (item.kind) {
         case PageItem::Kind::Text:
         case PageItem::Kind::Field:
-            drawTextItem(painter, item);
+            drawText(painter, item, texts_[size_t(i)]);
             break;
         case PageItem::Kind::Line:
             painter.setPen(pagePen(item.penTwips));
@@ -210,4 +345,29 @@ void paintPage(QPainter& painter, const PageModel& page, const QRectF& target)
         }
     }
     painter.restore();
+}
+
+void LaidOutPage::drawText(QPainter& painter, const PageItem& item, const Text& text)
+{
+    if (text.lines.isEmpty())
+        return;
+    painter.save();
+    if (!text.clip.isNull())
+        painter.setClipRect(text.clip, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setFont(text.font);
+    painter.setPen(item.color);
+    // Drawn at the baseline with no background: texts are transparent.
+    for (qsizetype i = 0; i < text.lines.size(); ++i)
+        painter.drawText(text.origins[i], text.lines[i]);
+    painter.restore();
+}
+
+void paintPage(QPainter& painter, const PageModel& page, const QRectF& target)
+{
+    LaidOutPage(page).paint(painter, target);
+}
+
+QRectF inkBounds(const PageModel& page)
+{
+    return LaidOutPage(page).inkBounds();
 }

@@ -3,14 +3,45 @@
 #include "pagemodel.h"
 
 #include <QFont>
+#include <QRectF>
 #include <QStringList>
 
-class QPainter;
-class QRectF;
+#include <vector>
 
-// Draws a page on any painter device (screen, printer, PDF). Texts stay text.
-// `target` is the device area that the whole page maps onto.
+class QPainter;
+
+// A page laid out for painting: its texts wrapped and placed once, so that
+// measuring its ink and painting it share the one layout. The page must
+// outlive it.
+class LaidOutPage
+{
+public:
+    explicit LaidOutPage(const PageModel& page);
+    ~LaidOutPage();
+    LaidOutPage(const LaidOutPage&) = delete;
+    LaidOutPage& operator=(const LaidOutPage&) = delete;
+
+    // The box of everything the page marks, in twips of the page: lines and
+    // frames with their pens, texts by their glyphs as laid out (wrapped,
+    // cut at their box's lower edge), pictures by their boxes. Null for a
+    // page that marks nothing. It may reach past the page's edges.
+    QRectF inkBounds() const;
+
+    // Draws the page on any painter device (screen, printer, PDF); texts
+    // stay text. `target` is the device area that the whole page maps onto.
+    void paint(QPainter& painter, const QRectF& target) const;
+
+private:
+    struct Text;
+    static void drawText(QPainter& painter, const PageItem& item, const Text& text);
+
+    const PageModel& page_;
+    std::vector<Text> texts_; // one for each item; none laid out for other kinds
+};
+
+// The same, for a page painted or measured once.
 void paintPage(QPainter& painter, const PageModel& page, const QRectF& target);
+QRectF inkBounds(const PageModel& page);
 
 // The font a page item is drawn with, sized in twips (a point is 20 twips),
 // so that measuring in it gives twips whatever the device.

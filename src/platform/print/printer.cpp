@@ -101,17 +101,20 @@ QPageLayout a4Layout()
     return QPageLayout(sheetSize(), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
-// Paints a page at its true size on a sheet of `sheet` size whose printable
-// area is `printable` (points, from the sheet's corner, where the painter's
-// origin is), `resolution` device pixels to the inch.
+// Paints a page on a sheet of `sheet` size whose printable area is
+// `printable` (points, from the sheet's corner, where the painter's origin
+// is), `resolution` device pixels to the inch: at its true size, unless its
+// ink is wider or taller than the printable area.
 void paintOnSheet(QPainter& painter, const PageModel& page, const QSizeF& sheet, const QRectF& printable,
                   int resolution)
 {
-    const QRectF placed = placeOnSheet(pagePoints(page), printable, sheet);
+    const LaidOutPage laidOut(page);
+    const QRectF ink = laidOut.inkBounds();
+    const QRectF inkPoints(ink.topLeft() / 20.0, ink.size() / 20.0);
+    const QRectF placed = placeOnSheet(pagePoints(page), inkPoints, printable, sheet);
     const double scale = resolution / 72.0;
-    paintPage(painter, page,
-              QRectF(placed.left() * scale, placed.top() * scale, placed.width() * scale,
-                     placed.height() * scale));
+    laidOut.paint(painter, QRectF(placed.left() * scale, placed.top() * scale, placed.width() * scale,
+                                  placed.height() * scale));
 }
 
 // The PDF is made in memory and written to its file in one checked write,

@@ -30,12 +30,13 @@ public:
     }
 };
 
-// The system's default printer. Pages go on A4 sheets at their true size,
-// inside the printer's printable area. When the default queue cannot take
-// the job (no printer, no default one, a queue that refuses jobs) the pages
-// are written as one PDF into printouts/ of the program folder and the user
-// is told why and the file's name; a stopped queue keeps the job and the user
-// is told so.
+// The system's default printer. Pages go on A4 sheets with their ink inside
+// the printer's printable area: at their true size, or shrunk to fit where
+// their ink is wider or taller than that area (see placeOnSheet). When the
+// default queue cannot take the job (no printer, no default one, a queue
+// that refuses jobs) the pages are written as one PDF into printouts/ of the
+// program folder and the user is told why and the file's name; a stopped
+// queue keeps the job and the user is told so.
 class SystemPrinter : public Printer
 {
 public:

@@ -18,6 +18,17 @@ double placeSpan(double length, double low, double high, double sheet)
     return std::clamp((sheet - length) / 2.0, low, high - length);
 }
 
+// The start of a span placed at `start` whose ink runs over [inkLow, inkHigh]
+// of it, moved just enough for the ink to lie inside [low, high].
+double moveInkIn(double start, double inkLow, double inkHigh, double low, double high)
+{
+    if (start + inkLow < low)
+        return low - inkLow;
+    if (start + inkHigh > high)
+        return high - inkHigh;
+    return start;
+}
+
 } // namespace
 
 QPageSize sheetSize()
@@ -32,9 +43,18 @@ QRectF pdfPrintableArea()
                                                  -kPdfMarginPoints);
 }
 
-QRectF placeOnSheet(const QSizeF& page, const QRectF& printable, const QSizeF& sheet)
+QRectF placeOnSheet(const QSizeF& page, const QRectF& ink, const QRectF& printable, const QSizeF& sheet)
 {
-    const double left = placeSpan(page.width(), printable.left(), printable.right(), sheet.width());
-    const double top = placeSpan(page.height(), printable.top(), printable.bottom(), sheet.height());
+    double left = placeSpan(page.width(), printable.left(), printable.right(), sheet.width());
+    double top = placeSpan(page.height(), printable.top(), printable.bottom(), sheet.height());
+    if (ink.isNull())
+        return QRectF(QPointF(left, top), page);
+    const double scale = std::min({1.0, printable.width() / ink.width(), printable.height() / ink.height()});
+    if (scale < 1.0) {
+        const QPointF origin = printable.center() - ink.center() * scale;
+        return QRectF(origin, page * scale);
+    }
+    left = moveInkIn(left, ink.left(), ink.right(), printable.left(), printable.right());
+    top = moveInkIn(top, ink.top(), ink.bottom(), printable.top(), printable.bottom());
     return QRectF(QPointF(left, top), page);
 }

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 TEST(PageModel, FieldsAreFoundByNameWithoutRegardToCase)
@@ -128,4 +130,67 @@ TEST(PaintPage, MapsTwipsOntoTheTargetAndKeepsTextsTransparent)
     EXPECT_GT(dark(QRect(203, 153, 294, 94)), 0.98);
     EXPECT_LT(dark(QRect(100, 50, 95, 95)), 0.01);
     EXPECT_LT(dark(QRect(505, 50, 190, 800)), 0.01);
+}
+
+// The ink the printer places a page by is what the painter marks: each page
+// of one item is painted a pixel to the twip and the box of its marked
+// pixels compared with inkBounds, edge by edge.
+TEST(InkBounds, AreWhatThePainterMarks)
+{
+    const QSize size(12000, 2400); // twips, and pixels
+    QImage black(8, 8, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const FontSpec underlined{QStringLiteral("Arial"), 10, false, false, true};
+    const FontSpec large{QStringLiteral("Arial"), 28, true, true};
+    const QString ruled = QStringLiteral("Телефон:") + QString(100, QLatin1Char('_')) + QStringLiteral("e-mail:_");
+    const struct {
+        const char* what;
+        std::function<void(PageModel&)> add;
+    } cases[] = {
+        {"a frame's pen lies half outside its box", [](PageModel& p) { p.addFrame(1000, 1000, 3000, 1000, 60); }},
+        {"a filled frame", [](PageModel& p) { p.addFrame(1000, 1000, 3000, 1000, 30).kind = PageItem::Kind::FilledFrame; }},
+        {"a slanting line ends flat at its points", [](PageModel& p) { p.addLine(1000, 300, 5000, 2100, 90); }},
+        {"a long ruled text to its box's right edge",
+         [&](PageModel& p) { p.addText(ruled, 100, 1000, 11800, 255).wrap = false; }},
+        {"an italic letter overhangs a right-aligned box",
+         [&](PageModel& p) { p.addText(QStringLiteral("Фирма Ж"), 1000, 500, 9000, 700, large, Qt::AlignRight); }},
+        {"an italic letter overhangs the frame it is set in",
+         [&](PageModel& p) {
+             p.addFrame(1000, 500, 9000, 1000);
+             p.addText(QStringLiteral("Фирма Ж"), 1000, 600, 9000, 700, large, Qt::AlignRight);
+         }},
+        {"an underline runs under leading blanks",
+         [&](PageModel& p) { p.addText(QStringLiteral("     подпис"), 1000, 1000, 5000, 255, underlined); }},
+        {"a second line is cut at its field's lower edge",
+         [&](PageModel& p) {
+             p.addField(QStringLiteral("F"), 1000, 300, 2600, 1200, large).text = QStringLiteral("Дядо Йордан g");
+         }},
+        {"a first line overflows a box lower than a line",
+         [&](PageModel& p) { p.addText(QStringLiteral("ДЪЛГО ЙЦ"), 1000, 300, 6000, 100, large); }},
+        {"a picture fills its box", [&](PageModel& p) { p.addPicture(black, 2000, 500, 1000, 800); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageModel page(size.width(), size.height());
+        c.add(page);
+        QImage image(size, QImage::Format_Grayscale8);
+        image.fill(255);
+        {
+            QPainter painter(&image);
+            paintPage(painter, page, QRectF(QPointF(0, 0), size));
+        }
+        QRect marked;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.constScanLine(y)[x] < 255)
+                    marked |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(marked.isNull());
+        const QRectF ink = inkBounds(page);
+        // A pixel partly marked counts whole.
+        EXPECT_NEAR(ink.left(), marked.left(), 1.5);
+        EXPECT_NEAR(ink.top(), marked.top(), 1.5);
+        EXPECT_NEAR(ink.right(), marked.left() + marked.width(), 1.5);
+        EXPECT_NEAR(ink.bottom(), marked.top() + marked.height(), 1.5);
+    }
+    EXPECT_TRUE(inkBounds(PageModel(size.width(), size.height())).isNull());
 }

@@ -3,6 +3,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -232,4 +235,68 @@ QByteArray a4QueuePpd(int marginPoints, bool customSizes)
            "*DefaultPaperDimension: A4\n"
            "*PaperDimension A4/A4: \"595 842\"\n";
     return ppd;
+}
+
+namespace
+{
+
+// The box of the pixels of `image` (8-bit grey) that are not white; null when all are.
+QRect nonWhite(const QImage& image)
+{
+    int left = image.width(), right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        int first = 0;
+        while (first < image.width() && row[first] == 255)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (row[last] == 255)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+QVector<InkedPage> measureInk(const QString& pdf, int dpi, QString* error)
+{
+    QTemporaryDir out;
+    if (!out.isValid())
+        return (*error = "no temporary folder for the rendered pages: " + out.errorString()), QVector<InkedPage>{};
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start("pdftoppm", {"-r", QString::number(dpi), "-gray", pdf, QDir(out.path()).filePath("page")});
+    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return (*error = "pdftoppm cannot render " + pdf + ": " + QString::fromLocal8Bit(tool.readAll()).trimmed()),
+               QVector<InkedPage>{};
+    // page-1.pgm, or page-01.pgm and on when there are ten pages or more.
+    static const QRegularExpression number(QStringLiteral("^page-(\\d+)\\.pgm$"));
+    QMap<int, QString> files;
+    for (const QString& name : QDir(out.path()).entryList(QDir::Files)) {
+        const QRegularExpressionMatch m = number.match(name);
+        if (m.hasMatch())
+            files.insert(m.captured(1).toInt(), QDir(out.path()).filePath(name));
+    }
+    const double point = 72.0 / dpi; // a pixel, in points
+    QVector<InkedPage> pages;
+    for (const QString& file : files) {
+        const QImage image = QImage(file).convertToFormat(QImage::Format_Grayscale8);
+        if (image.isNull())
+            return (*error = "cannot read the rendered page " + file), QVector<InkedPage>{};
+        const QRect ink = nonWhite(image);
+        pages.append({QSizeF(image.width() * point, image.height() * point),
+                      ink.isNull() ? QRectF()
+                                   : QRectF(ink.left() * point, ink.top() * point, ink.width() * point,
+                                            ink.height() * point)});
+    }
+    if (pages.isEmpty())
+        *error = "no page in " + pdf;
+    return pages;
 }

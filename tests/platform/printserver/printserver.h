@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
 
 // A CUPS server of the test's own: its own folder, socket and queues, whose
 // devices write nowhere. The server keeps every job's document in its spool,
@@ -47,3 +50,16 @@ private:
 // `marginPoints` inside each edge; with `customSizes` it also takes sheets of
 // any size (with the same margins), without them only A4.
 QByteArray a4QueuePpd(int marginPoints, bool customSizes);
+
+// A page of a PDF as a printer marks it: the sheet and the box of all its
+// ink, lines and frames as well as words (points from the sheet's top left
+// corner; null for a blank page).
+struct InkedPage {
+    QSizeF sheet;
+    QRectF ink;
+};
+
+// Renders every page of `pdf` at `dpi` and measures its ink: the bounds of
+// the pixels that are not white, to within a pixel. Empty with the reason in
+// `error` when the file cannot be rendered.
+QVector<InkedPage> measureInk(const QString& pdf, int dpi, QString* error);

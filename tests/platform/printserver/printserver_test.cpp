@@ -1,6 +1,6 @@
 // The program's printer against a real CUPS server of the test's own: what
 // the server receives from it on queues with and without margins.
-#include "printserver.h"
+#include "serverfixture.h"
 
 #include "platform/print/printer.h"
 #include "platform/print/testpage.h"
@@ -23,15 +23,6 @@
 namespace
 {
 
-// A4 sheets with no margin and with 10 mm margins, the latter on a printer
-// that takes custom page sizes and on one that takes only its listed sizes.
-struct Queue {
-    const char* name;
-    int margin; // points, on every edge
-    bool customSizes;
-};
-constexpr Queue kQueues[] = {{"a4", 0, true}, {"a4-10mm", 28, true}, {"a4-10mm-fixed", 28, false}};
-
 struct Word {
     QString text;
     QRectF box; // points from the sheet's top left corner
@@ -48,23 +39,7 @@ struct PrintedPage {
             texts << w.text;
         return texts.join(' ');
     }
-    QRectF inkBox() const
-    {
-        QRectF box;
-        for (const Word& w : words)
-            box = box.united(w.box);
-        return box;
-    }
 };
-
-QString describe(const QRectF& box)
-{
-    return QStringLiteral("x %1-%2, y %3-%4 pt")
-        .arg(box.left(), 0, 'f', 1)
-        .arg(box.right(), 0, 'f', 1)
-        .arg(box.top(), 0, 'f', 1)
-        .arg(box.bottom(), 0, 'f', 1);
-}
 
 // The pages of a PDF with the box of every word, as poppler reads them.
 QVector<PrintedPage> readPages(const QString& pdf, QString* error)
@@ -136,51 +111,23 @@ bool plantUsersSettings(const QString& folder, QString* why)
 
 } // namespace
 
-class PrintServerTest : public ::testing::Test
+class PrintServerTest : public PrintServerFixture
 {
 protected:
-    // One server for the tests of this process, started before anything in
-    // it asks CUPS for printers, by a user whose own settings name another
-    // printer.
+    // One server for the tests of this process, started by a user whose own
+    // settings name another printer, which the server has too.
     static void SetUpTestSuite()
     {
         user_ = new QTemporaryDir;
-        server_ = new PrintServer;
-        ready_ = plantUsersSettings(user_->path(), &why_) && setUpServer(&why_);
+        startServer([](QString* why) { return plantUsersSettings(user_->path(), why); });
+        if (ready_)
+            ready_ = server_->addQueue(kUsersPrinter, a4QueuePpd(0, true), &why_);
     }
     static void TearDownTestSuite()
     {
-        delete server_;
-        server_ = nullptr;
+        stopServer();
         delete user_;
         user_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (ready_)
-            return;
-        // The project's CI has what the server needs: there it must run.
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << why_.toStdString();
-        GTEST_SKIP() << "no print server of the test's own: " << why_.toStdString();
-    }
-
-    static bool setUpServer(QString* why)
-    {
-        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-            return (*why = "pdftotext is not installed (package poppler-utils)"), false;
-        if (!server_->start(why))
-            return false;
-        for (const Queue& q : kQueues)
-            if (!server_->addQueue(q.name, a4QueuePpd(q.margin, q.customSizes), why))
-                return false;
-        return server_->addQueue(kUsersPrinter, a4QueuePpd(0, true), why);
-    }
-
-    static void makeDefault(const char* queue)
-    {
-        QString error;
-        ASSERT_TRUE(server_->run("lpadmin", {"-d", queue}, &error)) << error.toStdString();
     }
 
     // Prints a document of three pages, one for each owner, as one job.
@@ -202,20 +149,17 @@ protected:
     }
 
     static inline QTemporaryDir* user_ = nullptr;
-    static inline PrintServer* server_ = nullptr;
-    static inline bool ready_ = false;
-    static inline QString why_;
 
     QTemporaryDir dir;
     RecordedMessages messages;
 };
 
-// Each page goes on A4 at its true size with its ink inside the queue's
-// printable area, at the same place on the sheet whatever the margins; the
-// pages of a document are one job.
+// Each page that fits goes on A4 at its true size with all its ink inside
+// the queue's printable area, at the same place on the sheet whatever the
+// margins; the pages of a document are one job.
 TEST_F(PrintServerTest, EveryPageLiesInsideThePrintableAreaAtTheSamePlaceOnEveryQueue)
 {
-    QVector<PrintedPage> onZeroMargins; // the wide page, then the three
+    QVector<InkedPage> onZeroMargins; // the wide page, then the three
     for (const Queue& q : kQueues) {
         SCOPED_TRACE(q.name);
         makeDefault(q.name);
@@ -228,36 +172,30 @@ TEST_F(PrintServerTest, EveryPageLiesInsideThePrintableAreaAtTheSamePlaceOnEvery
 
         const QList<int> jobs = server_->jobs(q.name);
         ASSERT_EQ(jobs.size(), 2);
-        QVector<PrintedPage> pages = received(jobs[0]);
-        ASSERT_EQ(pages.size(), 1);
+        ASSERT_EQ(received(jobs[0]).size(), 1);
         const QVector<PrintedPage> three = received(jobs[1]);
         ASSERT_EQ(three.size(), 3);
-        pages += three;
+        for (qsizetype i = 0; i < three.size(); ++i)
+            EXPECT_TRUE(three[i].text().contains(kOwners[i])) << three[i].text().toStdString();
+        const QVector<InkedPage> pages = receivedInk(jobs[0]) + receivedInk(jobs[1]);
+        ASSERT_EQ(pages.size(), 4);
 
-        const QRectF printable = QRectF(0, 0, 595, 842).adjusted(q.margin, q.margin, -q.margin, -q.margin);
         for (qsizetype i = 0; i < pages.size(); ++i) {
-            const PrintedPage& page = pages[i];
+            const InkedPage& page = pages[i];
             SCOPED_TRACE("page " + std::to_string(i + 1) + " of the two jobs");
             EXPECT_NEAR(page.sheet.width(), 595.28, 0.5);
             EXPECT_NEAR(page.sheet.height(), 841.89, 0.5);
-            if (i > 0) {
-                EXPECT_TRUE(page.text().contains(kOwners[i - 1])) << page.text().toStdString();
-            }
-            // The box of every glyph lies inside the printable area.
-            const QRectF ink = page.inkBox();
-            EXPECT_TRUE(printable.adjusted(-0.01, -0.01, 0.01, 0.01).contains(ink))
-                << "ink " << describe(ink).toStdString() << ", printable "
-                << describe(printable).toStdString();
+            EXPECT_TRUE(inkInside(page.ink, q.printable()))
+                << "ink " << describe(page.ink) << ", printable " << describe(q.printable());
             if (onZeroMargins.size() < pages.size())
                 continue;
-            const QRectF there = onZeroMargins[i].inkBox();
-            const QMarginsF moved(ink.left() - there.left(), ink.top() - there.top(),
-                                  ink.right() - there.right(), ink.bottom() - there.bottom());
+            const QRectF there = onZeroMargins[i].ink;
+            const QMarginsF moved(page.ink.left() - there.left(), page.ink.top() - there.top(),
+                                  page.ink.right() - there.right(), page.ink.bottom() - there.bottom());
             EXPECT_LT(std::max({std::abs(moved.left()), std::abs(moved.top()), std::abs(moved.right()),
                                 std::abs(moved.bottom())}),
                       0.5)
-                << "ink " << describe(ink).toStdString() << ", on the sheet without margins "
-                << describe(there).toStdString();
+                << "ink " << describe(page.ink) << ", on the sheet without margins " << describe(there);
         }
         if (onZeroMargins.isEmpty())
             onZeroMargins = pages;
