@@ -262,11 +262,13 @@ void BM_FindFirstNumberEqualsAfterSave(benchmark::State& state)
     keyLookup(state, true);
 }
 
-void BM_RawKeyLookup(benchmark::State& state)
+// The raw lookup; with `afterSave`, each right after a write on its own
+// connection, as the program's jump after a save.
+void rawKeyLookup(benchmark::State& state, const char* twin, bool afterSave)
 {
     const int contracts = int(state.range(0));
     RawContracts raw(dataSet(contracts));
-    const bool agrees = twinAgrees(state, __func__, [&] {
+    const bool agrees = twinAgrees(state, twin, [&] {
         ContractTable program(contracts);
         QVector<qint64> numbers = {0, -1, contracts, contracts + 1};
         for (int i = 0; i < 100; ++i)
@@ -276,9 +278,26 @@ void BM_RawKeyLookup(benchmark::State& state)
     if (!agrees)
         return;
     int i = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (afterSave) {
+            state.PauseTiming();
+            if (!raw.kasi().writePhone(7))
+                state.SkipWithError("the write failed");
+            state.ResumeTiming();
+        }
         if (raw.keyLookup(lookedUp(i++, contracts)) == 0)
             state.SkipWithError("contract not found");
+    }
+}
+
+void BM_RawKeyLookup(benchmark::State& state)
+{
+    rawKeyLookup(state, __func__, false);
+}
+
+void BM_RawKeyLookupAfterSave(benchmark::State& state)
+{
+    rawKeyLookup(state, __func__, true);
 }
 
 #define AT_BOTH_SIZES(b) BENCHMARK(b)->Arg(LargestContractCount)->Arg(GrownContractCount)
@@ -297,5 +316,6 @@ AT_BOTH_SIZES(BM_RawCountTwelveFields)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindFirstNumberEquals)->Unit(benchmark::kMicrosecond);
 AT_BOTH_SIZES(BM_FindFirstNumberEqualsAfterSave)->Unit(benchmark::kMicrosecond);
 AT_BOTH_SIZES(BM_RawKeyLookup)->Unit(benchmark::kMicrosecond);
+AT_BOTH_SIZES(BM_RawKeyLookupAfterSave)->Unit(benchmark::kMicrosecond);
 
 } // namespace
