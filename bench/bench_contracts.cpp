@@ -235,12 +235,6 @@ void BM_NextClickAfterAnotherProgramsWrite(benchmark::State& state)
     });
 }
 
-// A text the FindNext click searches for: never searched before, held by
-// no contract.
-QString absentText()
-{
-    return QStringLiteral("няма такъв текст %1").arg(nextStamp());
-}
 
 // A FindNext click with a text no contract holds, from the first contract:
 // it crosses the whole table, returns to the first contract and shows it.
@@ -302,20 +296,6 @@ QString displayDifference(Program& p, RawContracts& raw, const QVector<int>& num
     });
 }
 
-// A raw twin's connections to the program's folder: its own and, where it
-// meets another program's writes, a second one that makes them.
-struct RawSide {
-    RawContracts raw;
-    std::unique_ptr<RawFile> other;
-    RawSide(const QString& folder, RawWriter writer) : raw(folder)
-    {
-        if (writer == RawWriter::AnotherConnection)
-            other = std::make_unique<RawFile>(folder, "base_kasi.db");
-    }
-    // A new phone number in contract `number`, written by the writer.
-    bool write(int number) { return (other ? *other : raw.kasi()).writePhone(number); }
-};
-
 // The raw display (contracttwins.h) of the contracts a case shows: with
 // `order`, the same contracts one after another, else the one in the middle
 // each time, right after `writer`'s write: the shown contract saved on the
@@ -331,7 +311,7 @@ void rawShow(benchmark::State& state, const char* twin, RawWriter writer,
     RawSide side(p->state->folder(), writer);
     RawContracts& raw = side.raw;
     Contracts shown(contracts, order.value_or(Contracts::AsNextSteps));
-    auto write = [&] { return writer == RawWriter::None || side.write(side.other ? 7 : shown.current()); };
+    auto write = [&] { return side.write(side.byAnotherProgram() ? 7 : shown.current()); };
     const bool agrees = twinAgrees(state, twin, [&] {
         if (!write())
             return QStringLiteral("the write failed");

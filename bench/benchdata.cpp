@@ -30,6 +30,11 @@ QString dataSet(int contracts, int copy)
     return dir->path();
 }
 
+QString absentText()
+{
+    return QStringLiteral("няма такъв текст %1").arg(nextStamp());
+}
+
 bool saveChangedPhone(Recordset& contracts)
 {
     return contracts.edit() &&

@@ -20,6 +20,9 @@ void mustRead(bool read);
 // stored before, so every save changes a value.
 bool saveChangedPhone(Recordset& contracts);
 
+// A search text never searched before in the run, held by no contract.
+QString absentText();
+
 // The main window's text search: the twelve searched fields, each
 // `like *text*`, or-ed.
 Criteria twelveFields(const QString& text);

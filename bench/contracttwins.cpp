@@ -122,6 +122,17 @@ RawContracts::RawContracts(const QString& folder) : folder_(folder), kasi_(folde
                                &foldedIn, nullptr, nullptr, nullptr);
 }
 
+RawSide::RawSide(const QString& folder, RawWriter w) : raw(folder), writer(w)
+{
+    if (writer == RawWriter::AnotherConnection)
+        other = std::make_unique<RawFile>(folder, "base_kasi.db");
+}
+
+bool RawSide::write(int number)
+{
+    return writer == RawWriter::None || (other ? *other : raw.kasi()).writePhone(number);
+}
+
 qint64 RawContracts::findNext(const QString& text, qint64 after)
 {
     static const QByteArray sql = "SELECT rowid FROM Kasi_all WHERE rowid > ?2 AND folded_in(?1, " +

@@ -63,6 +63,21 @@ private:
     std::unique_ptr<RawFile> sets_; // opened by the first display
 };
 
+// A raw twin of a folder with whoever writes to its contracts before each
+// pass: nobody, the twin's own connection, or a second connection (another
+// program), after whose writes SQLite reads the file's pages again.
+struct RawSide {
+    RawSide(const QString& folder, RawWriter writer);
+    // A new phone number in contract `number`, written by the writer; true
+    // at once when nobody writes.
+    bool write(int number);
+    bool byAnotherProgram() const { return other != nullptr; }
+
+    RawContracts raw;
+    RawWriter writer;
+    std::unique_ptr<RawFile> other;
+};
+
 // What Fiscora's start shows: the two pick lists (sorted as the window sorts
 // them), the last contract's fields and its counters.
 struct StartUpValues {

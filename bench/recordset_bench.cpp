@@ -32,12 +32,6 @@ struct ContractTable {
     }
 };
 
-// Each search uses a text never searched before in the run, so no result of
-// an earlier search is reused.
-QString absentText()
-{
-    return QStringLiteral("Несъществуваща фирма %1").arg(nextStamp());
-}
 
 void findNothing(benchmark::State& state, Recordset& set)
 {
@@ -124,11 +118,9 @@ bool searchAgrees(benchmark::State& state, const char* twin, RawContracts& raw)
 // The raw search; with `writer`, right after its write to a contract.
 void rawSearch(benchmark::State& state, const char* twin, RawWriter writer)
 {
-    RawContracts raw(dataSet(int(state.range(0))));
-    std::unique_ptr<RawFile> other;
-    if (writer == RawWriter::AnotherConnection)
-        other = std::make_unique<RawFile>(dataSet(int(state.range(0))), "base_kasi.db");
-    auto write = [&] { return writer == RawWriter::None || (other ? *other : raw.kasi()).writePhone(7); };
+    RawSide side(dataSet(int(state.range(0))), writer);
+    RawContracts& raw = side.raw;
+    auto write = [&] { return side.write(7); };
     if (!write() || !searchAgrees(state, twin, raw))
         return;
     for (auto _ : state) {
@@ -267,7 +259,8 @@ void BM_FindFirstNumberEqualsAfterSave(benchmark::State& state)
 void rawKeyLookup(benchmark::State& state, const char* twin, bool afterSave)
 {
     const int contracts = int(state.range(0));
-    RawContracts raw(dataSet(contracts));
+    RawSide side(dataSet(contracts), afterSave ? RawWriter::SameConnection : RawWriter::None);
+    RawContracts& raw = side.raw;
     const bool agrees = twinAgrees(state, twin, [&] {
         ContractTable program(contracts);
         QVector<qint64> numbers = {0, -1, contracts, contracts + 1};
@@ -281,7 +274,7 @@ void rawKeyLookup(benchmark::State& state, const char* twin, bool afterSave)
     for (auto _ : state) {
         if (afterSave) {
             state.PauseTiming();
-            if (!raw.kasi().writePhone(7))
+            if (!side.write(7))
                 state.SkipWithError("the write failed");
             state.ResumeTiming();
         }

@@ -188,8 +188,11 @@ void rawFile(benchmark::State& s, const char* twin, const char* file, TddRecordS
         QString programError;
         if (!writeAllRecords(folder, file, store, kFrom, kTo, records, size, programError))
             return QStringLiteral("the program's file: ") + programError;
+        const std::optional<QByteArray> program = reportFileBytes(folder);
+        if (!program)
+            return QStringLiteral("the program's file cannot be read: ") + tddFilePath(folder);
         const std::string bytes = raw.bytes(db, error);
-        return error.empty() ? bytesDifference(QByteArray::fromStdString(bytes), reportFileBytes(folder))
+        return error.empty() ? bytesDifference(QByteArray::fromStdString(bytes), *program)
                              : QStringLiteral("the twin's query: ") + QString::fromStdString(error);
     });
     if (!agrees)

@@ -278,8 +278,13 @@ bool writeAllRecords(const QString& folder, const char* file, TddRecordStore sto
     return writeTddBytes(folder, made.value(), &error);
 }
 
-QByteArray reportFileBytes(const QString& folder)
+std::optional<QByteArray> reportFileBytes(const QString& folder)
 {
     QFile file(tddFilePath(folder));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
 }

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,5 +89,5 @@ private:
 bool writeAllRecords(const QString& folder, const char* file, TddRecordStore store, const QString& from,
                      const QString& to, int& records, qsizetype& bytes, QString& error);
 
-// FISKAL.SER of `folder` as it lies on disk.
-QByteArray reportFileBytes(const QString& folder);
+// FISKAL.SER of `folder` as it lies on disk; none when it cannot be read.
+std::optional<QByteArray> reportFileBytes(const QString& folder);

@@ -284,7 +284,9 @@ TEST_F(Twins, ReportFileIsTheProgramsByteForByte)
         QString error;
         ASSERT_TRUE(writeAllRecords(folder(), file, store, kFileFrom, kFileTo, records, size, error))
             << error.toStdString();
-        const QByteArray program = reportFileBytes(folder());
+        const std::optional<QByteArray> read = reportFileBytes(folder());
+        ASSERT_TRUE(read) << "cannot read " << tddFilePath(folder()).toStdString();
+        const QByteArray& program = *read;
         for (const Bound& b : kFileBounds)
             EXPECT_EQ(program.contains(fileMark(b)), b.inside)
                 << "record " << b.row << " logged on " << b.day;

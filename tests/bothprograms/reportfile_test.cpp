@@ -164,7 +164,11 @@ QByteArray writeReportFile(Program& p, QWidget* main, const QString& periodWindo
     EXPECT_TRUE(p.messages().shown().value(0).endsWith("FISKAL.SER"))
         << p.messages().shown().value(0).toStdString();
     QFile file(tddFilePath(p.folder()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << file.fileName().toStdString() << ": " << file.errorString().toStdString();
+        return {};
+    }
+    return file.readAll();
 }
 
 // Fiscora: the firm in its firm window, the records through its entry window
