@@ -7,19 +7,32 @@
 #include <QFile>
 #include <QSet>
 
-FileLock::FileLock(const QString& path)
+FileLock::FileLock(const QString& path) : FileLock(path, Level::Exclusive, QString())
 {
     Database::setBusyWait(200);
+    shortened_ = true;
+}
+
+FileLock::FileLock(const QString& path, Level level, const QString& statement)
+{
     const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        held_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return;
+    const char* begin = level == Level::Exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE";
+    if (sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    held_ = true;
+    if (!statement.isEmpty() &&
+        sqlite3_exec(db_, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        release();
 }
 
 FileLock::~FileLock()
 {
     release();
     sqlite3_close(db_);
-    Database::setBusyWait(3000);
+    if (shortened_)
+        Database::setBusyWait(3000);
 }
 
 void FileLock::release()
@@ -27,6 +40,17 @@ void FileLock::release()
     if (held_)
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     held_ = false;
+}
+
+bool FileLock::commit()
+{
+    if (!held_)
+        return false;
+    held_ = false;
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
 }
 
 bool damagePages(const QString& path)

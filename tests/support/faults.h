@@ -10,21 +10,34 @@ struct sqlite3;
 
 // Real faults of a data file, made by a test.
 
-// Another program's exclusive lock on a database file, held while it lives.
-// The record sets' short wait for it is shortened meanwhile.
+// Another program's lock on a database file, held while it lives.
 class FileLock
 {
 public:
+    // An exclusive lock; the record sets' short wait for it is shortened
+    // meanwhile.
     explicit FileLock(const QString& path);
+    // How far the other program has gone into a write of its own.
+    enum class Level {
+        Reserved,  // BEGIN IMMEDIATE: others may read, no one else may write
+        Exclusive, // BEGIN EXCLUSIVE: no one else may read or write
+    };
+    // The other program inside a write: `statement` run but not committed.
+    // The program's own wait is left as it is, so a test can time it.
+    FileLock(const QString& path, Level level, const QString& statement);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool held() const { return held_; }
+    // Undoes the other program's write and lets go.
     void release();
+    // Stores the other program's write and lets go; false when that failed.
+    bool commit();
 
 private:
     sqlite3* db_ = nullptr;
     bool held_ = false;
+    bool shortened_ = false;
 };
 
 // Overwrites every page of the file but the first (the schema) and the root

@@ -8,12 +8,23 @@
 
 #include <gtest/gtest.h>
 
-TestProgram::TestProgram()
+TestProgram::TestProgram() : ownFolder_(std::make_unique<QTemporaryDir>())
 {
-    makeDatabaseFiles(dir_.path());
+    makeDatabaseFiles(ownFolder_->path());
+    start(ownFolder_->path());
+}
+
+TestProgram::TestProgram(const QString& folder)
+{
+    start(folder);
+}
+
+void TestProgram::start(const QString& folder)
+{
+    folder_ = folder;
     clock_.setToday(QDate(2026, 12, 12));
     clock_.setNow(QTime(10, 0, 0));
-    state_ = std::make_unique<FiscoraState>(dir_.path(), messages_, clock_, printer_);
+    state_ = std::make_unique<FiscoraState>(folder_, messages_, clock_, printer_);
     registerFiscora(*state_);
 }
 
@@ -29,7 +40,7 @@ TestProgram::~TestProgram()
 
 QString TestProgram::folder() const
 {
-    return dir_.path();
+    return folder_;
 }
 
 WorkingWindow* TestProgram::open(const QString& name)
@@ -41,7 +52,7 @@ WorkingWindow* TestProgram::open(const QString& name)
 
 QVector<QVector<QVariant>> TestProgram::sql(const QString& file, const QString& statement)
 {
-    return runSql(dir_.path(), file, statement);
+    return runSql(folder_, file, statement);
 }
 
 int addContract(TestProgram& p, const QString& assignments, int number)

@@ -44,6 +44,9 @@ class TestProgram
 {
 public:
     TestProgram();
+    // The same on an existing program folder, which is left as it is when the
+    // program goes (a second copy of Fiscora on another copy's folder).
+    explicit TestProgram(const QString& folder);
     ~TestProgram();
 
     QString folder() const;
@@ -61,7 +64,10 @@ public:
     QVector<QVector<QVariant>> sql(const QString& file, const QString& statement);
 
 private:
-    QTemporaryDir dir_;
+    void start(const QString& folder);
+
+    std::unique_ptr<QTemporaryDir> ownFolder_; // none on an existing folder
+    QString folder_;
     ScriptedMessages messages_;
     Clock clock_;
     CapturingPrinter printer_;
