@@ -8,7 +8,7 @@ set -eu
 build_pkgs="cmake ninja-build g++ qt6-base-dev libgl-dev libqt6sql6-sqlite libsqlite3-dev
             qt6-svg-dev libqt6svg6 qt6-translations-l10n libcups2-dev fonts-liberation2"
 # The tests and benchmarks.
-test_pkgs="libgtest-dev libgmock-dev libbenchmark-dev poppler-utils fonts-dejavu-core"
+test_pkgs="libgtest-dev libgmock-dev libbenchmark-dev poppler-utils fonts-dejavu-core sqlite3"
 # The print server a printing test starts for itself, without the desktop
 # services it recommends (one of them adds queues for printers it finds).
 server_pkgs="cups"
