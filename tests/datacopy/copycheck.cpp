@@ -9,22 +9,26 @@
 void addContracts(const QString& folder, int count)
 {
     // Lengths like a firm's real contracts, so a copy handles as many bytes
-    // as it would there; every value differs from the next contract's.
+    // as it would there; every value differs from the next contract's. The
+    // count is joined in, not put by arg(): printf's "%010d" would read as a
+    // place for it.
     runSql(folder, QStringLiteral("base_kasi.db"),
-           QStringLiteral(
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-               "INSERT INTO Kasi_all (Data, Data_Fisk, Variantt, End_Data, Model, Number_EKA, Number_FP, "
-               "Ime_Obekt, Adres_Obekt, Dan_Sl, Dan_Number, Phone, Ime_Firma, Adres_Firma, phyn, mol, bulst, "
-               "yn1, yn2, tx1) "
-               "SELECT printf('%02d.%02d.%d', 1 + i % 28, 1 + i % 12, 2000 + i % 8), "
-               "printf('%02d.%02d.%d', 1 + i % 27, 1 + i % 11, 2000 + i % 8), '1', "
-               "printf('%02d.%02d.%d', 1 + i % 28, 1 + i % 12, 2001 + i % 8), 'КА-200 М', "
-               "printf('ДТ%06d', i), printf('02%06d', i), 'Магазин \"Изгрев ' || i || '\"', "
-               "'Пловдив, ул. Васил Левски ' || (1 + i % 180), 'Пловдив', printf('%010d', i), "
-               "printf('088%07d', i), 'Балкан Търговия ' || i || ' ООД', "
-               "'София, бул. Христо Ботев ' || (1 + i % 180), 0, 'Иван Петров', printf('%09d', i), 0, 0, ' ' "
-               "FROM n")
-               .arg(count));
+           QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
+               QString::number(count) +
+               QStringLiteral(
+                   ") "
+                   "INSERT INTO Kasi_all (Data, Data_Fisk, Variantt, End_Data, Model, Number_EKA, Number_FP, "
+                   "Ime_Obekt, Adres_Obekt, Dan_Sl, Dan_Number, Phone, Ime_Firma, Adres_Firma, phyn, mol, "
+                   "bulst, yn1, yn2, tx1) "
+                   "SELECT printf('%02d.%02d.%d', 1 + i % 28, 1 + i % 12, 2000 + i % 8), "
+                   "printf('%02d.%02d.%d', 1 + i % 27, 1 + i % 11, 2000 + i % 8), '1', "
+                   "printf('%02d.%02d.%d', 1 + i % 28, 1 + i % 12, 2001 + i % 8), 'КА-200 М', "
+                   "printf('ДТ%06d', i), printf('02%06d', i), 'Магазин \"Изгрев ' || i || '\"', "
+                   "'Пловдив, ул. Васил Левски ' || (1 + i % 180), 'Пловдив', printf('%010d', i), "
+                   "printf('088%07d', i), 'Балкан Търговия ' || i || ' ООД', "
+                   "'София, бул. Христо Ботев ' || (1 + i % 180), 0, 'Иван Петров', printf('%09d', i), 0, 0, "
+                   "' ' "
+                   "FROM n"));
 }
 
 SqliteFile::SqliteFile(const QString& path) : path_(path)
