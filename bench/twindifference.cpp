@@ -37,12 +37,13 @@ const QStringList& checkedTexts()
 QString searchDifference(Recordset& set, RawContracts& raw, const QString& text, int limit)
 {
     if (!set.moveFirst())
-        return QStringLiteral("the program could not read the first contract");
+        return QStringLiteral("the program could not read the first contract: ") + set.errorText();
     const Criteria criteria = twelveFields(text);
     qint64 rawRow = 1;
     for (int found = 0; limit == 0 || found < limit; ++found) {
         if (!set.findNext(criteria))
-            return QStringLiteral("text %1: the program's search failed").arg(quoted(text));
+            return QStringLiteral("text %1: the program's search failed: %2")
+                .arg(quoted(text), set.errorText());
         const qint64 program = set.noMatch() ? 0 : set.value(QStringLiteral("Number")).toLongLong();
         const qint64 after = rawRow;
         rawRow = raw.findNext(text, after);
@@ -62,7 +63,7 @@ QString countDifference(Recordset& set, RawContracts& raw, const QString& text)
 {
     const ReadResult<int> counted = set.count(twelveFields(text));
     if (counted.failed())
-        return QStringLiteral("text %1: the program's count failed").arg(quoted(text));
+        return QStringLiteral("text %1: the program's count failed: %2").arg(quoted(text), set.errorText());
     const int twin = raw.count(text);
     if (twin == counted.value())
         return QString();
@@ -75,7 +76,7 @@ QString countDifference(Recordset& set, RawContracts& raw, const QString& text)
 QString keyLookupDifference(Recordset& set, RawContracts& raw, qint64 number)
 {
     if (!set.findFirst(field(QStringLiteral("Number")).equals(number)))
-        return QStringLiteral("number %1: the program's search failed").arg(number);
+        return QStringLiteral("number %1: the program's search failed: %2").arg(number).arg(set.errorText());
     const qint64 program = set.noMatch() ? 0 : set.value(QStringLiteral("Number")).toLongLong();
     const qint64 twin = raw.keyLookup(number);
     if (twin == program)

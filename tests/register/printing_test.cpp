@@ -399,25 +399,17 @@ TEST(PrintDesigns, EveryFixedTextFitsItsBoxAndThePage)
     }
 }
 
-// The ink of each line of a fixed text as the painter places it (top-aligned
-// boxes): from the cap height above the base line to the descent below it.
+// The ink of each line of a fixed text where the painter places it: from
+// the cap height above the base line to the descent below it.
 namespace
 {
-QVector<QRectF> inkOf(const PageItem& item)
+QVector<QRectF> inkOf(const LaidOutPage& laidOut, qsizetype index, const PageItem& item)
 {
     QVector<QRectF> ink;
     const QFontMetricsF fm(pageFont(item.font));
-    double baseline = item.top + fm.ascent();
-    for (const QString& line : layoutLines(item.text, item.font, item.width, item.height)) {
-        const double advance = fm.horizontalAdvance(line);
-        double x = item.left;
-        if (item.align & Qt::AlignRight)
-            x += item.width - advance;
-        else if (item.align & Qt::AlignHCenter)
-            x += (item.width - advance) / 2;
-        ink.append(QRectF(x, baseline - fm.capHeight(), advance, fm.capHeight() + fm.descent()));
-        baseline += fm.lineSpacing();
-    }
+    for (const LaidOutPage::PlacedLine& line : laidOut.placedLines(index))
+        ink.append(QRectF(line.origin.x(), line.origin.y() - fm.capHeight(), line.advance,
+                          fm.capHeight() + fm.descent()));
     return ink;
 }
 } // namespace
@@ -436,10 +428,12 @@ TEST(PrintDesigns, NoRuledLineRunsThroughAFixedText)
                 rules << QLineF(r.topLeft(), r.topRight()) << QLineF(r.bottomLeft(), r.bottomRight())
                       << QLineF(r.topLeft(), r.bottomLeft()) << QLineF(r.topRight(), r.bottomRight());
         }
-        for (const PageItem& item : page.items()) {
+        const LaidOutPage laidOut(page);
+        for (qsizetype i = 0; i < page.items().size(); ++i) {
+            const PageItem& item = page.items()[i];
             if (item.kind != PageItem::Kind::Text)
                 continue;
-            for (const QRectF& ink : inkOf(item)) {
+            for (const QRectF& ink : inkOf(laidOut, i, item)) {
                 for (const QLineF& rule : rules) {
                     const QRectF span = QRectF(rule.p1(), rule.p2()).normalized();
                     const bool crosses = span.left() < ink.right() && span.right() > ink.left() &&

@@ -256,6 +256,17 @@ LaidOutPage::LaidOutPage(const PageModel& page) : page_(page)
 
 LaidOutPage::~LaidOutPage() = default;
 
+std::vector<LaidOutPage::PlacedLine> LaidOutPage::placedLines(qsizetype index) const
+{
+    std::vector<PlacedLine> placed;
+    if (index < 0 || size_t(index) >= texts_.size())
+        return placed;
+    const Text& text = texts_[size_t(index)];
+    for (qsizetype i = 0; i < text.lines.size(); ++i)
+        placed.push_back(PlacedLine{text.lines[i], text.origins[i], text.advances[i]});
+    return placed;
+}
+
 QRectF LaidOutPage::inkBounds() const
 {
     QRectF ink;

@@ -31,6 +31,16 @@ public:
     // stay text. `target` is the device area that the whole page maps onto.
     void paint(QPainter& painter, const QRectF& target) const;
 
+    // Where paint() puts the lines of item `index`'s text, in twips of the
+    // page: each line with its baseline origin and advance. None for an item
+    // that is no text or shows none.
+    struct PlacedLine {
+        QString text;
+        QPointF origin;
+        double advance = 0;
+    };
+    std::vector<PlacedLine> placedLines(qsizetype index) const;
+
 private:
     struct Text;
     static void drawText(QPainter& painter, const PageItem& item, const Text& text);
