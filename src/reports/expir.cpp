@@ -180,7 +180,7 @@ void Expir::ShowExpiredContract(Boxes onFailure)
         // contract the view stood on before.
         contractShown_ = !view_->noMatch();
     }
-    showContractRow(contractShown_ ? view_.get() : nullptr);
+    showContractRow(contractShown_ ? view_.get() : nullptr, onFailure);
 }
 
 void Expir::moveTo(int position, Boxes onFailure)
