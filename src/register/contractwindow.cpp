@@ -263,13 +263,14 @@ bool ContractWindow::canSave()
     return true;
 }
 
-void ContractWindow::showReadFailure(const Recordset& rs)
+void ContractWindow::showReadFailure(const Recordset& rs, Boxes boxes)
 {
-    unreadText_ = rs.errorText();
+    if (boxes == Boxes::Unknown)
+        unreadText_ = rs.errorText();
     showFailure(state_.messages(), rs);
 }
 
-void ContractWindow::showContractRow(const Recordset* rs)
+void ContractWindow::showContractRow(const Recordset* rs, Boxes onFailure)
 {
     Expired1->setText(kBlank);
     const ReadResult<bool> here = rs ? rs->hasCurrent() : ReadResult<bool>(false);
@@ -280,7 +281,8 @@ void ContractWindow::showContractRow(const Recordset* rs)
         return;
     }
     // Every field is read before any box changes: a contract that cannot be
-    // read leaves the boxes as they were, and the save refuses them.
+    // read leaves the boxes as they were, and the save refuses them unless
+    // they hold it as just stored.
     static const char* const names[] = {
         "Number",      "Data",   "Phone",      "End_Data",  "Variantt",  "Model",       "Number_EKA",
         "Number_FP",   "Dan_Sl", "Dan_Number", "Data_Fisk", "Ime_Firma", "Adres_Firma", "Ime_Obekt",
@@ -291,7 +293,7 @@ void ContractWindow::showContractRow(const Recordset* rs)
             if (rs->hasField(QString::fromLatin1(name))) // a missing one was named at opening
                 row.insert(QString::fromLatin1(name), rs->value(QString::fromLatin1(name)));
     if (here.failed() || !rs->readsOk()) {
-        showReadFailure(*rs);
+        showReadFailure(*rs, onFailure);
         return;
     }
     unreadText_.clear();

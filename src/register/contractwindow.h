@@ -56,9 +56,14 @@ public:
     QLabel* Label25 = nullptr;
 
 protected:
+    // What the boxes hold when a redraw cannot read the contract.
+    enum class Boxes {
+        Unknown, // after a move or a search: maybe another contract, so the saves refuse
+        Stored,  // right after a save: the current contract as stored, so each save tries again
+    };
     // Shows the current row of `rs` with its validity, notification and
     // status, then the counters; blanks when there is no row to show.
-    void showContractRow(const Recordset* rs);
+    void showContractRow(const Recordset* rs, Boxes onFailure = Boxes::Unknown);
     // Writes every shown field into the current row of `rs` by the save
     // rules (texts trimmed or one blank, dates read or no value, the
     // notification date set at the first save after the tick). False, with
@@ -75,8 +80,9 @@ protected:
     // False, after a message, while a save would store what the boxes do
     // not hold for the current contract, or fields the table lacks.
     bool canSave();
-    // Shows a failed read of the contract; the saves refuse until one is shown.
-    void showReadFailure(const Recordset& rs);
+    // Shows a failed read of the contract; unless the boxes hold it as
+    // stored, the saves refuse until one is shown.
+    void showReadFailure(const Recordset& rs, Boxes boxes = Boxes::Unknown);
 
     // The trimmed `model` of every row of `file`'s table models, in table
     // order; false with the message naming the file shown.

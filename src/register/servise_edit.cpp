@@ -162,7 +162,7 @@ void Servise::Update_Click()
         return;
 
     Expired1->setText(kBlank);
-    ShowContract();
+    showContractRow(rs, Boxes::Stored);
 }
 
 // Back to the contract the search started from, when the search found none.

@@ -148,14 +148,17 @@ bool Expir::Form_Load()
     return true;
 }
 
-void Expir::ShowExpiredContract()
+void Expir::ShowExpiredContract(Boxes onFailure)
 {
     contractShown_ = false;
     const int count = state_.ExpiredCount;
     if (view_ && count >= 1 && Position >= 1 && Position <= count) {
         const Criteria listed = field(QStringLiteral("Number")).equals(state_.ExpiredNumbers.value(Position));
         if (!view_->findFirst(listed)) {
-            showReadFailure(*view_);
+            // A failed find leaves the view where it was: right after a save,
+            // on the contract the boxes hold as stored.
+            contractShown_ = onFailure == Boxes::Stored;
+            showReadFailure(*view_, onFailure);
             return;
         }
         // A contract added since the view was opened is none of its rows:
@@ -177,17 +180,17 @@ void Expir::ShowExpiredContract()
         // contract the view stood on before.
         contractShown_ = !view_->noMatch();
     }
-    showContractRow(contractShown_ ? view_.get() : nullptr);
+    showContractRow(contractShown_ ? view_.get() : nullptr, onFailure);
 }
 
-void Expir::moveTo(int position)
+void Expir::moveTo(int position, Boxes onFailure)
 {
     const int count = state_.ExpiredCount;
     if (count < 1)
         return;
     Expired1->setText(QStringLiteral(" "));
     Position = std::clamp(position, 1, count);
-    ShowExpiredContract();
+    ShowExpiredContract(onFailure);
 }
 
 void Expir::First_Click()
@@ -217,7 +220,7 @@ void Expir::Update_Click()
     Expired1->setText(QStringLiteral(" "));
     if (!storeContractRow(*view_))
         return;
-    moveTo(Position);
+    moveTo(Position, Boxes::Stored);
 }
 
 void Expir::firm_dg_Click()

@@ -25,7 +25,7 @@ public:
     bool Form_Load() override;
 
     // Shows the entry at the current position, read from the table now.
-    void ShowExpiredContract();
+    void ShowExpiredContract(Boxes onFailure = Boxes::Unknown);
 
 private slots:
     void First_Click();
@@ -41,7 +41,7 @@ private:
     void buildControls();
     // Moves to `position`, held within 1..ExpiredCount, and shows it;
     // nothing happens while there is no current list.
-    void moveTo(int position);
+    void moveTo(int position, Boxes onFailure = Boxes::Unknown);
     void closeView();
 
     int Position = 1;

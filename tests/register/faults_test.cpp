@@ -75,6 +75,35 @@ TEST(MainWindowFaults, ALockStopsEveryCommandAndTheTypedContractIsKept)
     EXPECT_EQ(storedFirm(p, 3), "Набрана фирма");
 }
 
+// A redraw that cannot read the contract just after a save leaves the boxes
+// holding what was stored in it: the next save tries the file afresh.
+TEST(MainWindowFaults, ASaveAfterAFailedRedrawTriesTheFileAgain)
+{
+    LockAfterCommit other; // before the program opens its files
+    ASSERT_TRUE(other.registered());
+    TestProgram p;
+    addContracts(p, 2);
+    QWidget* w = p.open("Servise");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(text(w, "Number"), "2");
+
+    setText(w, "Ime_Firma", "Първа фирма");
+    other.arm(basePath(p), "DELETE FROM Kasi_all");
+    p.messages().clear();
+    click(w, "Update"); // the redraw waits out the program's 3 s
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(p.messages().shown(), QStringList{kBusy});
+    other.release();
+    EXPECT_EQ(storedFirm(p, 2), "Първа фирма");
+
+    setText(w, "Ime_Firma", "Втора фирма");
+    p.messages().clear();
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    EXPECT_EQ(storedFirm(p, 2), "Втора фирма");
+    EXPECT_EQ(text(w, "Ime_Firma"), "Втора фирма");
+}
+
 // Damaged pages: the window does not show a contract it could not read, nor
 // jump to another one, and says which file is damaged.
 TEST(MainWindowFaults, DamagedPagesAreToldNeverAWrongContract)

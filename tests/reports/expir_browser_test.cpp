@@ -1,11 +1,13 @@
 // The expired-contracts browser as the panels' list buttons open it: its
 // show, moves over the list, save, the client's list and the report-record
 // windows that read its contract.
+#include "support/faults.h"
 #include "support/harness.h"
 
 #include "platform/ui/windowregistry.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 
@@ -244,6 +246,32 @@ TEST(Expir, SaveStoresTheShownContractByTheMainWindowsRules)
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT yn1, tx1 FROM Kasi_all WHERE Number = 2")[0],
               (QVector<QVariant>{0, " "}));
     EXPECT_EQ(text(b, "uved_data1"), " ");
+}
+
+// The redraw after a save cannot read the file (held just after the commit):
+// the boxes hold the contract as stored, and the next save tries again.
+TEST(Expir, ASaveAfterAFailedRedrawTriesTheFileAgain)
+{
+    LockAfterCommit other; // before the program opens its files
+    ASSERT_TRUE(other.registered());
+    TestProgram p;
+    addContracts(p, 1);
+    QWidget* b = listAll(p);
+    ASSERT_NE(b, nullptr);
+    setText(b, "Ime_Firma", "Първа фирма");
+    other.arm(QDir(p.folder()).filePath("base_kasi.db"), "DELETE FROM Kasi_all");
+    p.messages().clear();
+    click(b, "Update");
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Файлът base_kasi.db е зает от друга програма и не може да бъде прочетен."});
+    other.release();
+
+    setText(b, "Ime_Firma", "Втора фирма");
+    p.messages().clear();
+    click(b, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT Ime_Firma FROM Kasi_all WHERE Number = 1")[0][0], "Втора фирма");
 }
 
 TEST(Expir, TypedChangesSurviveALeaveAndReturn)

@@ -5,7 +5,11 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
+#include <memory>
 
 FileLock::FileLock(const QString& path) : FileLock(path, Level::Exclusive, QString())
 {
@@ -51,6 +55,170 @@ bool FileLock::commit()
         return true;
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
+}
+
+namespace
+{
+
+// LockAfterCommit's state lives for the whole process: the program's
+// connections opened through the test file system may outlive the object.
+struct CommitWatch {
+    sqlite3_vfs* real = nullptr; // the default file system that is wrapped
+    QString armedPath;           // canonical; empty while not armed
+    QString path;
+    QString statement;
+    std::unique_ptr<FileLock> lock;
+};
+
+CommitWatch& watch()
+{
+    static CommitWatch w;
+    return w;
+}
+
+// A main database file opened through the test file system: the real file
+// follows this header in the memory SQLite gives for it.
+struct WrappedFile {
+    sqlite3_file base;
+    sqlite3_io_methods methods; // of the real file's version
+    sqlite3_file* real;
+    const char* name; // SQLite keeps it until the file is closed
+    bool wrote;       // an exclusive lock since the file was last unlocked
+};
+
+sqlite3_file* real(sqlite3_file* f)
+{
+    return reinterpret_cast<WrappedFile*>(f)->real;
+}
+
+const sqlite3_io_methods& io(sqlite3_file* f)
+{
+    return *real(f)->pMethods;
+}
+
+void afterCommit(const char* name)
+{
+    CommitWatch& w = watch();
+    if (w.armedPath.isEmpty() || QFileInfo(QFile::decodeName(name)).canonicalFilePath() != w.armedPath)
+        return;
+    // Disarmed first: the lock's own connection opens through here too.
+    w.armedPath.clear();
+    w.lock = std::make_unique<FileLock>(w.path, FileLock::Level::Exclusive, w.statement);
+}
+
+// Every method is the real file's; the locks are watched on their way.
+const sqlite3_io_methods wrapperMethods = {
+    3,
+    [](sqlite3_file* f) { return io(f).xClose(real(f)); },
+    [](sqlite3_file* f, void* buf, int n, sqlite3_int64 at) { return io(f).xRead(real(f), buf, n, at); },
+    [](sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
+        return io(f).xWrite(real(f), buf, n, at);
+    },
+    [](sqlite3_file* f, sqlite3_int64 size) { return io(f).xTruncate(real(f), size); },
+    [](sqlite3_file* f, int flags) { return io(f).xSync(real(f), flags); },
+    [](sqlite3_file* f, sqlite3_int64* size) { return io(f).xFileSize(real(f), size); },
+    [](sqlite3_file* f, int level) {
+        const int rc = io(f).xLock(real(f), level);
+        if (rc == SQLITE_OK && level == SQLITE_LOCK_EXCLUSIVE)
+            reinterpret_cast<WrappedFile*>(f)->wrote = true;
+        return rc;
+    },
+    [](sqlite3_file* f, int level) {
+        const int rc = io(f).xUnlock(real(f), level);
+        // Not on the way down to SHARED after the commit: another
+        // connection can take the file only once this one lets go of it.
+        auto* w = reinterpret_cast<WrappedFile*>(f);
+        if (rc == SQLITE_OK && level == SQLITE_LOCK_NONE && w->wrote) {
+            w->wrote = false;
+            afterCommit(w->name);
+        }
+        return rc;
+    },
+    [](sqlite3_file* f, int* out) { return io(f).xCheckReservedLock(real(f), out); },
+    [](sqlite3_file* f, int op, void* arg) { return io(f).xFileControl(real(f), op, arg); },
+    [](sqlite3_file* f) { return io(f).xSectorSize(real(f)); },
+    [](sqlite3_file* f) { return io(f).xDeviceCharacteristics(real(f)); },
+    [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+        return io(f).xShmMap(real(f), page, size, extend, out);
+    },
+    [](sqlite3_file* f, int offset, int n, int flags) { return io(f).xShmLock(real(f), offset, n, flags); },
+    [](sqlite3_file* f) { io(f).xShmBarrier(real(f)); },
+    [](sqlite3_file* f, int deleteFlag) { return io(f).xShmUnmap(real(f), deleteFlag); },
+    [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return io(f).xFetch(real(f), at, n, out); },
+    [](sqlite3_file* f, sqlite3_int64 at, void* page) { return io(f).xUnfetch(real(f), at, page); },
+};
+
+int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    sqlite3_vfs* vfs = watch().real;
+    // Journals and temporary files are never the file watched.
+    if (!(flags & SQLITE_OPEN_MAIN_DB) || !name)
+        return vfs->xOpen(vfs, name, file, flags, outFlags);
+    auto* f = reinterpret_cast<WrappedFile*>(file);
+    f->base.pMethods = nullptr;
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    f->name = name;
+    f->wrote = false;
+    const int rc = vfs->xOpen(vfs, name, f->real, flags, outFlags);
+    // SQLite closes a file whose methods are set, even after a failed open.
+    if (f->real->pMethods) {
+        f->methods = wrapperMethods;
+        f->methods.iVersion = std::min(wrapperMethods.iVersion, f->real->pMethods->iVersion);
+        f->base.pMethods = &f->methods;
+    }
+    return rc;
+}
+
+sqlite3_vfs& wrapperVfs()
+{
+    static sqlite3_vfs vfs{};
+    return vfs;
+}
+
+} // namespace
+
+LockAfterCommit::LockAfterCommit()
+{
+    sqlite3_vfs& vfs = wrapperVfs();
+    sqlite3_vfs* current = sqlite3_vfs_find(nullptr);
+    if (!current || current == &vfs)
+        return;
+    watch().real = current;
+    // The real file system's own methods but opening: they keep no state in
+    // the object they are called with.
+    vfs = *current;
+    vfs.pNext = nullptr;
+    vfs.zName = "fz_lock_after_commit";
+    vfs.szOsFile = int(sizeof(WrappedFile)) + current->szOsFile;
+    vfs.xOpen = &openFile;
+    registered_ = sqlite3_vfs_register(&vfs, 1) == SQLITE_OK;
+}
+
+LockAfterCommit::~LockAfterCommit()
+{
+    release();
+    watch().armedPath.clear();
+    if (registered_)
+        sqlite3_vfs_unregister(&wrapperVfs());
+}
+
+void LockAfterCommit::arm(const QString& path, const QString& statement)
+{
+    CommitWatch& w = watch();
+    w.lock.reset();
+    w.path = path;
+    w.statement = statement;
+    w.armedPath = QFileInfo(path).canonicalFilePath();
+}
+
+bool LockAfterCommit::held() const
+{
+    return watch().lock && watch().lock->held();
+}
+
+void LockAfterCommit::release()
+{
+    watch().lock.reset();
 }
 
 bool damagePages(const QString& path)

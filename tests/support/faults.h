@@ -40,6 +40,32 @@ private:
     bool shortened_ = false;
 };
 
+// Another program that takes a database file the moment this process has
+// committed a write to it: the write is stored, and whatever reads the file
+// next meets the lock. While this lives, a test file system that wraps the
+// real default one is SQLite's default, so the program's own connections
+// open through it: construct it before the program opens its files.
+class LockAfterCommit
+{
+public:
+    LockAfterCommit();
+    ~LockAfterCommit();
+    LockAfterCommit(const LockAfterCommit&) = delete;
+    LockAfterCommit& operator=(const LockAfterCommit&) = delete;
+    bool registered() const { return registered_; }
+    // The next commit to `path` by this process takes a
+    // FileLock(path, Level::Exclusive, statement): the program's own wait
+    // for it stays as it is.
+    void arm(const QString& path, const QString& statement);
+    // Whether the lock was taken and is held.
+    bool held() const;
+    // Undoes the other program's write and lets go.
+    void release();
+
+private:
+    bool registered_ = false;
+};
+
 // Overwrites every page of the file but the first (the schema) and the root
 // page of each table and index: the file still opens and its tables are
 // found, but reading a table of more than one page meets damaged pages.
