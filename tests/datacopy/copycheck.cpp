@@ -92,3 +92,24 @@ bool contractRows(const QString& path, QStringList* rows, QString* error)
     *error = file.error();
     return false;
 }
+
+bool contentsOf(const QString& path, QStringList* contents, QString* error)
+{
+    SqliteFile file(path);
+    QStringList tables;
+    if (!file.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_schema ORDER BY name"), contents) ||
+        !file.rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"),
+                   &tables)) {
+        *error = file.error();
+        return false;
+    }
+    for (const QString& table : tables) {
+        QStringList rows;
+        if (!file.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table), &rows)) {
+            *error = file.error();
+            return false;
+        }
+        *contents << table + QStringLiteral(": ") + QString::number(rows.size()) << rows;
+    }
+    return true;
+}

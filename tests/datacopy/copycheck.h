@@ -46,3 +46,7 @@ QString integrityOf(const QString& path);
 // Every contract of base_kasi.db at `path` in key order, all its fields in
 // one text; false with `error` set when it cannot be read.
 bool contractRows(const QString& path, QStringList* rows, QString* error);
+
+// Everything a file holds: its schema, then every row of every table in
+// rowid order; false with `error` set when it cannot be read.
+bool contentsOf(const QString& path, QStringList* contents, QString* error);
