@@ -266,7 +266,7 @@ const Case kCases[] = {
 // copied whole into `copyDir` (each equal to `sources`, the contracts aside
 // when `skipContracts`), or "NOT COPIED" for each and the copy folder as it
 // was (`copiesBefore`). Empty when nothing did; safe on any thread.
-QStringList problemsOf(const Case& c, const QStringList& names, const QHash<QString, QStringList>& sources,
+QStringList problemsOf(bool copied, const QStringList& names, const QHash<QString, QStringList>& sources,
                        const LoopRun& run, const QString& copyDir,
                        const QHash<QString, QByteArray>& copiesBefore, bool skipContracts)
 {
@@ -274,7 +274,7 @@ QStringList problemsOf(const Case& c, const QStringList& names, const QHash<QStr
     const auto said = [&run] {
         return QStringLiteral(" (exit %1, out \"%2\", err \"%3\")").arg(run.exitCode).arg(run.out, run.err);
     };
-    if (!c.copied) {
+    if (!copied) {
         if (run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts) !=
             withSuffix(names, QStringLiteral(".db NOT COPIED")))
             problems << QStringLiteral("not \"NOT COPIED\" for each file") + said();
@@ -309,9 +309,7 @@ QStringList problemsOf(const Case& c, const QStringList& names, const QHash<QStr
     return problems;
 }
 
-class ReadmeCopyLoop : public testing::TestWithParam<Case>
-{
-};
+using ReadmeCopyLoop = testing::TestWithParam<Case>;
 
 } // namespace
 
@@ -370,7 +368,7 @@ TEST_P(ReadmeCopyLoop, CopiesEveryFileWholeOrSaysNotCopiedAndMakesNoOtherFile)
 
     if (!c.saving) {
         const LoopRun run = runLoop(loop.script, root.path(), home.path());
-        EXPECT_EQ(problemsOf(c, names, sources, run, copyDir, copiesBefore, false), QStringList());
+        EXPECT_EQ(problemsOf(c.copied, names, sources, run, copyDir, copiesBefore, false), QStringList());
         EXPECT_EQ(entriesUnder(root.path()), rootAfter);
         EXPECT_EQ(entriesUnder(home.path()), homeAfter);
         if (c.folder == Folder::HaltedSave) {
@@ -409,7 +407,7 @@ TEST_P(ReadmeCopyLoop, CopiesEveryFileWholeOrSaysNotCopiedAndMakesNoOtherFile)
             run.startedAtEnd = started;
             run.homeEntries = entriesUnder(homes[i].path());
             const QString copyDir = QDir(homes[i].path()).filePath(loop.copyFolder);
-            run.problems = problemsOf(c, names, sources, run.loop, copyDir, {}, true);
+            run.problems = problemsOf(c.copied, names, sources, run.loop, copyDir, {}, true);
             {
                 SqliteFile file(QDir(copyDir).filePath(QStringLiteral("base_kasi.db")));
                 QStringList rows;
