@@ -67,6 +67,7 @@ struct CommitWatch {
     QString armedPath;           // canonical; empty while not armed
     QString path;
     QString statement;
+    bool afterRead = false; // armed for the next read, not the next commit
     std::unique_ptr<FileLock> lock;
 };
 
@@ -96,10 +97,13 @@ const sqlite3_io_methods& io(sqlite3_file* f)
     return *real(f)->pMethods;
 }
 
-void afterCommit(const char* name)
+// The file's connection has let go of it after a read, or after a write
+// when `wrote`.
+void afterUnlock(const char* name, bool wrote)
 {
     CommitWatch& w = watch();
-    if (w.armedPath.isEmpty() || QFileInfo(QFile::decodeName(name)).canonicalFilePath() != w.armedPath)
+    if (w.armedPath.isEmpty() || w.afterRead == wrote ||
+        QFileInfo(QFile::decodeName(name)).canonicalFilePath() != w.armedPath)
         return;
     // Disarmed first: the lock's own connection opens through here too.
     w.armedPath.clear();
@@ -128,9 +132,10 @@ const sqlite3_io_methods wrapperMethods = {
         // Not on the way down to SHARED after the commit: another
         // connection can take the file only once this one lets go of it.
         auto* w = reinterpret_cast<WrappedFile*>(f);
-        if (rc == SQLITE_OK && level == SQLITE_LOCK_NONE && w->wrote) {
+        if (rc == SQLITE_OK && level == SQLITE_LOCK_NONE) {
+            const bool wrote = w->wrote;
             w->wrote = false;
-            afterCommit(w->name);
+            afterUnlock(w->name, wrote);
         }
         return rc;
     },
@@ -208,7 +213,14 @@ void LockAfterCommit::arm(const QString& path, const QString& statement)
     w.lock.reset();
     w.path = path;
     w.statement = statement;
+    w.afterRead = false;
     w.armedPath = QFileInfo(path).canonicalFilePath();
+}
+
+void LockAfterCommit::armAfterRead(const QString& path)
+{
+    arm(path, QString());
+    watch().afterRead = true;
 }
 
 bool LockAfterCommit::held() const

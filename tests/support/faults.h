@@ -57,6 +57,9 @@ public:
     // FileLock(path, Level::Exclusive, statement): the program's own wait
     // for it stays as it is.
     void arm(const QString& path, const QString& statement);
+    // The same after the next read of `path` by this process (a step that
+    // went through): what reads it after that meets an exclusive lock.
+    void armAfterRead(const QString& path);
     // Whether the lock was taken and is held.
     bool held() const;
     // Undoes the other program's write and lets go.

@@ -719,6 +719,20 @@ bool Recordset::movePrevious()
     return true;
 }
 
+Recordset::Position Recordset::position() const
+{
+    return {d->current, d->bof, d->eof};
+}
+
+void Recordset::restore(const Position& at)
+{
+    d->dropBuffer();
+    d->pendingRead.clear();
+    d->current = at.row;
+    d->bof = at.bof;
+    d->eof = at.eof;
+}
+
 Recordset::Bookmark Recordset::bookmark() const
 {
     return d->onRow() ? d->current : 0;

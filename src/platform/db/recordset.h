@@ -92,6 +92,19 @@ public:
     [[nodiscard]] bool moveNext();     // past the last row: eof()
     [[nodiscard]] bool movePrevious(); // before the first row: bof()
 
+    // Where the set stands: on a row, or at an end. Taken and given back
+    // without reading, so a window whose step could not read everything it
+    // shows returns the set to the row it still shows.
+    struct Position {
+        Bookmark row = 0;
+        bool bof = true;
+        bool eof = true;
+    };
+    Position position() const;
+    // Stands on `at` again, without reading; drops an edit buffer and a
+    // failed value() not yet reported (its caller reports it).
+    void restore(const Position& at);
+
     // The rowid of the current row; valid only while the set has a current row.
     Bookmark bookmark() const;
     // Makes the row current; false when it is not (or no longer) in the set.

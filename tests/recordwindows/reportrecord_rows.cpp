@@ -1,0 +1,6 @@
+#include "recordwindows/recordwindows.h"
+
+std::vector<RecordWindowCase> reportRecordWindows()
+{
+    return {};
+}
