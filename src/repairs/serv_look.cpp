@@ -220,12 +220,9 @@ bool Serv_look::Form_Load()
         return false;
     }
     // The device's earliest protocol, as First finds it; the first row when
-    // the main window shows no device or one without a protocol. Boxes that
-    // could not be filled would be saved over its dossier line.
-    if (!navigate(Move::First)) {
-        closeTable();
-        return false;
-    }
+    // the main window shows no device or one without a protocol.
+    shown_ = false;
+    navigate(Move::First);
     return true;
 }
 
@@ -257,6 +254,15 @@ bool Serv_look::show(RecordStep& step)
     if (!readView(view, error))
         return step.fail(error);
     drawView(view);
+    shown_ = true;
+    return true;
+}
+
+bool Serv_look::notShown()
+{
+    if (shown_)
+        return false;
+    state_.messages().inform(QStringLiteral("Протоколът не е прочетен. Покажете го отново."));
     return true;
 }
 
@@ -387,7 +393,7 @@ void Serv_look::Last_Click()
 
 void Serv_look::Update_Click()
 {
-    if (!ProtocolRecordset || !dossierWritten_.allowsSave(state_.messages()))
+    if (!ProtocolRecordset || !dossierWritten_.allowsSave(state_.messages()) || notShown())
         return;
     const ReadResult<bool> here = ProtocolRecordset->hasCurrent();
     if (here.failed()) {
@@ -420,7 +426,7 @@ void Serv_look::Update_Click()
 
 bool Serv_look::FillStoredProtocolTemplate()
 {
-    if (!ProtocolRecordset)
+    if (!ProtocolRecordset || notShown())
         return false;
     const Recordset& row = *ProtocolRecordset;
     const ReadResult<bool> here = row.hasCurrent();

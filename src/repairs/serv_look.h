@@ -63,6 +63,9 @@ private:
     // naming the file.
     bool readView(View& view, QString& error) const;
     void drawView(const View& view);
+    // True, after a message, while no protocol has been shown since the
+    // opening: the boxes and labels then hold nothing stored.
+    bool notShown();
     // One navigation click: with a device in the main window, moves and
     // searches; on no match stays where it was. Then shows. False after the
     // message when a read failed: the window is then on the protocol it showed.
@@ -78,6 +81,7 @@ private:
     Database ProtocolDatabase;
     std::unique_ptr<Recordset> ProtocolRecordset; // its current row is the protocol shown
     WrittenFields dossierWritten_;                // sets.db dosie, checked at opening
+    bool shown_ = false;                          // a protocol has been drawn since the opening
 
     QLabel* nbr = nullptr;
     QLabel* phone = nullptr;

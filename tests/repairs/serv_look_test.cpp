@@ -406,23 +406,38 @@ TEST_F(ServLookTest, AStepWhoseLineCouldNotBeReadStaysOnTheProtocolShown)
     EXPECT_EQ(dossier()[0][2].toString(), "поправен ремонт");
 }
 
-// Boxes that could not be filled at opening would be stored over the line:
-// the browser does not open, and opens once the file can be read.
-TEST_F(ServLookTest, DoesNotOpenWhileTheDossierCannotBeRead)
+// A browser that could not show its first protocol at opening holds nothing
+// stored: it stores and reprints nothing until a protocol is shown.
+TEST_F(ServLookTest, NothingIsStoredOrReprintedBeforeAProtocolIsShown)
 {
     add({1, "FP1"});
+    p.sql("sets.db", "INSERT INTO dosie (remont, dataend, dognmbr, servnmbr) VALUES ('стар ремонт', "
+                     "'01.03.2004 г.', '17', '1')");
+    const auto stored = dossier();
+    const QString busy = "Файлът sets.db е зает от друга програма и не може да бъде прочетен.";
+    QWidget* w = nullptr;
     {
         FileLock lock(p.folder() + "/sets.db");
         ASSERT_TRUE(lock.held());
-        EXPECT_EQ(openBrowser("FP1"), nullptr);
-        EXPECT_EQ(p.messages().shown(),
-                  QStringList{"Файлът sets.db е зает от друга програма и не може да бъде прочетен."});
+        w = openBrowser("FP1");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(p.messages().shown(), QStringList{busy});
     }
-    settle();
-    EXPECT_FALSE(p.state().windows().isOpen("Serv_look"));
-    QWidget* w = openBrowser("FP1");
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(shownNumber(w), "1");
+    p.messages().clear();
+    setText(w, "remont1", "нов ремонт");
+    click(w, "Update");
+    click(w, "Prints");
+    EXPECT_EQ(p.messages().shown(), QStringList(2, "Протоколът не е прочетен. Покажете го отново."));
+    EXPECT_EQ(dossier(), stored);
+    EXPECT_TRUE(p.printer().pages().isEmpty());
+
+    p.messages().clear();
+    click(w, "First");
+    EXPECT_EQ(text(w, "remont1"), "стар ремонт");
+    setText(w, "remont1", "нов ремонт");
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(dossier()[0][2].toString(), "нов ремонт");
 }
 
 // A protocol with every device and owner field, and one with blanks there.
