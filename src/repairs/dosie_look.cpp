@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "platform/db/criteria.h"
 #include "platform/print/printer.h"
 #include "platform/print/templateregistry.h"
@@ -43,6 +44,17 @@ const QString kBlank = QStringLiteral(" ");
 // The seven text fields of a line, in the order of the columns and of a save.
 const char* const kLineFields[] = {"datain", "hourin", "remont", "dataend", "hourend", "dataout", "hourout"};
 enum LineField { Datain, Hourin, Remont, Dataend, Hourend, Dataout, Hourout, LineFieldCount };
+
+const QStringList& lineFields()
+{
+    static const QStringList names = [] {
+        QStringList all;
+        for (const char* name : kLineFields)
+            all << QLatin1String(name);
+        return all;
+    }();
+    return names;
+}
 
 // Twips.
 constexpr int kHeadTop = 60;
@@ -259,17 +271,18 @@ void Dosie_look::buildControls()
 
 bool Dosie_look::openTable()
 {
-    lines_.reset();
     if (!db_.isOpen() && !db_.open(state_.folder(), kSets)) {
         state_.messages().inform(db_.errorText());
         return false;
     }
-    lines_ = db_.openTable(kTable);
-    if (!lines_) {
+    std::unique_ptr<Recordset> fresh = db_.openTable(kTable);
+    if (!fresh) {
         state_.messages().inform(db_.errorText());
-        db_.close();
+        if (!lines_)
+            db_.close();
         return false;
     }
+    lines_ = std::move(fresh);
     return true;
 }
 
@@ -284,34 +297,27 @@ bool Dosie_look::Form_Load()
     if (!openTable())
         return false;
     // The window opens without every field of a line, but saves none then.
-    QStringList written{QStringLiteral("dognmbr")};
-    for (const char* name : kLineFields)
-        written << QLatin1String(name);
+    const QStringList written = QStringList{QStringLiteral("dognmbr")} + lineFields();
     written_.clear();
     written_.check(state_.messages(), *lines_, kSets, written);
     // The number is kept for the life of the window, so that a save never
     // writes another contract's number into a line of this one.
     contract_ = mainContractNumber(state_);
     DossierLineSelected = false;
-    if (!indexLines()) {
+    // Boxes that could not be filled would be saved over the last line.
+    if (!indexLines() || (DossierLineCount > 0 && !showLine(DossierLineCount))) {
         closeTable();
         return false;
     }
-    DossierPosition = DossierLineCount;
-    DossierLineSelected = DossierLineCount > 0;
-    ShowDossierWindow();
     return true;
 }
 
 bool Dosie_look::indexLines()
 {
-    DossierLineNumbers.clear();
     const ReadResult<QVector<StoredLine>> lines = contractLines(*lines_, contract_, false);
-    if (lines.failed()) {
-        DossierLineCount = 0;
-        showCount();
+    if (lines.failed())
         return showFailure(state_.messages(), *lines_);
-    }
+    DossierLineNumbers.clear();
     for (const StoredLine& line : lines.value())
         DossierLineNumbers.append(line.key);
     DossierLineCount = int(DossierLineNumbers.size());
@@ -334,71 +340,89 @@ void Dosie_look::ClearDossierLines()
         }
 }
 
+// What the window shows of a line position, read before anything changes.
+struct Dosie_look::View {
+    int top = 1;
+    QString rows[kVisibleRows][ColumnCount]; // empty where no line is stored
+    bool stored = false;                     // the line at the position is still stored
+    QString boxes[LineFieldCount];
+};
+
 void Dosie_look::ShowDossierWindow()
 {
-    if (!DossierLineSelected || !lines_ || DossierPosition < 1) {
-        for (int c = 0; c < ColumnCount; ++c)
-            for (int row = 1; row <= kVisibleRows; ++row)
-                setTextColour(labels_[c][row], Qt::black);
+    if (DossierLineSelected) {
+        showLine(DossierPosition);
         return;
     }
-    ClearDossierLines();
-    DossierWindowTop = std::max(1, DossierPosition - (kVisibleRows - 1));
     for (int c = 0; c < ColumnCount; ++c)
-        setTextColour(labels_[c][DossierPosition - DossierWindowTop + 1], kCurrentRowText);
+        for (int row = 1; row <= kVisibleRows; ++row)
+            setTextColour(labels_[c][row], Qt::black);
+}
 
-    auto stored = [this](LineField f) {
-        return lines_->value(QLatin1String(kLineFields[f])).toString().trimmed();
-    };
-    bool read = true;
-    auto find = [this, &read](int position) {
-        read = read && lines_->findFirst(field(QStringLiteral("nmbr")).equals(DossierLineNumbers[position - 1]));
-        return read && !lines_->noMatch();
-    };
-    // A line that cannot be read leaves the boxes as they are and the save
-    // refuses them: they may hold another line.
-    auto failed = [this] {
-        unreadText_ = lines_->errorText();
-        showFailure(state_.messages(), *lines_);
-    };
+bool Dosie_look::showLine(int position)
+{
+    if (!lines_ || position < 1 || position > DossierLineCount)
+        return false;
+    View view;
+    RecordStep step(*lines_, state_.messages());
+    if (!readView(position, view))
+        return step.fail();
+    drawView(position, view);
+    return true;
+}
+
+bool Dosie_look::readView(int position, View& view)
+{
+    view.top = std::max(1, position - (kVisibleRows - 1));
     for (int row = 1; row <= kVisibleRows; ++row) {
-        const int position = DossierWindowTop + row - 1;
-        if (position > DossierLineCount)
+        const int at = view.top + row - 1;
+        if (at > DossierLineCount)
             break;
-        if (!find(position))
+        if (!lines_->findFirst(field(QStringLiteral("nmbr")).equals(DossierLineNumbers[at - 1])))
+            return false;
+        // Another program has deleted the line: its row stays empty.
+        if (lines_->noMatch())
             continue;
-        labels_[StartColumn][row]->setText(joined(stored(Datain), stored(Hourin)));
-        labels_[RepairColumn][row]->setText(stored(Remont));
-        labels_[EndColumn][row]->setText(joined(stored(Dataend), stored(Hourend)));
-        labels_[OutColumn][row]->setText(joined(stored(Dataout), stored(Hourout)));
+        ShownRow line;
+        if (!line.read(*lines_, lineFields()))
+            return false;
+        QString texts[LineFieldCount];
+        for (int f = 0; f < LineFieldCount; ++f)
+            texts[f] = line.text(lineFields()[f]).trimmed();
+        QString* cells = view.rows[row - 1];
+        cells[StartColumn] = joined(texts[Datain], texts[Hourin]);
+        cells[RepairColumn] = texts[Remont];
+        cells[EndColumn] = joined(texts[Dataend], texts[Hourend]);
+        cells[OutColumn] = joined(texts[Dataout], texts[Hourout]);
+        if (at == position) {
+            view.stored = true;
+            std::copy(std::begin(texts), std::end(texts), std::begin(view.boxes));
+        }
     }
-    if (!read || !lines_->readsOk()) {
-        ClearDossierLines();
-        failed();
-        return;
-    }
+    return true;
+}
 
-    if (!find(DossierPosition)) {
-        if (!read)
-            failed();
-        return;
+void Dosie_look::drawView(int position, const View& view)
+{
+    // Not mirrored: the boxes are filled before the rows.
+    DossierLineSelected = false;
+    datain1->setText(view.boxes[Datain]);
+    hourin1->setText(view.boxes[Hourin]);
+    remont1->setPlainText(view.boxes[Remont]);
+    dataend1->setText(view.boxes[Dataend]);
+    hourend1->setText(view.boxes[Hourend]);
+    dataout1->setText(view.boxes[Dataout]);
+    hourout1->setText(view.boxes[Hourout]);
+
+    ClearDossierLines();
+    DossierPosition = position;
+    DossierWindowTop = view.top;
+    DossierLineSelected = true;
+    for (int c = 0; c < ColumnCount; ++c) {
+        for (int row = 1; row <= kVisibleRows; ++row)
+            labels_[c][row]->setText(view.rows[row - 1][c]);
+        setTextColour(labels_[c][DossierPosition - DossierWindowTop + 1], kCurrentRowText);
     }
-    QString texts[LineFieldCount];
-    for (int f = 0; f < LineFieldCount; ++f)
-        texts[f] = stored(LineField(f));
-    if (!lines_->readsOk()) {
-        failed();
-        return;
-    }
-    unreadText_.clear();
-    auto shown = [&texts](LineField f) { return texts[f]; };
-    datain1->setText(shown(Datain));
-    hourin1->setText(shown(Hourin));
-    remont1->setPlainText(shown(Remont));
-    dataend1->setText(shown(Dataend));
-    hourend1->setText(shown(Hourend));
-    dataout1->setText(shown(Dataout));
-    hourout1->setText(shown(Hourout));
 }
 
 void Dosie_look::mirror(Column column)
@@ -430,11 +454,8 @@ void Dosie_look::mirror(Column column)
 
 void Dosie_look::moveTo(int position)
 {
-    if (DossierLineCount == 0)
-        return;
-    DossierPosition = std::clamp(position, 1, DossierLineCount);
-    DossierLineSelected = true;
-    ShowDossierWindow();
+    if (DossierLineCount > 0)
+        showLine(std::clamp(position, 1, DossierLineCount));
 }
 
 void Dosie_look::First_Click()
@@ -517,10 +538,6 @@ void Dosie_look::Update_Click()
 
     const bool adding = !DossierLineSelected;
     if (!adding) {
-        if (!unreadText_.isEmpty()) {
-            state_.messages().inform(unreadText_);
-            return;
-        }
         if (!lines_->findFirst(
                 field(QStringLiteral("nmbr")).equals(DossierLineNumbers.value(DossierPosition - 1)))) {
             showFailure(state_.messages(), *lines_);
@@ -557,29 +574,26 @@ void Dosie_look::Update_Click()
         return;
     }
 
+    int position = DossierPosition;
     if (adding) {
         const qint64 added = lines_->lastModified();
         // A fresh table also sees the lines other windows have added since
         // loading; the count follows the lines found, not a running total.
-        if (!openTable()) {
-            DossierLineNumbers.clear();
-            DossierLineCount = 0;
-            DossierPosition = 0;
-            DossierLineSelected = false;
+        if (!openTable() || !indexLines()) {
+            // The line is stored all the same: it joins the index the window has.
+            DossierLineNumbers.append(added);
+            DossierLineCount = int(DossierLineNumbers.size());
             showCount();
-            ShowDossierWindow();
-            return;
-        }
-        if (!indexLines()) {
-            DossierPosition = 0;
-            DossierLineSelected = false;
-            return;
         }
         const qsizetype at = DossierLineNumbers.indexOf(added);
-        DossierPosition = at >= 0 ? int(at) + 1 : DossierLineCount;
+        position = at >= 0 ? int(at) + 1 : DossierLineCount;
     }
-    DossierLineSelected = DossierLineCount > 0;
-    ShowDossierWindow();
+    if (!showLine(position) && adding) {
+        // The boxes hold the line just stored; a second save edits it.
+        DossierPosition = position;
+        DossierWindowTop = std::max(1, position - (kVisibleRows - 1));
+        DossierLineSelected = true;
+    }
 }
 
 void Dosie_look::ClearDossierTemplate()
@@ -615,7 +629,6 @@ void Dosie_look::showOrPrint(bool print)
 {
     if (!lines_)
         return;
-    DossierLineSelected = false;
     const ReadResult<QVector<StoredLine>> read = contractLines(*lines_, contract_, true);
     if (read.failed()) {
         showFailure(state_.messages(), *lines_);
@@ -684,8 +697,13 @@ void Dosie_look::showOrPrint(bool print)
         if (print && !printer.endDocument(&error) && ok)
             state_.messages().inform(error);
     }
-    DossierLineSelected = !lines.isEmpty() && DossierLineCount > 0;
-    ShowDossierWindow();
+    // A new entry gives way to the line shown before it.
+    if (!lines.isEmpty() && DossierLineCount > 0) {
+        showLine(std::clamp(DossierPosition, 1, DossierLineCount));
+    } else {
+        DossierLineSelected = false;
+        ShowDossierWindow();
+    }
 }
 
 void Dosie_look::Exits_Click()

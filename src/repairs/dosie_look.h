@@ -37,10 +37,8 @@ public:
     int DossierLineCount = 0;
     int DossierPosition = 0;
     int DossierWindowTop = 1;
+    // The boxes show the line at DossierPosition (otherwise a new entry).
     bool DossierLineSelected = false;
-    // Non-empty while the boxes may not show the selected line because it
-    // could not be read: the save refuses them.
-    QString unreadText_;
     // The fields of a line dosie lacks: no line is saved while any is.
     WrittenFields written_;
 
@@ -67,14 +65,23 @@ private slots:
 
 private:
     enum Column { StartColumn, RepairColumn, EndColumn, OutColumn, ColumnCount };
+    struct View;
 
     void buildControls();
+    // Shows the selected line again; with a new entry only uncolours the rows.
     void ShowDossierWindow();
+    // Reads the line at `position` and the rows around it, then shows them
+    // and selects it. False after the message when a read failed: the window
+    // is then as it was.
+    bool showLine(int position);
+    bool readView(int position, View& view);
+    void drawView(int position, const View& view);
     void ClearDossierLines();
     void ClearDossierTemplate();
     void moveTo(int position);
     // Rebuilds the index of the contract's lines from the open table.
-    // False after the message when the lines could not be read.
+    // False after the message when the lines could not be read; the index
+    // then stays as it was.
     bool indexLines();
     void showCount();
     // Typing into a box is mirrored into the current row's label.
@@ -84,6 +91,7 @@ private:
     // True when the main window still shows the contract the window was
     // loaded for; otherwise tells the user and returns false.
     bool sameContract();
+    // Opens the table afresh; false after the message, the open set kept.
     bool openTable();
     void closeTable();
 

@@ -90,12 +90,31 @@ QStringList dossierRowFields()
     return names;
 }
 
+std::unique_ptr<Recordset> findProtocolDossierRow(const FiscoraState& state, const Recordset& protocol,
+                                                  QString* error)
+{
+    std::unique_ptr<Recordset> dosie =
+        Database::openTable(state.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), error);
+    if (!dosie)
+        return nullptr;
+    const Recordset* failed = nullptr;
+    const ReadResult<QString> number = protocolNumberText(protocol);
+    if (number.failed())
+        failed = &protocol;
+    else if (!dosie->findFirst(field(QStringLiteral("servnmbr")).equals(number.value())))
+        failed = dosie.get();
+    if (!failed)
+        return dosie;
+    if (error)
+        *error = failed->errorText();
+    return nullptr;
+}
+
 bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol, QString* error)
 {
     if (isBlankText(controlText(window, QStringLiteral("remont1"))))
         return true;
-    std::unique_ptr<Recordset> dosie =
-        Database::openTable(state.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), error);
+    std::unique_ptr<Recordset> dosie = findProtocolDossierRow(state, protocol, error);
     if (!dosie)
         return false;
     auto failed = [error](const Recordset& rs) {
@@ -103,11 +122,6 @@ bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordse
             *error = rs.errorText();
         return false;
     };
-    const ReadResult<QString> number = protocolNumberText(protocol);
-    if (number.failed())
-        return failed(protocol);
-    if (!dosie->findFirst(field(QStringLiteral("servnmbr")).equals(number.value())))
-        return failed(*dosie);
     if (dosie->noMatch())
         dosie->addNew();
     else if (!dosie->edit())

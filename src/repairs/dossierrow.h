@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class FiscoraState;
 class Messages;
 class QLineEdit;
@@ -39,6 +41,12 @@ void RewriteDossierDate(Messages& messages, QLineEdit* box);
 // The protocol's nbr as text, trimmed: the servnmbr of its dossier line;
 // empty without a current protocol; a failure when it could not be read.
 ReadResult<QString> protocolNumberText(const Recordset& protocol);
+
+// Opens sets.db "dosie" on the line whose servnmbr is the protocol's number
+// (noMatch() when it has none); nullptr with `error` naming the file when
+// the file or the protocol could not be read.
+std::unique_ptr<Recordset> findProtocolDossierRow(const FiscoraState& state, const Recordset& protocol,
+                                                  QString* error);
 
 // The whole dossier save of a protocol: with a non-blank repair text, opens
 // sets.db "dosie", finds the line whose servnmbr is the protocol's number,

@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -220,6 +221,7 @@ bool Serv_look::Form_Load()
     }
     // The device's earliest protocol, as First finds it; the first row when
     // the main window shows no device or one without a protocol.
+    shown_ = false;
     navigate(Move::First);
     return true;
 }
@@ -230,20 +232,79 @@ QString Serv_look::deviceNumber() const
         state_.mainWindowText(QStringLiteral("Number_FP")));
 }
 
-void Serv_look::ShowServiceProtocol()
+// What the window shows of a protocol, read before anything changes.
+struct Serv_look::View {
+    ShownRow protocol; // no values when another program deleted it
+    bool hasLine = false;
+    QString line[5]; // remont, dataend, hourend, dataout, hourout
+};
+
+bool Serv_look::ShowServiceProtocol()
 {
     if (!ProtocolRecordset)
-        return;
-    const Recordset& row = *ProtocolRecordset;
-    unreadText_.clear();
-    const ReadResult<bool> here = row.hasCurrent();
-    if (here.failed()) {
-        failed(row);
-        return;
-    }
-    const bool onRow = here.value();
-    auto stored = [&](const char* name) { return onRow ? row.value(QString::fromLatin1(name)) : QVariant(); };
+        return false;
+    RecordStep step(*ProtocolRecordset, state_.messages());
+    return show(step);
+}
 
+bool Serv_look::show(RecordStep& step)
+{
+    View view;
+    QString error;
+    if (!readView(view, error))
+        return step.fail(error);
+    drawView(view);
+    shown_ = true;
+    return true;
+}
+
+bool Serv_look::notShown()
+{
+    if (shown_)
+        return false;
+    state_.messages().inform(QStringLiteral("Протоколът не е прочетен. Покажете го отново."));
+    return true;
+}
+
+bool Serv_look::readView(View& view, QString& error) const
+{
+    const Recordset& row = *ProtocolRecordset;
+    auto failed = [&error](const Recordset& rs) {
+        error = rs.errorText();
+        return false;
+    };
+    const ReadResult<bool> here = row.hasCurrent();
+    if (here.failed())
+        return failed(row);
+    if (here.value()) {
+        QStringList fields{QStringLiteral("nbr"),   QStringLiteral("date"),    QStringLiteral("time"),
+                           QStringLiteral("phone"), QStringLiteral("Problem"), QStringLiteral("plomba"),
+                           QStringLiteral("srok"),  QStringLiteral("zabel")};
+        fields << protServChecks();
+        if (!view.protocol.read(row, fields))
+            return failed(row);
+    }
+
+    const std::unique_ptr<Recordset> dosie = findProtocolDossierRow(state_, row, &error);
+    if (!dosie)
+        return false;
+    if (dosie->noMatch())
+        return true;
+    const QStringList lineFields{QStringLiteral("remont"), QStringLiteral("dataend"),
+                                 QStringLiteral("hourend"), QStringLiteral("dataout"),
+                                 QStringLiteral("hourout")};
+    ShownRow line;
+    if (!line.read(*dosie, lineFields))
+        return failed(*dosie);
+    view.hasLine = true;
+    for (int i = 0; i < lineFields.size(); ++i)
+        view.line[i] = TrimBlanks(line.text(lineFields[i]));
+    return true;
+}
+
+void Serv_look::drawView(const View& view)
+{
+    auto stored = [&](const char* name) { return view.protocol.value(QString::fromLatin1(name)); };
     const QString separator = QStringLiteral("  /  ");
     nbr->setText(stored("nbr").toString() + separator + stored("date").toString() + separator +
                  stored("time").toString().left(5));
@@ -254,56 +315,14 @@ void Serv_look::ShowServiceProtocol()
     srok->setText(shownOrEmpty(stored("srok")));
     zabel->setText(shownOrEmpty(stored("zabel")));
     for (int i = 0; i < protServChecks().size(); ++i)
-        checks_[i]->setChecked(stored(protServChecks().at(i).toLatin1().constData()).toLongLong() != 0);
-    if (!row.readsOk()) {
-        failed(row);
-        return;
-    }
+        checks_[i]->setChecked(view.protocol.value(protServChecks().at(i)).toLongLong() != 0);
 
-    showDossierLine();
-}
-
-void Serv_look::failed(const Recordset& rs)
-{
-    // The boxes may not hold the stored line now: a save would overwrite it.
-    unreadText_ = rs.errorText();
-    showFailure(state_.messages(), rs);
-}
-
-void Serv_look::showDossierLine()
-{
-    QString error;
-    std::unique_ptr<Recordset> dosie =
-        Database::openTable(state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), &error);
-    if (!dosie) {
-        // The boxes then show no stored line: a save would overwrite it.
-        unreadText_ = error;
-        state_.messages().inform(error);
-    } else {
-        const ReadResult<QString> number = protocolNumberText(*ProtocolRecordset);
-        if (number.failed()) {
-            failed(*ProtocolRecordset);
-            return;
-        }
-        if (!dosie->findFirst(field(QStringLiteral("servnmbr")).equals(number.value()))) {
-            failed(*dosie);
-            return;
-        }
-    }
-
-    if (dosie && !dosie->noMatch()) {
-        QStringList texts;
-        for (const char* name : {"remont", "dataend", "hourend", "dataout", "hourout"})
-            texts << TrimBlanks(dosie->value(QString::fromLatin1(name)).toString());
-        if (!dosie->readsOk()) {
-            failed(*dosie);
-            return;
-        }
-        remont1->setPlainText(texts[0]);
-        dataend1->setText(texts[1]);
-        hourend1->setText(texts[2]);
-        dataout1->setText(texts[3]);
-        hourout1->setText(texts[4]);
+    if (view.hasLine) {
+        remont1->setPlainText(view.line[0]);
+        dataend1->setText(view.line[1]);
+        hourend1->setText(view.line[2]);
+        dataout1->setText(view.line[3]);
+        hourout1->setText(view.line[4]);
     } else {
         const Clock& clock = state_.clock();
         remont1->setPlainText(QStringLiteral(" "));
@@ -314,21 +333,19 @@ void Serv_look::showDossierLine()
     }
 }
 
-void Serv_look::navigate(Move move)
+bool Serv_look::navigate(Move move)
 {
     if (!ProtocolRecordset)
-        return;
+        return false;
     Recordset& rows = *ProtocolRecordset;
+    RecordStep step(rows, state_.messages());
     const QString number = deviceNumber();
     const ReadResult<bool> here = number.isEmpty() ? ReadResult<bool>(false) : rows.hasCurrent();
-    if (here.failed()) {
-        failed(rows);
-        return;
-    }
-    // A protocol another program deleted has no bookmark to come back to.
+    if (here.failed())
+        return step.fail();
+    // A protocol another program deleted has no place to step from.
     if (here.value()) {
         const Criteria device = field(QStringLiteral("nbr_fp")).equals(number);
-        const Recordset::Bookmark saved = rows.bookmark();
         bool read = false;
         switch (move) {
         // Over the whole table: the device's protocol may well stand in the
@@ -346,12 +363,12 @@ void Serv_look::navigate(Move move)
             read = rows.findPrevious(device);
             break;
         }
-        if (!read || (rows.noMatch() && rows.setBookmark(saved).failed())) {
-            failed(rows);
-            return;
-        }
+        if (!read)
+            return step.fail();
+        if (rows.noMatch())
+            step.undo();
     }
-    ShowServiceProtocol();
+    return show(step);
 }
 
 void Serv_look::First_Click()
@@ -376,12 +393,8 @@ void Serv_look::Last_Click()
 
 void Serv_look::Update_Click()
 {
-    if (!ProtocolRecordset || !dossierWritten_.allowsSave(state_.messages()))
+    if (!ProtocolRecordset || !dossierWritten_.allowsSave(state_.messages()) || notShown())
         return;
-    if (!unreadText_.isEmpty()) {
-        state_.messages().inform(unreadText_);
-        return;
-    }
     const ReadResult<bool> here = ProtocolRecordset->hasCurrent();
     if (here.failed()) {
         showFailure(state_.messages(), *ProtocolRecordset);
@@ -413,7 +426,7 @@ void Serv_look::Update_Click()
 
 bool Serv_look::FillStoredProtocolTemplate()
 {
-    if (!ProtocolRecordset)
+    if (!ProtocolRecordset || notShown())
         return false;
     const Recordset& row = *ProtocolRecordset;
     const ReadResult<bool> here = row.hasCurrent();

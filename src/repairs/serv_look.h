@@ -14,6 +14,7 @@ class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class RecordStep;
 
 // The browser of the stored service acceptance protocols of the main
 // window's device (its fiscal-memory number, read again at every search):
@@ -49,17 +50,26 @@ private slots:
 
 private:
     enum class Move { First, Last, Next, Prev };
+    struct View;
 
     void buildControls();
-    // Shows the current protocol and its dossier line, replacing whatever was
-    // typed into the dossier boxes.
-    void ShowServiceProtocol();
-    void showDossierLine();
-    // Shows the failure; the save refuses the boxes until a protocol is shown again.
-    void failed(const Recordset& rs);
+    // Shows the current protocol and its dossier line again, replacing
+    // whatever was typed into the dossier boxes. False after the message when
+    // a read failed: the window is then as it was.
+    bool ShowServiceProtocol();
+    // Reads and draws; on a failed read `step` returns the set and tells it.
+    bool show(RecordStep& step);
+    // Reads the current protocol and its dossier line; false with `error`
+    // naming the file.
+    bool readView(View& view, QString& error) const;
+    void drawView(const View& view);
+    // True, after a message, while no protocol has been shown since the
+    // opening: the boxes and labels then hold nothing stored.
+    bool notShown();
     // One navigation click: with a device in the main window, moves and
-    // searches; on no match returns to where it was. Then shows.
-    void navigate(Move move);
+    // searches; on no match stays where it was. Then shows. False after the
+    // message when a read failed: the window is then on the protocol it showed.
+    bool navigate(Move move);
     // The main window's fiscal-memory number, trimmed.
     QString deviceNumber() const;
     // Fills Prot_serv from the protocol shown and this window's display.
@@ -70,8 +80,8 @@ private:
 
     Database ProtocolDatabase;
     std::unique_ptr<Recordset> ProtocolRecordset; // its current row is the protocol shown
-    WrittenFields dossierWritten_; // sets.db dosie, checked at opening
-    QString unreadText_; // non-empty while the boxes may not show its stored line
+    WrittenFields dossierWritten_;                // sets.db dosie, checked at opening
+    bool shown_ = false;                          // a protocol has been drawn since the opening
 
     QLabel* nbr = nullptr;
     QLabel* phone = nullptr;

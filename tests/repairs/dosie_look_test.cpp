@@ -1,6 +1,7 @@
 // The device dossier window: its line index and the eight rows around the
 // current line, moves and row clicks, typing, saving, and the dossier's
 // preview and print on the template "Dosie".
+#include "support/faults.h"
 #include "support/harness.h"
 
 #include "platform/print/templateregistry.h"
@@ -554,4 +555,43 @@ TEST_F(Dossier, PreviewShowsPageAfterPageAndLeavesTheLastOneOpen)
             EXPECT_EQ(page->field(dosieRowField(base, row)), " ");
     EXPECT_TRUE(p.printer().pages().isEmpty());
     EXPECT_EQ(rows(w).redRow, 8);
+}
+
+// ---------------------------------------------------------------- another program holds the file
+
+TEST_F(Dossier, MoveAndPreviewThatCannotReadLeaveTheLineShownToSaveAndPreview)
+{
+    addLines(3);
+    Dosie_look* w = open();
+    click(w, "Prev");
+    setText(w, "remont1", "поправено");
+    const QString busy = "Файлът sets.db е зает от друга програма и не може да бъде прочетен.";
+    {
+        FileLock lock(p.folder() + "/sets.db");
+        ASSERT_TRUE(lock.held());
+        click(w, "Next");
+        click(w, "Preview");
+        EXPECT_EQ(p.messages().shown(), (QStringList{busy, busy}));
+    }
+    p.messages().clear();
+    EXPECT_EQ(w->DossierPosition, 2);
+    EXPECT_EQ(rows(w).redRow, 2);
+    EXPECT_EQ(label(w, 1, 1), "ремонт 01");
+    EXPECT_EQ(label(w, 1, 2), "поправено");
+    EXPECT_EQ(label(w, 1, 3), "ремонт 03");
+
+    // The save corrects the line shown; it adds none.
+    click(w, "Update");
+    EXPECT_EQ(stored().size(), 3);
+    EXPECT_EQ(storedLine("nmbr = 2").value(2), "поправено");
+
+    // The preview takes the stored lines and comes back to the line shown.
+    click(w, "Preview");
+    const PageModel* page = p.state().templates().find("Dosie");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->field(dosieRowField("remont1", 1)), "поправено");
+    EXPECT_EQ(w->DossierPosition, 2);
+    EXPECT_EQ(text(w, "remont1"), "поправено");
+    EXPECT_EQ(rows(w).redRow, 2);
+    EXPECT_TRUE(p.messages().shown().isEmpty());
 }

@@ -368,37 +368,73 @@ TEST_F(ServLookTest, MissingFilesAreReportedAndNothingBreaks)
     EXPECT_TRUE(p.messages().shown()[0].contains("base_kasi.db"));
 }
 
-// A dossier line that could not be read is not overwritten by what the boxes
-// show in its place.
-TEST_F(ServLookTest, ALineThatCouldNotBeReadIsNotOverwritten)
+// A step whose dossier line could not be read stays on the protocol shown:
+// the next save stores into that protocol's line, never into the line it
+// could not read.
+TEST_F(ServLookTest, AStepWhoseLineCouldNotBeReadStaysOnTheProtocolShown)
 {
     add({1, "X"});
     add({2, "FP1"});
     add({3, "FP1"});
     p.sql("sets.db", "INSERT INTO dosie (remont, dataend, dognmbr, servnmbr) VALUES ('стар ремонт', "
                      "'01.03.2004 г.', '17', '3')");
-    const auto stored = dossier();
     QWidget* w = openBrowser("FP1");
     ASSERT_NE(w, nullptr);
-    const QString busy = "Файлът sets.db е зает от друга програма и не може да бъде прочетен.";
     {
         FileLock lock(p.folder() + "/sets.db");
         ASSERT_TRUE(lock.held());
         click(w, "Next");
-        EXPECT_EQ(shownNumber(w), "3");
+        EXPECT_EQ(shownNumber(w), "2");
+        EXPECT_EQ(text(w, "remont1"), " ");
+        EXPECT_EQ(p.messages().shown(),
+                  QStringList{"Файлът sets.db е зает от друга програма и не може да бъде прочетен."});
+    }
+    p.messages().clear();
+    setText(w, "remont1", "нов ремонт");
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(p.sql("sets.db", "SELECT servnmbr, remont FROM dosie ORDER BY nmbr"),
+              QVector<QVector<QVariant>>({row({"3", "стар ремонт"}), row({"2", "нов ремонт"})}));
+
+    // Shown once the file can be read, the other line can be corrected.
+    click(w, "Next");
+    EXPECT_EQ(shownNumber(w), "3");
+    EXPECT_EQ(text(w, "remont1"), "стар ремонт");
+    setText(w, "remont1", "поправен ремонт");
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(dossier()[0][2].toString(), "поправен ремонт");
+}
+
+// A browser that could not show its first protocol at opening holds nothing
+// stored: it stores and reprints nothing until a protocol is shown.
+TEST_F(ServLookTest, NothingIsStoredOrReprintedBeforeAProtocolIsShown)
+{
+    add({1, "FP1"});
+    p.sql("sets.db", "INSERT INTO dosie (remont, dataend, dognmbr, servnmbr) VALUES ('стар ремонт', "
+                     "'01.03.2004 г.', '17', '1')");
+    const auto stored = dossier();
+    const QString busy = "Файлът sets.db е зает от друга програма и не може да бъде прочетен.";
+    QWidget* w = nullptr;
+    {
+        FileLock lock(p.folder() + "/sets.db");
+        ASSERT_TRUE(lock.held());
+        w = openBrowser("FP1");
+        ASSERT_NE(w, nullptr);
         EXPECT_EQ(p.messages().shown(), QStringList{busy});
     }
     p.messages().clear();
     setText(w, "remont1", "нов ремонт");
     click(w, "Update");
-    EXPECT_EQ(p.messages().shown(), QStringList{busy});
+    click(w, "Prints");
+    EXPECT_EQ(p.messages().shown(), QStringList(2, "Протоколът не е прочетен. Покажете го отново."));
     EXPECT_EQ(dossier(), stored);
+    EXPECT_TRUE(p.printer().pages().isEmpty());
 
-    // Shown again once the file can be read, the line can be corrected.
-    click(w, "Last");
+    p.messages().clear();
+    click(w, "First");
     EXPECT_EQ(text(w, "remont1"), "стар ремонт");
     setText(w, "remont1", "нов ремонт");
-    p.messages().clear();
     click(w, "Update");
     EXPECT_TRUE(p.messages().shown().isEmpty());
     EXPECT_EQ(dossier()[0][2].toString(), "нов ремонт");
