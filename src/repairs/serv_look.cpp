@@ -418,8 +418,12 @@ void Serv_look::Update_Click()
             return;
         }
         QString error;
-        if (!SaveProtocolDossierRow(state_, this, *ProtocolRecordset, &error) && !error.isEmpty())
-            state_.messages().inform(error);
+        if (!SaveProtocolDossierRow(state_, this, *ProtocolRecordset, &error)) {
+            // The boxes keep what was typed, so the next save can store it.
+            if (!error.isEmpty())
+                state_.messages().inform(error);
+            return;
+        }
     }
     ShowServiceProtocol();
 }

@@ -354,8 +354,9 @@ TEST_F(ServLookTest, MissingFilesAreReportedAndNothingBreaks)
     ASSERT_TRUE(QFile::remove(p.folder() + "/sets.db"));
     setText(w, "remont1", "ремонт");
     click(w, "Update");
+    EXPECT_EQ(text(w, "remont1"), "ремонт"); // kept for the next save
     click(w, "Next");
-    ASSERT_EQ(p.messages().shown().size(), 3);
+    ASSERT_EQ(p.messages().shown().size(), 2);
     for (const QString& shown : p.messages().shown())
         EXPECT_TRUE(shown.contains("sets.db")) << shown.toStdString();
     EXPECT_EQ(shownNumber(w), "2");
