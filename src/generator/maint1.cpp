@@ -251,8 +251,7 @@ bool maint1::handOver()
     }
     if (!records)
         return false;
-    records->setWindowTitle(QStringLiteral("Брой записи за периода от %1 до %2 : %3")
-                                .arg(spr1->text(), spr2->text(), QString::number(state_.ReportRecordCount)));
+    records->setPeriod(spr1->text(), spr2->text());
     windows().bringForward(records);
     return true;
 }

@@ -126,7 +126,6 @@ bool svidGen::Form_Load()
 {
     if (selectionCount() == 0)
         return false;
-    ReportListPosition = 1;
     if (!db_.open(state_.folder(), QStringLiteral("free.db")) ||
         !(records_ = db_.openTable(QStringLiteral("tdd_spr")))) {
         state_.messages().inform(db_.errorText());
@@ -136,8 +135,16 @@ bool svidGen::Form_Load()
     written_.clear();
     written_.check(state_.messages(), *records_, QStringLiteral("free.db"), reportLineFields());
     // The first record shown is the first of the selection in table order.
-    moveTo(1);
+    if (!moveTo(1)) {
+        closeTable();
+        return false;
+    }
     return true;
+}
+
+void svidGen::setPeriod(const QString& from, const QString& to)
+{
+    setPeriodTitle(from, to);
 }
 
 bool svidGen::selectionReplaced()
@@ -154,38 +161,32 @@ bool svidGen::selectionReplaced()
         closeWindow();
         return false;
     }
-    moveTo(1);
+    // The record shown before may not be in the new selection.
+    if (!moveTo(1)) {
+        closeWindow();
+        return false;
+    }
     return true;
 }
 
-bool svidGen::findPosition(int p)
-{
-    return findRecordAt(p) || failed();
-}
-
-void svidGen::ShowCurrentReport()
+bool svidGen::showRecord(const Recordset* record)
 {
     // A record deleted elsewhere shows as the empty preset.
-    if (!showReportRecord(state_, this, onRecord_ ? records_.get() : nullptr)) {
-        failed();
-        return;
-    }
-    unreadText_.clear();
+    return showReportRecord(state_, this, record);
 }
 
 void svidGen::SaveCurrentReport()
 {
     if (!records_ || !onRecord_)
         return;
-    // The boxes may hold another record than the one at the position.
-    if (refusedUnread())
-        return;
     if (!records_->edit() || !writeReportLines(*records_, this) || !records_->update()) {
         state_.messages().inform(records_->errorText());
         records_->cancelUpdate();
         return;
     }
-    ShowCurrentReport();
+    // Stored: a redraw that cannot read leaves the boxes with what was stored.
+    if (!showRecord(records_.get()))
+        showFailure(state_.messages(), *records_);
 }
 
 bool svidGen::SortReportList()
@@ -200,12 +201,12 @@ void svidGen::First_Click()
 
 void svidGen::Prev_Click()
 {
-    moveTo(ReportListPosition - 1);
+    movePrev();
 }
 
 void svidGen::Next_Click()
 {
-    moveTo(ReportListPosition + 1);
+    moveNext();
 }
 
 void svidGen::Last_Click()
@@ -213,44 +214,24 @@ void svidGen::Last_Click()
     moveTo(selectionCount());
 }
 
-bool svidGen::shownRecordExists()
+void svidGen::Update_Click()
 {
     // Found again at the click: the entry window may have deleted it since
     // it was shown.
-    if (!findPosition(ReportListPosition))
-        return false; // the failed read has been shown
-    if (onRecord_)
-        return true;
-    state_.messages().inform(QStringLiteral(
-        "Справката вече не съществува (изтрита е междувременно) и е премахната от избраните справки."));
-    dropShownRecord();
-    return false;
-}
-
-void svidGen::Update_Click()
-{
-    if (records_ && shownRecordExists() && written_.allowsSave(state_.messages()) &&
+    if (records_ && findShownRecord() && written_.allowsSave(state_.messages()) &&
         confirmReportSave(state_, this, ReportProgram::Tedora))
         SaveCurrentReport();
 }
 
 void svidGen::deleter_Click()
 {
-    if (!records_ || !shownRecordExists() ||
-        !state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
-        return;
-    if (!records_->remove()) {
-        state_.messages().inform(records_->errorText());
-        return;
-    }
-    dropShownRecord();
+    deleteShownRecord();
 }
 
 void svidGen::file_gen_Click()
 {
     if (!records_)
         return;
-    const int shownKey = state_.ReportRecordIds.value(ReportListPosition - 1, -1);
     // Nothing is written after a failed read: the earlier file stays.
     if (!SortReportList()) {
         showFailure(state_.messages(), *records_);
@@ -260,7 +241,7 @@ void svidGen::file_gen_Click()
                     state_.ReportRecordIds.first(selectionCount()));
 
     // The record shown keeps being the one a save or a delete acts on.
-    followShownRecord(shownKey);
+    followShownRecord();
 }
 
 void svidGen::Exits_Click()

@@ -21,7 +21,7 @@ public:
     explicit svidGen(TedoraState& state);
     ~svidGen() override;
 
-    // Refuses to open on an empty selection.
+    // Refuses to open on an empty selection or a first record it cannot read.
     bool Form_Load() override;
 
     // The period window has replaced the selection while this window is open:
@@ -29,9 +29,11 @@ public:
     // table cannot be read again); false when the window has closed.
     bool selectionReplaced();
 
-    // Fills the boxes from the record at ReportListPosition.
-    void ShowCurrentReport() override;
-    // Stores the boxes into that record, then shows it again.
+    // The period window's report period: the title names it with the
+    // number of records.
+    void setPeriod(const QString& from, const QString& to);
+
+    // Stores the boxes into the record shown, then shows it again.
     void SaveCurrentReport();
     // Orders the selection by log date, earliest first; records of one day
     // keep their order. Keys whose records are gone leave the selection.
@@ -53,10 +55,7 @@ protected:
 
 private:
     void buildControls();
-    bool findPosition(int p) override;
-    // True when the record at the position still exists; otherwise says so,
-    // drops it from the selection and shows the next one.
-    bool shownRecordExists();
+    bool showRecord(const Recordset* record) override;
 
     TedoraState& state_;
     WrittenFields written_; // checked at opening

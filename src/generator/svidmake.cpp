@@ -1,6 +1,7 @@
 #include "generator/svidmake.h"
 
 #include "common/dbfailure.h"
+#include "common/recordstep.h"
 #include "common/reportboxes.h"
 #include "generator/reportlines.h"
 #include "generator/tedorastate.h"
@@ -228,35 +229,23 @@ void svidMake::model_LostFocus()
     sv_data->setText(date);
 }
 
-void svidMake::ShowCurrentReport()
+bool svidMake::ShowCurrentReport()
 {
-    if (!showReportRecord(state_, this, RecordMode == New ? nullptr : rs_.get())) {
-        unreadText_ = rs_->errorText();
-        showFailure(state_.messages(), *rs_);
-        return;
-    }
-    unreadText_.clear();
-}
-
-bool svidMake::failed()
-{
-    // The set may have moved off the record shown before the read failed.
-    unreadText_ = rs_->errorText();
-    return showFailure(state_.messages(), *rs_);
+    const bool stored = RecordMode == Stored;
+    if (!showReportRecord(state_, this, stored ? rs_.get() : nullptr))
+        return showFailure(state_.messages(), *rs_);
+    shown_ = stored ? rs_->bookmark() : 0;
+    return true;
 }
 
 void svidMake::SaveReportRecord()
 {
     bool appending = RecordMode == New;
     if (!appending) {
-        // The boxes may hold another record than the current one.
-        if (!unreadText_.isEmpty()) {
-            state_.messages().inform(unreadText_);
-            return;
-        }
-        // A report deleted meanwhile in the records window has no row left to
+        // Found again by its key: the boxes hold the record shown. A report
+        // deleted meanwhile in the records window has no row left to
         // rewrite: what was typed is stored as a new report rather than lost.
-        const ReadResult<bool> here = rs_->hasCurrent();
+        const ReadResult<bool> here = rs_->setBookmark(shown_);
         if (here.failed()) {
             state_.messages().inform(rs_->errorText());
             return;
@@ -277,13 +266,16 @@ void svidMake::SaveReportRecord()
         return;
     }
     if (appending) {
+        // From now on the boxes are that record, though it is not shown yet.
         RecordMode = Stored;
-        if (rs_->setBookmark(rs_->lastModified()).failed()) {
-            unreadText_ = rs_->errorText();
+        shown_ = rs_->lastModified();
+        const ReadResult<bool> there = rs_->setBookmark(shown_);
+        if (there.failed() || !there.value()) {
             showFailure(state_.messages(), *rs_);
             return;
         }
     }
+    // Stored: a redraw that cannot read leaves the boxes with what was stored.
     ShowCurrentReport();
 }
 
@@ -303,12 +295,12 @@ void svidMake::deleter_Click()
 {
     if (RecordMode == New)
         return;
-    // The row shown may have been deleted by the records window meanwhile
-    // (perhaps the table's last): there is nothing left to delete, and
-    // nothing to rewrite either.
-    const ReadResult<bool> here = rs_->hasCurrent();
+    // The record shown, found again by its key: the records window may have
+    // deleted it meanwhile (perhaps the table's last), and then there is
+    // nothing left to delete, and nothing to rewrite either.
+    const ReadResult<bool> here = rs_->setBookmark(shown_);
     if (here.failed()) {
-        failed();
+        showFailure(state_.messages(), *rs_);
         return;
     }
     if (!here.value()) {
@@ -322,64 +314,65 @@ void svidMake::deleter_Click()
         return;
     }
 
-    const Recordset::Bookmark doomed = rs_->bookmark();
+    // The record that follows it (or, for the last, the one before) is
+    // found before anything is deleted.
+    RecordStep step(*rs_, state_.messages());
     std::optional<Recordset::Bookmark> successor;
     if (!rs_->moveNext() || (rs_->eof() && (!rs_->moveLast() || !rs_->movePrevious()))) {
-        failed();
+        step.fail();
         return;
     }
     const ReadResult<bool> next = rs_->hasCurrent();
     if (next.failed()) {
-        failed();
+        step.fail();
         return;
     }
     if (next.value())
         successor = rs_->bookmark();
-
-    const ReadResult<bool> back = rs_->setBookmark(doomed);
-    if (back.failed() || !back.value() || !rs_->remove()) {
-        failed();
+    step.undo();
+    if (!rs_->remove()) {
+        state_.messages().inform(rs_->errorText());
         return;
     }
+
+    // Deleted: the boxes keep it until the successor can be shown, and a
+    // save stores them as a new report.
+    RecordStep after(*rs_, state_.messages());
     const ReadResult<int> left = rs_->recordCount();
     if (left.failed()) {
-        failed();
+        after.fail();
         return;
     }
     if (left.value() == 0) {
         RecordMode = New;
-    } else {
-        if (!rs_->moveLast() || (successor && rs_->setBookmark(*successor).failed())) {
-            failed();
-            return;
-        }
+    } else if (!rs_->moveLast() || (successor && rs_->setBookmark(*successor).failed())) {
+        after.fail();
+        return;
     }
-    ShowCurrentReport();
-}
-
-bool svidMake::startMove()
-{
-    const ReadResult<int> rows = rs_->recordCount();
-    if (rows.failed())
-        return failed();
-    if (rows.value() == 0) {
-        RecordMode = New;
-        ShowCurrentReport();
-        return false;
-    }
-    RecordMode = Stored;
-    return true;
+    if (!ShowCurrentReport())
+        after.undo();
 }
 
 void svidMake::moveBy(bool (*step)(Recordset&))
 {
-    if (!startMove())
-        return;
-    if (!step(*rs_)) {
-        failed();
+    const ReadResult<int> rows = rs_->recordCount();
+    if (rows.failed()) {
+        showFailure(state_.messages(), *rs_);
         return;
     }
-    ShowCurrentReport();
+    if (rows.value() == 0) {
+        RecordMode = New;
+        ShowCurrentReport();
+        return;
+    }
+    // The mode and the boxes change only once the row reached is read.
+    RecordStep moved(*rs_, state_.messages());
+    if (!step(*rs_) || !showReportRecord(state_, this, rs_.get())) {
+        moved.fail();
+        return;
+    }
+    RecordMode = Stored;
+    shown_ = rs_->bookmark();
 }
 
 void svidMake::First_Click()

@@ -51,24 +51,22 @@ private:
     void fillModelList();
     void model_LostFocus();
     void SaveReportRecord();
-    void ShowCurrentReport();
-    // Moves only on a table with rows; on an empty one the mode becomes new
-    // and the boxes are preset.
-    bool startMove();
-    // First, Prev, Next and Last: one step, then the row reached is shown.
+    // A new report's preset, or the current row; false after the message
+    // when the row could not be read, the boxes as they were.
+    bool ShowCurrentReport();
+    // First, Prev, Next and Last: one step, then the row reached is shown;
+    // on an empty table the mode becomes new and the boxes are preset. A
+    // step that cannot read leaves the window as it was.
     void moveBy(bool (*step)(Recordset&));
-    // Shows the record set's failure; the save refuses the boxes until a
-    // record is shown again. False.
-    bool failed();
 
     TedoraState& state_;
     Database db_;
     std::unique_ptr<Recordset> rs_;
     WrittenFields written_; // checked at opening
     int RecordMode = New;
-    // Non-empty while the boxes may not show the current record because it
-    // could not be read: the save refuses them.
-    QString unreadText_;
+    // The row the boxes show while stored: saves and deletes find it by
+    // this key.
+    Recordset::Bookmark shown_ = 0;
 
     QComboBox* model = nullptr;
     QComboBox* s_tehn = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common/reportboxes.h"
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/palette.h"
 #include "platform/ui/picturebutton.h"
@@ -12,7 +13,6 @@
 #include "reportrecords/svidetelstvo.h"
 
 #include <QButtonGroup>
-#include <QHash>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -241,22 +241,22 @@ const Shown kShown[] = {
 
 bool ReportForm::showStoredRecord(const Recordset* record)
 {
+    // Every field is read before any box changes: a record that cannot be
+    // read leaves the boxes as they were.
+    ShownRow row;
+    if (record) {
+        QStringList names{QStringLiteral("data_svid"), QStringLiteral("data_dog"), QStringLiteral("data_prekr"),
+                          QStringLiteral("tx1")};
+        for (const Shown& s : kShown)
+            names << QString::fromLatin1(s.field);
+        if (!row.read(*record, names))
+            return false;
+    }
     for (QLineEdit* box : findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
         box->clear();
     if (!record)
         return true;
-    // Every field is read before any box is filled: a record that cannot be
-    // read leaves the boxes empty.
-    QStringList names{QStringLiteral("data_svid"), QStringLiteral("data_dog"), QStringLiteral("data_prekr"),
-                      QStringLiteral("tx1")};
-    for (const Shown& s : kShown)
-        names << QString::fromLatin1(s.field);
-    QHash<QString, QString> row;
-    for (const QString& name : names)
-        row.insert(name, record->value(name).toString());
-    if (!record->readsOk())
-        return false;
-    auto stored = [&row](const char* name) { return row.value(QString::fromLatin1(name)); };
+    auto stored = [&row](const char* name) { return row.text(QString::fromLatin1(name)); };
     for (const Shown& s : kShown)
         findChild<QLineEdit*>(QString::fromLatin1(s.box))->setText(stored(s.field));
 

@@ -39,8 +39,8 @@ protected:
     // (rows 14 and 15), and the three events at the right, Option1 chosen.
     void buildReasonAndEvents();
     // Shows a record as stored, blanks and zeros included; with none, every
-    // box empty. False, the boxes empty, when the record cannot be read (the
-    // record set's errorText() says why).
+    // box empty. False, the boxes as they were, when the record cannot be
+    // read (the record set's errorText() says why).
     [[nodiscard]] bool showStoredRecord(const Recordset* record);
     // Stored values end in blanks: show each box from its first character.
     void showTextStarts();

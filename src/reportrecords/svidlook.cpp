@@ -1,6 +1,7 @@
 #include "reportrecords/svidlook.h"
 
 #include "common/dbfailure.h"
+#include "common/recordstep.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
@@ -78,7 +79,7 @@ bool svidLook::Form_Load()
         closeTable();
         return false;
     }
-    if (!records_->findLast(contract())) {
+    if (!records_->findLast(contract()) || (!records_->noMatch() && !showStoredRecord(records_.get()))) {
         showFailure(state_.messages(), *records_);
         closeTable();
         return false;
@@ -87,7 +88,6 @@ bool svidLook::Form_Load()
         closeTable();
         return false;
     }
-    ShowCurrentReport();
     return true;
 }
 
@@ -96,46 +96,33 @@ Criteria svidLook::contract() const
     return field(QStringLiteral("nmb_dog")).equals(contractNumber_);
 }
 
-void svidLook::ShowCurrentReport()
+bool svidLook::showFoundOrClose(RecordStep& step)
 {
-    if (!showStoredRecord(records_.get()))
-        failed();
-    else if (records_)
-        unreadText_.clear();
-}
-
-void svidLook::showFoundOrClose()
-{
-    if (records_->noMatch())
+    if (records_->noMatch()) {
         close();
-    else
-        ShowCurrentReport();
-}
-
-void svidLook::failed()
-{
-    unreadText_ = records_->errorText();
-    showFailure(state_.messages(), *records_);
+        return true;
+    }
+    return showStoredRecord(records_.get()) || step.fail();
 }
 
 void svidLook::showLastOrClose()
 {
-    if (!records_->findLast(contract())) {
-        failed();
-        return;
-    }
-    showFoundOrClose();
+    RecordStep step(*records_, state_.messages());
+    if (!records_->findLast(contract()))
+        step.fail();
+    else
+        showFoundOrClose(step);
 }
 
 void svidLook::First_Click()
 {
     if (!records_)
         return;
-    if (!records_->findFirst(contract())) {
-        failed();
-        return;
-    }
-    showFoundOrClose();
+    RecordStep step(*records_, state_.messages());
+    if (!records_->findFirst(contract()))
+        step.fail();
+    else
+        showFoundOrClose(step);
 }
 
 void svidLook::Last_Click()
@@ -158,58 +145,57 @@ void svidLook::step(bool forward)
 {
     if (!records_)
         return;
-    const ReadResult<bool> onRecord = records_->hasCurrent();
-    if (onRecord.failed()) {
-        failed();
-        return;
-    }
-    const Recordset::Bookmark mark = onRecord.value() ? records_->bookmark() : 0;
+    RecordStep step(*records_, state_.messages());
     if (!(forward ? records_->findNext(contract()) : records_->findPrevious(contract()))) {
-        failed();
+        step.fail();
         return;
     }
-    // No neighbour: back to the record shown, unless another window has
-    // deleted it meanwhile.
-    if (records_->noMatch()) {
-        const ReadResult<bool> back = onRecord.value() ? records_->setBookmark(mark) : ReadResult<bool>(false);
-        if (back.failed()) {
-            failed();
-            return;
-        }
-        if (!back.value()) {
-            showLastOrClose();
-            return;
-        }
+    if (!records_->noMatch()) {
+        if (!showStoredRecord(records_.get()))
+            step.fail();
+        return;
     }
-    ShowCurrentReport();
+    // No neighbour: the record shown again, unless another window has
+    // deleted it meanwhile.
+    const ReadResult<bool> here = records_->hasCurrent();
+    if (here.failed())
+        step.fail();
+    else if (!here.value())
+        showLastOrClose();
+    else if (!showStoredRecord(records_.get()))
+        step.fail();
 }
 
 void svidLook::deleter_Click()
 {
     if (!records_)
         return;
-    // The record shown may not be the current one after a failed read.
-    if (!unreadText_.isEmpty()) {
-        state_.messages().inform(unreadText_);
+    // The record set stands on the record shown; another window may have
+    // deleted it since.
+    const ReadResult<bool> here = records_->hasCurrent();
+    if (here.failed()) {
+        showFailure(state_.messages(), *records_);
+        return;
+    }
+    if (!here.value()) {
+        state_.messages().inform(QStringLiteral("Справката вече не съществува във файла term.db."));
+        showLastOrClose();
         return;
     }
     if (!state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
         return;
-    if (!records_->remove())
+    if (!records_->remove()) {
         state_.messages().inform(records_->errorText());
+        return;
+    }
     showLastOrClose();
 }
 
 void svidLook::Update_Click()
 {
-    if (!records_ || !written_.allowsSave(state_.messages()))
+    if (!records_ || !written_.allowsSave(state_.messages()) || !readyToStore())
         return;
-    if (!unreadText_.isEmpty()) {
-        state_.messages().inform(unreadText_);
-        return;
-    }
-    if (!readyToStore())
-        return;
+    // The record set stands on the record shown; the save reads it afresh.
     QString error;
     if (!SaveCurrentReport(state_, this, *records_, &error))
         state_.messages().inform(error);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class FiscoraState;
+class RecordStep;
 class QCloseEvent;
 class QLineEdit;
 
@@ -25,9 +26,6 @@ public:
     // Opens term.db tdd_spr and shows the contract's last record; false (the
     // window does not open) when the contract is blank or has no record.
     bool Form_Load() override;
-
-    // Shows the current record as stored, blanks and zeros included.
-    void ShowCurrentReport();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -48,19 +46,18 @@ private:
     // Next and Prev: the neighbouring record of the contract, or stay.
     void step(bool forward);
     // Shows the record a find has just reached; closes the window when the
-    // find reached none (another window may have deleted them all).
-    void showFoundOrClose();
+    // find reached none (another window may have deleted them all). A read
+    // that fails returns the set to the record shown: false.
+    bool showFoundOrClose(RecordStep& step);
     // The contract's last record, or close.
     void showLastOrClose();
     void closeTable();
-    // Shows the record set's failure; the save and the deletion refuse the
-    // boxes until a record is shown again.
-    void failed();
 
     const QString sourceName_;
     QString contractNumber_; // trimmed, fixed on loading
 
     Database db_;
-    std::unique_ptr<Recordset> records_; // its current record is the one shown
-    QString unreadText_; // non-empty while the boxes may not show it
+    // Its current record is the one shown: a step that cannot read returns
+    // it there.
+    std::unique_ptr<Recordset> records_;
 };

@@ -216,8 +216,6 @@ void maint::openRecordsWindow()
         return;
     }
     records->setPeriod(from, to);
-    records->setWindowTitle(QStringLiteral("Брой записи за периода от %1 до %2 : %3")
-                                .arg(from, to, QString::number(state_.ReportRecordCount)));
     windows().bringForward(records);
 }
 

@@ -83,7 +83,10 @@ bool svidTdd::Form_Load()
     if (selectionCount() == 0 || !openTable())
         return false;
     checkWrittenFields(records_.get());
-    moveTo(1);
+    if (!moveTo(1)) {
+        closeTable();
+        return false;
+    }
     return true;
 }
 
@@ -91,30 +94,25 @@ void svidTdd::setPeriod(const QString& from, const QString& to)
 {
     periodFrom_ = from;
     periodTo_ = to;
+    setPeriodTitle(from, to);
 }
 
 bool svidTdd::selectionReplaced()
 {
-    // Read afresh: the new selection may hold records stored meanwhile.
-    if (selectionCount() == 0 || !openTable()) {
+    // Read afresh: the new selection may hold records stored meanwhile. A
+    // window that cannot show the new selection's first record closes: the
+    // record it showed may not be in it.
+    if (selectionCount() == 0 || !openTable() || !moveTo(1)) {
         closeWindow();
         return false;
     }
-    moveTo(1);
     return true;
 }
 
-bool svidTdd::findPosition(int p)
-{
-    unreadText_.clear();
-    return findRecordAt(p) || failed();
-}
-
-void svidTdd::ShowCurrentReport()
+bool svidTdd::showRecord(const Recordset* record)
 {
     // A record deleted in another window shows as empty boxes.
-    if (!showStoredRecord(onRecord_ ? records_.get() : nullptr))
-        failed();
+    return showStoredRecord(record);
 }
 
 void svidTdd::First_Click()
@@ -124,12 +122,12 @@ void svidTdd::First_Click()
 
 void svidTdd::Prev_Click()
 {
-    moveTo(ReportListPosition - 1);
+    movePrev();
 }
 
 void svidTdd::Next_Click()
 {
-    moveTo(ReportListPosition + 1);
+    moveNext();
 }
 
 void svidTdd::Last_Click()
@@ -139,7 +137,7 @@ void svidTdd::Last_Click()
 
 void svidTdd::Update_Click()
 {
-    if (!records_ || !written_.allowsSave(state_.messages()) || refusedUnread())
+    if (!records_ || !written_.allowsSave(state_.messages()))
         return;
     if (!onRecord_) {
         state_.messages().inform(QStringLiteral("Справката е изтрита и не може да бъде записана."));
@@ -147,6 +145,7 @@ void svidTdd::Update_Click()
     }
     if (!readyToStore())
         return;
+    // The record set stands on the record shown; the save reads it afresh.
     QString error;
     if (!SaveCurrentReport(state_, this, *records_, &error))
         state_.messages().inform(error);
@@ -155,22 +154,13 @@ void svidTdd::Update_Click()
 
 void svidTdd::deleter_Click()
 {
-    if (!records_ || refusedUnread() ||
-        !state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
-        return;
-    // A record deleted elsewhere only leaves the selection.
-    if (onRecord_ && !records_->remove()) {
-        state_.messages().inform(records_->errorText());
-        return;
-    }
-    dropShownRecord();
+    deleteShownRecord();
 }
 
 void svidTdd::file_gen_Click()
 {
     if (!records_)
         return;
-    const int shownKey = state_.ReportRecordIds.value(ReportListPosition - 1, -1);
     // Earliest first; records deleted in another window leave the selection.
     // Nothing is written after a failed read: the earlier file stays.
     if (!orderSelected(*records_, state_.ReportRecordIds, state_.ReportRecordCount)) {
@@ -180,7 +170,7 @@ void svidTdd::file_gen_Click()
     WriteTddRecords(state_, periodFrom_, periodTo_, *records_, TddRecordStore::Fields, state_.ReportRecordIds);
 
     // The record shown stays the one a save or a delete acts on.
-    followShownRecord(shownKey);
+    followShownRecord();
 }
 
 void svidTdd::closeEvent(QCloseEvent* event)

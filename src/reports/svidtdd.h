@@ -18,10 +18,12 @@ public:
     explicit svidTdd(FiscoraState& state);
     ~svidTdd() override;
 
-    // Refuses to open on an empty selection; shows its first record.
+    // Refuses to open on an empty selection or a first record it cannot
+    // read; shows that record.
     bool Form_Load() override;
 
-    // The report period of the selection, for the file's header.
+    // The report period of the selection, for the file's header and the
+    // title with the number of records.
     void setPeriod(const QString& from, const QString& to);
     // The panel has made a new selection while this window is open: shows its
     // first record; false when the window could not read it and has closed.
@@ -45,8 +47,7 @@ protected:
 private:
     void buildControls();
     bool openTable();
-    bool findPosition(int p) override;
-    void ShowCurrentReport() override;
+    bool showRecord(const Recordset* record) override;
 
     QString periodFrom_;
     QString periodTo_;

@@ -1,5 +1,6 @@
 // Tedora's report entry window: the stored lines, cutting them back into the
 // boxes, the input checks, appending and rewriting, deleting and moving.
+#include "support/faults.h"
 #include "support/tedoraharness.h"
 
 #include "generator/reportlines.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/windowregistry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -326,6 +328,37 @@ TEST(TedoraSvidMake, FirstSaveAppendsLaterSavesRewriteUntilAddNew)
     EXPECT_EQ(stored[1][3].toString(), "04" + pad("ТДД Русе", 25));
     EXPECT_TRUE(stored[1][1].toString().startsWith("02Поправена "));
     EXPECT_EQ(stored[2][3].toString(), "04" + pad("ТДД Варна", 25));
+}
+
+// The file is taken right after a new report is stored, before it can be
+// shown: the next save rewrites that report, neither the one before it nor
+// a copy.
+TEST(TedoraSvidMake, ASaveAfterTheNewReportCouldNotBeShownRewritesIt)
+{
+    LockAfterCommit other; // before the program opens its files
+    ASSERT_TRUE(other.registered());
+    TedoraProgram p;
+    addRow(p, "Стара");
+    svidMake* w = openEntry(p);
+    ASSERT_NE(w, nullptr);
+    fillReport(w);
+    other.arm(QDir(p.folder()).filePath("free.db"), "DELETE FROM tdd_spr");
+    p.messages().clear();
+    save(p, w); // finding it again waits out the program's 3 s
+    ASSERT_TRUE(other.held());
+    other.release();
+    EXPECT_EQ(p.messages().shown(),
+              (QStringList{kQuestion, "Файлът free.db е зает от друга програма и не може да бъде прочетен."}));
+    ASSERT_EQ(rows(p).size(), 2);
+
+    setText(w, "firma", "Поправена");
+    p.messages().clear();
+    save(p, w);
+    EXPECT_EQ(p.messages().shown(), QStringList{kQuestion});
+    const auto stored = rows(p);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_TRUE(stored[0][1].toString().startsWith("02Стара"));
+    EXPECT_TRUE(stored[1][1].toString().startsWith("02Поправена "));
 }
 
 TEST(TedoraSvidMake, ANoOrAFailedCheckStoresNothing)

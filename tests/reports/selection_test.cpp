@@ -279,6 +279,7 @@ TEST_F(Selection, RecordsWindowMovesCorrectsAndDeletes)
     EXPECT_EQ(shown(), "B");
     EXPECT_EQ(p.state().ReportRecordIds, (QVector<int>{2, 3}));
     EXPECT_EQ(p.state().ReportRecordCount, 2);
+    EXPECT_EQ(w->windowTitle(), "Брой записи за периода от 01.03.2004 до 31.03.2004 : 2");
 
     p.messages().clear();
     click(w, "file_gen");

@@ -1,6 +1,6 @@
 #include "reports/file/selectionstepper.h"
 
-#include "common/dbfailure.h"
+#include "common/recordstep.h"
 #include "platform/db/criteria.h"
 #include "platform/ui/messages.h"
 #include "reports/file/reportselection.h"
@@ -19,60 +19,132 @@ int SelectionStepper::selectionCount() const
     return selectedCount(ids_, count_);
 }
 
-void SelectionStepper::moveTo(int p)
+bool SelectionStepper::moveTo(int p)
 {
-    ReportListPosition = std::clamp(p, 1, std::max(1, selectionCount()));
-    if (findPosition(ReportListPosition))
-        ShowCurrentReport();
+    const int n = selectionCount();
+    const int position = std::clamp(p, 1, std::max(1, n));
+    return show(position, position <= n ? ids_.at(position - 1) : 0);
 }
 
-bool SelectionStepper::findRecordAt(int p)
+bool SelectionStepper::show(int position, int key)
 {
-    onRecord_ = false;
-    if (!records_ || p < 1 || p > selectionCount())
-        return true;
-    if (!records_->findFirst(field(QStringLiteral("tdd_id")).equals(ids_.at(p - 1))))
+    if (!records_)
+        return false;
+    RecordStep step(*records_, messages_);
+    bool found = false;
+    if ((key != 0 && !findKey(key, found)) || !showRecord(found ? records_.get() : nullptr))
+        return step.fail();
+    // Only now that the record is shown does the window stand on it.
+    ReportListPosition = position;
+    shownKey_ = key;
+    onRecord_ = found;
+    return true;
+}
+
+bool SelectionStepper::findKey(int key, bool& found)
+{
+    if (!records_->findFirst(field(QStringLiteral("tdd_id")).equals(key)))
         return false;
     // On no match the record set stays where it was: that record is not the
-    // one at the position, so nothing may act on it.
-    onRecord_ = !records_->noMatch();
+    // one wanted, so nothing may act on it.
+    found = !records_->noMatch();
     return true;
+}
+
+bool SelectionStepper::shownAtPosition() const
+{
+    return shownKey_ != 0 && ReportListPosition <= selectionCount() && ids_.at(ReportListPosition - 1) == shownKey_;
+}
+
+void SelectionStepper::moveNext()
+{
+    // A record shown that has left the selection stands before the position.
+    moveTo(ReportListPosition + (shownAtPosition() ? 1 : 0));
+}
+
+void SelectionStepper::movePrev()
+{
+    moveTo(ReportListPosition - 1);
+}
+
+bool SelectionStepper::findShownRecord()
+{
+    if (!records_)
+        return false;
+    RecordStep step(*records_, messages_);
+    bool found = false;
+    if (!findKey(shownKey_, found))
+        return step.fail();
+    onRecord_ = found;
+    if (found)
+        return true;
+    messages_.inform(QStringLiteral(
+        "Справката вече не съществува (изтрита е междувременно) и е премахната от избраните справки."));
+    dropShownRecord();
+    return false;
+}
+
+void SelectionStepper::deleteShownRecord()
+{
+    if (!findShownRecord() || !messages_.ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
+        return;
+    if (!records_->remove()) {
+        messages_.inform(records_->errorText());
+        return;
+    }
+    dropShownRecord();
 }
 
 void SelectionStepper::dropShownRecord()
 {
-    dropSelected(ids_, count_, ReportListPosition);
-    if (count_ <= 0) {
-        closeWindow();
-        return;
+    int position = ReportListPosition;
+    const int at = int(ids_.first(selectionCount()).indexOf(shownKey_));
+    if (at >= 0) {
+        position = at + 1;
+        dropSelected(ids_, count_, position);
     }
-    // The record that followed, or the new last one.
-    moveTo(ReportListPosition);
-}
-
-void SelectionStepper::followShownRecord(int shownKey)
-{
+    showCount();
     if (selectionCount() == 0) {
         closeWindow();
         return;
     }
-    const bool followed = followSelected(ids_, count_, shownKey, ReportListPosition);
-    if (findPosition(ReportListPosition) && !followed)
-        ShowCurrentReport();
+    // Gone from the selection: should the next record not be read, the
+    // boxes keep a record nothing acts on, and Next shows the one that
+    // followed it.
+    onRecord_ = false;
+    ReportListPosition = std::clamp(position, 1, selectionCount());
+    moveTo(ReportListPosition);
 }
 
-bool SelectionStepper::failed()
+void SelectionStepper::followShownRecord()
 {
-    unreadText_ = records_->errorText();
-    return showFailure(messages_, *records_);
+    showCount();
+    if (selectionCount() == 0) {
+        closeWindow();
+        return;
+    }
+    int position = ReportListPosition;
+    const bool followed = followSelected(ids_, count_, shownKey_, position);
+    ReportListPosition = position;
+    if (followed)
+        return;
+    onRecord_ = false;
+    moveTo(position);
 }
 
-bool SelectionStepper::refusedUnread()
+void SelectionStepper::setPeriodTitle(const QString& from, const QString& to)
 {
-    if (unreadText_.isEmpty())
-        return false;
-    messages_.inform(unreadText_);
-    return true;
+    titleFrom_ = from;
+    titleTo_ = to;
+    titled_ = true;
+    showCount();
+}
+
+void SelectionStepper::showCount()
+{
+    if (titled_)
+        window_->setWindowTitle(QStringLiteral("Брой записи за периода от %1 до %2 : %3")
+                                    .arg(titleFrom_, titleTo_, QString::number(selectionCount())));
 }
 
 void SelectionStepper::closeTable()

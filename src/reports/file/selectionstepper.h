@@ -13,8 +13,10 @@ class QWidget;
 
 // What the records windows of both programs share: the report-record table
 // they browse and the steps through the selection of its records
-// (ReportRecordIds at positions 1 to ReportRecordCount). A window finds and
-// shows the record at a position its own way.
+// (ReportRecordIds at positions 1 to ReportRecordCount). The record set
+// stands on the record the boxes show; a step whose find or read fails
+// leaves the window as it was, so every later click acts on that record and
+// reads the file afresh. A window shows a record its own way.
 class SelectionStepper
 {
 public:
@@ -25,48 +27,70 @@ protected:
     // selection, which the window's deletions and file writes change.
     SelectionStepper(QWidget* window, Messages& messages, QVector<int>& ids, int& count);
 
-    // Makes the record at position p (1-based) current (onRecord_ says
-    // whether its record still exists); false after the message of a failed read.
-    virtual bool findPosition(int p) = 0;
-    // Fills the boxes from the record at ReportListPosition.
-    virtual void ShowCurrentReport() = 0;
+    // Fills the boxes from `record`'s current row, or with none (a record
+    // deleted elsewhere) the window's empty report. Reads everything before
+    // a box changes: false, with the window as it was, when a read failed
+    // (the record set holds the failure).
+    [[nodiscard]] virtual bool showRecord(const Recordset* record) = 0;
 
     // The number of selected keys.
     int selectionCount() const;
-    // Sets the position (kept within the selection), finds it and shows it.
-    void moveTo(int p);
-    // The core of findPosition: false only when the table could not be read.
-    bool findRecordAt(int p);
-    // Takes the key at the position out of the selection and shows the record
-    // that followed (or the new last one); closes the window when none is left.
-    void dropShownRecord();
-    // After the selection was reordered: the position follows the record with
-    // key `shownKey` to its new place, and the boxes keep what they hold; when
-    // it has left the selection, the record now at the position is shown.
-    // Closes the window when the selection is empty.
-    void followShownRecord(int shownKey);
-    // Remembers and shows the record set's failure; the save and the deletion
-    // refuse until a record is read again. Answers false.
-    bool failed();
-    // True, after telling the failure again, while the record shown is unread.
-    bool refusedUnread();
+    // Shows the record at position p (kept within the selection); false,
+    // after the message, with the window and the record set as they were
+    // when it could not be read.
+    bool moveTo(int p);
+    // The steps of the buttons Next and Prev from the record shown.
+    void moveNext();
+    void movePrev();
+    // Finds the record shown again by its key: another window may have
+    // deleted it since it was shown. True when the record set stands on it.
+    // False after a message: the table could not be read (all stays as it
+    // was), or the record is gone (it leaves the selection and the record
+    // that followed is shown).
+    bool findShownRecord();
+    // The delete button: the record shown, found again by its key, is
+    // removed after the question, and the record that followed is shown.
+    void deleteShownRecord();
+    // After the selection was reordered: the position follows the record
+    // shown to its new place, and the boxes keep what they hold; when it has
+    // left the selection, the record now at the position is shown. Closes
+    // the window when the selection is empty.
+    void followShownRecord();
+    // The title with the period and the number of selected records, kept
+    // up to date as records leave the selection.
+    void setPeriodTitle(const QString& from, const QString& to);
     void closeTable();
     // Closes the table, then the window.
     void closeWindow();
 
     Database db_;
     std::unique_ptr<Recordset> records_;
-    // 1-based position in ReportRecordIds of the record shown.
+    // 1-based position in ReportRecordIds of the record shown; when that
+    // record has left the selection, the position of the one that followed.
     int ReportListPosition = 1;
-    // The record at the position was found: the record set stands on it.
+    // The key of the record shown (0 before one is shown).
+    int shownKey_ = 0;
+    // The record shown exists: the record set stands on it.
     bool onRecord_ = false;
-    // Non-empty while the boxes may not show the record at the position
-    // because it could not be read: the save refuses them.
-    QString unreadText_;
 
 private:
+    // Shows the record with `key` as the one at `position`; see moveTo.
+    bool show(int position, int key);
+    // Finds the record with `key`: false when the table could not be read;
+    // `found` says whether the record set now stands on it.
+    bool findKey(int key, bool& found);
+    // Whether the record shown is the one at the position.
+    bool shownAtPosition() const;
+    // Takes the record shown out of the selection and shows the one that
+    // followed (or the new last one); closes the window when none is left.
+    void dropShownRecord();
+    void showCount();
+
     QWidget* window_;
     Messages& messages_;
     QVector<int>& ids_;
     int& count_;
+    QString titleFrom_;
+    QString titleTo_;
+    bool titled_ = false;
 };
