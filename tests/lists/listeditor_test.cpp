@@ -2,8 +2,11 @@
 #include "support/harness.h"
 
 #include "common/procedures.h"
+#include "platform/db/database.h"
 #include "platform/ui/windowregistry.h"
+#include "support/faults.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -270,6 +273,100 @@ TEST(ListEditor, DeleteOnTheBlankBoxesOfANewRowDeletesNothing)
     p.messages().answer(true);
     click(w, "Update");
     EXPECT_EQ(technicians(p), (QStringList{"Б", "Б"}));
+}
+
+// Another program takes the file between the move and the read of the row
+// reached: the editor stays on the row it shows, and the save goes into it.
+TEST(ListEditor, AStepThatCannotReadTheRowReachedStaysOnTheRowShown)
+{
+    LockAfterCommit other; // before the editor opens its file
+    ASSERT_TRUE(other.registered());
+    TestProgram p;
+    addTechnicians(p, {"А", "Б", "В"});
+    QWidget* w = p.open("edit_tech");
+    ASSERT_NE(w, nullptr);
+    click(w, "First");
+    Database::setBusyWait(200);
+    other.armAfterRead(QDir(p.folder()).filePath("dann.db"));
+    click(w, "Next");
+    ASSERT_TRUE(other.held());
+    other.release();
+    Database::setBusyWait(3000);
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Файлът dann.db е зает от друга програма и не може да бъде прочетен."});
+    EXPECT_EQ(text(w, "model"), "А");
+
+    setText(w, "model", "Х");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(technicians(p), (QStringList{"Х", "Б", "В"}));
+    click(w, "Next");
+    EXPECT_EQ(text(w, "model"), "Б");
+}
+
+// Another program takes the file right after a save appended a row, or a
+// delete removed one: the boxes then show no row the set stands on, so a
+// save or a delete asks for a row to be shown again, and a move shows one.
+TEST(ListEditor, ASaveOrDeleteWhoseRowCannotBeShownAsksForARowAgain)
+{
+    LockAfterCommit other; // before the editor opens its file
+    ASSERT_TRUE(other.registered());
+    TestProgram p;
+    addTechnicians(p, {"А", "Б", "В"});
+    QWidget* w = p.open("edit_tech");
+    ASSERT_NE(w, nullptr);
+    const QString file = QDir(p.folder()).filePath("dann.db");
+    const QStringList busy{"Файлът dann.db е зает от друга програма и не може да бъде прочетен."};
+    const QString showAgain = "Записът не е прочетен. Покажете го отново.";
+    Database::setBusyWait(200);
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QStringList stored;
+    } cases[] = {
+        {"append",
+         [&] {
+             click(w, "AddNew");
+             setText(w, "model", "Г");
+             p.messages().answer(true);
+             click(w, "Update");
+         },
+         {"А", "Б", "В", "Г"}},
+        {"delete",
+         [&] {
+             click(w, "First");
+             p.messages().answer(true);
+             click(w, "deleter");
+         },
+         {"Б", "В", "Г"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        other.arm(file, QString());
+        p.messages().clear();
+        c.act();
+        ASSERT_TRUE(other.held());
+        other.release();
+        EXPECT_EQ(p.messages().shown().mid(p.messages().shown().size() - 1), busy);
+        EXPECT_EQ(technicians(p), c.stored);
+
+        p.messages().clear();
+        setText(w, "model", "Д");
+        click(w, "Update");
+        click(w, "deleter");
+        EXPECT_EQ(p.messages().shown(), (QStringList{showAgain, showAgain}));
+        EXPECT_EQ(technicians(p), c.stored);
+    }
+    Database::setBusyWait(3000);
+
+    // A move shows a row, and the save goes into it.
+    click(w, "Last");
+    EXPECT_EQ(text(w, "model"), "Г");
+    setText(w, "model", "Д");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(technicians(p), (QStringList{"Б", "В", "Д"}));
 }
 
 TEST(ListEditor, MissingFileOrTableIsNamedAndTheEditorCloses)
