@@ -3,7 +3,6 @@
 #include "support/harness.h"
 
 #include "invoices/plain/factura.h"
-#include "platform/db/database.h"
 #include "support/faults.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/windowregistry.h"
@@ -312,12 +311,8 @@ TEST_F(FactLookTest, AStepThatCannotReadTheInvoiceReachedLeavesThePrintOnTheInvo
     open();
     click(w, "First");
     setText(w, "alll", "5");
-    Database::setBusyWait(200);
-    other.armAfterRead(QDir(p.folder()).filePath("base_kasi.db"));
-    click(w, "Next");
-    ASSERT_TRUE(other.held());
-    other.release();
-    Database::setBusyWait(3000);
+    ASSERT_TRUE(other.takeDuring(LockAfterCommit::After::Read, QDir(p.folder()).filePath("base_kasi.db"),
+                                 [&] { click(w, "Next"); }));
     EXPECT_EQ(p.messages().shown(),
               QStringList{"Файлът base_kasi.db е зает от друга програма и не може да бъде прочетен."});
     EXPECT_EQ(shown(), "00000001");

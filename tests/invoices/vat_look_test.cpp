@@ -2,7 +2,6 @@
 // the searches, and the correction stored and printed again.
 #include "vat_fixture.h"
 
-#include "platform/db/database.h"
 #include "support/faults.h"
 
 #include <QDir>
@@ -239,13 +238,9 @@ TEST_F(Register, AStepThatCannotReadTheInvoiceReachedLeavesThePrintOnTheInvoiceS
     ASSERT_TRUE(other.registered());
     open();
     click(w, "First");
-    Database::setBusyWait(200);
-    other.armAfterRead(QDir(p.folder()).filePath("maint.db"));
     p.messages().clear();
-    click(w, "Next");
-    ASSERT_TRUE(other.held());
-    other.release();
-    Database::setBusyWait(3000);
+    ASSERT_TRUE(other.takeDuring(LockAfterCommit::After::Read, QDir(p.folder()).filePath("maint.db"),
+                                 [&] { click(w, "Next"); }));
     EXPECT_EQ(p.messages().shown(),
               QStringList{"Файлът maint.db е зает от друга програма и не може да бъде прочетен."});
     EXPECT_EQ(text(w, "fnmb"), "1000000001");

@@ -2,7 +2,6 @@
 #include "support/harness.h"
 
 #include "common/procedures.h"
-#include "platform/db/database.h"
 #include "platform/ui/windowregistry.h"
 #include "support/faults.h"
 
@@ -275,25 +274,40 @@ TEST(ListEditor, DeleteOnTheBlankBoxesOfANewRowDeletesNothing)
     EXPECT_EQ(technicians(p), (QStringList{"Б", "Б"}));
 }
 
-// Another program takes the file between the move and the read of the row
-// reached: the editor stays on the row it shows, and the save goes into it.
-TEST(ListEditor, AStepThatCannotReadTheRowReachedStaysOnTheRowShown)
+namespace
 {
+
+// The technicians' editor on "А", "Б", "В", the file taken by another
+// program at a chosen moment.
+struct LockedEditor : ::testing::Test {
     LockAfterCommit other; // before the editor opens its file
-    ASSERT_TRUE(other.registered());
     TestProgram p;
-    addTechnicians(p, {"А", "Б", "В"});
-    QWidget* w = p.open("edit_tech");
-    ASSERT_NE(w, nullptr);
+    QWidget* w = nullptr;
+    const QString busy = "Файлът dann.db е зает от друга програма и не може да бъде прочетен.";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(other.registered());
+        addTechnicians(p, {"А", "Б", "В"});
+        w = p.open("edit_tech");
+        ASSERT_NE(w, nullptr);
+    }
+    bool takenDuring(LockAfterCommit::After when, const std::function<void()>& act)
+    {
+        p.messages().clear();
+        return other.takeDuring(when, QDir(p.folder()).filePath("dann.db"), act);
+    }
+};
+
+} // namespace
+
+// Taken between the move and the read of the row reached: the editor stays
+// on the row it shows, and the save goes into it.
+TEST_F(LockedEditor, AStepThatCannotReadTheRowReachedStaysOnTheRowShown)
+{
     click(w, "First");
-    Database::setBusyWait(200);
-    other.armAfterRead(QDir(p.folder()).filePath("dann.db"));
-    click(w, "Next");
-    ASSERT_TRUE(other.held());
-    other.release();
-    Database::setBusyWait(3000);
-    EXPECT_EQ(p.messages().shown(),
-              QStringList{"Файлът dann.db е зает от друга програма и не може да бъде прочетен."});
+    ASSERT_TRUE(takenDuring(LockAfterCommit::After::Read, [&] { click(w, "Next"); }));
+    EXPECT_EQ(p.messages().shown(), QStringList{busy});
     EXPECT_EQ(text(w, "model"), "А");
 
     setText(w, "model", "Х");
@@ -304,22 +318,12 @@ TEST(ListEditor, AStepThatCannotReadTheRowReachedStaysOnTheRowShown)
     EXPECT_EQ(text(w, "model"), "Б");
 }
 
-// Another program takes the file right after a save appended a row, or a
-// delete removed one: the boxes then show no row the set stands on, so a
-// save or a delete asks for a row to be shown again, and a move shows one.
-TEST(ListEditor, ASaveOrDeleteWhoseRowCannotBeShownAsksForARowAgain)
+// Taken right after a save appended a row, or a delete removed one: the
+// boxes then show no row the set stands on, so a save or a delete asks for
+// a row to be shown again, and a move shows one.
+TEST_F(LockedEditor, ASaveOrDeleteWhoseRowCannotBeShownAsksForARowAgain)
 {
-    LockAfterCommit other; // before the editor opens its file
-    ASSERT_TRUE(other.registered());
-    TestProgram p;
-    addTechnicians(p, {"А", "Б", "В"});
-    QWidget* w = p.open("edit_tech");
-    ASSERT_NE(w, nullptr);
-    const QString file = QDir(p.folder()).filePath("dann.db");
-    const QStringList busy{"Файлът dann.db е зает от друга програма и не може да бъде прочетен."};
     const QString showAgain = "Записът не е прочетен. Покажете го отново.";
-    Database::setBusyWait(200);
-
     struct Case {
         const char* name;
         std::function<void()> act;
@@ -343,12 +347,8 @@ TEST(ListEditor, ASaveOrDeleteWhoseRowCannotBeShownAsksForARowAgain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        other.arm(file, QString());
-        p.messages().clear();
-        c.act();
-        ASSERT_TRUE(other.held());
-        other.release();
-        EXPECT_EQ(p.messages().shown().mid(p.messages().shown().size() - 1), busy);
+        ASSERT_TRUE(takenDuring(LockAfterCommit::After::Commit, c.act));
+        EXPECT_EQ(p.messages().shown().mid(1), QStringList{busy});
         EXPECT_EQ(technicians(p), c.stored);
 
         p.messages().clear();
@@ -358,7 +358,6 @@ TEST(ListEditor, ASaveOrDeleteWhoseRowCannotBeShownAsksForARowAgain)
         EXPECT_EQ(p.messages().shown(), (QStringList{showAgain, showAgain}));
         EXPECT_EQ(technicians(p), c.stored);
     }
-    Database::setBusyWait(3000);
 
     // A move shows a row, and the save goes into it.
     click(w, "Last");

@@ -8,102 +8,96 @@
 namespace
 {
 
-// The last printed page's field, or a failure when nothing was printed
-// since `pagesBefore`.
-QString printedField(TestProgram& p, qsizetype pagesBefore, const QString& field)
-{
-    const auto& pages = p.printer().pages();
-    if (pages.size() != pagesBefore + 1) {
-        ADD_FAILURE() << "printed " << pages.size() - pagesBefore << " pages, not one";
-        return {};
-    }
-    return pages.last().field(field);
-}
-
-// The VAT-invoice register: invoices 1..4 to "Фирма 1" .. "Фирма 4", told
-// apart by their number; the save is the print that stores the invoice
-// (the box "mol1").
-class VatRegister : public RecordWindowOf<TestProgram>
+// A window with First, Prev, Next and Last over the records of `file`.
+class MovingWindow : public RecordWindowOf<TestProgram>
 {
 public:
-    VatRegister() : RecordWindowOf(QStringLiteral("maint.db")) {}
+    using RecordWindowOf::RecordWindowOf;
 
-    bool openOnSecond() override
+protected:
+    // Opens the window, and shows the first record and then the second.
+    bool openShowingSecond(const char* window)
     {
-        for (int i = 1; i <= 4; ++i)
-            p_.sql(file_, QStringLiteral("INSERT INTO facturi (fnmb, data, firma, mol, ime1, kol1, edpr1, broi1, nar1)"
-                                         " VALUES (%1, '0%1.02.2005', 'Фирма %1', 'Старо %1', 'Услуга', '1',"
-                                         " '%1,00', 1, 0)")
-                              .arg(i));
-        w_ = p_.open("factdds_look");
+        w_ = p_.open(window);
         if (!w_)
             return false;
         click(w_, "First");
         click(w_, "Next");
         return true;
+    }
+    std::vector<Step> moves()
+    {
+        std::vector<Step> all;
+        for (const char* button : {"Next", "Prev", "First", "Last"})
+            all.push_back({QString::fromLatin1(button), [this, button] { click(w_, button); }});
+        return all;
+    }
+};
+
+// An invoice register: invoices 1..4 to "Фирма 1" .. "Фирма 4", told apart
+// by their number (its last figure); the save is the print that stores the
+// invoice (the box of the field "mol") and prints it.
+struct RegisterDesign {
+    const char* window;
+    const char* file;
+    const char* savedBox;
+    const char* lineColumns; // what makes the invoice printable
+    const char* lineValues;  // "%1" is the invoice's number
+    // The page's invoice number: its field, and whether it carries the
+    // number as the window shows it (or as a plain number).
+    QString printedNumber;
+    bool printsAsShown;
+};
+
+class InvoiceRegister : public MovingWindow
+{
+public:
+    explicit InvoiceRegister(const RegisterDesign& d) : MovingWindow(QString::fromLatin1(d.file)), d_(d) {}
+
+    bool openOnSecond() override
+    {
+        for (int i = 1; i <= 4; ++i)
+            p_.sql(file_, QStringLiteral("INSERT INTO facturi (fnmb, data, firma, mol, ime1, %1)"
+                                         " VALUES (%2, '0%2.02.2005', 'Фирма %2', 'Старо %2', 'Услуга', %3)")
+                              .arg(QString::fromLatin1(d_.lineColumns))
+                              .arg(i)
+                              .arg(QString::fromLatin1(d_.lineValues).arg(i)));
+        return openShowingSecond(d_.window);
     }
     int shown() override { return text(w_, "fnmb").right(1).toInt(); }
     std::vector<Step> steps() override
     {
-        std::vector<Step> all;
-        for (const char* button : {"Next", "Prev", "First", "Last"})
-            all.push_back({QString::fromLatin1(button), [this, button] { click(w_, button); }});
-        all.push_back({"FindNext", [this] { click(w_, "FindNext"); }, [this] { setText(w_, "Find", "Фирма 4"); }});
+        std::vector<Step> all = moves();
         all.push_back(
-            {"FindPrevious", [this] { click(w_, "FindPrevious"); }, [this] { setText(w_, "Find", "Фирма 1"); }});
+            {"FindNext", [this] { click(w_, "FindNext"); }, [this] { setText(w_, "Find", "Фирма 4"); }});
+        all.push_back({"FindPrevious", [this] { click(w_, "FindPrevious"); },
+                       [this] { setText(w_, "Find", "Фирма 1"); }});
         return all;
     }
-    void save(const QString& text) override
+    void save(const QString& typed) override
     {
-        setText(w_, "mol1", text);
-        const qsizetype pages = p_.printer().pages().size();
+        setText(w_, d_.savedBox, typed);
+        const qsizetype before = p_.printer().pages().size();
         click(w_, "print");
         // The page is the invoice shown.
-        EXPECT_EQ(printedField(p_, pages, facturaField("fnmb1", 0)), ::text(w_, "fnmb"));
+        const auto& pages = p_.printer().pages();
+        ASSERT_EQ(pages.size(), before + 1);
+        EXPECT_EQ(pages.last().field(d_.printedNumber),
+                  d_.printsAsShown ? text(w_, "fnmb") : QString::number(shown()));
     }
-    std::optional<QString> stored(int record) override { return storedText("facturi", "mol", "fnmb", record); }
+    std::optional<QString> stored(int record) override
+    {
+        return storedText("facturi", "mol", "fnmb", record);
+    }
+
+private:
+    RegisterDesign d_;
 };
 
-// The plain-invoice register: the same over base_kasi.db facturi, the
-// number shown with zeros in front; the save is the print (the box "mol").
-class PlainRegister : public RecordWindowOf<TestProgram>
-{
-public:
-    PlainRegister() : RecordWindowOf(QStringLiteral("base_kasi.db")) {}
-
-    bool openOnSecond() override
-    {
-        for (int i = 1; i <= 4; ++i)
-            p_.sql(file_, QStringLiteral("INSERT INTO facturi (fnmb, data, firma, mol, ime1, alll, slov1)"
-                                         " VALUES (%1, '0%1.02.2005', 'Фирма %1', 'Старо %1', 'Услуга', '%1,00 ',"
-                                         " 'думи')")
-                              .arg(i));
-        w_ = p_.open("fact_look");
-        if (!w_)
-            return false;
-        click(w_, "First");
-        click(w_, "Next");
-        return true;
-    }
-    int shown() override { return text(w_, "fnmb").toInt(); }
-    std::vector<Step> steps() override
-    {
-        std::vector<Step> all;
-        for (const char* button : {"Next", "Prev", "First", "Last"})
-            all.push_back({QString::fromLatin1(button), [this, button] { click(w_, button); }});
-        all.push_back({"FindNext", [this] { click(w_, "FindNext"); }, [this] { setText(w_, "Find", "Фирма 4"); }});
-        all.push_back(
-            {"FindPrevious", [this] { click(w_, "FindPrevious"); }, [this] { setText(w_, "Find", "Фирма 1"); }});
-        return all;
-    }
-    void save(const QString& text) override
-    {
-        setText(w_, "mol", text);
-        const qsizetype pages = p_.printer().pages().size();
-        click(w_, "print");
-        EXPECT_EQ(printedField(p_, pages, "fnmb1"), QString::number(shown()));
-    }
-    std::optional<QString> stored(int record) override { return storedText("facturi", "mol", "fnmb", record); }
+const RegisterDesign kRegisters[] = {
+    {"factdds_look", "maint.db", "mol1", "kol1, edpr1, broi1, nar1", "'1', '%1,00', 1, 0",
+     facturaField("fnmb1", 0), true},
+    {"fact_look", "base_kasi.db", "mol", "alll, slov1", "'%1,00 ', 'думи'", "fnmb1", false},
 };
 
 // A list editor: rows 1..4 of its table. A list of two fields tells its rows
@@ -119,10 +113,10 @@ struct ListDesign {
     const char* idField;
 };
 
-class ListWindow : public RecordWindowOf<TestProgram>
+class ListWindow : public MovingWindow
 {
 public:
-    explicit ListWindow(const ListDesign& d) : RecordWindowOf(QString::fromLatin1(d.file)), d_(d) {}
+    explicit ListWindow(const ListDesign& d) : MovingWindow(QString::fromLatin1(d.file)), d_(d) {}
 
     bool openOnSecond() override
     {
@@ -142,12 +136,7 @@ public:
                               .arg(i)
                               .arg(values.join(", ")));
         }
-        w_ = p_.open(d_.editor);
-        if (!w_)
-            return false;
-        click(w_, "First");
-        click(w_, "Next");
-        return true;
+        return openShowingSecond(d_.editor);
     }
     int shown() override
     {
@@ -159,13 +148,7 @@ public:
                 return i;
         return 0;
     }
-    std::vector<Step> steps() override
-    {
-        std::vector<Step> all;
-        for (const char* button : {"Next", "Prev", "First", "Last"})
-            all.push_back({QString::fromLatin1(button), [this, button] { click(w_, button); }});
-        return all;
-    }
+    std::vector<Step> steps() override { return moves(); }
     void save(const QString& text) override
     {
         setText(w_, d_.savedBox, text);
@@ -195,10 +178,9 @@ const ListDesign kLists[] = {
 
 std::vector<RecordWindowCase> invoiceAndListWindows()
 {
-    std::vector<RecordWindowCase> all{
-        {"VatInvoiceRegister", [] { return std::make_unique<VatRegister>(); }},
-        {"PlainInvoiceRegister", [] { return std::make_unique<PlainRegister>(); }},
-    };
+    std::vector<RecordWindowCase> all;
+    for (const RegisterDesign& d : kRegisters)
+        all.push_back({d.window, [&d] { return std::make_unique<InvoiceRegister>(d); }});
     for (const ListDesign& d : kLists)
         all.push_back({d.editor, [&d] { return std::make_unique<ListWindow>(d); }});
     return all;

@@ -87,7 +87,8 @@ bool fact_look::Form_Load()
         return false;
     // An empty table opens with empty boxes; an unread last invoice not at all.
     ShownRow row;
-    switch (stepInvoice(*rs_, state_.messages(), [this] { return rs_->moveLast(); }, shownFields(), row)) {
+    switch (stepInvoice(
+        *rs_, state_.messages(), [this] { return rs_->moveLast(); }, shownFields(), row)) {
     case InvoiceReached::Invoice:
         ShowCurrentInvoice(row);
         return true;
