@@ -3,6 +3,7 @@
 #include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "common/programstate.h"
+#include "common/recordstep.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
 #include "platform/ui/twips.h"
@@ -96,6 +97,9 @@ const EditorDesign& designOf(ListEditor::Kind kind)
     return technicians;
 }
 
+// The boxes show no row the set stands on; a save or a delete would guess.
+const QString kShowAgain = QStringLiteral("Записът не е прочетен. Покажете го отново.");
+
 const int kRowHeight = 360;
 const int kButtonSize = 615;
 const int kButtonStep = 675;
@@ -125,6 +129,7 @@ ListEditor::ListEditor(ProgramState& state, Kind kind, ListsProgram program)
         edit->setPalette(pal);
         edit->setGeometry(twipsRect(b.left, b.top, b.width, kRowHeight));
         boxes_.append({edit, QString::fromLatin1(b.field), QString::fromUtf16(b.message), b.isDate});
+        fields_.append(QString::fromLatin1(b.field));
     }
 
     struct ButtonDesign {
@@ -176,17 +181,10 @@ bool ListEditor::Form_Load()
     }
 
     NewRecord = false;
-    const int rows = rowCount();
-    if (rows < 0)
+    bool empty = false;
+    if (!ShowListRecord([this] { return rs_->moveLast(); }, empty))
         return false;
-    if (rows == 0) {
-        NewRecord = true;
-        emptyBoxes();
-    } else {
-        if (!rs_->moveLast())
-            return showFailure(msg, *rs_);
-        ShowListRecord();
-    }
+    NewRecord = empty;
     boxes_.first().edit->setFocus();
     return true;
 }
@@ -208,45 +206,34 @@ void ListEditor::emptyBoxes()
     rowShown_ = false;
 }
 
-void ListEditor::ShowListRecord()
+bool ListEditor::ShowListRecord(const std::function<bool()>& step, bool& empty)
 {
-    emptyBoxes();
-    const int rows = rowCount();
-    if (rows <= 0) {
-        NewRecord = rows == 0;
-        return;
+    RecordStep move(*rs_, state_.messages());
+    if (!step())
+        return move.fail();
+    // Every move settles on a row while there is one.
+    empty = rs_->eof() || rs_->bof();
+    if (empty) {
+        move.undo();
+        return true;
     }
-    const ReadResult<bool> here = rs_->hasCurrent();
-    if (here.failed() || (!here.value() && !rs_->moveLast())) {
-        showFailure(state_.messages(), *rs_);
-        return;
-    }
-    QStringList values;
-    for (const Box& box : boxes_)
-        values << rs_->value(box.field).toString().trimmed();
-    if (!rs_->readsOk()) {
-        showFailure(state_.messages(), *rs_);
-        return;
-    }
-    for (int i = 0; i < boxes_.size(); ++i) {
-        boxes_[i].edit->setText(values[i].isEmpty() ? QStringLiteral(" ") : values[i]);
-        boxes_[i].edit->setCursorPosition(0);
+    ShownRow row;
+    if (!row.read(*rs_, fields_))
+        return move.fail();
+    for (const Box& box : boxes_) {
+        const QString value = row.text(box.field).trimmed();
+        box.edit->setText(value.isEmpty() ? QStringLiteral(" ") : value);
+        box.edit->setCursorPosition(0);
     }
     rowShown_ = true;
+    return true;
 }
 
 void ListEditor::moveBy(bool (*step)(Recordset&))
 {
-    const int rows = rowCount();
-    if (rows <= 0) {
-        NewRecord = NewRecord || rows == 0;
-        return;
-    }
-    if (!step(*rs_)) {
-        showFailure(state_.messages(), *rs_);
-        return;
-    }
-    ShowListRecord();
+    bool empty = false;
+    if (ShowListRecord([this, step] { return step(*rs_); }, empty) && empty)
+        NewRecord = true;
 }
 
 void ListEditor::First_Click()
@@ -278,6 +265,10 @@ void ListEditor::AddNew_Click()
 void ListEditor::Update_Click()
 {
     Messages& msg = state_.messages();
+    if (!NewRecord && !rowShown_) {
+        msg.inform(kShowAgain);
+        return;
+    }
     QString date;
     for (const Box& box : boxes_) {
         bool failed = false;
@@ -317,8 +308,11 @@ void ListEditor::Update_Click()
     }
     if (appending) {
         NewRecord = false;
-        if (rs_->setBookmark(rs_->lastModified()).failed()) {
-            // Stored, but not shown as current: the boxes show another row no more.
+        const ReadResult<bool> stored = rs_->setBookmark(rs_->lastModified());
+        if (stored.failed() || !stored.value()) {
+            // Stored, but the set stands on another row: the boxes are not
+            // saved into it.
+            rowShown_ = false;
             msg.inform(rs_->errorText());
             return;
         }
@@ -339,8 +333,11 @@ void ListEditor::deleter_Click()
     }
     // Blank boxes of a new row: the current row is one the user no longer
     // sees, and it is not deleted behind their back.
-    if (!rowShown_)
+    if (!rowShown_) {
+        if (!NewRecord)
+            msg.inform(kShowAgain);
         return;
+    }
     const ReadResult<bool> here = rs_->hasCurrent();
     if (here.failed()) {
         showFailure(msg, *rs_);
@@ -352,6 +349,8 @@ void ListEditor::deleter_Click()
         return;
 
     // The row shown after the deletion: the next one, else the one before.
+    // Until the row is gone the set comes back to it whatever fails.
+    RecordStep step(*rs_, msg);
     const Recordset::Bookmark doomed = rs_->bookmark();
     std::optional<Recordset::Bookmark> neighbour;
     auto back = [&] {
@@ -359,44 +358,45 @@ void ListEditor::deleter_Click()
         return !there.failed() && there.value();
     };
     if (!rs_->moveNext()) {
-        showFailure(msg, *rs_);
+        step.fail();
         return;
     }
     if (!rs_->eof()) {
         neighbour = rs_->bookmark();
     } else {
         if (!back() || !rs_->movePrevious()) {
-            showFailure(msg, *rs_);
+            step.fail();
             return;
         }
         if (!rs_->bof())
             neighbour = rs_->bookmark();
     }
     if (!back() || !rs_->remove()) {
-        msg.inform(rs_->errorText());
+        step.fail();
         return;
     }
 
-    const int left = rowCount();
-    if (left < 0)
-        return;
-    if (left == 0) {
-        NewRecord = true;
+    // The neighbour, or the last row when another program took it.
+    const auto toNeighbour = [&] {
+        if (neighbour) {
+            const ReadResult<bool> there = rs_->setBookmark(*neighbour);
+            if (there.failed())
+                return false;
+            if (there.value())
+                return true;
+        }
+        return rs_->moveLast();
+    };
+    bool empty = false;
+    if (!ShowListRecord(toNeighbour, empty)) {
+        // The row shown is gone and no other could be read.
         emptyBoxes();
         return;
     }
-    std::optional<ReadResult<bool>> shown;
-    if (neighbour)
-        shown = rs_->setBookmark(*neighbour);
-    if (shown && shown->failed()) {
-        showFailure(msg, *rs_);
-        return;
+    if (empty) {
+        NewRecord = true;
+        emptyBoxes();
     }
-    if ((!shown || !shown->value()) && !rs_->moveLast()) {
-        showFailure(msg, *rs_);
-        return;
-    }
-    ShowListRecord();
 }
 
 void ListEditor::Exits_Click()

@@ -6,8 +6,10 @@
 #include "platform/ui/workingwindow.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class ProgramState;
@@ -50,7 +52,11 @@ private:
         bool isDate = false;
     };
 
-    void ShowListRecord();
+    // Moves the set by `step` and shows the row reached, read whole before
+    // any box changes. False, after the message, when the move or a read
+    // failed: the set is back on the row shown and the boxes are as they
+    // were. On an empty table nothing is shown and `empty` is set.
+    bool ShowListRecord(const std::function<bool()>& step, bool& empty);
     void emptyBoxes();
     // The number of rows, or -1 after the failed read was shown.
     int rowCount();
@@ -62,11 +68,13 @@ private:
     QString file_;
     QString table_;
     QVector<Box> boxes_;
+    QStringList fields_; // of the boxes, in their order
     Database db_;
     std::unique_ptr<Recordset> rs_;
     bool NewRecord = false;
     // True while the boxes show the current row (or what was typed over it);
-    // false while they are blank for a new row, when the current row is one
-    // the user no longer sees.
+    // false while they are blank for a new row, or after a save or a delete
+    // whose row could not be shown: the current row is then one the user
+    // no longer sees.
     bool rowShown_ = false;
 };

@@ -3,10 +3,12 @@
 #include "support/harness.h"
 
 #include "invoices/plain/factura.h"
+#include "support/faults.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/windowregistry.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -294,6 +296,38 @@ TEST_F(FactLookTest, ARefusedSaveIsToldAndNothingIsPrinted)
     EXPECT_TRUE(p.messages().shown()[0].contains("base_kasi.db"));
     EXPECT_TRUE(p.printer().pages().isEmpty());
     EXPECT_EQ(stored(1, "firma"), "Алфа");
+}
+
+// Another program takes the file between the move and the read of the
+// invoice reached: the register stays on the invoice it shows, and once the
+// file is free the print stores and prints that invoice, its total and
+// words as typed.
+TEST_F(FactLookTest, AStepThatCannotReadTheInvoiceReachedLeavesThePrintOnTheInvoiceShown)
+{
+    LockAfterCommit other; // before the register opens its file
+    ASSERT_TRUE(other.registered());
+    for (int n : {1, 2, 3})
+        add(n, "firma, alll", QStringLiteral("'Фирма %1', '%1,00 '").arg(n));
+    open();
+    click(w, "First");
+    setText(w, "alll", "5");
+    ASSERT_TRUE(other.takeDuring(LockAfterCommit::After::Read, QDir(p.folder()).filePath("base_kasi.db"),
+                                 [&] { click(w, "Next"); }));
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Файлът base_kasi.db е зает от друга програма и не може да бъде прочетен."});
+    EXPECT_EQ(shown(), "00000001");
+    EXPECT_EQ(text(w, "alll"), "5");
+
+    p.messages().clear();
+    click(w, "print");
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    EXPECT_EQ(stored(1, "alll"), "5,00 ");
+    EXPECT_EQ(stored(1, "slov1"), "пет лева и нула стотинки.");
+    EXPECT_EQ(stored(2, "alll"), "2,00 ");
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    EXPECT_EQ(p.printer().pages()[0].field("fnmb1"), "1");
+    click(w, "Next");
+    EXPECT_EQ(shown(), "00000002");
 }
 
 class FailingPrinter : public Printer

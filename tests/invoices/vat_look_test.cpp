@@ -2,6 +2,9 @@
 // the searches, and the correction stored and printed again.
 #include "vat_fixture.h"
 
+#include "support/faults.h"
+
+#include <QDir>
 #include <QFile>
 
 namespace
@@ -224,6 +227,34 @@ TEST_F(Register, ARefusedCorrectionIsToldAndPrintsNothing)
     EXPECT_TRUE(p.messages().shown()[0].contains("maint.db")) << p.messages().shown()[0].toStdString();
     EXPECT_EQ(rows("firma")[3][0], "АЛФА-2 ЕООД");
     EXPECT_TRUE(p.printer().pages().isEmpty());
+}
+
+// Another program takes the file between the move and the read of the
+// invoice reached: the register stays on the invoice it shows, and once the
+// file is free the print stores and prints that invoice.
+TEST_F(Register, AStepThatCannotReadTheInvoiceReachedLeavesThePrintOnTheInvoiceShown)
+{
+    LockAfterCommit other; // before the register opens its file
+    ASSERT_TRUE(other.registered());
+    open();
+    click(w, "First");
+    p.messages().clear();
+    ASSERT_TRUE(other.takeDuring(LockAfterCommit::After::Read, QDir(p.folder()).filePath("maint.db"),
+                                 [&] { click(w, "Next"); }));
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Файлът maint.db е зает от друга програма и не може да бъде прочетен."});
+    EXPECT_EQ(text(w, "fnmb"), "1000000001");
+    EXPECT_EQ(text(w, "firma1"), "Алфа ООД");
+
+    p.messages().clear();
+    type(w, "firma1", "поправка");
+    click(w, "print");
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    EXPECT_EQ(rows("firma")[0][0], "поправка");
+    EXPECT_EQ(rows("firma")[1][0], "  Бета АД  ");
+    EXPECT_EQ(printed("fnmb1"), "1000000001");
+    click(w, "Next");
+    EXPECT_EQ(text(w, "fnmb"), "1000000002");
 }
 
 TEST_F(Register, AMissingInvoiceFileIsToldAndTheRegisterStaysClosed)

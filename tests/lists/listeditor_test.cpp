@@ -3,7 +3,9 @@
 
 #include "common/procedures.h"
 #include "platform/ui/windowregistry.h"
+#include "support/faults.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -270,6 +272,100 @@ TEST(ListEditor, DeleteOnTheBlankBoxesOfANewRowDeletesNothing)
     p.messages().answer(true);
     click(w, "Update");
     EXPECT_EQ(technicians(p), (QStringList{"Б", "Б"}));
+}
+
+namespace
+{
+
+// The technicians' editor on "А", "Б", "В", the file taken by another
+// program at a chosen moment.
+struct LockedEditor : ::testing::Test {
+    LockAfterCommit other; // before the editor opens its file
+    TestProgram p;
+    QWidget* w = nullptr;
+    const QString busy = "Файлът dann.db е зает от друга програма и не може да бъде прочетен.";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(other.registered());
+        addTechnicians(p, {"А", "Б", "В"});
+        w = p.open("edit_tech");
+        ASSERT_NE(w, nullptr);
+    }
+    bool takenDuring(LockAfterCommit::After when, const std::function<void()>& act)
+    {
+        p.messages().clear();
+        return other.takeDuring(when, QDir(p.folder()).filePath("dann.db"), act);
+    }
+};
+
+} // namespace
+
+// Taken between the move and the read of the row reached: the editor stays
+// on the row it shows, and the save goes into it.
+TEST_F(LockedEditor, AStepThatCannotReadTheRowReachedStaysOnTheRowShown)
+{
+    click(w, "First");
+    ASSERT_TRUE(takenDuring(LockAfterCommit::After::Read, [&] { click(w, "Next"); }));
+    EXPECT_EQ(p.messages().shown(), QStringList{busy});
+    EXPECT_EQ(text(w, "model"), "А");
+
+    setText(w, "model", "Х");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(technicians(p), (QStringList{"Х", "Б", "В"}));
+    click(w, "Next");
+    EXPECT_EQ(text(w, "model"), "Б");
+}
+
+// Taken right after a save appended a row, or a delete removed one: the
+// boxes then show no row the set stands on, so a save or a delete asks for
+// a row to be shown again, and a move shows one.
+TEST_F(LockedEditor, ASaveOrDeleteWhoseRowCannotBeShownAsksForARowAgain)
+{
+    const QString showAgain = "Записът не е прочетен. Покажете го отново.";
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QStringList stored;
+    } cases[] = {
+        {"append",
+         [&] {
+             click(w, "AddNew");
+             setText(w, "model", "Г");
+             p.messages().answer(true);
+             click(w, "Update");
+         },
+         {"А", "Б", "В", "Г"}},
+        {"delete",
+         [&] {
+             click(w, "First");
+             p.messages().answer(true);
+             click(w, "deleter");
+         },
+         {"Б", "В", "Г"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(takenDuring(LockAfterCommit::After::Commit, c.act));
+        EXPECT_EQ(p.messages().shown().mid(1), QStringList{busy});
+        EXPECT_EQ(technicians(p), c.stored);
+
+        p.messages().clear();
+        setText(w, "model", "Д");
+        click(w, "Update");
+        click(w, "deleter");
+        EXPECT_EQ(p.messages().shown(), (QStringList{showAgain, showAgain}));
+        EXPECT_EQ(technicians(p), c.stored);
+    }
+
+    // A move shows a row, and the save goes into it.
+    click(w, "Last");
+    EXPECT_EQ(text(w, "model"), "Г");
+    setText(w, "model", "Д");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(technicians(p), (QStringList{"Б", "В", "Д"}));
 }
 
 TEST(ListEditor, MissingFileOrTableIsNamedAndTheEditorCloses)

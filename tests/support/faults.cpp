@@ -228,6 +228,21 @@ bool LockAfterCommit::held() const
     return watch().lock && watch().lock->held();
 }
 
+bool LockAfterCommit::takeDuring(After when, const QString& path, const std::function<void()>& act)
+{
+    if (when == After::Read)
+        armAfterRead(path);
+    else
+        arm(path, QString());
+    Database::setBusyWait(200);
+    act();
+    const bool taken = held();
+    release();
+    watch().armedPath.clear();
+    Database::setBusyWait(3000);
+    return taken;
+}
+
 void LockAfterCommit::release()
 {
     watch().lock.reset();

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 
 struct sqlite3;
 
@@ -62,6 +63,10 @@ public:
     void armAfterRead(const QString& path);
     // Whether the lock was taken and is held.
     bool held() const;
+    // Runs `act` with `path` armed for after its next read or commit and the
+    // record sets' short wait, then lets go; whether the lock was taken.
+    enum class After { Read, Commit };
+    bool takeDuring(After when, const QString& path, const std::function<void()>& act);
     // Undoes the other program's write and lets go.
     void release();
 

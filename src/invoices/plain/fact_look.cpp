@@ -1,6 +1,7 @@
 #include "invoices/plain/fact_look.h"
 
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "invoices/plain/factura.h"
 #include "invoices/vat/invoicebrowsing.h"
 #include "platform/print/templateregistry.h"
@@ -21,6 +22,12 @@ const QColor kBackground(0xC6, 0xDB, 0xEF);
 constexpr int kWidth = 10740;
 constexpr int kHeight = 6000;
 constexpr int kButtonTop = 5250;
+
+// The fields a step reads before the window changes.
+QStringList shownFields()
+{
+    return QStringList{QStringLiteral("fnmb"), QStringLiteral("data")} + plainInvoiceBoxes();
+}
 
 } // namespace
 
@@ -78,13 +85,20 @@ bool fact_look::Form_Load()
     rs_ = openPlainInvoices(state_, db_, written_);
     if (!rs_)
         return false;
-    if (!rs_->moveLast()) {
-        state_.messages().inform(rs_->errorText());
-        rs_.reset();
-        return false;
+    // An empty table opens with empty boxes; an unread last invoice not at all.
+    ShownRow row;
+    switch (stepInvoice(
+        *rs_, state_.messages(), [this] { return rs_->moveLast(); }, shownFields(), row)) {
+    case InvoiceReached::Invoice:
+        ShowCurrentInvoice(row);
+        return true;
+    case InvoiceReached::NoInvoice:
+        return true;
+    case InvoiceReached::Failed:
+        break;
     }
-    ShowCurrentInvoice();
-    return true;
+    rs_.reset();
+    return false;
 }
 
 bool fact_look::onInvoice()
@@ -93,66 +107,38 @@ bool fact_look::onInvoice()
         return false;
     const ReadResult<bool> here = rs_->hasCurrent();
     if (here.failed()) {
-        failed();
+        state_.messages().inform(rs_->errorText());
         return false;
     }
     return here.value();
 }
 
-void fact_look::failed()
+void fact_look::ShowCurrentInvoice(const ShownRow& row)
 {
-    unreadText_ = rs_->errorText();
-    state_.messages().inform(unreadText_);
-}
-
-void fact_look::ShowCurrentInvoice()
-{
-    const ReadResult<bool> here = rs_ ? rs_->hasCurrent() : ReadResult<bool>(false);
-    if (here.failed()) {
-        failed();
-        return;
-    }
-    if (!here.value()) {
-        unreadText_.clear();
-        boxes_.fnmb->clear();
-        boxes_.data->clear();
-        for (QLineEdit* box : std::as_const(boxes_.boxes))
-            box->clear();
-        return;
-    }
-    // Every field is read before any box changes.
-    const qint64 number = rs_->value(QStringLiteral("fnmb")).toLongLong();
-    const QVariant date = rs_->value(QStringLiteral("data"));
-    QVector<QVariant> values;
-    for (const QString& name : plainInvoiceBoxes())
-        values << rs_->value(name);
-    if (!rs_->readsOk()) {
-        failed();
-        return;
-    }
-    unreadText_.clear();
-    boxes_.fnmb->setText(plainInvoiceNumberText(number));
+    boxes_.fnmb->setText(plainInvoiceNumberText(row.value(QStringLiteral("fnmb")).toLongLong()));
     boxes_.data->setText(QStringLiteral(" "));
+    const QVariant date = row.value(QStringLiteral("data"));
     QString shown;
     if (!isBlankValue(date) && FormatDocDate(state_.messages(), date.toString(), shown) == 0)
         boxes_.data->setText(shown);
-    const QStringList names = plainInvoiceBoxes();
-    for (int i = 0; i < names.size(); ++i) {
-        QLineEdit* box = boxes_.box(names[i]);
-        box->setText(isBlankValue(values[i]) ? QStringLiteral(" ") : values[i].toString());
+    for (const QString& name : plainInvoiceBoxes()) {
+        QLineEdit* box = boxes_.box(name);
+        const QVariant value = row.value(name);
+        box->setText(isBlankValue(value) ? QStringLiteral(" ") : value.toString());
         box->setCursorPosition(0);
     }
 }
 
+void fact_look::step(const std::function<bool()>& go)
+{
+    ShownRow row;
+    if (rs_ && stepInvoice(*rs_, state_.messages(), go, shownFields(), row) == InvoiceReached::Invoice)
+        ShowCurrentInvoice(row);
+}
+
 void fact_look::move(InvoiceMove move)
 {
-    if (!onInvoice())
-        return;
-    if (!moveInvoice(*rs_, move)) {
-        failed();
-        return;
-    }
-    ShowCurrentInvoice();
+    step([this, move] { return moveInvoice(*rs_, move); });
 }
 
 void fact_look::search(bool forwards)
@@ -160,11 +146,7 @@ void fact_look::search(bool forwards)
     const QString text = TrimBlanks(Find->text());
     if (text.isEmpty() || !onInvoice())
         return;
-    if (!findInvoice(*rs_, text, forwards)) {
-        failed();
-        return;
-    }
-    ShowCurrentInvoice();
+    step([this, &text, forwards] { return findInvoice(*rs_, text, forwards); });
 }
 
 void fact_look::FindPrevious_Click()
@@ -213,10 +195,6 @@ bool fact_look::storeInvoice()
 {
     if (!written_.allowsSave(state_.messages()))
         return false;
-    if (!unreadText_.isEmpty()) {
-        state_.messages().inform(unreadText_);
-        return false;
-    }
     if (!rs_->edit()) {
         state_.messages().inform(rs_->errorText());
         return false;

@@ -11,6 +11,7 @@
 
 class FiscoraState;
 class QLineEdit;
+class ShownRow;
 
 // The register of the stored plain invoices: shows one invoice at a time,
 // finds one by its recipient, and stores the corrected boxes and prints the
@@ -39,15 +40,14 @@ public:
     void alll_KeyPress();
 
 private:
-    // Fills the labels and the boxes from the current row, replacing edits;
-    // with no current row (an empty table) everything is empty.
-    void ShowCurrentInvoice();
+    // Fills the labels and the boxes from the invoice read, replacing edits.
+    void ShowCurrentInvoice(const ShownRow& row);
     // Whether the set stands on an invoice; false after the message when
     // that could not be read.
     bool onInvoice();
-    // Shows the failure; the save refuses the boxes until an invoice is
-    // shown again.
-    void failed();
+    // One step through `go`; the window changes only when the invoice
+    // reached was read whole.
+    void step(const std::function<bool()>& go);
     void move(InvoiceMove move);
     void search(bool forwards);
     bool storeInvoice();
@@ -56,7 +56,6 @@ private:
     Database db_;
     WrittenFields written_;
     std::unique_ptr<Recordset> rs_; // its current row is the invoice shown
-    QString unreadText_;            // non-empty while the boxes may not show it
     PlainInvoiceBoxSet boxes_;
     QLineEdit* Find = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "invoices/vat/factura_dds.h"
 #include "invoices/vat/invoicebrowsing.h"
 #include "invoices/vat/invoicenumber.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,16 +66,16 @@ bool factdds_look::Form_Load()
 {
     if (!openInvoiceTable())
         return false;
-    // No invoice yet: the register does not open.
-    const ReadResult<bool> here =
-        InvoiceRecordset->moveLast() ? InvoiceRecordset->hasCurrent() : ReadResult<bool>::failure();
-    if (here.failed())
-        showFailure(state_.messages(), *InvoiceRecordset);
-    if (here.failed() || !here.value()) {
+    // No invoice yet (silently), or the last one unread: the register does not open.
+    ShownRow row;
+    const InvoiceReached last = stepInvoice(
+        *InvoiceRecordset, state_.messages(), [this] { return InvoiceRecordset->moveLast(); },
+        InvoiceRecordset->fieldNames(), row);
+    if (last != InvoiceReached::Invoice) {
         closeInvoiceTable();
         return false;
     }
-    ShowCurrentInvoice();
+    ShowCurrentInvoice(row);
     return true;
 }
 
@@ -85,37 +85,14 @@ bool factdds_look::onInvoice()
         return false;
     const ReadResult<bool> here = InvoiceRecordset->hasCurrent();
     if (here.failed()) {
-        failed();
+        showFailure(state_.messages(), *InvoiceRecordset);
         return false;
     }
     return here.value();
 }
 
-void factdds_look::failed()
+void factdds_look::ShowCurrentInvoice(const ShownRow& row)
 {
-    // The boxes may not show the current invoice now: the save refuses them.
-    unreadText_ = InvoiceRecordset->errorText();
-    showFailure(state_.messages(), *InvoiceRecordset);
-}
-
-void factdds_look::ShowCurrentInvoice()
-{
-    if (!onInvoice())
-        return;
-    const Recordset& stored = *InvoiceRecordset;
-    // Every field is read before any box changes.
-    QHash<QString, QVariant> values;
-    for (const QString& name : stored.fieldNames())
-        values.insert(name, stored.value(name));
-    if (!stored.readsOk()) {
-        failed();
-        return;
-    }
-    unreadText_.clear();
-    struct Row {
-        const QHash<QString, QVariant>& values;
-        QVariant value(const QString& name) const { return values.value(name); }
-    } row{values};
     const QString blank = QStringLiteral(" ");
 
     fnmb->setText(InvoiceNumberText(row.value(QStringLiteral("fnmb")).toLongLong()));
@@ -146,15 +123,19 @@ void factdds_look::ShowCurrentInvoice()
     setTicks(ticked("broi1"), ticked("nar1"));
 }
 
-void factdds_look::moveBy(InvoiceMove move)
+void factdds_look::step(const std::function<bool()>& go)
 {
     if (!InvoiceRecordset)
         return;
-    if (!moveInvoice(*InvoiceRecordset, move)) {
-        failed();
-        return;
-    }
-    ShowCurrentInvoice();
+    ShownRow row;
+    if (stepInvoice(*InvoiceRecordset, state_.messages(), go, InvoiceRecordset->fieldNames(), row) ==
+        InvoiceReached::Invoice)
+        ShowCurrentInvoice(row);
+}
+
+void factdds_look::moveBy(InvoiceMove move)
+{
+    step([this, move] { return moveInvoice(*InvoiceRecordset, move); });
 }
 
 void factdds_look::First_Click()
@@ -194,11 +175,7 @@ void factdds_look::search(bool forward)
     const QString t = TrimBlanks(Find->text());
     if (t.isEmpty())
         return;
-    if (!findInvoice(*InvoiceRecordset, t, forward)) {
-        failed();
-        return;
-    }
-    ShowCurrentInvoice();
+    step([this, &t, forward] { return findInvoice(*InvoiceRecordset, t, forward); });
 }
 
 void factdds_look::Preview_Click()
@@ -211,10 +188,6 @@ void factdds_look::print_Click()
 {
     if (!onInvoice())
         return;
-    if (!unreadText_.isEmpty()) {
-        state_.messages().inform(unreadText_);
-        return;
-    }
     if (!Written.allowsSave(state_.messages()))
         return;
     // The totals are those of the lines as they stand now, or nothing is stored.

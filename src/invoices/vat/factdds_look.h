@@ -4,6 +4,7 @@
 #include "invoices/vat/vatinvoicewindow.h"
 
 class QLineEdit;
+class ShownRow;
 
 // The register of the issued VAT invoices: shows one stored invoice at a
 // time, steps and searches through maint.db facturi in table order, previews
@@ -32,19 +33,17 @@ private slots:
     void Exits_Click();
 
 private:
-    // Shows the current row, replacing whatever the boxes hold.
-    void ShowCurrentInvoice();
+    // Shows the invoice read, replacing whatever the boxes hold.
+    void ShowCurrentInvoice(const ShownRow& row);
     void search(bool forward);
     // First, Last, Next and Prev: one step, then the invoice reached is shown.
     void moveBy(InvoiceMove move);
+    // One step through `go`; the window changes only when the invoice
+    // reached was read whole.
+    void step(const std::function<bool()>& go);
     // Whether the set stands on an invoice; false after the message when
     // that could not be read.
     bool onInvoice();
-    // Shows a failed read; the print refuses the boxes until an invoice is
-    // shown again.
-    void failed();
 
     QLineEdit* Find = nullptr;
-    QString unreadText_; // non-empty while the boxes may not show the current invoice
-
 };

@@ -1,5 +1,6 @@
 #include "invoices/vat/invoicebrowsing.h"
 
+#include "common/recordstep.h"
 #include "platform/db/criteria.h"
 
 bool moveInvoice(Recordset& rows, InvoiceMove move)
@@ -27,6 +28,28 @@ bool findInvoice(Recordset& rows, const QString& text, bool forwards)
     const Recordset::Bookmark saved = rows.bookmark();
     const bool read = forwards ? rows.findNext(recipient) : rows.findPrevious(recipient);
     return read && !(rows.noMatch() && rows.setBookmark(saved).failed());
+}
+
+InvoiceReached stepInvoice(Recordset& rows, Messages& messages, const std::function<bool()>& go,
+                           const QStringList& fields, ShownRow& row)
+{
+    RecordStep step(rows, messages);
+    const auto failed = [&] {
+        step.fail();
+        return InvoiceReached::Failed;
+    };
+    if (!go())
+        return failed();
+    const ReadResult<bool> here = rows.hasCurrent();
+    if (here.failed())
+        return failed();
+    if (!here.value()) {
+        step.undo();
+        return InvoiceReached::NoInvoice;
+    }
+    if (!row.read(rows, fields))
+        return failed();
+    return InvoiceReached::Invoice;
 }
 
 ReadResult<qint64> lastInvoiceNumber(Recordset& rows)

@@ -3,6 +3,12 @@
 #include "platform/db/recordset.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Messages;
+class ShownRow;
 
 // What the invoice windows do with their table alike, VAT and plain: both
 // tables carry the recipient in `firma`, `dannbr`, `adress`, `bulst`, `mol`
@@ -18,6 +24,20 @@ bool moveInvoice(Recordset& rows, InvoiceMove move);
 // `text`; with no match the current row stays. False when the search, or the
 // return to the current row, could not be read.
 bool findInvoice(Recordset& rows, const QString& text, bool forwards);
+
+// What a register's step reached.
+enum class InvoiceReached {
+    Invoice,   // read whole: the window shows it now
+    NoInvoice, // the table holds none; the set is as it was
+    Failed,    // told; the set is back on the invoice shown
+};
+
+// One step of a register: `go` moves or searches the set, then `fields` of
+// the invoice reached are read into `row`, before the window changes
+// anything. A failed move or read returns the set to the invoice the window
+// still shows, so every later click acts on it.
+InvoiceReached stepInvoice(Recordset& rows, Messages& messages, const std::function<bool()>& go,
+                           const QStringList& fields, ShownRow& row);
 
 // Moves to the last row and gives its number, 0 for an empty table; a
 // failure when the row could not be read.
