@@ -1,6 +1,7 @@
 #include "reports/fiscalisedlist.h"
 
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/reading.h"
@@ -21,6 +22,12 @@ const QString kNumber = QStringLiteral("Number");
 const QString kDataFisk = QStringLiteral("Data_Fisk");
 const QString kAddress = QStringLiteral("Adres_Obekt");
 const QString kTdd = QStringLiteral("Dan_Sl");
+
+QString missingText(int number)
+{
+    return QStringLiteral("Договор № %1 липсва в таблицата Spravka (файл sets.db). Обновете справката.")
+        .arg(number);
+}
 
 // A stored text for a box: no value and the empty text give a single blank.
 QString boxText(const QVariant& value)
@@ -149,19 +156,22 @@ void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
 void FiscalisedList::DropCurrentFromList()
 {
     int& count = state_.FiscalisedCount;
-    int& position = state_.FiscalisedPosition;
+    const int position = state_.FiscalisedPosition;
     Recordset* spravka = table();
     if (!shown_ || !spravka || count <= 0 || position < 1 || position > count)
         return;
+    // The entry that followed becomes current; after the last, the one
+    // before. It is read before the list changes, so a drop that cannot
+    // show it leaves the list as it was.
+    const int next = position < count ? position + 1 : position - 1;
+    if (next >= 1 && !showEntry(*spravka, next))
+        return;
     state_.FiscalisedNumbers.removeAt(position - 1);
     --count;
-    // The entry that followed becomes current; after the last, the one before.
-    position = std::min(position, count);
+    state_.FiscalisedPosition = std::min(position, count);
     showCount();
-    if (count > 0) {
-        showCurrent(*spravka);
+    if (count > 0)
         return;
-    }
     boxes_.Adres_Obekt2->setText(kBlank);
     boxes_.Dan_sl2->setText(kBlank);
     shown_ = false;
@@ -169,22 +179,18 @@ void FiscalisedList::DropCurrentFromList()
 
 void FiscalisedList::MoveNext()
 {
-    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition < state_.FiscalisedCount && table()) {
-        ++state_.FiscalisedPosition;
-        showCurrent(*table());
-    } else {
+    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition < state_.FiscalisedCount && table())
+        showEntry(*table(), state_.FiscalisedPosition + 1);
+    else
         showCurrentAtAnEnd();
-    }
 }
 
 void FiscalisedList::MovePrev()
 {
-    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition > 1 && table()) {
-        state_.FiscalisedPosition = std::min(state_.FiscalisedPosition, state_.FiscalisedCount) - 1;
-        showCurrent(*table());
-    } else {
+    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition > 1 && table())
+        showEntry(*table(), std::min(state_.FiscalisedPosition, state_.FiscalisedCount) - 1);
+    else
         showCurrentAtAnEnd();
-    }
 }
 
 void FiscalisedList::showCurrentAtAnEnd()
@@ -194,7 +200,7 @@ void FiscalisedList::showCurrentAtAnEnd()
     // entry can still be reached, corrected and dropped.
     const int position = state_.FiscalisedPosition;
     if (!shown_ && position >= 1 && position <= state_.FiscalisedCount && table())
-        showCurrent(*table());
+        showEntry(*table(), position);
 }
 
 void FiscalisedList::checkWrittenFields()
@@ -234,19 +240,35 @@ bool FiscalisedList::findEntry(Recordset& spravka, int number)
     }
     if (!spravka.noMatch())
         return true;
-    state_.messages().inform(
-        QStringLiteral("Договор № %1 липсва в таблицата Spravka (файл sets.db). Обновете справката.")
-            .arg(number));
+    state_.messages().inform(missingText(number));
     return false;
 }
 
-void FiscalisedList::showCurrent(Recordset& spravka)
+bool FiscalisedList::showEntry(Recordset& spravka, int position)
 {
-    shown_ = findEntry(spravka, state_.FiscalisedNumbers[state_.FiscalisedPosition - 1]) && showRow(spravka);
-    if (!shown_) {
+    RecordStep step(spravka, state_.messages());
+    const int number = state_.FiscalisedNumbers[position - 1];
+    if (!spravka.findFirst(field(kNumber).equals(number)))
+        return step.fail();
+    if (spravka.noMatch()) {
+        // The entry's row is gone: the step goes on to it, so the entries
+        // after it can still be reached, but nothing is shown to store.
+        step.undo();
+        state_.FiscalisedPosition = position;
         boxes_.Adres_Obekt2->setText(kBlank);
         boxes_.Dan_sl2->setText(kBlank);
+        shown_ = false;
+        state_.messages().inform(missingText(number));
+        return true;
     }
+    ShownRow row;
+    if (!row.read(spravka, {kAddress, kTdd}))
+        return step.fail();
+    state_.FiscalisedPosition = position;
+    boxes_.Adres_Obekt2->setText(boxText(row.value(kAddress)));
+    boxes_.Dan_sl2->setText(boxText(row.value(kTdd)));
+    shown_ = true;
+    return true;
 }
 
 bool FiscalisedList::showRow(Recordset& spravka, bool asStored)

@@ -59,7 +59,9 @@ public:
 
 private:
     void showCurrentAtAnEnd();
-    void showCurrent(Recordset& spravka);
+    // Shows the entry at `position` and makes it current; false, with the
+    // window as it was and the message shown, when it could not be read.
+    bool showEntry(Recordset& spravka, int position);
     // Shows the current row's address and directorate (as stored, or an
     // empty one as a single blank); false after the message when they
     // cannot be read.

@@ -91,7 +91,7 @@ class RecordWindows : public ::testing::TestWithParam<RecordWindowCase>
 std::vector<RecordWindowCase> allWindows()
 {
     std::vector<RecordWindowCase> all;
-    for (auto group : {registerWindows, reportRecordWindows, invoiceAndListWindows, repairWindows})
+    for (auto group : {registerWindows, reportRecordWindows, invoiceAndListWindows, repairWindows, panelLists})
         for (RecordWindowCase& c : group())
             all.push_back(std::move(c));
     return all;

@@ -99,3 +99,4 @@ std::vector<RecordWindowCase> registerWindows();
 std::vector<RecordWindowCase> reportRecordWindows();
 std::vector<RecordWindowCase> invoiceAndListWindows();
 std::vector<RecordWindowCase> repairWindows();
+std::vector<RecordWindowCase> panelLists();

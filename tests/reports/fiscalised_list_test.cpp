@@ -389,3 +389,30 @@ TEST_F(FiscalisedListTest, AfterReopeningAStepAtAnEndShowsTheCurrentEntry)
     EXPECT_EQ(p.state().FiscalisedPosition, 2);
     EXPECT_EQ(shownBoxes(), (QStringList{"ул. ю02", "Варна"}));
 }
+
+// A drop whose next entry cannot be read keeps the list and the entry shown
+// as they were; once the file is free the drop takes out that entry.
+TEST_F(FiscalisedListTest, ADropThatCannotShowTheNextEntryDropsNothing)
+{
+    QVector<int> n;
+    for (const char* day : {"03", "02", "01"})
+        n << addContract(QString("%1.05.2004").arg(day), QString("д%1").arg(day));
+    build("01.05.2004", "31.05.2004");
+    press("MovePrev"); // the middle entry
+    {
+        FileLock lock(p.folder() + "/sets.db");
+        ASSERT_TRUE(lock.held());
+        press("FiskDrop");
+    }
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Файлът sets.db е зает от друга програма и не може да бъде прочетен."});
+    EXPECT_EQ(p.state().FiscalisedNumbers, n);
+    EXPECT_EQ(count(), "Фискализирани : 3");
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. д02", "Варна"}));
+
+    p.messages().clear();
+    press("FiskDrop");
+    EXPECT_EQ(p.state().FiscalisedNumbers, (QVector<int>{n[0], n[2]}));
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. д01", "Варна"}));
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
