@@ -153,13 +153,20 @@ void FiscalisedList::DropCurrentFromList()
     Recordset* spravka = table();
     if (!shown_ || !spravka || count <= 0 || position < 1 || position > count)
         return;
-    state_.FiscalisedNumbers.removeAt(position - 1);
-    --count;
+    QVector<int> numbers = state_.FiscalisedNumbers;
+    numbers.removeAt(position - 1);
     // The entry that followed becomes current; after the last, the one before.
-    position = std::min(position, count);
+    const int next = std::min(position, count - 1);
+    Entry entry;
+    // It is read first: when it cannot be, the shown entry stays in the list.
+    if (next > 0 && !readEntry(*spravka, numbers[next - 1], entry))
+        return;
+    state_.FiscalisedNumbers = numbers;
+    --count;
+    position = next;
     showCount();
     if (count > 0) {
-        showCurrent(*spravka);
+        showEntry(entry, numbers[next - 1]);
         return;
     }
     boxes_.Adres_Obekt2->setText(kBlank);
@@ -169,22 +176,18 @@ void FiscalisedList::DropCurrentFromList()
 
 void FiscalisedList::MoveNext()
 {
-    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition < state_.FiscalisedCount && table()) {
-        ++state_.FiscalisedPosition;
-        showCurrent(*table());
-    } else {
+    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition < state_.FiscalisedCount && table())
+        stepTo(state_.FiscalisedPosition + 1);
+    else
         showCurrentAtAnEnd();
-    }
 }
 
 void FiscalisedList::MovePrev()
 {
-    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition > 1 && table()) {
-        state_.FiscalisedPosition = std::min(state_.FiscalisedPosition, state_.FiscalisedCount) - 1;
-        showCurrent(*table());
-    } else {
+    if (state_.FiscalisedCount > 0 && state_.FiscalisedPosition > 1 && table())
+        stepTo(std::min(state_.FiscalisedPosition, state_.FiscalisedCount) - 1);
+    else
         showCurrentAtAnEnd();
-    }
 }
 
 void FiscalisedList::showCurrentAtAnEnd()
@@ -194,7 +197,48 @@ void FiscalisedList::showCurrentAtAnEnd()
     // entry can still be reached, corrected and dropped.
     const int position = state_.FiscalisedPosition;
     if (!shown_ && position >= 1 && position <= state_.FiscalisedCount && table())
-        showCurrent(*table());
+        stepTo(position);
+}
+
+void FiscalisedList::stepTo(int position)
+{
+    // The entry is read before the position or a box changes: one that
+    // cannot be read leaves the entry shown, and every button acts on it.
+    const int number = state_.FiscalisedNumbers[position - 1];
+    Entry entry;
+    if (!readEntry(*table(), number, entry))
+        return;
+    state_.FiscalisedPosition = position;
+    showEntry(entry, number);
+}
+
+bool FiscalisedList::readEntry(Recordset& spravka, int number, Entry& entry)
+{
+    entry = Entry();
+    if (!spravka.findFirst(field(kNumber).equals(number))) {
+        state_.messages().inform(spravka.errorText());
+        return false;
+    }
+    entry.found = !spravka.noMatch();
+    if (!entry.found)
+        return true;
+    entry.address = boxText(spravka.value(kAddress));
+    entry.tdd = boxText(spravka.value(kTdd));
+    if (!spravka.readsOk()) {
+        state_.messages().inform(spravka.errorText());
+        return false;
+    }
+    return true;
+}
+
+void FiscalisedList::showEntry(const Entry& entry, int number)
+{
+    // An entry whose row is gone shows blanks and is left alone.
+    boxes_.Adres_Obekt2->setText(entry.found ? entry.address : kBlank);
+    boxes_.Dan_sl2->setText(entry.found ? entry.tdd : kBlank);
+    shown_ = entry.found;
+    if (!entry.found)
+        state_.messages().inform(missingText(number));
 }
 
 void FiscalisedList::checkWrittenFields()
@@ -234,19 +278,13 @@ bool FiscalisedList::findEntry(Recordset& spravka, int number)
     }
     if (!spravka.noMatch())
         return true;
-    state_.messages().inform(
-        QStringLiteral("Договор № %1 липсва в таблицата Spravka (файл sets.db). Обновете справката.")
-            .arg(number));
+    state_.messages().inform(missingText(number));
     return false;
 }
 
-void FiscalisedList::showCurrent(Recordset& spravka)
+QString FiscalisedList::missingText(int number)
 {
-    shown_ = findEntry(spravka, state_.FiscalisedNumbers[state_.FiscalisedPosition - 1]) && showRow(spravka);
-    if (!shown_) {
-        boxes_.Adres_Obekt2->setText(kBlank);
-        boxes_.Dan_sl2->setText(kBlank);
-    }
+    return QStringLiteral("Договор № %1 липсва в таблицата Spravka (файл sets.db). Обновете справката.").arg(number);
 }
 
 bool FiscalisedList::showRow(Recordset& spravka, bool asStored)

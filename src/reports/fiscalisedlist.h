@@ -58,12 +58,24 @@ public:
     void checkWrittenFields();
 
 private:
+    // An entry as its boxes show it, read before any box changes.
+    struct Entry {
+        bool found = false; // false: its row is gone from Spravka
+        QString address;
+        QString tdd;
+    };
     void showCurrentAtAnEnd();
-    void showCurrent(Recordset& spravka);
+    // Shows the entry at `position` and makes it current; when it cannot be
+    // read, nothing changes but the message.
+    void stepTo(int position);
+    // Reads the entry of contract `number`; false after the message.
+    bool readEntry(Recordset& spravka, int number, Entry& entry);
+    void showEntry(const Entry& entry, int number);
     // Shows the current row's address and directorate (as stored, or an
     // empty one as a single blank); false after the message when they
     // cannot be read.
     bool showRow(Recordset& spravka, bool asStored = false);
+    static QString missingText(int number);
     void showCount();
     bool findEntry(Recordset& spravka, int number);
 
