@@ -1,10 +1,13 @@
 #include "recordwindows/recordwindows.h"
 #include "support/harness.h"
 
+#include "platform/ui/windowregistry.h"
+
 namespace
 {
 
-// The main window: contracts "Фирма 1" .. "Фирма 4", the save's box "mol".
+// The main window: contracts "Фирма 1" .. "Фирма 4", valid until 2030 (so
+// the validity label shows a text), the save's box "mol".
 class MainWindow : public RecordWindowOf<TestProgram>
 {
 public:
@@ -13,7 +16,8 @@ public:
     bool openOnSecond() override
     {
         for (int i = 1; i <= 4; ++i)
-            addContract(p_, QStringLiteral("Ime_Firma = 'Фирма %1', mol = 'Старо %1'").arg(i));
+            addContract(p_, QStringLiteral("Ime_Firma = 'Фирма %1', mol = 'Старо %1', End_Data = '01.01.2030'")
+                                .arg(i));
         w_ = p_.open("Servise");
         if (!w_)
             return false;
@@ -29,7 +33,65 @@ public:
             all.push_back({QString::fromLatin1(button), [this, button] { click(w_, button); }});
         all.push_back({"FindNext", [this] { click(w_, "FindNext"); }, [this] { setText(w_, "Find", "Фирма 4"); }});
         all.push_back(
+            {"FindPrevious", [this] { click(w_, "FindPrevious"); }, [this] { setText(w_, "Find", "Фирма 1"); }});
+        all.push_back(
             {"Search_dog", [this] { click(w_, "Search_dog"); }, [this] { setText(w_, "Search_dg", "3"); }});
+        // The redraw when the window becomes active again.
+        all.push_back({"Form_Activate", [this] { bringForward(w_); }, [this] { bringForward(other()); }});
+        return all;
+    }
+    void save(const QString& text) override
+    {
+        setText(w_, "mol", text);
+        click(w_, "Update");
+    }
+    std::optional<QString> stored(int record) override
+    {
+        return storedText("Kasi_all", "mol", "Number", record);
+    }
+
+private:
+    void bringForward(QWidget* w)
+    {
+        p_.state().windows().bringForward(qobject_cast<WorkingWindow*>(w));
+        settle();
+    }
+    // Another working window to leave the main window for.
+    QWidget* other() { return p_.open("frmAbout"); }
+};
+
+// The expired-contracts browser, opened by the reports panel's list of the
+// contracts expired in 2005: "Фирма 1" .. "Фирма 4", the save's box "mol".
+class ExpiredBrowser : public RecordWindowOf<TestProgram>
+{
+public:
+    ExpiredBrowser() : RecordWindowOf(QStringLiteral("base_kasi.db")) {}
+
+    bool openOnSecond() override
+    {
+        for (int i = 1; i <= 4; ++i)
+            addContract(p_, QStringLiteral("End_Data = '0%1.06.2005', Ime_Firma = 'Фирма %1', mol = 'Старо %1', "
+                                           "Dan_Number = '100%1'")
+                                .arg(i));
+        QWidget* panel = p_.open("maint2");
+        if (!panel)
+            return false;
+        setText(panel, "exp1", "01.01.2005");
+        setText(panel, "exp2", "31.12.2005");
+        click(panel, "Expired");
+        settle();
+        w_ = p_.state().windows().find("Expir");
+        if (!w_)
+            return false;
+        click(w_, "Next");
+        return true;
+    }
+    int shown() override { return text(w_, "Ime_Firma").remove(QStringLiteral("Фирма ")).toInt(); }
+    std::vector<Step> steps() override
+    {
+        std::vector<Step> all;
+        for (const char* button : {"Next", "Prev", "First", "Last"})
+            all.push_back({QString::fromLatin1(button), [this, button] { click(w_, button); }});
         return all;
     }
     void save(const QString& text) override
@@ -43,9 +105,115 @@ public:
     }
 };
 
+// The client's contracts (spr_firm): fifteen contracts of one client, a page
+// of twelve that steps a row at a time; record i is the page that starts
+// with contract i. It has no save of its own: a row click shows the
+// contract in the main window, whose save stores it.
+class ClientContracts : public RecordWindowOf<TestProgram>
+{
+public:
+    ClientContracts() : RecordWindowOf(QStringLiteral("base_kasi.db")) {}
+
+    bool openOnSecond() override
+    {
+        for (int i = 1; i <= 15; ++i)
+            addContract(p_, QStringLiteral("Dan_Number = '555', Ime_Firma = 'Фирма %1', mol = 'Старо %1', "
+                                           "End_Data = '01.01.2030'")
+                                .arg(i));
+        main_ = p_.open("Servise");
+        if (!main_)
+            return false;
+        click(main_, "firm_dg");
+        settle();
+        w_ = p_.state().windows().find("spr_firm");
+        if (!w_)
+            return false;
+        click(w_, "Next");
+        return true;
+    }
+    int shown() override { return text(w_, "dog_n(1)").toInt(); }
+    std::vector<Step> steps() override
+    {
+        std::vector<Step> all;
+        for (const char* button : {"Next", "Prev", "First", "Last"})
+            all.push_back({QString::fromLatin1(button), [this, button] { click(w_, button); }});
+        // The redraw when the list becomes active again, the client the same.
+        all.push_back({"Form_Activate", [this] { bringForward(w_); }, [this] { bringForward(main_); }});
+        return all;
+    }
+    void save(const QString& text) override
+    {
+        click(w_, "dog_n(1)");
+        settle();
+        setText(main_, "mol", text);
+        click(main_, "Update");
+    }
+    std::optional<QString> stored(int record) override
+    {
+        return storedText("Kasi_all", "mol", "Number", record);
+    }
+
+private:
+    void bringForward(QWidget* w)
+    {
+        p_.state().windows().bringForward(qobject_cast<WorkingWindow*>(w));
+        settle();
+    }
+    QWidget* main_ = nullptr;
+};
+
+// The tax-directorate panel's list of fiscalised devices (sets.db Spravka):
+// record i fiscalised on 0(5-i).01.2005, so the list, latest first, holds
+// them in order; its directorate box tells them apart, the save writes the
+// site's address.
+class FiscalisedDevices : public RecordWindowOf<TestProgram>
+{
+public:
+    FiscalisedDevices() : RecordWindowOf(QStringLiteral("sets.db")) {}
+
+    bool openOnSecond() override
+    {
+        for (int i = 1; i <= 4; ++i)
+            addContract(p_, QStringLiteral("Data_Fisk = '0%1.01.2005', Adres_Obekt = 'Старо %2', "
+                                           "Dan_Sl = 'Дирекция %2'")
+                                .arg(5 - i)
+                                .arg(i));
+        w_ = p_.open("maint");
+        if (!w_)
+            return false;
+        setText(w_, "spr1", "01.01.2005");
+        setText(w_, "spr2", "31.12.2005");
+        click(w_, "FiskBuild"); // shows the earliest, the last of the list
+        click(w_, "MovePrev");
+        click(w_, "MovePrev");
+        return true;
+    }
+    int shown() override { return text(w_, "Dan_sl2").remove(QStringLiteral("Дирекция ")).toInt(); }
+    std::vector<Step> steps() override
+    {
+        return {{"MoveNext", [this] { clickNext(); }}, {"MovePrev", [this] { clickPrev(); }}};
+    }
+    void clickNext() override { click(w_, "MoveNext"); }
+    void clickPrev() override { click(w_, "MovePrev"); }
+    void save(const QString& text) override
+    {
+        setText(w_, "Adres_Obekt2", text);
+        click(w_, "Update");
+    }
+    std::optional<QString> stored(int record) override
+    {
+        return storedText("Spravka", "Adres_Obekt", "Number", record);
+    }
+};
+
 } // namespace
 
 std::vector<RecordWindowCase> registerWindows()
 {
-    return {{"MainWindow", [] { return std::make_unique<MainWindow>(); }}};
+    return {
+        {"MainWindow", [] { return std::make_unique<MainWindow>(); }},
+        {"ExpiredBrowser", [] { return std::make_unique<ExpiredBrowser>(); }},
+        {"ClientContracts", [] { return std::make_unique<ClientContracts>(); }},
+        {"FiscalisedDevices", [] { return std::make_unique<FiscalisedDevices>(); }},
+    };
 }
