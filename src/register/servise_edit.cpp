@@ -155,7 +155,9 @@ void Servise::Update_Click()
 
 void Servise::stepBy(const std::function<bool(Recordset&)>& move)
 {
-    if (Recordset* rs = withContract())
+    // Also from a contract another program has deleted: the step reads only
+    // where it goes.
+    if (Recordset* rs = state_.MainRecordset.get())
         stepContract(*rs, move);
 }
 
