@@ -72,7 +72,7 @@ private:
     // The text search of FindNext and FindPrevious (servise_edit.cpp).
     void findText(bool forward);
     // One step through the contracts (a move or a find), then the contract
-    // it reached is shown.
+    // it reached is shown; nothing happens without a contract.
     void stepBy(const std::function<bool(Recordset&)>& move);
     void openWindow(const QString& name);
     // The main record set on its current contract; nullptr without one, or

@@ -155,10 +155,12 @@ void Servise::Update_Click()
 
 void Servise::stepBy(const std::function<bool(Recordset&)>& move)
 {
-    // Also from a contract another program has deleted: the step reads only
-    // where it goes.
-    if (Recordset* rs = state_.MainRecordset.get())
-        stepContract(*rs, move);
+    // Nothing happens without a contract. Where the set stands is known
+    // without a read: the step reads only where it goes.
+    Recordset* rs = state_.MainRecordset.get();
+    if (!rs || rs->position().bof || rs->position().eof)
+        return;
+    stepContract(*rs, move);
 }
 
 // A find that finds nothing stays on the contract it started from; the
