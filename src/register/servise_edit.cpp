@@ -167,8 +167,11 @@ void Servise::stepBy(const std::function<bool(Recordset&)>& move)
 // contract is then read again.
 void Servise::findText(bool forward)
 {
+    // The contract shown is read first, as it always was: a file another
+    // program holds is then told after one wait, not after each of the
+    // search's reads.
     const QString text = Find->text().trimmed();
-    if (text.isEmpty())
+    if (text.isEmpty() || !withContract())
         return;
     const Criteria criteria = textSearch(text);
     stepBy([&](Recordset& rs) { return forward ? rs.findNext(criteria) : rs.findPrevious(criteria); });
@@ -187,7 +190,7 @@ void Servise::FindPrevious_Click()
 void Servise::Search_dog_Click()
 {
     const QString text = Search_dg->text().trimmed();
-    if (text.isEmpty())
+    if (text.isEmpty() || !withContract())
         return;
     // A text that is not a whole number is no contract number: nothing is
     // found, and the contract shown is read again.

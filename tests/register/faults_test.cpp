@@ -119,11 +119,11 @@ QStringList shownContract(QWidget* w)
     return shown;
 }
 
-// A step that goes through, whose contract another program then holds against
-// reading (taken right after the step's own read): the window and its record
+// A move that goes through, whose contract another program then holds against
+// reading (taken right after the move's own read): the window and its record
 // set stay on the contract shown, so the save stores into it and Next goes to
 // the one after it.
-TEST(MainWindowFaults, AStepWhoseContractCannotBeReadStaysOnTheContractShown)
+TEST(MainWindowFaults, AMoveWhoseContractCannotBeReadStaysOnTheContractShown)
 {
     LockAfterCommit other; // before the program opens its files
     ASSERT_TRUE(other.registered());
@@ -133,21 +133,11 @@ TEST(MainWindowFaults, AStepWhoseContractCannotBeReadStaysOnTheContractShown)
                  "Dan_Number = CASE Number WHEN 3 THEN '300' ELSE '100' END");
     QWidget* w = p.open("Servise");
     ASSERT_NE(w, nullptr);
-    const struct {
-        const char* button;
-        const char* box; // typed before the click
-        const char* typed;
-    } steps[] = {{"Next", nullptr, nullptr},
-                 {"Prev", nullptr, nullptr},
-                 {"FindNext", "Find", "Фирма 3"},
-                 {"Search_dog", "Search_dg", "4"}};
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.button);
+    for (const char* button : {"Next", "Prev", "First", "Last"}) {
+        SCOPED_TRACE(button);
         setText(w, "Search_dg", "2");
         click(w, "Search_dog");
         ASSERT_EQ(text(w, "Number"), "2");
-        if (step.box)
-            setText(w, step.box, step.typed);
         const QStringList before = shownContract(w);
         ASSERT_EQ(before.mid(4), (QStringList{"ВАЛИДЕН ДОГОВОР", "Брой Договори на ФУ : 0",
                                               "Брой ремонти за Договора : 0", "Брой ФУ на тази фирма : 3"}));
@@ -155,7 +145,7 @@ TEST(MainWindowFaults, AStepWhoseContractCannotBeReadStaysOnTheContractShown)
         {
             ShortWait wait;
             other.armAfterRead(basePath(p));
-            click(w, step.button);
+            click(w, button);
             EXPECT_TRUE(other.held());
         }
         other.release();
