@@ -6,12 +6,45 @@
 namespace
 {
 
+// What the Fiscora cases share: steps that click a button, the redraw of a
+// window made active again, and the contracts' stored "mol".
+class FiscoraWindow : public RecordWindowOf<TestProgram>
+{
+protected:
+    using RecordWindowOf::RecordWindowOf;
+
+    std::vector<Step> buttonSteps(std::initializer_list<const char*> buttons)
+    {
+        std::vector<Step> all;
+        for (const char* button : buttons)
+            all.push_back({QString::fromLatin1(button), [this, button] { click(w_, button); }});
+        return all;
+    }
+    // The window made active again after `other` was.
+    Step activation(std::function<QWidget*()> other)
+    {
+        return {"Form_Activate", [this] { bringForward(w_); }, [this, other] { bringForward(other()); }};
+    }
+    void bringForward(QWidget* w)
+    {
+        p_.state().windows().bringForward(qobject_cast<WorkingWindow*>(w));
+        settle();
+    }
+    // Types `text` into the box "mol" of `window` and saves.
+    void saveMol(QWidget* window, const QString& text)
+    {
+        setText(window, "mol", text);
+        click(window, "Update");
+    }
+    std::optional<QString> storedMol(int record) { return storedText("Kasi_all", "mol", "Number", record); }
+};
+
 // The main window: contracts "Фирма 1" .. "Фирма 4", valid until 2030 (so
 // the validity label shows a text), the save's box "mol".
-class MainWindow : public RecordWindowOf<TestProgram>
+class MainWindow : public FiscoraWindow
 {
 public:
-    MainWindow() : RecordWindowOf(QStringLiteral("base_kasi.db")) {}
+    MainWindow() : FiscoraWindow(QStringLiteral("base_kasi.db")) {}
 
     bool openOnSecond() override
     {
@@ -28,44 +61,26 @@ public:
     int shown() override { return text(w_, "Ime_Firma").remove(QStringLiteral("Фирма ")).toInt(); }
     std::vector<Step> steps() override
     {
-        std::vector<Step> all;
-        for (const char* button : {"Next", "Prev", "First", "Last", "Refr"})
-            all.push_back({QString::fromLatin1(button), [this, button] { click(w_, button); }});
+        std::vector<Step> all = buttonSteps({"Next", "Prev", "First", "Last", "Refr"});
         all.push_back({"FindNext", [this] { click(w_, "FindNext"); }, [this] { setText(w_, "Find", "Фирма 4"); }});
         all.push_back(
             {"FindPrevious", [this] { click(w_, "FindPrevious"); }, [this] { setText(w_, "Find", "Фирма 1"); }});
         all.push_back(
             {"Search_dog", [this] { click(w_, "Search_dog"); }, [this] { setText(w_, "Search_dg", "3"); }});
-        // The redraw when the window becomes active again.
-        all.push_back({"Form_Activate", [this] { bringForward(w_); }, [this] { bringForward(other()); }});
+        // The redraw when the window becomes active again, after another.
+        all.push_back(activation([this] { return p_.open("frmAbout"); }));
         return all;
     }
-    void save(const QString& text) override
-    {
-        setText(w_, "mol", text);
-        click(w_, "Update");
-    }
-    std::optional<QString> stored(int record) override
-    {
-        return storedText("Kasi_all", "mol", "Number", record);
-    }
-
-private:
-    void bringForward(QWidget* w)
-    {
-        p_.state().windows().bringForward(qobject_cast<WorkingWindow*>(w));
-        settle();
-    }
-    // Another working window to leave the main window for.
-    QWidget* other() { return p_.open("frmAbout"); }
+    void save(const QString& text) override { saveMol(w_, text); }
+    std::optional<QString> stored(int record) override { return storedMol(record); }
 };
 
 // The expired-contracts browser, opened by the reports panel's list of the
 // contracts expired in 2005: "Фирма 1" .. "Фирма 4", the save's box "mol".
-class ExpiredBrowser : public RecordWindowOf<TestProgram>
+class ExpiredBrowser : public FiscoraWindow
 {
 public:
-    ExpiredBrowser() : RecordWindowOf(QStringLiteral("base_kasi.db")) {}
+    ExpiredBrowser() : FiscoraWindow(QStringLiteral("base_kasi.db")) {}
 
     bool openOnSecond() override
     {
@@ -87,32 +102,19 @@ public:
         return true;
     }
     int shown() override { return text(w_, "Ime_Firma").remove(QStringLiteral("Фирма ")).toInt(); }
-    std::vector<Step> steps() override
-    {
-        std::vector<Step> all;
-        for (const char* button : {"Next", "Prev", "First", "Last"})
-            all.push_back({QString::fromLatin1(button), [this, button] { click(w_, button); }});
-        return all;
-    }
-    void save(const QString& text) override
-    {
-        setText(w_, "mol", text);
-        click(w_, "Update");
-    }
-    std::optional<QString> stored(int record) override
-    {
-        return storedText("Kasi_all", "mol", "Number", record);
-    }
+    std::vector<Step> steps() override { return buttonSteps({"Next", "Prev", "First", "Last"}); }
+    void save(const QString& text) override { saveMol(w_, text); }
+    std::optional<QString> stored(int record) override { return storedMol(record); }
 };
 
 // The client's contracts (spr_firm): fifteen contracts of one client, a page
 // of twelve that steps a row at a time; record i is the page that starts
 // with contract i. It has no save of its own: a row click shows the
 // contract in the main window, whose save stores it.
-class ClientContracts : public RecordWindowOf<TestProgram>
+class ClientContracts : public FiscoraWindow
 {
 public:
-    ClientContracts() : RecordWindowOf(QStringLiteral("base_kasi.db")) {}
+    ClientContracts() : FiscoraWindow(QStringLiteral("base_kasi.db")) {}
 
     bool openOnSecond() override
     {
@@ -134,31 +136,20 @@ public:
     int shown() override { return text(w_, "dog_n(1)").toInt(); }
     std::vector<Step> steps() override
     {
-        std::vector<Step> all;
-        for (const char* button : {"Next", "Prev", "First", "Last"})
-            all.push_back({QString::fromLatin1(button), [this, button] { click(w_, button); }});
+        std::vector<Step> all = buttonSteps({"Next", "Prev", "First", "Last"});
         // The redraw when the list becomes active again, the client the same.
-        all.push_back({"Form_Activate", [this] { bringForward(w_); }, [this] { bringForward(main_); }});
+        all.push_back(activation([this] { return main_; }));
         return all;
     }
     void save(const QString& text) override
     {
         click(w_, "dog_n(1)");
         settle();
-        setText(main_, "mol", text);
-        click(main_, "Update");
+        saveMol(main_, text);
     }
-    std::optional<QString> stored(int record) override
-    {
-        return storedText("Kasi_all", "mol", "Number", record);
-    }
+    std::optional<QString> stored(int record) override { return storedMol(record); }
 
 private:
-    void bringForward(QWidget* w)
-    {
-        p_.state().windows().bringForward(qobject_cast<WorkingWindow*>(w));
-        settle();
-    }
     QWidget* main_ = nullptr;
 };
 
@@ -166,10 +157,10 @@ private:
 // record i fiscalised on 0(5-i).01.2005, so the list, latest first, holds
 // them in order; its directorate box tells them apart, the save writes the
 // site's address.
-class FiscalisedDevices : public RecordWindowOf<TestProgram>
+class FiscalisedDevices : public FiscoraWindow
 {
 public:
-    FiscalisedDevices() : RecordWindowOf(QStringLiteral("sets.db")) {}
+    FiscalisedDevices() : FiscoraWindow(QStringLiteral("sets.db")) {}
 
     bool openOnSecond() override
     {
@@ -189,10 +180,7 @@ public:
         return true;
     }
     int shown() override { return text(w_, "Dan_sl2").remove(QStringLiteral("Дирекция ")).toInt(); }
-    std::vector<Step> steps() override
-    {
-        return {{"MoveNext", [this] { clickNext(); }}, {"MovePrev", [this] { clickPrev(); }}};
-    }
+    std::vector<Step> steps() override { return buttonSteps({"MoveNext", "MovePrev"}); }
     void clickNext() override { click(w_, "MoveNext"); }
     void clickPrev() override { click(w_, "MovePrev"); }
     void save(const QString& text) override
