@@ -81,15 +81,30 @@ std::unique_ptr<Recordset> openCounted(Database& db, const QString& folder, cons
 
 bool CountContractLinks(FiscoraState& state, QWidget* window, QString* error)
 {
-    state.DeviceContractCount = 0;
-    state.ContractRepairCount = 0;
-    state.ClientDeviceCount = 0;
-    state.ClientHasExpiredContract = false;
+    ContractCounts counts;
+    const bool ok = CountContractLinks(state, controlText(window, QStringLiteral("Number")),
+                                       controlText(window, QStringLiteral("Number_EKA")),
+                                       controlText(window, QStringLiteral("Dan_Number")), counts, error);
+    setContractCounters(state, counts);
+    return ok;
+}
 
+void setContractCounters(FiscoraState& state, const ContractCounts& counts)
+{
+    state.DeviceContractCount = counts.devices;
+    state.ContractRepairCount = counts.repairs;
+    state.ClientDeviceCount = counts.clients;
+    state.ClientHasExpiredContract = counts.expired;
+}
+
+bool CountContractLinks(FiscoraState& state, const QString& number, const QString& deviceText,
+                        const QString& clientText, ContractCounts& counts, QString* error)
+{
+    counts = ContractCounts();
     // Stored values are padded with blanks only, so only blanks are trimmed.
-    const QString device = TrimBlanks(controlText(window, QStringLiteral("Number_EKA")));
-    const QString contract = TrimBlanks(controlText(window, QStringLiteral("Number")));
-    const QString client = TrimBlanks(controlText(window, QStringLiteral("Dan_Number")));
+    const QString device = TrimBlanks(deviceText);
+    const QString contract = TrimBlanks(number);
+    const QString client = TrimBlanks(clientText);
     bool ok = true;
     // A count that could not be read stays 0 and its file is named in `error`.
     auto take = [](auto result, auto& slot, const Recordset& rs, QString* text) {
@@ -106,12 +121,12 @@ bool CountContractLinks(FiscoraState& state, QWidget* window, QString* error)
         if (auto rs = openCounted(state.CounterContractFile, state.folder(), QStringLiteral("base_kasi.db"),
                                   QStringLiteral("Kasi_all"), error)) {
             if (!device.isEmpty())
-                ok = take(countExact(*rs, QStringLiteral("Number_EKA"), device), state.DeviceContractCount,
+                ok = take(countExact(*rs, QStringLiteral("Number_EKA"), device), counts.devices,
                           *rs, error);
             if (ok && !client.isEmpty())
-                ok = take(countExact(*rs, QStringLiteral("Dan_Number"), client), state.ClientDeviceCount, *rs,
+                ok = take(countExact(*rs, QStringLiteral("Dan_Number"), client), counts.clients, *rs,
                           error) &&
-                     take(anyExpired(*rs, client, state.clock().today()), state.ClientHasExpiredContract, *rs,
+                     take(anyExpired(*rs, client, state.clock().today()), counts.expired, *rs,
                           error);
         } else {
             ok = false;
@@ -122,7 +137,7 @@ bool CountContractLinks(FiscoraState& state, QWidget* window, QString* error)
         QString dossierError;
         if (auto rs = openCounted(state.CounterDossierFile, state.folder(), QStringLiteral("sets.db"),
                                   QStringLiteral("dosie"), &dossierError);
-            rs && take(countExact(*rs, QStringLiteral("dognmbr"), contract), state.ContractRepairCount, *rs,
+            rs && take(countExact(*rs, QStringLiteral("dognmbr"), contract), counts.repairs, *rs,
                        &dossierError)) {
         } else {
             if (error)

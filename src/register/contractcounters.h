@@ -13,3 +13,17 @@ class QWidget;
 // a blank value gives 0 without a search. False with `error` naming the file
 // when a file or table could not be read (the counts from it stay 0).
 bool CountContractLinks(FiscoraState& state, QWidget* window, QString* error = nullptr);
+
+// The same counts of the contract whose number, device number and tax
+// number are these texts, into `counts` only: a window that shows the
+// contract reads them with its row before any box or counter changes.
+struct ContractCounts {
+    int devices = 0;  // DeviceContractCount
+    int repairs = 0;  // ContractRepairCount
+    int clients = 0;  // ClientDeviceCount
+    bool expired = false; // ClientHasExpiredContract
+};
+bool CountContractLinks(FiscoraState& state, const QString& number, const QString& device, const QString& client,
+                        ContractCounts& counts, QString* error = nullptr);
+// Makes `counts` the state's counters of the contract shown.
+void setContractCounters(FiscoraState& state, const ContractCounts& counts);

@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -252,52 +251,63 @@ void ContractWindow::checkContractFields(const Recordset& rs)
 
 bool ContractWindow::canSave()
 {
-    if (!written_.allowsSave(state_.messages()))
-        return false;
-    // After a failed read the boxes may hold another contract than the
-    // current one, or none: saving them would overwrite it.
-    if (!unreadText_.isEmpty()) {
-        state_.messages().inform(unreadText_);
+    return written_.allowsSave(state_.messages());
+}
+
+namespace
+{
+
+const QStringList& shownFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("Number"),      QStringLiteral("Data"),      QStringLiteral("Phone"),
+        QStringLiteral("End_Data"),    QStringLiteral("Variantt"),  QStringLiteral("Model"),
+        QStringLiteral("Number_EKA"),  QStringLiteral("Number_FP"), QStringLiteral("Dan_Sl"),
+        QStringLiteral("Dan_Number"),  QStringLiteral("Data_Fisk"), QStringLiteral("Ime_Firma"),
+        QStringLiteral("Adres_Firma"), QStringLiteral("Ime_Obekt"), QStringLiteral("Adres_Obekt"),
+        QStringLiteral("mol"),         QStringLiteral("bulst"),     QStringLiteral("phyn"),
+        QStringLiteral("yn1"),         QStringLiteral("tx1"),       QStringLiteral("yn2")};
+    return fields;
+}
+
+// A value as its box shows it: no value or an empty text as one blank.
+QString boxText(const QVariant& value)
+{
+    return isBlankValue(value) ? kBlank : value.toString();
+}
+
+} // namespace
+
+bool ContractWindow::readContract(const Recordset* rs, ShownContract& shown, QString& error)
+{
+    shown = ShownContract();
+    const ReadResult<bool> here = rs ? rs->hasCurrent() : ReadResult<bool>(false);
+    if (here.failed()) {
+        error = rs->errorText();
         return false;
     }
-    return true;
+    shown.present = here.value();
+    if (shown.present && !shown.row.read(*rs, shownFields())) { // a missing field was named at opening
+        error = rs->errorText();
+        return false;
+    }
+    // The counters of the contract as its boxes will show it.
+    const ShownRow& row = shown.row;
+    const QString number = shown.present ? QString::number(row.value(QStringLiteral("Number")).toLongLong()) : kBlank;
+    const QString device = shown.present ? boxText(row.value(QStringLiteral("Number_EKA"))) : kBlank;
+    const QString client = shown.present ? boxText(row.value(QStringLiteral("Dan_Number"))) : kBlank;
+    return CountContractLinks(state_, number, device, client, shown.counts, &error);
 }
 
-void ContractWindow::showReadFailure(const Recordset& rs, Boxes boxes)
-{
-    if (boxes == Boxes::Unknown)
-        unreadText_ = rs.errorText();
-    showFailure(state_.messages(), rs);
-}
-
-void ContractWindow::showContractRow(const Recordset* rs, Boxes onFailure)
+void ContractWindow::drawContract(const ShownContract& shown)
 {
     Expired1->setText(kBlank);
-    const ReadResult<bool> here = rs ? rs->hasCurrent() : ReadResult<bool>(false);
-    if (!here.failed() && !here.value()) {
-        unreadText_.clear();
+    if (!shown.present) {
         showEmpty();
-        showCounters();
+        showCounters(shown.counts);
         return;
     }
-    // Every field is read before any box changes: a contract that cannot be
-    // read leaves the boxes as they were, and the save refuses them unless
-    // they hold it as just stored.
-    static const char* const names[] = {
-        "Number",      "Data",   "Phone",      "End_Data",  "Variantt",  "Model",       "Number_EKA",
-        "Number_FP",   "Dan_Sl", "Dan_Number", "Data_Fisk", "Ime_Firma", "Adres_Firma", "Ime_Obekt",
-        "Adres_Obekt", "mol",    "bulst",      "phyn",      "yn1",       "tx1",         "yn2"};
-    QHash<QString, QVariant> row;
-    if (!here.failed())
-        for (const char* name : names)
-            if (rs->hasField(QString::fromLatin1(name))) // a missing one was named at opening
-                row.insert(QString::fromLatin1(name), rs->value(QString::fromLatin1(name)));
-    if (here.failed() || !rs->readsOk()) {
-        showReadFailure(*rs, onFailure);
-        return;
-    }
-    unreadText_.clear();
-    auto v = [&row](const char* name) { return row.value(QString::fromLatin1(name)); };
+    auto v = [&shown](const char* name) { return shown.row.value(QString::fromLatin1(name)); };
 
     Number->setText(QString::number(v("Number").toLongLong()));
     showDate(data, v("Data"));
@@ -334,27 +344,53 @@ void ContractWindow::showContractRow(const Recordset* rs, Boxes onFailure)
     } else {
         uved1->setChecked(true);
         // A notified contract without a date text still shows one blank.
-        const QVariant notified = v("tx1");
-        uved_data1->setText(isBlankValue(notified) ? kBlank : notified.toString());
+        uved_data1->setText(boxText(v("tx1")));
     }
     const bool terminated = v("yn2").toInt() != 0;
     prekr1->setChecked(terminated);
     prekr_data1->setText(terminated ? QStringLiteral("ПРЕКРАТЕН") : QStringLiteral("АКТИВЕН"));
     setLabelColour(prekr_data1, terminated ? kRed : kGreen);
 
-    showCounters();
+    showCounters(shown.counts);
 }
 
-void ContractWindow::showCounters()
+bool ContractWindow::showContractRow(const Recordset* rs)
 {
+    ShownContract shown;
     QString error;
-    if (!CountContractLinks(state_, this, &error))
+    if (!readContract(rs, shown, error)) {
         state_.messages().inform(error);
-    Label23->setText(QStringLiteral("Брой Договори на ФУ : ") + QString::number(state_.DeviceContractCount));
-    Label22->setText(QStringLiteral("Брой ремонти за Договора : ") +
-                     QString::number(state_.ContractRepairCount));
-    Label25->setText(QStringLiteral("Брой ФУ на тази фирма : ") + QString::number(state_.ClientDeviceCount));
-    setLabelColour(Label25, state_.ClientHasExpiredContract ? kRed : kGreen);
+        return false;
+    }
+    drawContract(shown);
+    return true;
+}
+
+bool ContractWindow::stepContract(Recordset& rs, const std::function<bool(Recordset&)>& move)
+{
+    RecordStep step(rs, state_.messages());
+    if (!move(rs))
+        return step.fail();
+    return showReached(step, rs);
+}
+
+bool ContractWindow::showReached(RecordStep& step, const Recordset& rs)
+{
+    ShownContract shown;
+    QString error;
+    if (!readContract(&rs, shown, error))
+        return step.fail(error);
+    drawContract(shown);
+    return true;
+}
+
+void ContractWindow::showCounters(const ContractCounts& counts)
+{
+    setContractCounters(state_, counts);
+    Label23->setText(QStringLiteral("Брой Договори на ФУ : ") + QString::number(counts.devices));
+    Label22->setText(QStringLiteral("Брой ремонти за Договора : ") + QString::number(counts.repairs));
+    Label25->setText(QStringLiteral("Брой ФУ на тази фирма : ") + QString::number(counts.clients));
+    setLabelColour(Label25, counts.expired ? kRed : kGreen);
 }
 
 QVariant ContractWindow::storedDate(const QString& text)

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "common/dbfailure.h"
+#include "common/recordstep.h"
+#include "register/contractcounters.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QRect>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class FiscoraState;
 class QCheckBox;
@@ -56,14 +60,29 @@ public:
     QLabel* Label25 = nullptr;
 
 protected:
-    // What the boxes hold when a redraw cannot read the contract.
-    enum class Boxes {
-        Unknown, // after a move or a search: maybe another contract, so the saves refuse
-        Stored,  // right after a save: the current contract as stored, so each save tries again
+    // A contract as the window shows it: its fields and its counters, read
+    // whole before any box changes.
+    struct ShownContract {
+        bool present = false; // false: no contract, the boxes blank
+        ShownRow row;
+        ContractCounts counts;
     };
-    // Shows the current row of `rs` with its validity, notification and
-    // status, then the counters; blanks when there is no row to show.
-    void showContractRow(const Recordset* rs, Boxes onFailure = Boxes::Unknown);
+    // Reads the current row of `rs` (none, or no `rs`: blanks) with its
+    // counters; false with `error` naming the file when a read failed.
+    [[nodiscard]] bool readContract(const Recordset* rs, ShownContract& shown, QString& error);
+    // Shows a contract read by readContract, then its counters.
+    void drawContract(const ShownContract& shown);
+    // Reads and shows the current row of `rs`. When a read fails, nothing
+    // changes and the failure is shown: the boxes still hold the contract the
+    // set stands on (right after a save, as it was stored).
+    bool showContractRow(const Recordset* rs);
+    // One step of `rs`: `move` moves it (a move or a find), then the contract
+    // it reached is shown. When the move or a read fails, the set returns to
+    // the contract shown and nothing else changes; the failure is shown.
+    bool stepContract(Recordset& rs, const std::function<bool(Recordset&)>& move);
+    // The contract a step of `rs` reached, read and shown; when a read fails,
+    // the step fails (the set returns, nothing changes).
+    bool showReached(RecordStep& step, const Recordset& rs);
     // Writes every shown field into the current row of `rs` by the save
     // rules (texts trimmed or one blank, dates read or no value, the
     // notification date set at the first save after the tick). False, with
@@ -77,12 +96,8 @@ protected:
     static QStringList writtenFields();
     // At opening: names the fields the table lacks; the saves then refuse.
     void checkContractFields(const Recordset& rs);
-    // False, after a message, while a save would store what the boxes do
-    // not hold for the current contract, or fields the table lacks.
+    // False, after a message, while the table lacks a field a save writes.
     bool canSave();
-    // Shows a failed read of the contract; unless the boxes hold it as
-    // stored, the saves refuse until one is shown.
-    void showReadFailure(const Recordset& rs, Boxes boxes = Boxes::Unknown);
 
     // The trimmed `model` of every row of `file`'s table models, in table
     // order; false with the message naming the file shown.
@@ -108,12 +123,9 @@ protected:
 private:
     // The contract fields the window writes that its table lacks.
     WrittenFields written_;
-    // Non-empty while the boxes do not show the current contract because it
-    // could not be read.
-    QString unreadText_;
 
     void showText(QWidget* box, const QVariant& value);
     void showDate(QLineEdit* box, const QVariant& value);
     void showEmpty();
-    void showCounters();
+    void showCounters(const ContractCounts& counts);
 };

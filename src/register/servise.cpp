@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "common/procedures.h"
+#include "platform/db/criteria.h"
 #include "platform/db/database.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -263,6 +264,12 @@ bool Servise::loadAll()
         restoreTechnicians();
         return showFailure(msg, *rs);
     }
+    ShownContract last;
+    if (!readContract(rs.get(), last, error)) {
+        restoreTechnicians();
+        msg.inform(error);
+        return false;
+    }
     // The window opens without every field, but saves nothing then.
     checkContractFields(*rs);
 
@@ -275,13 +282,28 @@ bool Servise::loadAll()
     state_.MainRecordset.reset();
     state_.MainDatabase = std::move(db);
     state_.MainRecordset = std::move(rs);
-    ShowContract();
+    drawContract(last);
     return true;
 }
 
-void Servise::ShowContract()
+bool Servise::ShowContract()
 {
-    showContractRow(state_.MainRecordset.get());
+    return showContractRow(state_.MainRecordset.get());
+}
+
+bool Servise::ShowContractNumbered(qlonglong number)
+{
+    Recordset* rs = state_.MainRecordset.get();
+    if (!rs)
+        return false;
+    RecordStep step(*rs, state_.messages());
+    if (!rs->findFirst(field(QStringLiteral("Number")).equals(number)))
+        return step.fail();
+    if (rs->noMatch()) {
+        step.undo();
+        return false;
+    }
+    return showReached(step, *rs);
 }
 
 void Servise::Form_Activate()

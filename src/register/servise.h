@@ -24,8 +24,13 @@ public:
     bool Form_Load() override;
     void Form_Activate() override;
 
-    // Shows the current row of MainRecordset in the window.
-    void ShowContract();
+    // Shows the current row of MainRecordset in the window; false, after the
+    // message, when it could not be read (the boxes are left as they were).
+    bool ShowContract();
+    // Makes the contract numbered `number` current and shows it; false when
+    // it is not there, or (after the message) when the find or its read
+    // failed: the window then stays on the contract it shows.
+    bool ShowContractNumbered(qlonglong number);
 
     // The windows closed by the exit, in this order, before all others.
     static QStringList exitOrder();
@@ -66,14 +71,13 @@ private:
     bool loadAll();
     // The text search of FindNext and FindPrevious (servise_edit.cpp).
     void findText(bool forward);
-    // First, Prev, Next and Last: one step through the contracts, then the
-    // contract it reached is shown. Nothing happens without a contract.
-    void moveBy(bool (*step)(Recordset&));
+    // One step through the contracts (a move or a find), then the contract
+    // it reached is shown; nothing happens without a contract.
+    void stepBy(const std::function<bool(Recordset&)>& move);
     void openWindow(const QString& name);
     // The main record set on its current contract; nullptr without one, or
     // when that could not be read (the message has been shown).
     Recordset* withContract();
-    bool returnTo(Recordset& rs, Recordset::Bookmark mark);
 
 public:
     QLineEdit* Search_dg = nullptr;

@@ -78,7 +78,6 @@ void Servise::AddNew_Click()
     Recordset* rs = state_.MainRecordset.get();
     if (!rs || !canSave())
         return;
-    Expired1->setText(kBlank);
 
     // The blank contract is stored at once; its dates stay without a value
     // until a save.
@@ -95,11 +94,10 @@ void Servise::AddNew_Click()
         return;
     }
 
-    if (!rs->moveLast()) {
-        showFailure(state_.messages(), *rs);
+    // Shown only when it can be read; else the window stays on the contract
+    // it showed, and Last reaches the new one.
+    if (!stepContract(*rs, [](Recordset& r) { return r.moveLast(); }))
         return;
-    }
-    ShowContract();
     QString today = kBlank;
     FormatDocDate(state_.messages(), state_.clock().shortDate(), today);
     data->setText(today);
@@ -143,51 +141,40 @@ void Servise::Duplicate_Click()
         messages.inform(error);
         return;
     }
-
-    Expired1->setText(kBlank);
-    if (!rs->moveLast()) {
-        showFailure(messages, *rs);
-        return;
-    }
-    ShowContract();
+    stepContract(*rs, [](Recordset& r) { return r.moveLast(); });
 }
 
 void Servise::Update_Click()
 {
     Recordset* rs = withContract();
-    if (!rs)
+    if (!rs || !storeContractRow(*rs))
         return;
-    Expired1->setText(kBlank);
-    if (!storeContractRow(*rs))
-        return;
-
-    Expired1->setText(kBlank);
-    showContractRow(rs, Boxes::Stored);
+    // When the contract cannot be read again, the boxes hold it as stored.
+    showContractRow(rs);
 }
 
-// Back to the contract the search started from, when the search found none.
-bool Servise::returnTo(Recordset& rs, Recordset::Bookmark mark)
+void Servise::stepBy(const std::function<bool(Recordset&)>& move)
 {
-    if (!rs.noMatch())
-        return true;
-    return !rs.setBookmark(mark).failed();
+    // Nothing happens without a contract. Where the set stands is known
+    // without a read: the step reads only where it goes.
+    Recordset* rs = state_.MainRecordset.get();
+    if (!rs || rs->position().bof || rs->position().eof)
+        return;
+    stepContract(*rs, move);
 }
 
+// A find that finds nothing stays on the contract it started from; the
+// contract is then read again.
 void Servise::findText(bool forward)
 {
+    // The contract shown is read first, as it always was: a file another
+    // program holds is then told after one wait, not after each of the
+    // search's reads.
     const QString text = Find->text().trimmed();
-    Recordset* rs = text.isEmpty() ? nullptr : withContract();
-    if (!rs)
+    if (text.isEmpty() || !withContract())
         return;
-    const Recordset::Bookmark mark = rs->bookmark();
-    Expired1->setText(kBlank);
     const Criteria criteria = textSearch(text);
-    const bool read = forward ? rs->findNext(criteria) : rs->findPrevious(criteria);
-    if (!read || !returnTo(*rs, mark)) {
-        showFailure(state_.messages(), *rs);
-        return;
-    }
-    ShowContract();
+    stepBy([&](Recordset& rs) { return forward ? rs.findNext(criteria) : rs.findPrevious(criteria); });
 }
 
 void Servise::FindNext_Click()
@@ -203,52 +190,31 @@ void Servise::FindPrevious_Click()
 void Servise::Search_dog_Click()
 {
     const QString text = Search_dg->text().trimmed();
-    Recordset* rs = text.isEmpty() ? nullptr : withContract();
-    if (!rs)
+    if (text.isEmpty() || !withContract())
         return;
-    const Recordset::Bookmark mark = rs->bookmark();
-    Expired1->setText(kBlank);
-    // A text that is not a whole number is no contract number: nothing is found.
+    // A text that is not a whole number is no contract number: nothing is
+    // found, and the contract shown is read again.
     bool whole = false;
     const qlonglong number = text.toLongLong(&whole);
-    if (whole) {
-        if (!rs->findFirst(field(QStringLiteral("Number")).equals(number)) || !returnTo(*rs, mark)) {
-            showFailure(state_.messages(), *rs);
-            return;
-        }
-    }
-    ShowContract();
-}
-
-void Servise::moveBy(bool (*step)(Recordset&))
-{
-    Recordset* rs = withContract();
-    if (!rs)
-        return;
-    Expired1->setText(kBlank);
-    if (!step(*rs)) {
-        showFailure(state_.messages(), *rs);
-        return;
-    }
-    ShowContract();
+    stepBy([&](Recordset& rs) { return !whole || rs.findFirst(field(QStringLiteral("Number")).equals(number)); });
 }
 
 void Servise::First_Click()
 {
-    moveBy([](Recordset& rs) { return rs.moveFirst(); });
+    stepBy([](Recordset& rs) { return rs.moveFirst(); });
 }
 
 void Servise::Prev_Click()
 {
-    moveBy([](Recordset& rs) { return rs.movePrevious() && (!rs.bof() || rs.moveFirst()); });
+    stepBy([](Recordset& rs) { return rs.movePrevious() && (!rs.bof() || rs.moveFirst()); });
 }
 
 void Servise::Next_Click()
 {
-    moveBy([](Recordset& rs) { return rs.moveNext() && (!rs.eof() || rs.moveLast()); });
+    stepBy([](Recordset& rs) { return rs.moveNext() && (!rs.eof() || rs.moveLast()); });
 }
 
 void Servise::Last_Click()
 {
-    moveBy([](Recordset& rs) { return rs.moveLast(); });
+    stepBy([](Recordset& rs) { return rs.moveLast(); });
 }

@@ -179,13 +179,15 @@ void spr_firm::buildList()
     // view that cannot be opened again leaves the earlier one in use.
     openView();
 
-    FirmListActive = true;
     const QString t = state_.ClientTaxNumber.trimmed();
     if (t.isEmpty()) {
         forgetList();
         return;
     }
 
+    // The list and its first page are read before anything changes: when
+    // they cannot be, the window keeps what it shows and tries again at its
+    // next activation.
     const Criteria criteria = field(QStringLiteral("Dan_Number")).like(Pattern::contains(t));
     QVector<int> numbers;
     bool read = view_->moveFirst() && view_->findFirst(criteria);
@@ -194,8 +196,6 @@ void spr_firm::buildList()
         read = view_->findNext(criteria);
     }
     if (!read || !view_->readsOk()) {
-        // No list rather than a part of one that looks whole.
-        forgetList();
         showFailure(state_.messages(), *view_);
         return;
     }
@@ -203,13 +203,17 @@ void spr_firm::buildList()
         forgetList();
         return;
     }
+    QVector<PageRow> page;
+    if (!readPage(numbers, 1, page))
+        return;
 
     ClientContractNumbers = numbers;
     ClientContractCount = int(numbers.size());
+    FirmListActive = true;
     setWindowTitle(QStringLiteral("Договори общо : %1").arg(ClientContractCount));
     FirmPageStart = 1;
     ListedTaxNumber = t;
-    ShowFirmPage();
+    drawPage(page);
 }
 
 void spr_firm::forgetList()
@@ -237,27 +241,39 @@ void spr_firm::emptyRows()
     }
 }
 
-void spr_firm::ShowFirmPage()
+bool spr_firm::readPage(const QVector<int>& numbers, int start, QVector<PageRow>& page)
 {
-    if (!FirmListActive || !view_)
-        return;
+    page.clear();
+    static const QStringList fields = {QStringLiteral("Number"),      QStringLiteral("End_Data"),
+                                       QStringLiteral("Ime_Obekt"),   QStringLiteral("Adres_Obekt"),
+                                       QStringLiteral("Model"),       QStringLiteral("Number_EKA"),
+                                       QStringLiteral("yn2")};
+    for (int k = start; k < start + kRows && k <= numbers.size(); ++k) {
+        PageRow row;
+        if (!view_->findFirst(field(QStringLiteral("Number")).equals(numbers[k - 1])))
+            return showFailure(state_.messages(), *view_);
+        // A contract gone since the list was built leaves its row empty.
+        row.present = !view_->noMatch();
+        if (row.present && !row.values.read(*view_, fields))
+            return showFailure(state_.messages(), *view_);
+        page.append(row);
+    }
+    return true;
+}
+
+void spr_firm::drawPage(const QVector<PageRow>& page)
+{
     emptyRows();
     const QDate today = state_.clock().today();
-    for (int k = FirmPageStart, r = 1; r <= kRows && k <= ClientContractCount; ++k, ++r) {
-        if (!view_->findFirst(field(QStringLiteral("Number")).equals(ClientContractNumbers[k - 1]))) {
-            emptyRows();
-            showFailure(state_.messages(), *view_);
-            return;
-        }
-        // A contract gone since the list was built leaves its row empty.
-        if (view_->noMatch())
+    for (int r = 1; r <= page.size(); ++r) {
+        const PageRow& row = page[r - 1];
+        if (!row.present)
             continue;
-
-        const bool terminated = view_->value(QStringLiteral("yn2")).toInt() != 0;
+        const bool terminated = row.values.value(QStringLiteral("yn2")).toInt() != 0;
         setTextColour(cells_[dog_n][r], terminated ? redText() : greenText());
-        cells_[dog_n][r]->setText(QString::number(view_->value(QStringLiteral("Number")).toLongLong()));
+        cells_[dog_n][r]->setText(QString::number(row.values.value(QStringLiteral("Number")).toLongLong()));
 
-        const QString end = view_->value(QStringLiteral("End_Data")).toString();
+        const QString end = row.values.text(QStringLiteral("End_Data"));
         if (!isBlankText(end)) {
             QString shown;
             if (CheckDate(state_.messages(), end, shown) == 0) {
@@ -268,48 +284,54 @@ void spr_firm::ShowFirmPage()
         }
 
         for (int c = ime1; c < ColumnCount; ++c) {
-            const QString value = view_->value(QLatin1String(kFields[c])).toString();
+            const QString value = row.values.text(QLatin1String(kFields[c]));
             if (!isBlankText(value))
                 cells_[c][r]->setText(value);
         }
     }
-    if (!view_->readsOk()) {
-        emptyRows();
-        showFailure(state_.messages(), *view_);
-    }
+}
+
+bool spr_firm::showPageFrom(int start)
+{
+    if (!FirmListActive || !view_)
+        return false;
+    // Every row is read before a cell or the page's start changes: a page
+    // that cannot be read leaves the one shown.
+    QVector<PageRow> page;
+    if (!readPage(ClientContractNumbers, start, page))
+        return false;
+    FirmPageStart = start;
+    drawPage(page);
+    return true;
+}
+
+void spr_firm::ShowFirmPage()
+{
+    showPageFrom(FirmPageStart);
 }
 
 void spr_firm::First_Click()
 {
-    if (!canMove())
-        return;
-    FirmPageStart = 1;
-    ShowFirmPage();
+    if (canMove())
+        showPageFrom(1);
 }
 
 void spr_firm::Prev_Click()
 {
-    if (!canMove())
-        return;
-    FirmPageStart = std::max(1, FirmPageStart - 1);
-    ShowFirmPage();
+    if (canMove())
+        showPageFrom(std::max(1, FirmPageStart - 1));
 }
 
 void spr_firm::Next_Click()
 {
-    if (!canMove())
-        return;
-    if (FirmPageStart + kRows - 1 < ClientContractCount)
-        ++FirmPageStart;
-    ShowFirmPage();
+    if (canMove())
+        showPageFrom(FirmPageStart + kRows - 1 < ClientContractCount ? FirmPageStart + 1 : FirmPageStart);
 }
 
 void spr_firm::Last_Click()
 {
-    if (!canMove())
-        return;
-    FirmPageStart = std::max(1, ClientContractCount - (kRows - 1));
-    ShowFirmPage();
+    if (canMove())
+        showPageFrom(std::max(1, ClientContractCount - (kRows - 1)));
 }
 
 void spr_firm::Exits_Click()
@@ -343,18 +365,12 @@ void spr_firm::Row_Click(int index)
     const int k = index - 1 + FirmPageStart;
     if (k < 1 || k > ClientContractCount)
         return;
-    Recordset* main = state_.MainRecordset.get();
     auto* servise = state_.windows().findAs<Servise>(QStringLiteral("Servise"));
-    if (!main || !servise)
-        return;
-    if (!main->findFirst(field(QStringLiteral("Number")).equals(ClientContractNumbers[k - 1]))) {
-        showFailure(state_.messages(), *main);
-        return;
-    }
-    if (main->noMatch())
+    // A contract that cannot be read leaves the main window on the one it
+    // shows; one gone since the list was built is not shown.
+    if (!servise || !servise->ShowContractNumbered(ClientContractNumbers[k - 1]))
         return;
     // Shown directly as well as through the activation, which the window
     // manager may refuse.
-    servise->ShowContract();
     state_.windows().bringForward(servise);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/recordstep.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
 
@@ -25,7 +26,7 @@ public:
     bool Form_Load() override;
     void Form_Activate() override;
 
-    // Fills the twelve rows from FirmPageStart.
+    // Fills the twelve rows from FirmPageStart again.
     void ShowFirmPage();
 
     // The text colours of a terminated or expired contract and of the others.
@@ -44,6 +45,19 @@ private slots:
 
 private:
     enum Column { dog_n, end_data, ime1, barkod1, Model, GarSr1, ColumnCount };
+
+    // A row of a page as read, before any cell changes.
+    struct PageRow {
+        bool present = false; // false: the contract is gone
+        ShownRow values;
+    };
+    // Reads the rows of the page of `numbers` from `start` (from 1); false
+    // after the message.
+    bool readPage(const QVector<int>& numbers, int start, QVector<PageRow>& page);
+    void drawPage(const QVector<PageRow>& page);
+    // Shows the page from `start`; when it cannot be read, the page shown
+    // stays, and so does FirmPageStart.
+    bool showPageFrom(int start);
 
     void buildList();
     void forgetList();

@@ -1,5 +1,6 @@
 #include "reports/expir.h"
 
+#include "common/recordstep.h"
 #include "platform/db/criteria.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
@@ -143,54 +144,58 @@ bool Expir::Form_Load()
         return false;
     }
     checkContractFields(*view_);
-    Position = 1;
-    ShowExpiredContract();
-    return true;
+    // A first entry that cannot be read leaves the browser shut: its boxes
+    // would show no contract of the list.
+    return ShowExpiredContract(1);
 }
 
-void Expir::ShowExpiredContract(Boxes onFailure)
+bool Expir::ShowExpiredContract(int position)
 {
-    contractShown_ = false;
     const int count = state_.ExpiredCount;
-    if (view_ && count >= 1 && Position >= 1 && Position <= count) {
-        const Criteria listed = field(QStringLiteral("Number")).equals(state_.ExpiredNumbers.value(Position));
-        if (!view_->findFirst(listed)) {
-            // A failed find leaves the view where it was: right after a save,
-            // on the contract the boxes hold as stored.
-            contractShown_ = onFailure == Boxes::Stored;
-            showReadFailure(*view_, onFailure);
-            return;
-        }
-        // A contract added since the view was opened is none of its rows:
-        // a fresh view of the table finds it.
+    if (!view_)
+        return false;
+    RecordStep step(*view_, state_.messages());
+    // The view the entry is read through: a contract added since the view
+    // was opened is none of its rows, and a fresh view of the table finds it.
+    Recordset* reached = view_.get();
+    std::unique_ptr<Recordset> fresh;
+    bool found = false;
+    if (count >= 1 && position >= 1 && position <= count) {
+        const Criteria listed = field(QStringLiteral("Number")).equals(state_.ExpiredNumbers.value(position));
+        if (!view_->findFirst(listed))
+            return step.fail();
         if (view_->noMatch()) {
-            std::unique_ptr<Recordset> fresh = db_.openTable(QStringLiteral("Kasi_all"));
-            if (!fresh) {
-                state_.messages().inform(db_.errorText());
-                return;
-            }
-            if (!fresh->findFirst(listed)) {
-                showReadFailure(*fresh);
-                return;
-            }
+            fresh = db_.openTable(QStringLiteral("Kasi_all"));
+            if (!fresh)
+                return step.fail(db_.errorText());
+            if (!fresh->findFirst(listed))
+                return step.fail(fresh->errorText());
             if (!fresh->noMatch())
-                view_ = std::move(fresh);
+                reached = fresh.get();
         }
         // A number that is no longer in the table shows blanks, never the
         // contract the view stood on before.
-        contractShown_ = !view_->noMatch();
+        found = !reached->noMatch();
     }
-    showContractRow(contractShown_ ? view_.get() : nullptr, onFailure);
+    ShownContract shown;
+    QString error;
+    if (!readContract(found ? reached : nullptr, shown, error))
+        return step.fail(error);
+
+    if (fresh && found)
+        view_ = std::move(fresh);
+    Position = position;
+    contractShown_ = found;
+    drawContract(shown);
+    return true;
 }
 
-void Expir::moveTo(int position, Boxes onFailure)
+void Expir::moveTo(int position)
 {
     const int count = state_.ExpiredCount;
     if (count < 1)
         return;
-    Expired1->setText(QStringLiteral(" "));
-    Position = std::clamp(position, 1, count);
-    ShowExpiredContract(onFailure);
+    ShowExpiredContract(std::clamp(position, 1, count));
 }
 
 void Expir::First_Click()
@@ -217,10 +222,10 @@ void Expir::Update_Click()
 {
     if (state_.ExpiredCount < 1 || !contractShown_)
         return;
-    Expired1->setText(QStringLiteral(" "));
     if (!storeContractRow(*view_))
         return;
-    moveTo(Position, Boxes::Stored);
+    // When the entry cannot be read again, the boxes hold it as stored.
+    moveTo(Position);
 }
 
 void Expir::firm_dg_Click()

@@ -21,11 +21,14 @@ public:
 
     // Fills the pick lists, opens base_kasi.db Kasi_all and shows the first
     // entry; false (the message naming the file shown) when a file or table
-    // cannot be opened.
+    // cannot be opened or the entry cannot be read.
     bool Form_Load() override;
 
-    // Shows the entry at the current position, read from the table now.
-    void ShowExpiredContract(Boxes onFailure = Boxes::Unknown);
+    // Shows the entry at `position` (1..ExpiredCount), read from the table
+    // now, and makes it the current position. When a read fails, the
+    // browser stays on the entry it shows, position and boxes alike, and
+    // every button acts on it; false after the message.
+    bool ShowExpiredContract(int position);
 
 private slots:
     void First_Click();
@@ -41,7 +44,7 @@ private:
     void buildControls();
     // Moves to `position`, held within 1..ExpiredCount, and shows it;
     // nothing happens while there is no current list.
-    void moveTo(int position, Boxes onFailure = Boxes::Unknown);
+    void moveTo(int position);
     void closeView();
 
     int Position = 1;

@@ -104,6 +104,70 @@ TEST(MainWindowFaults, ASaveAfterAFailedRedrawTriesTheFileAgain)
     EXPECT_EQ(text(w, "Ime_Firma"), "Втора фирма");
 }
 
+// The program's wait for a locked file shortened while it lives.
+struct ShortWait {
+    ShortWait() { Database::setBusyWait(200); }
+    ~ShortWait() { Database::setBusyWait(3000); }
+};
+
+// What the window shows of a contract: its number, boxes, validity and counters.
+QStringList shownContract(QWidget* w)
+{
+    QStringList shown;
+    for (const char* name : {"Number", "Ime_Firma", "Dan_Number", "mol", "Expired1", "Label23", "Label22", "Label25"})
+        shown << text(w, name);
+    return shown;
+}
+
+// A move that goes through, whose contract another program then holds against
+// reading (taken right after the move's own read): the window and its record
+// set stay on the contract shown, so the save stores into it and Next goes to
+// the one after it.
+TEST(MainWindowFaults, AMoveWhoseContractCannotBeReadStaysOnTheContractShown)
+{
+    LockAfterCommit other; // before the program opens its files
+    ASSERT_TRUE(other.registered());
+    TestProgram p;
+    addContracts(p, 4);
+    p.sql(kBase, "UPDATE Kasi_all SET End_Data = '01.01.2030', mol = 'Старо', "
+                 "Dan_Number = CASE Number WHEN 3 THEN '300' ELSE '100' END");
+    QWidget* w = p.open("Servise");
+    ASSERT_NE(w, nullptr);
+    for (const char* button : {"Next", "Prev", "First", "Last"}) {
+        SCOPED_TRACE(button);
+        setText(w, "Search_dg", "2");
+        click(w, "Search_dog");
+        ASSERT_EQ(text(w, "Number"), "2");
+        const QStringList before = shownContract(w);
+        ASSERT_EQ(before.mid(4), (QStringList{"ВАЛИДЕН ДОГОВОР", "Брой Договори на ФУ : 0",
+                                              "Брой ремонти за Договора : 0", "Брой ФУ на тази фирма : 3"}));
+        p.messages().clear();
+        {
+            ShortWait wait;
+            other.armAfterRead(basePath(p));
+            click(w, button);
+            EXPECT_TRUE(other.held());
+        }
+        other.release();
+        EXPECT_EQ(p.messages().shown(), QStringList{kBusy});
+        EXPECT_EQ(shownContract(w), before);
+    }
+
+    // Once the file is free, the save stores into the contract shown and
+    // Next goes to the one after it.
+    p.messages().clear();
+    setText(w, "mol", "Ново");
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    QStringList stored;
+    for (const auto& row : p.sql(kBase, "SELECT mol FROM Kasi_all ORDER BY Number"))
+        stored << row.value(0).toString();
+    EXPECT_EQ(stored, (QStringList{"Старо", "Ново", "Старо", "Старо"}));
+    click(w, "Next");
+    EXPECT_EQ(text(w, "Number"), "3");
+    EXPECT_EQ(text(w, "Label25"), "Брой ФУ на тази фирма : 1");
+}
+
 // Damaged pages: the window does not show a contract it could not read, nor
 // jump to another one, and says which file is damaged.
 TEST(MainWindowFaults, DamagedPagesAreToldNeverAWrongContract)

@@ -1,4 +1,5 @@
 // The client contract list spr_firm.
+#include "support/faults.h"
 #include "support/harness.h"
 
 #include "platform/ui/windowregistry.h"
@@ -252,4 +253,59 @@ TEST(SprFirm, ActivationRebuildsForAnotherClientAndRedrawsForTheSameOne)
     settle();
     EXPECT_EQ(w->windowTitle(), "");
     EXPECT_EQ(numbersShown(w), range(1, 0));
+}
+
+// Under another program's lock a row click leaves the main window on its
+// contract, and a list asked for another client keeps the list shown; once
+// the file is free, both work.
+TEST(SprFirm, AReadThatFailsChangesNeitherTheListNorTheMainWindow)
+{
+    TestProgram p;
+    addClientContract(p, 1, "333", "Ime_Firma = 'Друга'");
+    addClientContract(p, 2, "111", "Ime_Firma = 'Първа'");
+    addClientContract(p, 3, "111", "Ime_Firma = 'Втора'");
+    QWidget* w = openList(p);
+    ASSERT_NE(w, nullptr);
+    auto* main = p.state().windows().find("Servise");
+    const QString busy = "Файлът base_kasi.db е зает от друга програма и не може да бъде прочетен.";
+    const QString base = p.folder() + "/base_kasi.db";
+    ASSERT_EQ(numbersShown(w), range(2, 3));
+
+    p.messages().clear();
+    {
+        FileLock lock(base);
+        ASSERT_TRUE(lock.held());
+        click(w, "dog_n(1)");
+        settle();
+    }
+    EXPECT_EQ(p.messages().shown(), QStringList{busy});
+    EXPECT_EQ(text(main, "Number"), "3");
+    EXPECT_EQ(text(main, "Ime_Firma"), "Втора");
+    EXPECT_EQ(p.state().MainRecordset->value("Number").toInt(), 3);
+
+    p.state().windows().bringForward(main);
+    settle();
+    setText(main, "Dan_Number", "333");
+    p.messages().clear();
+    {
+        FileLock lock(base);
+        click(main, "firm_dg");
+        settle();
+    }
+    EXPECT_EQ(p.messages().shown(), QStringList{busy});
+    EXPECT_EQ(w->windowTitle(), "Договори общо : 2");
+    EXPECT_EQ(numbersShown(w), range(2, 3));
+
+    // The file free: the list of the client asked for, and its row shown.
+    p.messages().clear();
+    p.state().windows().bringForward(main);
+    settle();
+    setText(main, "Dan_Number", "333");
+    click(main, "firm_dg");
+    settle();
+    EXPECT_EQ(numbersShown(w), range(1, 1));
+    click(w, "dog_n(1)");
+    settle();
+    EXPECT_EQ(text(main, "Ime_Firma"), "Друга");
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
 }

@@ -274,6 +274,39 @@ TEST(Expir, ASaveAfterAFailedRedrawTriesTheFileAgain)
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT Ime_Firma FROM Kasi_all WHERE Number = 1")[0][0], "Втора фирма");
 }
 
+// A step that cannot read leaves the browser on its entry: the report record
+// and the client's contracts take that entry once the file is free.
+TEST(Expir, AfterAFailedStepTheButtonsActOnTheEntryShown)
+{
+    TestProgram p;
+    addContracts(p, 3);
+    p.open("Servise");
+    QWidget* b = listAll(p);
+    ASSERT_NE(b, nullptr);
+    click(b, "Next");
+    p.messages().clear();
+    {
+        FileLock lock(QDir(p.folder()).filePath("base_kasi.db"));
+        ASSERT_TRUE(lock.held());
+        click(b, "Next");
+    }
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Файлът base_kasi.db е зает от друга програма и не може да бъде прочетен."});
+    EXPECT_EQ(firm(b), "Фирма 2");
+
+    click(b, "Spravka");
+    settle();
+    QWidget* entry = p.state().windows().find("svidExpir");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(text(entry, "dog_nmb"), "2");
+    click(b, "firm_dg");
+    settle();
+    EXPECT_EQ(p.state().ClientTaxNumber, "1002");
+    QWidget* clients = p.state().windows().find("spr_firm");
+    ASSERT_NE(clients, nullptr);
+    EXPECT_EQ(text(clients, "dog_n(1)"), "2");
+}
+
 TEST(Expir, TypedChangesSurviveALeaveAndReturn)
 {
     TestProgram p;
