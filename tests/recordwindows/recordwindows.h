@@ -93,6 +93,10 @@ struct RecordWindowCase {
     const char* name;
     std::function<std::unique_ptr<RecordWindow>()> make;
 };
+inline void PrintTo(const RecordWindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // The cases, one per window, by the folder of the windows' code.
 std::vector<RecordWindowCase> registerWindows();

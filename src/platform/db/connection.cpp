@@ -293,25 +293,31 @@ std::shared_ptr<const TableInfo> Connection::describe(const QString& table, int*
     return info;
 }
 
-TableCache& Connection::cache(const std::shared_ptr<const TableInfo>& table)
+TableCache* Connection::cache(const std::shared_ptr<const TableInfo>& table, int* code)
 {
-    dropStaleCaches();
+    auto failed = [this, code] {
+        *code = sqlite3_extended_errcode(handle_);
+        return nullptr;
+    };
+    if (!dropStaleCaches())
+        return failed();
     for (auto& entry : caches_)
         if (&entry->info() == table.get()) {
-            entry->refresh(handle_, nullptr); // on an error it is dropped and read again
+            if (!entry->refresh(handle_, nullptr)) // the cache is dropped
+                return failed();
             // Some deletions reach no hook: the row whose key an update changed,
             // a row that a REPLACE pushed out, a whole-table delete. The rows
             // held can then only be more than the table's. Counting them reads
             // the whole table, so it is done only after a change that may
             // have been one: record sets' writes are known row by row.
-            if (entry->checkedChanges() != unseenChanges())
-                entry->checkRowCount(handle_);
+            if (entry->checkedChanges() != unseenChanges() && !entry->checkRowCount(handle_))
+                return failed();
             entry->setCheckedChanges(unseenChanges());
-            return *entry;
+            return entry.get();
         }
     caches_.push_back(std::make_unique<TableCache>(table));
     caches_.back()->setCheckedChanges(unseenChanges());
-    return *caches_.back();
+    return caches_.back().get();
 }
 
 Connection::ChangeMark Connection::changeMark() const
@@ -358,13 +364,14 @@ QSqlQuery& Connection::statement(const QString& sql)
     return *statements_.back().second;
 }
 
-void Connection::dropStaleCaches()
+bool Connection::dropStaleCaches()
 {
     // Other connections' commits change the data version; this connection's
     // own changes come row by row through the update hook. A change the hook
     // did not report (a whole-table delete) shows as a difference in the count.
     long long dataVersion = -1, schemaVersion = -1;
-    if (sqlite3_step(versions_) == SQLITE_ROW) {
+    const bool read = sqlite3_step(versions_) == SQLITE_ROW;
+    if (read) {
         dataVersion = sqlite3_column_int64(versions_, 0);
         schemaVersion = sqlite3_column_int64(versions_, 1);
     }
@@ -384,6 +391,7 @@ void Connection::dropStaleCaches()
             entry->invalidate();
         allStale_ = false;
     }
+    return read;
 }
 
 void Connection::onUpdate(void* self, int, const char* database, const char* table, long long rowid)

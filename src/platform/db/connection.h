@@ -49,8 +49,10 @@ public:
 
     // The table's in-memory columns, current with the file: whatever may
     // have changed since they were read (by this connection or another) is
-    // dropped first.
-    TableCache& cache(const std::shared_ptr<const TableInfo>& table);
+    // dropped first. nullptr, with `code` the SQLite error, when the file
+    // could not be read for that: the first failure ends it, so a file held
+    // by another program is waited on once.
+    TableCache* cache(const std::shared_ptr<const TableInfo>& table, int* code);
 
     // A change of this connection may have removed rows without the update
     // hook telling (a key that an update changed, a statement of any kind):
@@ -79,7 +81,8 @@ private:
     Connection() = default;
     static std::shared_ptr<Connection> openNew(const QString& path, const QString& fileName, int* code);
     bool hasMoved() const;
-    void dropStaleCaches();
+    // False, with the caches dropped, when the versions could not be read.
+    bool dropStaleCaches();
     // Grows with every change that may have removed rows unseen.
     long long unseenChanges() const { return totalChanges_ - accountedChanges_ + unhookedRemovals_; }
     void noteRow(const char* table, qint64 rowid);

@@ -475,13 +475,18 @@ struct Recordset::Impl {
             if (!info->columns[c].rowid || leaf->op == Criteria::Op::Like)
                 columns.push_back(c);
         }
-        TableCache& cache = conn->cache(info);
-        if (!cache.load(conn->handle(), columns, nullptr)) {
+        int code = 0;
+        TableCache* cache = conn->cache(info, &code);
+        if (!cache) {
+            error = readErrorText(code);
+            return nullptr;
+        }
+        if (!cache->load(conn->handle(), columns, nullptr)) {
             error = readErrorText(sqlite3_extended_errcode(conn->handle()));
             return nullptr;
         }
-        *rowids = &cache.rowids();
-        return &cache.matches(criteria.node().get());
+        *rowids = &cache->rowids();
+        return &cache->matches(criteria.node().get());
     }
 
     // For criteria of the form `key = value`: true, with `rows` holding that

@@ -21,8 +21,11 @@
 // - setValue() of a field the table lacks makes the next update() fail with
 //   a text naming the field; nothing of that row is stored.
 // - On any false: show errorText() through Messages (common/dbfailure.h has
-//   showFailure()) and stop the action. A window whose boxes could not be
-//   filled from the current row refuses to save them until a row is shown.
+//   showFailure()) and stop the action. A window that shows one record at a
+//   time reads everything it shows before it changes anything, and returns
+//   the set to the record it still shows when a step's read failed
+//   (position()/restore(); common/recordstep.h), so its next click acts on
+//   that record and tries the file afresh.
 // - A window checks at opening that its table has every field it writes
 //   (WrittenFields in common/dbfailure.h), names the missing ones and
 //   saves nothing while one is missing.

@@ -598,10 +598,14 @@ bool TableCache::refresh(sqlite3* db, QString* error)
     return true;
 }
 
-void TableCache::checkRowCount(sqlite3* db)
+bool TableCache::checkRowCount(sqlite3* db)
 {
-    if (rowsLoaded_ && countRows(db, *info_) != qint64(rowids_.size()))
+    if (!rowsLoaded_)
+        return true;
+    const qint64 n = countRows(db, *info_);
+    if (n != qint64(rowids_.size()))
         invalidate();
+    return n >= 0;
 }
 
 bool TableCache::refreshRow(sqlite3* db, qint64 rowid, QString* error)
@@ -670,17 +674,27 @@ bool TableCache::load(sqlite3* db, const std::vector<int>& wanted, QString* erro
     for (int c : missing)
         sql += QLatin1Char(',') + info_->columns[c].quoted;
     sql += QStringLiteral(") FROM ") + info_->quoted + QStringLiteral(" ORDER BY rowid");
+    const bool fresh = !rowsLoaded_;
+    std::size_t rows = rowids_.size();
+    if (fresh) {
+        // A table that cannot be counted cannot be read either: one wait
+        // for a held file is enough.
+        const qint64 counted = countRows(db, *info_);
+        if (counted < 0) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+        rows = std::size_t(counted);
+    }
     sqlite3_stmt* stmt = prepare(db, sql, error);
     if (!stmt)
         return false;
 
-    const bool fresh = !rowsLoaded_;
     std::vector<qint64> freshRows;
     std::vector<std::unique_ptr<Column>> read;
     LoadSink sink;
-    std::size_t rows = rowids_.size();
     if (fresh) {
-        rows = std::size_t(std::max<qint64>(0, countRows(db, *info_)));
         freshRows.reserve(rows);
         sink.rowids = &freshRows;
     } else {

@@ -61,8 +61,9 @@ public:
     // (the cache is then dropped).
     bool refresh(sqlite3* db, QString* error);
 
-    // Drops the held rows when their number differs from the table's.
-    void checkRowCount(sqlite3* db);
+    // Drops the held rows when their number differs from the table's;
+    // false, with the rows dropped, when the table could not be counted.
+    [[nodiscard]] bool checkRowCount(sqlite3* db);
     // The connection's count of changes that may have removed rows unseen
     // (Connection::noteUnhookedRemovals) when the rows were last counted.
     long long checkedChanges() const { return checkedChanges_; }

@@ -110,3 +110,44 @@ TEST_F(FaultsTest, ASaveWithAFieldTheTableLacksStoresNothing)
                                                "Записът не е съхранен."));
     EXPECT_EQ(set->recordCount().value(), 1);
 }
+
+// A read that meets another program's lock waits once, however many
+// statements it takes (a search that loads or refreshes its cache first).
+TEST_F(FaultsTest, AReadUnderALockWaitsOnceNotOncePerStatement)
+{
+    const Criteria any = field(QStringLiteral("Ime_Firma")).like(Pattern::contains(QStringLiteral("F")));
+    struct Case {
+        const char* name;
+        bool cacheLoaded;  // a search ran before
+        bool otherChanged; // then another program changed a row
+        std::function<bool(Recordset&)> read;
+    };
+    const Case cases[] = {
+        {"move", false, false, [](Recordset& s) { return s.moveNext(); }},
+        {"first search", false, false, [&any](Recordset& s) { return s.findNext(any); }},
+        {"search again", true, false, [&any](Recordset& s) { return s.findNext(any); }},
+        {"search after another's change", true, true, [&any](Recordset& s) { return s.findNext(any); }},
+        {"count after another's change", true, true, [&any](Recordset& s) { return !s.count(any).failed(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Database db = withContracts(3);
+        auto set = table(db);
+        ASSERT_TRUE(set);
+        if (c.cacheLoaded) {
+            ASSERT_TRUE(set->findFirst(any));
+        }
+        if (c.otherChanged) {
+            Database other = open();
+            sql(other, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'F9' WHERE Number = 3"));
+        }
+        FileLock lock(QDir(folder()).filePath(QStringLiteral("base_kasi.db")));
+        ASSERT_TRUE(lock.held());
+        Database::setBusyWait(1000);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(c.read(*set));
+        EXPECT_GE(timer.elapsed(), 900);
+        EXPECT_LT(timer.elapsed(), 1800);
+    }
+}
