@@ -167,9 +167,7 @@ void Servise::stepBy(const std::function<bool(Recordset&)>& move)
 // contract is then read again.
 void Servise::findText(bool forward)
 {
-    // The contract shown is read first, as it always was: a file another
-    // program holds is then told after one wait, not after each of the
-    // search's reads.
+    // A search starts from the contract shown, which must still be there.
     const QString text = Find->text().trimmed();
     if (text.isEmpty() || !withContract())
         return;
