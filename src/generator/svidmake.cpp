@@ -270,10 +270,14 @@ void svidMake::SaveReportRecord()
         RecordMode = Stored;
         shown_ = rs_->lastModified();
         const ReadResult<bool> there = rs_->setBookmark(shown_);
-        if (there.failed() || !there.value()) {
+        if (there.failed()) {
             showFailure(state_.messages(), *rs_);
             return;
         }
+        // Deleted elsewhere at once: the boxes keep it, and the next save
+        // stores it anew; no other row may be drawn over them.
+        if (!there.value())
+            return;
     }
     // Stored: a redraw that cannot read leaves the boxes with what was stored.
     ShowCurrentReport();

@@ -129,7 +129,6 @@ ListEditor::ListEditor(ProgramState& state, Kind kind, ListsProgram program)
         edit->setPalette(pal);
         edit->setGeometry(twipsRect(b.left, b.top, b.width, kRowHeight));
         boxes_.append({edit, QString::fromLatin1(b.field), QString::fromUtf16(b.message), b.isDate});
-        fields_.append(QString::fromLatin1(b.field));
     }
 
     struct ButtonDesign {
@@ -217,8 +216,11 @@ bool ListEditor::ShowListRecord(const std::function<bool()>& step, bool& empty)
         move.undo();
         return true;
     }
+    QStringList fields;
+    for (const Box& box : boxes_)
+        fields << box.field;
     ShownRow row;
-    if (!row.read(*rs_, fields_))
+    if (!row.read(*rs_, fields))
         return move.fail();
     for (const Box& box : boxes_) {
         const QString value = row.text(box.field).trimmed();

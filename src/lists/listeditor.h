@@ -6,7 +6,6 @@
 #include "platform/ui/workingwindow.h"
 
 #include <QString>
-#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -68,7 +67,6 @@ private:
     QString file_;
     QString table_;
     QVector<Box> boxes_;
-    QStringList fields_; // of the boxes, in their order
     Database db_;
     std::unique_ptr<Recordset> rs_;
     bool NewRecord = false;

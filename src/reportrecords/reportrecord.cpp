@@ -105,13 +105,18 @@ bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QS
     return true;
 }
 
+QString reportGoneText()
+{
+    return QStringLiteral("Справката вече не съществува във файла term.db.");
+}
+
 bool SaveCurrentReport(FiscoraState&, QWidget* window, Recordset& records, QString* error)
 {
     const ReadResult<bool> here = records.hasCurrent();
     if (here.failed())
         return fail(error, records.errorText());
     if (!here.value())
-        return fail(error, QStringLiteral("Справката вече не съществува във файла term.db."));
+        return fail(error, reportGoneText());
     if (!records.edit())
         return fail(error, records.errorText());
     return storeFields(records, window, true, error);

@@ -25,3 +25,6 @@ bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QS
 // The browser's save into the current record of its open record set, which
 // stays open and on that record. Also sets s_reason to the stored prekr_p.
 bool SaveCurrentReport(FiscoraState& state, QWidget* window, Recordset& records, QString* error = nullptr);
+
+// The message for a record another window has deleted since it was shown.
+QString reportGoneText();

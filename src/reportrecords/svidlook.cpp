@@ -178,7 +178,7 @@ void svidLook::deleter_Click()
         return;
     }
     if (!here.value()) {
-        state_.messages().inform(QStringLiteral("Справката вече не съществува във файла term.db."));
+        state_.messages().inform(reportGoneText());
         showLastOrClose();
         return;
     }

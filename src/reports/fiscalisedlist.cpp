@@ -261,12 +261,11 @@ bool FiscalisedList::showEntry(Recordset& spravka, int position)
         state_.messages().inform(missingText(number));
         return true;
     }
-    ShownRow row;
-    if (!row.read(spravka, {kAddress, kTdd}))
-        return step.fail();
+    if (!showRow(spravka)) { // told; the boxes are as they were
+        step.undo();
+        return false;
+    }
     state_.FiscalisedPosition = position;
-    boxes_.Adres_Obekt2->setText(boxText(row.value(kAddress)));
-    boxes_.Dan_sl2->setText(boxText(row.value(kTdd)));
     shown_ = true;
     return true;
 }

@@ -104,12 +104,6 @@ TEST(MainWindowFaults, ASaveAfterAFailedRedrawTriesTheFileAgain)
     EXPECT_EQ(text(w, "Ime_Firma"), "Втора фирма");
 }
 
-// The program's wait for a locked file shortened while it lives.
-struct ShortWait {
-    ShortWait() { Database::setBusyWait(200); }
-    ~ShortWait() { Database::setBusyWait(3000); }
-};
-
 // What the window shows of a contract: its number, boxes, validity and counters.
 QStringList shownContract(QWidget* w)
 {
@@ -142,13 +136,7 @@ TEST(MainWindowFaults, AMoveWhoseContractCannotBeReadStaysOnTheContractShown)
         ASSERT_EQ(before.mid(4), (QStringList{"ВАЛИДЕН ДОГОВОР", "Брой Договори на ФУ : 0",
                                               "Брой ремонти за Договора : 0", "Брой ФУ на тази фирма : 3"}));
         p.messages().clear();
-        {
-            ShortWait wait;
-            other.armAfterRead(basePath(p));
-            click(w, button);
-            EXPECT_TRUE(other.held());
-        }
-        other.release();
+        EXPECT_TRUE(other.takeDuring(LockAfterCommit::After::Read, basePath(p), [&] { click(w, button); }));
         EXPECT_EQ(p.messages().shown(), QStringList{kBusy});
         EXPECT_EQ(shownContract(w), before);
     }

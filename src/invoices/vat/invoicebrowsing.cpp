@@ -25,9 +25,8 @@ bool findInvoice(Recordset& rows, const QString& text, bool forwards)
     const Criteria recipient = field(QStringLiteral("firma")).like(p) || field(QStringLiteral("dannbr")).like(p) ||
                                field(QStringLiteral("adress")).like(p) || field(QStringLiteral("bulst")).like(p) ||
                                field(QStringLiteral("mol")).like(p);
-    const Recordset::Bookmark saved = rows.bookmark();
-    const bool read = forwards ? rows.findNext(recipient) : rows.findPrevious(recipient);
-    return read && !(rows.noMatch() && rows.setBookmark(saved).failed());
+    // With no match the set stays where it stood.
+    return forwards ? rows.findNext(recipient) : rows.findPrevious(recipient);
 }
 
 InvoiceReached stepInvoice(Recordset& rows, Messages& messages, const std::function<bool()>& go,

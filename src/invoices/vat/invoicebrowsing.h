@@ -21,8 +21,8 @@ enum class InvoiceMove { First, Prev, Next, Last };
 bool moveInvoice(Recordset& rows, InvoiceMove move);
 
 // Finds the next (`forwards`) or previous invoice whose recipient contains
-// `text`; with no match the current row stays. False when the search, or the
-// return to the current row, could not be read.
+// `text`; with no match the current row stays. False when the search could
+// not be read.
 bool findInvoice(Recordset& rows, const QString& text, bool forwards);
 
 // What a register's step reached.
