@@ -5,52 +5,10 @@
 #include "recordwindows/recordwindows.h"
 #include "support/faults.h"
 
-#include <QAbstractItemView>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-
 #include <gtest/gtest.h>
 
 namespace
 {
-
-// Everything a user sees of a window: title, boxes, labels, pick lists,
-// ticks and lists, with the focus.
-QStringList snapshot(QWidget* w)
-{
-    QStringList seen{QStringLiteral("title=") + w->windowTitle()};
-    for (QWidget* c : w->findChildren<QWidget*>()) {
-        const QString id = c->objectName() + QLatin1Char('=');
-        if (auto* e = qobject_cast<QLineEdit*>(c))
-            seen << id + e->text();
-        else if (auto* l = qobject_cast<QLabel*>(c))
-            seen << id + l->text();
-        else if (auto* b = qobject_cast<QCheckBox*>(c))
-            seen << id + (b->isChecked() ? QStringLiteral("ticked") : QStringLiteral("unticked"));
-        else if (auto* t = qobject_cast<QTextEdit*>(c))
-            seen << id + t->toPlainText();
-        else if (auto* t = qobject_cast<QPlainTextEdit*>(c))
-            seen << id + t->toPlainText();
-        else if (auto* p = qobject_cast<QComboBox*>(c)) {
-            QStringList items;
-            for (int i = 0; i < p->count(); ++i)
-                items << p->itemText(i);
-            seen << id + p->currentText() + QStringLiteral(" of ") + items.join(QLatin1Char('|'));
-        } else if (auto* v = qobject_cast<QAbstractItemView*>(c); v && v->model()) {
-            const QAbstractItemModel* m = v->model();
-            for (int r = 0; r < m->rowCount(); ++r)
-                for (int k = 0; k < m->columnCount(); ++k)
-                    seen << id + QString::number(r) + QLatin1Char(',') + QString::number(k) + QLatin1Char('=') +
-                                m->index(r, k).data().toString();
-            seen << id + QStringLiteral("current ") + QString::number(v->currentIndex().row());
-        }
-    }
-    return seen;
-}
 
 QString busyText(const RecordWindow& w)
 {

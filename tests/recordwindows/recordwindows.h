@@ -89,6 +89,10 @@ protected:
     QString file_;
 };
 
+// Everything a user sees of a window: title, boxes, labels, pick lists,
+// ticks and lists.
+QStringList snapshot(QWidget* w);
+
 struct RecordWindowCase {
     const char* name;
     std::function<std::unique_ptr<RecordWindow>()> make;

@@ -6,10 +6,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 FileLock::FileLock(const QString& path) : FileLock(path, Level::Exclusive, QString())
 {
@@ -60,36 +63,68 @@ bool FileLock::commit()
 namespace
 {
 
-// LockAfterCommit's state lives for the whole process: the program's
-// connections opened through the test file system may outlive the object.
-struct CommitWatch {
+// The test file system wraps the real default one for as long as a
+// LockAfterCommit or a FailingCalls lives; its state lives for the whole
+// process: the program's connections opened through it may outlive both.
+struct Watch {
     sqlite3_vfs* real = nullptr; // the default file system that is wrapped
-    QString armedPath;           // canonical; empty while not armed
+    int users = 0;
+    std::mutex lock;
+    QStringList keys; // canonical paths of the data files opened, by id
+
+    // LockAfterCommit
+    QString armedPath; // canonical; empty while not armed
     QString path;
     QString statement;
     bool afterRead = false; // armed for the next read, not the next commit
-    std::unique_ptr<FileLock> lock;
+    std::unique_ptr<FileLock> lockTaken;
+
+    // FailingCalls
+    QHash<int, int> calls; // by file id
+    int failKey = -1;      // the file whose call `failAt` fails
+    int failAt = 0;
+    std::optional<FailingCalls::Call> failed;
+    int heldLevel = 0; // a lock held past the wait from the failed call on
+    int busyCalls = 0;
 };
 
-CommitWatch& watch()
+Watch& watch()
 {
-    static CommitWatch w;
+    static Watch w;
     return w;
 }
 
-// A main database file opened through the test file system: the real file
-// follows this header in the memory SQLite gives for it.
+int keyOf(const QString& canonical)
+{
+    Watch& w = watch();
+    std::lock_guard<std::mutex> guard(w.lock);
+    int at = int(w.keys.indexOf(canonical));
+    if (at < 0) {
+        at = int(w.keys.size());
+        w.keys << canonical;
+    }
+    return at;
+}
+
+// A data file or its journal opened through the test file system: the real
+// file follows this header in the memory SQLite gives for it.
 struct WrappedFile {
     sqlite3_file base;
     sqlite3_io_methods methods; // of the real file's version
     sqlite3_file* real;
     const char* name; // SQLite keeps it until the file is closed
+    int key;          // the data file's id, a journal's its data file's
     bool wrote;       // an exclusive lock since the file was last unlocked
 };
 
+WrappedFile* wrapped(sqlite3_file* f)
+{
+    return reinterpret_cast<WrappedFile*>(f);
+}
+
 sqlite3_file* real(sqlite3_file* f)
 {
-    return reinterpret_cast<WrappedFile*>(f)->real;
+    return wrapped(f)->real;
 }
 
 const sqlite3_io_methods& io(sqlite3_file* f)
@@ -97,45 +132,91 @@ const sqlite3_io_methods& io(sqlite3_file* f)
     return *real(f)->pMethods;
 }
 
+// Counts a call on the file; the SQLite code it fails with, or SQLITE_OK
+// when it goes through.
+int counted(sqlite3_file* f, FailingCalls::Call call, int level = 0)
+{
+    Watch& w = watch();
+    std::lock_guard<std::mutex> guard(w.lock);
+    const int key = wrapped(f)->key;
+    if (key != w.failKey) {
+        ++w.calls[key];
+        return SQLITE_OK;
+    }
+    // The other program keeps what it took until the test lets go; each
+    // retry of the busy wait meets it again.
+    if (call == FailingCalls::Call::Lock && w.heldLevel > 0 && level >= w.heldLevel) {
+        ++w.busyCalls;
+        return SQLITE_BUSY;
+    }
+    if (++w.calls[key] != w.failAt)
+        return SQLITE_OK;
+    w.failed = call;
+    switch (call) {
+    case FailingCalls::Call::Read:
+        return SQLITE_IOERR_READ;
+    case FailingCalls::Call::Write:
+        return SQLITE_FULL;
+    case FailingCalls::Call::Sync:
+        return SQLITE_IOERR_FSYNC;
+    case FailingCalls::Call::Lock:
+        w.heldLevel = level;
+        ++w.busyCalls;
+        return SQLITE_BUSY;
+    }
+    return SQLITE_OK;
+}
+
 // The file's connection has let go of it after a read, or after a write
 // when `wrote`.
-void afterUnlock(const char* name, bool wrote)
+void afterUnlock(int key, bool wrote)
 {
-    CommitWatch& w = watch();
-    if (w.armedPath.isEmpty() || w.afterRead == wrote ||
-        QFileInfo(QFile::decodeName(name)).canonicalFilePath() != w.armedPath)
+    Watch& w = watch();
+    if (w.armedPath.isEmpty() || w.afterRead == wrote || key != keyOf(w.armedPath))
         return;
     // Disarmed first: the lock's own connection opens through here too.
     w.armedPath.clear();
-    w.lock = std::make_unique<FileLock>(w.path, FileLock::Level::Exclusive, w.statement);
+    w.lockTaken = std::make_unique<FileLock>(w.path, FileLock::Level::Exclusive, w.statement);
 }
 
-// Every method is the real file's; the locks are watched on their way.
+using Call = FailingCalls::Call;
+
+// Every method is the real file's; the calls are counted and the locks
+// watched on their way.
 const sqlite3_io_methods wrapperMethods = {
     3,
     [](sqlite3_file* f) { return io(f).xClose(real(f)); },
-    [](sqlite3_file* f, void* buf, int n, sqlite3_int64 at) { return io(f).xRead(real(f), buf, n, at); },
+    [](sqlite3_file* f, void* buf, int n, sqlite3_int64 at) {
+        const int rc = counted(f, Call::Read);
+        return rc == SQLITE_OK ? io(f).xRead(real(f), buf, n, at) : rc;
+    },
     [](sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
-        return io(f).xWrite(real(f), buf, n, at);
+        const int rc = counted(f, Call::Write);
+        return rc == SQLITE_OK ? io(f).xWrite(real(f), buf, n, at) : rc;
     },
     [](sqlite3_file* f, sqlite3_int64 size) { return io(f).xTruncate(real(f), size); },
-    [](sqlite3_file* f, int flags) { return io(f).xSync(real(f), flags); },
+    [](sqlite3_file* f, int flags) {
+        const int rc = counted(f, Call::Sync);
+        return rc == SQLITE_OK ? io(f).xSync(real(f), flags) : rc;
+    },
     [](sqlite3_file* f, sqlite3_int64* size) { return io(f).xFileSize(real(f), size); },
     [](sqlite3_file* f, int level) {
-        const int rc = io(f).xLock(real(f), level);
+        int rc = counted(f, Call::Lock, level);
+        if (rc == SQLITE_OK)
+            rc = io(f).xLock(real(f), level);
         if (rc == SQLITE_OK && level == SQLITE_LOCK_EXCLUSIVE)
-            reinterpret_cast<WrappedFile*>(f)->wrote = true;
+            wrapped(f)->wrote = true;
         return rc;
     },
     [](sqlite3_file* f, int level) {
         const int rc = io(f).xUnlock(real(f), level);
         // Not on the way down to SHARED after the commit: another
         // connection can take the file only once this one lets go of it.
-        auto* w = reinterpret_cast<WrappedFile*>(f);
+        WrappedFile* w = wrapped(f);
         if (rc == SQLITE_OK && level == SQLITE_LOCK_NONE) {
             const bool wrote = w->wrote;
             w->wrote = false;
-            afterUnlock(w->name, wrote);
+            afterUnlock(w->key, wrote);
         }
         return rc;
     },
@@ -153,17 +234,23 @@ const sqlite3_io_methods wrapperMethods = {
     [](sqlite3_file* f, sqlite3_int64 at, void* page) { return io(f).xUnfetch(real(f), at, page); },
 };
 
+const QString kJournal = QStringLiteral("-journal");
+
 int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
     sqlite3_vfs* vfs = watch().real;
-    // Journals and temporary files are never the file watched.
-    if (!(flags & SQLITE_OPEN_MAIN_DB) || !name)
+    // Temporary files are never a data file's.
+    if (!(flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL)) || !name)
         return vfs->xOpen(vfs, name, file, flags, outFlags);
     auto* f = reinterpret_cast<WrappedFile*>(file);
     f->base.pMethods = nullptr;
     f->real = reinterpret_cast<sqlite3_file*>(f + 1);
     f->name = name;
     f->wrote = false;
+    QString dataFile = QFile::decodeName(name);
+    if (flags & SQLITE_OPEN_MAIN_JOURNAL)
+        dataFile.chop(kJournal.size());
+    f->key = keyOf(QFileInfo(dataFile).canonicalFilePath());
     const int rc = vfs->xOpen(vfs, name, f->real, flags, outFlags);
     // SQLite closes a file whose methods are set, even after a failed open.
     if (f->real->pMethods) {
@@ -180,23 +267,43 @@ sqlite3_vfs& wrapperVfs()
     return vfs;
 }
 
-} // namespace
-
-LockAfterCommit::LockAfterCommit()
+// Makes the test file system SQLite's default; false when it could not.
+bool useWrapper()
 {
+    Watch& w = watch();
     sqlite3_vfs& vfs = wrapperVfs();
+    if (w.users > 0) {
+        ++w.users;
+        return true;
+    }
     sqlite3_vfs* current = sqlite3_vfs_find(nullptr);
     if (!current || current == &vfs)
-        return;
-    watch().real = current;
+        return false;
+    w.real = current;
     // The real file system's own methods but opening: they keep no state in
     // the object they are called with.
     vfs = *current;
     vfs.pNext = nullptr;
-    vfs.zName = "fz_lock_after_commit";
+    vfs.zName = "fz_test_files";
     vfs.szOsFile = int(sizeof(WrappedFile)) + current->szOsFile;
     vfs.xOpen = &openFile;
-    registered_ = sqlite3_vfs_register(&vfs, 1) == SQLITE_OK;
+    if (sqlite3_vfs_register(&vfs, 1) != SQLITE_OK)
+        return false;
+    w.users = 1;
+    return true;
+}
+
+void leaveWrapper()
+{
+    if (--watch().users == 0)
+        sqlite3_vfs_unregister(&wrapperVfs());
+}
+
+} // namespace
+
+LockAfterCommit::LockAfterCommit()
+{
+    registered_ = useWrapper();
 }
 
 LockAfterCommit::~LockAfterCommit()
@@ -204,13 +311,13 @@ LockAfterCommit::~LockAfterCommit()
     release();
     watch().armedPath.clear();
     if (registered_)
-        sqlite3_vfs_unregister(&wrapperVfs());
+        leaveWrapper();
 }
 
 void LockAfterCommit::arm(const QString& path, const QString& statement)
 {
-    CommitWatch& w = watch();
-    w.lock.reset();
+    Watch& w = watch();
+    w.lockTaken.reset();
     w.path = path;
     w.statement = statement;
     w.afterRead = false;
@@ -225,7 +332,7 @@ void LockAfterCommit::armAfterRead(const QString& path)
 
 bool LockAfterCommit::held() const
 {
-    return watch().lock && watch().lock->held();
+    return watch().lockTaken && watch().lockTaken->held();
 }
 
 bool LockAfterCommit::takeDuring(After when, const QString& path, const std::function<void()>& act)
@@ -245,7 +352,72 @@ bool LockAfterCommit::takeDuring(After when, const QString& path, const std::fun
 
 void LockAfterCommit::release()
 {
-    watch().lock.reset();
+    watch().lockTaken.reset();
+}
+
+FailingCalls::FailingCalls()
+{
+    registered_ = useWrapper();
+    stop();
+}
+
+FailingCalls::~FailingCalls()
+{
+    stop();
+    if (registered_)
+        leaveWrapper();
+}
+
+void FailingCalls::watch(const QString& path, int failAt)
+{
+    stop();
+    const int key = keyOf(QFileInfo(path).canonicalFilePath());
+    Watch& w = ::watch();
+    std::lock_guard<std::mutex> guard(w.lock);
+    w.calls.clear();
+    w.failKey = failAt > 0 ? key : -1;
+    w.failAt = failAt;
+}
+
+void FailingCalls::countAll()
+{
+    stop();
+    Watch& w = ::watch();
+    std::lock_guard<std::mutex> guard(w.lock);
+    w.calls.clear();
+}
+
+void FailingCalls::stop()
+{
+    Watch& w = ::watch();
+    std::lock_guard<std::mutex> guard(w.lock);
+    w.failKey = -1;
+    w.failAt = 0;
+    w.failed.reset();
+    w.heldLevel = 0;
+    w.busyCalls = 0;
+}
+
+int FailingCalls::calls(const QString& path) const
+{
+    const int key = keyOf(QFileInfo(path).canonicalFilePath());
+    Watch& w = ::watch();
+    std::lock_guard<std::mutex> guard(w.lock);
+    return w.calls.value(key);
+}
+
+std::optional<FailingCalls::Call> FailingCalls::failed() const
+{
+    Watch& w = ::watch();
+    std::lock_guard<std::mutex> guard(w.lock);
+    return w.failed;
+}
+
+int FailingCalls::busyCalls() const
+{
+    Watch& w = ::watch();
+    std::lock_guard<std::mutex> guard(w.lock);
+    return w.busyCalls;
 }
 
 bool damagePages(const QString& path)

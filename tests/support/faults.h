@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 
@@ -69,6 +70,43 @@ public:
     bool takeDuring(After when, const QString& path, const std::function<void()>& act);
     // Undoes the other program's write and lets go.
     void release();
+
+private:
+    bool registered_ = false;
+};
+
+// A test file system under the program's connections that counts this
+// process's calls on each data file (with its journal) and makes one call
+// fail as a real fault of its kind would. While this lives it is SQLite's
+// default, so construct it before the program opens its files.
+class FailingCalls
+{
+public:
+    enum class Call {
+        Read,  // fails with an I/O error
+        Write, // fails as on a full disk
+        Lock,  // meets another program's lock, held from then on past every wait
+        Sync,  // fails with an I/O error
+    };
+    FailingCalls();
+    ~FailingCalls();
+    FailingCalls(const FailingCalls&) = delete;
+    FailingCalls& operator=(const FailingCalls&) = delete;
+    bool registered() const { return registered_; }
+    // Counts the calls on every data file afresh; none fails.
+    void countAll();
+    // Counts afresh; the call `failAt` (from 1) on the data file `path`
+    // fails, and after a lock call the lock stays held until stop().
+    void watch(const QString& path, int failAt);
+    // No call fails from now on; a held lock is let go. The counts stay.
+    void stop();
+    // Calls on the data file `path` (its journal's included) since counting began.
+    int calls(const QString& path) const;
+    // The kind of the call that failed, if one did.
+    std::optional<Call> failed() const;
+    // Lock calls that met the held lock: the busy wait retries a fixed
+    // number of times, so this tells how many times a click waited.
+    int busyCalls() const;
 
 private:
     bool registered_ = false;

@@ -59,6 +59,8 @@ public:
     void onShow(std::function<void(const QString&)> watch) { watch_ = std::move(watch); }
     const QStringList& shown() const { return shown_; }
     void clear() { shown_.clear(); }
+    // Drops the answers still queued.
+    void clearAnswers() { answers_.clear(); }
     int pendingAnswers() const { return int(answers_.size()); }
 
 private:

@@ -1,0 +1,6 @@
+#include "recordwindows/sweep.h"
+
+std::vector<SweepAction> invoiceActions()
+{
+    return {};
+}
