@@ -25,7 +25,7 @@ namespace
 {
 
 // The shortened wait for another program's lock.
-constexpr int kWaitMs = 100;
+constexpr int kWaitMs = 200;
 
 // Each table of a data file, row by row in rowid order, with the file's
 // integrity check; read through SQLite's C API.
@@ -189,32 +189,10 @@ protected:
     {
         ASSERT_TRUE(calls_.registered());
         Database::setBusyWait(kWaitMs);
-        perWait_ = lockCallsPerWait();
-        ASSERT_GT(perWait_, 1);
     }
     void TearDown() override { Database::setBusyWait(3000); }
 
-    // How many lock calls one busy wait makes on a lock that stays held.
-    int lockCallsPerWait()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("wait.db"));
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-        sqlite3_exec(db, "CREATE TABLE t (a)", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-        sqlite3_busy_timeout(db, kWaitMs);
-        calls_.watch(path, 1);
-        sqlite3_exec(db, "SELECT * FROM t", nullptr, nullptr, nullptr);
-        const int n = calls_.busyCalls();
-        calls_.stop();
-        sqlite3_close(db);
-        return n;
-    }
-
     FailingCalls calls_; // before any program opens a file
-    int perWait_ = 0;
 };
 
 TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
@@ -261,7 +239,7 @@ TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
             s->act();
             settle();
             const std::optional<FailingCalls::Call> failed = calls_.failed();
-            const int busy = calls_.busyCalls();
+            const int waited = calls_.waitedMs();
             calls_.stop();
             const Outcome after = outcomeOf(*s, screen);
 
@@ -289,8 +267,7 @@ TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
             }
             // A held lock is waited for once in a click, not once per read.
             if (failed == FailingCalls::Call::Lock) {
-                EXPECT_LE((busy + perWait_ - 1) / perWait_, 1)
-                    << busy << " lock calls met the held lock, " << perWait_ << " in one wait";
+                EXPECT_LT(waited, kWaitMs * 7 / 4) << "ms waited for the held lock, " << kWaitMs << " in one wait";
             }
 
             // Once the fault is gone, the same click gives the clean run's result.

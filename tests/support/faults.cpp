@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -85,7 +86,8 @@ struct Watch {
     int failAt = 0;
     std::optional<FailingCalls::Call> failed;
     int heldLevel = 0; // a lock held past the wait from the failed call on
-    int busyCalls = 0;
+    // When lock calls first and last met the held lock.
+    std::optional<std::chrono::steady_clock::time_point> firstBusy, lastBusy;
 };
 
 Watch& watch()
@@ -146,7 +148,7 @@ int counted(sqlite3_file* f, FailingCalls::Call call, int level = 0)
     // The other program keeps what it took until the test lets go; each
     // retry of the busy wait meets it again.
     if (call == FailingCalls::Call::Lock && w.heldLevel > 0 && level >= w.heldLevel) {
-        ++w.busyCalls;
+        w.lastBusy = std::chrono::steady_clock::now();
         return SQLITE_BUSY;
     }
     if (++w.calls[key] != w.failAt)
@@ -161,7 +163,7 @@ int counted(sqlite3_file* f, FailingCalls::Call call, int level = 0)
         return SQLITE_IOERR_FSYNC;
     case FailingCalls::Call::Lock:
         w.heldLevel = level;
-        ++w.busyCalls;
+        w.firstBusy = w.lastBusy = std::chrono::steady_clock::now();
         return SQLITE_BUSY;
     }
     return SQLITE_OK;
@@ -395,7 +397,8 @@ void FailingCalls::stop()
     w.failAt = 0;
     w.failed.reset();
     w.heldLevel = 0;
-    w.busyCalls = 0;
+    w.firstBusy.reset();
+    w.lastBusy.reset();
 }
 
 int FailingCalls::calls(const QString& path) const
@@ -413,11 +416,13 @@ std::optional<FailingCalls::Call> FailingCalls::failed() const
     return w.failed;
 }
 
-int FailingCalls::busyCalls() const
+int FailingCalls::waitedMs() const
 {
     Watch& w = ::watch();
     std::lock_guard<std::mutex> guard(w.lock);
-    return w.busyCalls;
+    if (!w.firstBusy)
+        return 0;
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(*w.lastBusy - *w.firstBusy).count());
 }
 
 bool damagePages(const QString& path)

@@ -104,9 +104,9 @@ public:
     int calls(const QString& path) const;
     // The kind of the call that failed, if one did.
     std::optional<Call> failed() const;
-    // Lock calls that met the held lock: the busy wait retries a fixed
-    // number of times, so this tells how many times a click waited.
-    int busyCalls() const;
+    // How long lock calls kept meeting the held lock, from the first to the
+    // last: one wait takes the record sets' wait, two take twice as long.
+    int waitedMs() const;
 
 private:
     bool registered_ = false;

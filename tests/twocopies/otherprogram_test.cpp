@@ -139,6 +139,7 @@ TEST_F(OtherProgram, AMoveSearchOrSaveMeetingAnExclusiveLockWaitsThreeSecondsThe
                                    "UPDATE Kasi_all SET Ime_Firma = 'Трета от другата' WHERE Number = 3");
         ASSERT_TRUE(lock.held());
         const qint64 waited = timedClick(wa, button);
+        settle(); // the window is back in the event loop before the next click
         reportFigure(std::string(button) + " meeting another program's exclusive lock", waited);
         expectOneFullWait(waited);
         EXPECT_EQ(a.messages().shown(), QStringList{kBusyRead});

@@ -4,10 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 
@@ -121,10 +123,45 @@ int Connection::busyWait()
 void Connection::setBusyWait(int ms)
 {
     busyWaitMs = ms;
-    std::lock_guard<std::mutex> guard(openFilesLock);
-    for (const OpenFile& f : openFiles)
-        if (const std::shared_ptr<Connection> c = f.connection.lock(); c && c->handle_)
-            sqlite3_busy_timeout(c->handle_, ms);
+}
+
+namespace
+{
+// Turns of the event loop that followed a wait that gave up: a click is
+// over once the loop turns.
+std::atomic<quint64> loopTurns{0};
+} // namespace
+
+int Connection::onBusy(void* self, int count)
+{
+    // SQLite's own schedule: short sleeps first, so a brief hold costs little.
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int steps = int(std::size(delays));
+    auto* c = static_cast<Connection*>(self);
+    const int wait = busyWaitMs;
+    // The rest of a click whose wait gave up does not wait again: the user
+    // waited once and is told once.
+    if (count == 0 && c->gaveUp_ && c->gaveUpTurn_ == loopTurns && c->sinceGaveUp_.elapsed() < wait)
+        return 0;
+    c->gaveUp_ = false;
+    int waited = 0;
+    for (int i = 0; i < std::min(count, steps); ++i)
+        waited += delays[i];
+    if (count >= steps)
+        waited += (count - steps) * delays[steps - 1];
+    int delay = delays[std::min(count, steps - 1)];
+    if (waited + delay > wait)
+        delay = wait - waited;
+    if (delay <= 0) {
+        c->gaveUp_ = true;
+        c->gaveUpTurn_ = loopTurns;
+        c->sinceGaveUp_.start();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QTimer::singleShot(0, app, [] { ++loopTurns; });
+        return 0;
+    }
+    sqlite3_sleep(delay);
+    return 1;
 }
 
 std::shared_ptr<Connection> Connection::open(const QString& path, const QString& fileName, int* code)
@@ -182,6 +219,7 @@ std::shared_ptr<Connection> Connection::openNew(const QString& path, const QStri
     c->handle_ = *static_cast<sqlite3* const*>(h.constData());
     if (!c->handle_)
         return nullptr;
+    sqlite3_busy_handler(c->handle_, &Connection::onBusy, c.get());
     // A quoted name of a field that is gone must be an error, never read as
     // the text of the name.
     sqlite3_db_config(c->handle_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

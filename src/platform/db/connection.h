@@ -3,6 +3,7 @@
 #include "tablecache.h"
 #include "tableinfo.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -88,6 +89,8 @@ private:
     void noteRow(const char* table, qint64 rowid);
     static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
     static void onRollback(void* self);
+    // Waits for a file another program holds, up to busyWait() in all.
+    static int onBusy(void* self, int count);
 
     QString name_;
     QString fileName_;
@@ -103,6 +106,10 @@ private:
     long long accountedChanges_ = 0; // changes of record-set writes known row by row
     long long unhookedRemovals_ = 0;
     bool allStale_ = false;
+    // A wait that gave up, in the turn of the event loop it gave up in.
+    bool gaveUp_ = false;
+    quint64 gaveUpTurn_ = 0;
+    QElapsedTimer sinceGaveUp_;
     std::vector<std::unique_ptr<TableCache>> caches_;
     std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> statements_;
 };
