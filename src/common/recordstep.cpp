@@ -25,9 +25,14 @@ void RecordStep::undo()
 bool ShownRow::read(const Recordset& rs, const QStringList& fields)
 {
     values_.clear();
+    QStringList present;
     for (const QString& f : fields)
         if (rs.hasField(f))
-            values_.insert(f.toLower(), rs.value(f));
+            present << f;
+    // One read of the row: every field of one moment, one wait at most.
+    const QVector<QVariant> read = rs.rowValues(present);
+    for (int i = 0; i < present.size(); ++i)
+        values_.insert(present[i].toLower(), read[i]);
     if (rs.readsOk())
         return true;
     values_.clear();

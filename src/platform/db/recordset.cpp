@@ -810,6 +810,44 @@ QVariant Recordset::value(const QString& field) const
     return v;
 }
 
+QVector<QVariant> Recordset::rowValues(const QStringList& fields) const
+{
+    QVector<QVariant> out(fields.size());
+    QStringList columns;
+    QVector<int> at; // where each column read goes in `out`
+    for (int i = 0; i < fields.size(); ++i) {
+        const int c = d->info->find(fields[i]);
+        // In an edit, a field still as stored is read with the rest.
+        const bool buffered = c >= 0 && d->mode != Impl::Mode::None &&
+                              (d->buffer.count(c) || d->mode == Impl::Mode::New);
+        if (c < 0 || buffered) {
+            out[i] = value(fields[i]); // the buffer's, or a missing field's failure
+            continue;
+        }
+        columns << d->info->columns[c].quoted;
+        at << i;
+    }
+    if (columns.isEmpty() || !d->pendingRead.isEmpty())
+        return out;
+    const qint64 row = d->mode == Impl::Mode::Edit ? d->editRow : d->current;
+    if (d->mode == Impl::Mode::None && !d->onRow())
+        return out;
+    QSqlQuery* q = d->run(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                              d->info->quoted + QStringLiteral(" WHERE rowid = ?"),
+                          {row});
+    bool found = false;
+    if (!q || !d->fetch(q, &found)) {
+        if (d->pendingRead.isEmpty())
+            d->pendingRead = d->error;
+        return out;
+    }
+    if (found)
+        for (int k = 0; k < at.size(); ++k)
+            out[at[k]] = fromStored(q->value(k));
+    q->finish();
+    return out;
+}
+
 void Recordset::addNew()
 {
     d->dropBuffer();

@@ -118,6 +118,9 @@ public:
     // The current row's value, read from the file now; null when no value;
     // invalid when the read failed (see readsOk()).
     QVariant value(const QString& field) const;
+    // The values of `fields` of the current row, as value() gives each,
+    // read from the file in one statement; a failure is kept as value()'s.
+    QVector<QVariant> rowValues(const QStringList& fields) const;
     // True when every value() since the last checked call was read; false
     // with errorText() set (the failure is then taken as reported).
     [[nodiscard]] bool readsOk() const;

@@ -151,3 +151,29 @@ TEST_F(FaultsTest, AReadUnderALockWaitsOnceNotOncePerStatement)
         EXPECT_LT(timer.elapsed(), 1800);
     }
 }
+
+// A row read whole gives each field as value() does, the edit's buffer
+// included, and a failure is kept for the next checked call.
+TEST_F(FaultsTest, ARowReadWholeIsEachFieldsValueAndKeepsAFailure)
+{
+    Database db = withContracts(2);
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    const QStringList fields = {QStringLiteral("Ime_Firma"), QStringLiteral("Number"), QStringLiteral("mol")};
+    EXPECT_EQ(set->rowValues(fields), (QVector<QVariant>{QStringLiteral("F1"), 1, QVariant()}));
+    ASSERT_TRUE(set->edit());
+    set->setValue(QStringLiteral("mol"), QStringLiteral("Ново"));
+    EXPECT_EQ(set->rowValues(fields), (QVector<QVariant>{QStringLiteral("F1"), 1, QStringLiteral("Ново")}));
+    set->cancelUpdate();
+    EXPECT_TRUE(set->readsOk());
+    {
+        FileLock lock(QDir(folder()).filePath(QStringLiteral("base_kasi.db")));
+        ASSERT_TRUE(lock.held());
+        EXPECT_EQ(set->rowValues(fields), QVector<QVariant>(3));
+        EXPECT_FALSE(set->readsOk());
+        EXPECT_EQ(set->errorText(),
+                  QStringLiteral("Файлът base_kasi.db е зает от друга програма и не може да бъде прочетен."));
+    }
+    readOk(set->moveNext());
+    EXPECT_EQ(set->rowValues(fields), (QVector<QVariant>{QStringLiteral("F2"), 2, QVariant()}));
+}
