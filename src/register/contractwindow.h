@@ -97,8 +97,6 @@ protected:
     // nothing is stored, the set returns to the contract shown and the
     // failure is told.
     bool commitAndShow(Transaction& t, Recordset& rs, const std::function<bool(Recordset&)>& move);
-    // The save as the expired-contracts browser still calls it.
-    bool storeContractRow(Recordset& rs) { return saveContract(rs); }
     // The message of a click on a contract another program has removed.
     static QString goneText();
     // A date box as the save stores it: dd.mm.yyyy, or no value when blank
