@@ -398,17 +398,41 @@ QVariant ContractWindow::storedDate(const QString& text)
     return dateRule(state_.messages(), text);
 }
 
-bool ContractWindow::storeContractRow(Recordset& rs)
+QString ContractWindow::goneText()
+{
+    return QStringLiteral("Договорът вече не съществува във файла base_kasi.db.");
+}
+
+bool ContractWindow::saveContract(Recordset& rs)
 {
     Messages& messages = state_.messages();
     if (!canSave())
         return false;
+    // The boxes keep what the user typed whenever nothing is stored.
+    const ReadResult<bool> here = rs.hasCurrent();
+    if (here.failed())
+        return showFailure(messages, rs);
+    if (!here.value()) {
+        messages.inform(goneText());
+        return false;
+    }
+    // The dates are read (an unreadable one told) before the file is taken,
+    // so no message waits while another program cannot write.
+    const QVariant contractDate = dateRule(messages, data->text());
+    const QVariant endDate = dateRule(messages, end_data->text());
+    const QVariant fiscalDate = dateRule(messages, Data_Fisk->text());
+
+    Transaction t(rs);
+    if (!t.begun()) {
+        messages.inform(t.errorText());
+        return false;
+    }
     const bool wasNotified = rs.value(QStringLiteral("yn1")).toInt() != 0;
     if (!rs.edit()) {
-        // The boxes keep what the user typed, so nothing is lost.
+        // Removed since the check above, or unreadable.
         return showFailure(messages, rs);
     }
-    rs.setValue(QStringLiteral("Data"), dateRule(messages, data->text()));
+    rs.setValue(QStringLiteral("Data"), contractDate);
     // A contract that stays notified keeps the date of its first notification.
     if (!wasNotified && uved1->isChecked()) {
         rs.setValue(QStringLiteral("tx1"), state_.clock().shortDate() + QStringLiteral(" г."));
@@ -418,14 +442,14 @@ bool ContractWindow::storeContractRow(Recordset& rs)
         rs.setValue(QStringLiteral("yn1"), yesNo(false));
     }
     rs.setValue(QStringLiteral("Phone"), trimmedOrBlank(phone->text()));
-    rs.setValue(QStringLiteral("End_Data"), dateRule(messages, end_data->text()));
+    rs.setValue(QStringLiteral("End_Data"), endDate);
     rs.setValue(QStringLiteral("Variantt"), trimmedOrBlank(Variantt->currentText()));
     rs.setValue(QStringLiteral("Model"), trimmedOrBlank(model->currentText()));
     rs.setValue(QStringLiteral("Number_EKA"), trimmedOrBlank(Number_EKA->text()));
     rs.setValue(QStringLiteral("Number_FP"), trimmedOrBlank(Number_FP->text()));
     rs.setValue(QStringLiteral("Dan_Sl"), trimmedOrBlank(Dan_sl->currentText()));
     rs.setValue(QStringLiteral("Dan_Number"), trimmedOrBlank(Dan_Number->text()));
-    rs.setValue(QStringLiteral("Data_Fisk"), dateRule(messages, Data_Fisk->text()));
+    rs.setValue(QStringLiteral("Data_Fisk"), fiscalDate);
     rs.setValue(QStringLiteral("Ime_Firma"), trimmedOrBlank(Ime_Firma->text()));
     rs.setValue(QStringLiteral("Adres_Firma"), trimmedOrBlank(Adres_Firma->text()));
     rs.setValue(QStringLiteral("Ime_Obekt"), trimmedOrBlank(Ime_Obekt->text()));
@@ -435,11 +459,37 @@ bool ContractWindow::storeContractRow(Recordset& rs)
     rs.setValue(QStringLiteral("phyn"), yesNo(phyn->isChecked()));
     rs.setValue(QStringLiteral("yn2"), yesNo(prekr1->isChecked()));
     if (!rs.update()) {
-        // The boxes keep what the user typed, so nothing is lost.
         const QString error = rs.errorText();
         rs.cancelUpdate();
         messages.inform(error);
         return false;
     }
+    // The contract as stored, with its counters, read before the commit.
+    ShownContract shown;
+    QString error;
+    if (!readContract(&rs, shown, error)) {
+        messages.inform(error);
+        return false;
+    }
+    if (!t.commit()) {
+        messages.inform(t.errorText());
+        return false;
+    }
+    drawContract(shown);
+    return true;
+}
+
+bool ContractWindow::commitAndShow(Transaction& t, Recordset& rs, const std::function<bool(Recordset&)>& move)
+{
+    RecordStep step(rs, state_.messages());
+    if (!move(rs))
+        return step.fail();
+    ShownContract shown;
+    QString error;
+    if (!readContract(&rs, shown, error))
+        return step.fail(error);
+    if (!t.commit())
+        return step.fail(t.errorText());
+    drawContract(shown);
     return true;
 }

@@ -20,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QVariant;
 class Recordset;
+class Transaction;
 
 // A window that shows one contract of Kasi_all through controls of fixed
 // names, the main window's: other windows read the contract from them as
@@ -83,11 +84,21 @@ protected:
     // The contract a step of `rs` reached, read and shown; when a read fails,
     // the step fails (the set returns, nothing changes).
     bool showReached(RecordStep& step, const Recordset& rs);
-    // Writes every shown field into the current row of `rs` by the save
-    // rules (texts trimmed or one blank, dates read or no value, the
-    // notification date set at the first save after the tick). False, with
-    // the message shown and the boxes as typed, when it was not stored.
-    bool storeContractRow(Recordset& rs);
+    // The save: writes every shown field into the contract `rs` stands on by
+    // the save rules (texts trimmed or one blank, dates read or no value, the
+    // notification date set at the first save after the tick), then shows it
+    // as stored. What it shows is read before the write is committed, in one
+    // transaction with it, so a save that could not read stores nothing; a
+    // contract another program removed is told. False, with one message and
+    // the boxes as typed, when nothing was stored.
+    bool saveContract(Recordset& rs);
+    // The end of an add inside `t`: `move` makes the added contract current,
+    // it is read, `t` committed, and only then shown. When any of it fails,
+    // nothing is stored, the set returns to the contract shown and the
+    // failure is told.
+    bool commitAndShow(Transaction& t, Recordset& rs, const std::function<bool(Recordset&)>& move);
+    // The message of a click on a contract another program has removed.
+    static QString goneText();
     // A date box as the save stores it: dd.mm.yyyy, or no value when blank
     // or unreadable ("Грешна дата." shown).
     QVariant storedDate(const QString& text);

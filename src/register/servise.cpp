@@ -301,6 +301,7 @@ bool Servise::ShowContractNumbered(qlonglong number)
         return step.fail();
     if (rs->noMatch()) {
         step.undo();
+        state_.messages().inform(goneText());
         return false;
     }
     return showReached(step, *rs);
@@ -308,7 +309,8 @@ bool Servise::ShowContractNumbered(qlonglong number)
 
 void Servise::Form_Activate()
 {
-    ShowContract();
+    if (redrawOnActivation_)
+        ShowContract();
 }
 
 void Servise::Refr_Click()

@@ -27,10 +27,14 @@ public:
     // Shows the current row of MainRecordset in the window; false, after the
     // message, when it could not be read (the boxes are left as they were).
     bool ShowContract();
-    // Makes the contract numbered `number` current and shows it; false when
-    // it is not there, or (after the message) when the find or its read
-    // failed: the window then stays on the contract it shows.
+    // Makes the contract numbered `number` current and shows it; false,
+    // after the message, when another program has removed it or the find or
+    // its read failed: the window then stays on the contract it shows.
     bool ShowContractNumbered(qlonglong number);
+
+    // While off, becoming active does not redraw: a click that has just
+    // shown a contract brings the window forward without reading it again.
+    void setRedrawOnActivation(bool on) { redrawOnActivation_ = on; }
 
     // The windows closed by the exit, in this order, before all others.
     static QStringList exitOrder();
@@ -76,8 +80,11 @@ private:
     void stepBy(const std::function<bool(Recordset&)>& move);
     void openWindow(const QString& name);
     // The main record set on its current contract; nullptr without one, or
-    // when that could not be read (the message has been shown).
+    // (after the message) when it could not be read or another program has
+    // removed it.
     Recordset* withContract();
+
+    bool redrawOnActivation_ = true;
 
 public:
     QLineEdit* Search_dg = nullptr;

@@ -63,14 +63,18 @@ void Servise::connectEditing()
 Recordset* Servise::withContract()
 {
     Recordset* rs = state_.MainRecordset.get();
-    if (!rs)
-        return nullptr;
+    if (!rs || rs->position().bof || rs->position().eof)
+        return nullptr; // no contract in the table
     const ReadResult<bool> here = rs->hasCurrent();
     if (here.failed()) {
         showFailure(state_.messages(), *rs);
         return nullptr;
     }
-    return here.value() ? rs : nullptr;
+    if (!here.value()) {
+        state_.messages().inform(goneText());
+        return nullptr;
+    }
+    return rs;
 }
 
 void Servise::AddNew_Click()
@@ -79,8 +83,14 @@ void Servise::AddNew_Click()
     if (!rs || !canSave())
         return;
 
-    // The blank contract is stored at once; its dates stay without a value
-    // until a save.
+    // The blank contract is stored at once, together with the read that
+    // shows it: when it cannot be shown, it is not stored. Its dates stay
+    // without a value until a save.
+    Transaction t(*rs);
+    if (!t.begun()) {
+        state_.messages().inform(t.errorText());
+        return;
+    }
     rs->addNew();
     for (const char* name : {"Phone", "Variantt", "Model", "Number_EKA", "Number_FP", "Dan_Sl", "Dan_Number",
                              "Ime_Firma", "Adres_Firma", "Ime_Obekt", "Adres_Obekt", "mol", "bulst", "tx1"})
@@ -93,10 +103,7 @@ void Servise::AddNew_Click()
         state_.messages().inform(error);
         return;
     }
-
-    // Shown only when it can be read; else the window stays on the contract
-    // it showed, and Last reaches the new one.
-    if (!stepContract(*rs, [](Recordset& r) { return r.moveLast(); }))
+    if (!commitAndShow(t, *rs, [](Recordset& r) { return r.moveLast(); }))
         return;
     QString today = kBlank;
     FormatDocDate(state_.messages(), state_.clock().shortDate(), today);
@@ -111,13 +118,25 @@ void Servise::Duplicate_Click()
     Messages& messages = state_.messages();
 
     // The copy is made of what the window shows, saved or not; its dates go
-    // through the save's date rule, so it never holds an unreadable date. It
-    // is neither notified nor terminated: yn1, yn2 and tx1 are not written.
+    // through the save's date rule (an unreadable one told before the file
+    // is taken), so it never holds an unreadable date. It is neither
+    // notified nor terminated: yn1, yn2 and tx1 are not written.
+    const bool withEnd = !isBlankText(end_data->text());
+    const QVariant endDate = withEnd ? storedDate(end_data->text()) : QVariant();
+    const bool withFiscal = !isBlankText(Data_Fisk->text());
+    const QVariant fiscalDate = withFiscal ? storedDate(Data_Fisk->text()) : QVariant();
+
+    // Stored together with the read that shows the copy, or not at all.
+    Transaction t(*rs);
+    if (!t.begun()) {
+        messages.inform(t.errorText());
+        return;
+    }
     rs->addNew();
     rs->setValue(QStringLiteral("Data"), state_.clock().shortDate());
     rs->setValue(QStringLiteral("Phone"), phone->text());
-    if (!isBlankText(end_data->text()))
-        rs->setValue(QStringLiteral("End_Data"), storedDate(end_data->text()));
+    if (withEnd)
+        rs->setValue(QStringLiteral("End_Data"), endDate);
     rs->setValue(QStringLiteral("Variantt"), Variantt->currentText());
     rs->setValue(QStringLiteral("Model"), model->currentText());
     rs->setValue(QStringLiteral("Number_EKA"), Number_EKA->text());
@@ -125,8 +144,8 @@ void Servise::Duplicate_Click()
     rs->setValue(QStringLiteral("Dan_Sl"), Dan_sl->currentText());
     if (!isBlankText(Dan_Number->text()))
         rs->setValue(QStringLiteral("Dan_Number"), Dan_Number->text());
-    if (!isBlankText(Data_Fisk->text()))
-        rs->setValue(QStringLiteral("Data_Fisk"), storedDate(Data_Fisk->text()));
+    if (withFiscal)
+        rs->setValue(QStringLiteral("Data_Fisk"), fiscalDate);
     rs->setValue(QStringLiteral("Ime_Firma"), Ime_Firma->text());
     rs->setValue(QStringLiteral("Adres_Firma"), Adres_Firma->text());
     rs->setValue(QStringLiteral("Ime_Obekt"), Ime_Obekt->text());
@@ -141,16 +160,13 @@ void Servise::Duplicate_Click()
         messages.inform(error);
         return;
     }
-    stepContract(*rs, [](Recordset& r) { return r.moveLast(); });
+    commitAndShow(t, *rs, [](Recordset& r) { return r.moveLast(); });
 }
 
 void Servise::Update_Click()
 {
-    Recordset* rs = withContract();
-    if (!rs || !storeContractRow(*rs))
-        return;
-    // When the contract cannot be read again, the boxes hold it as stored.
-    showContractRow(rs);
+    if (Recordset* rs = state_.MainRecordset.get(); rs && !rs->position().bof && !rs->position().eof)
+        saveContract(*rs);
 }
 
 void Servise::stepBy(const std::function<bool(Recordset&)>& move)

@@ -366,11 +366,14 @@ void spr_firm::Row_Click(int index)
     if (k < 1 || k > ClientContractCount)
         return;
     auto* servise = state_.windows().findAs<Servise>(QStringLiteral("Servise"));
-    // A contract that cannot be read leaves the main window on the one it
-    // shows; one gone since the list was built is not shown.
+    // A contract that cannot be read, or is gone since the list was built,
+    // leaves the main window on the one it shows, after the message.
     if (!servise || !servise->ShowContractNumbered(ClientContractNumbers[k - 1]))
         return;
-    // Shown directly as well as through the activation, which the window
-    // manager may refuse.
+    // Brought forward through the registry, as the window manager may
+    // refuse. Its activation does not read the contract again: a failure of
+    // that second read would be told after the click went through.
+    servise->setRedrawOnActivation(false);
     state_.windows().bringForward(servise);
+    servise->setRedrawOnActivation(true);
 }

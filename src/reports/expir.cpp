@@ -222,10 +222,7 @@ void Expir::Update_Click()
 {
     if (state_.ExpiredCount < 1 || !contractShown_)
         return;
-    if (!storeContractRow(*view_))
-        return;
-    // When the entry cannot be read again, the boxes hold it as stored.
-    moveTo(Position);
+    saveContract(*view_);
 }
 
 void Expir::firm_dg_Click()

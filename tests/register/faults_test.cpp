@@ -75,9 +75,10 @@ TEST(MainWindowFaults, ALockStopsEveryCommandAndTheTypedContractIsKept)
     EXPECT_EQ(storedFirm(p, 3), "Набрана фирма");
 }
 
-// A redraw that cannot read the contract just after a save leaves the boxes
-// holding what was stored in it: the next save tries the file afresh.
-TEST(MainWindowFaults, ASaveAfterAFailedRedrawTriesTheFileAgain)
+// A save reads what it shows before its commit: another program that takes
+// the file right after the commit neither stops the redraw nor hides what
+// was stored, and the next save stores again.
+TEST(MainWindowFaults, ASaveShowsTheContractReadBeforeItsCommit)
 {
     LockAfterCommit other; // before the program opens its files
     ASSERT_TRUE(other.registered());
@@ -87,12 +88,13 @@ TEST(MainWindowFaults, ASaveAfterAFailedRedrawTriesTheFileAgain)
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(text(w, "Number"), "2");
 
-    setText(w, "Ime_Firma", "Първа фирма");
+    setText(w, "Ime_Firma", "  Първа фирма ");
     other.arm(basePath(p), "DELETE FROM Kasi_all");
     p.messages().clear();
-    click(w, "Update"); // the redraw waits out the program's 3 s
+    click(w, "Update");
     ASSERT_TRUE(other.held());
-    EXPECT_EQ(p.messages().shown(), QStringList{kBusy});
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    EXPECT_EQ(text(w, "Ime_Firma"), "Първа фирма"); // as stored: trimmed
     other.release();
     EXPECT_EQ(storedFirm(p, 2), "Първа фирма");
 

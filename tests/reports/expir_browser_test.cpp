@@ -248,9 +248,10 @@ TEST(Expir, SaveStoresTheShownContractByTheMainWindowsRules)
     EXPECT_EQ(text(b, "uved_data1"), " ");
 }
 
-// The redraw after a save cannot read the file (held just after the commit):
-// the boxes hold the contract as stored, and the next save tries again.
-TEST(Expir, ASaveAfterAFailedRedrawTriesTheFileAgain)
+// A save reads what it shows before its commit: another program that takes
+// the file right after the commit does not stop the redraw, and the next
+// save stores again.
+TEST(Expir, ASaveShowsTheContractReadBeforeItsCommit)
 {
     LockAfterCommit other; // before the program opens its files
     ASSERT_TRUE(other.registered());
@@ -263,9 +264,10 @@ TEST(Expir, ASaveAfterAFailedRedrawTriesTheFileAgain)
     p.messages().clear();
     click(b, "Update");
     ASSERT_TRUE(other.held());
-    EXPECT_EQ(p.messages().shown(),
-              QStringList{"Файлът base_kasi.db е зает от друга програма и не може да бъде прочетен."});
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    EXPECT_EQ(text(b, "Ime_Firma"), "Първа фирма");
     other.release();
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT Ime_Firma FROM Kasi_all WHERE Number = 1")[0][0], "Първа фирма");
 
     setText(b, "Ime_Firma", "Втора фирма");
     p.messages().clear();
