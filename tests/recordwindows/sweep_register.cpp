@@ -27,24 +27,25 @@ void addContracts(TestProgram& p, int count, const QString& endDate, const QStri
               .arg(count));
 }
 
-// Four contracts, valid until 2030, the main window on the second with a
-// search text typed.
-bool mainOnSecond(FiscoraScene& s)
+// Five contracts, valid until 2030, the main window on the third: a step
+// whose record set did not return to the contract shown lands elsewhere
+// when clicked again, whichever way it goes.
+bool mainOnThird(FiscoraScene& s)
 {
-    addContracts(s.p, 4, QStringLiteral("01.01.2030"));
+    addContracts(s.p, 5, QStringLiteral("01.01.2030"));
     s.w = s.p.open("Servise");
     if (!s.w)
         return false;
-    setText(s.w, "Search_dg", "2");
+    setText(s.w, "Search_dg", "3");
     click(s.w, "Search_dog");
     settle();
-    return text(s.w, "Ime_Firma") == QStringLiteral("Фирма 2");
+    return text(s.w, "Ime_Firma") == QStringLiteral("Фирма 3");
 }
 
 // The same with a box changed, as a user types before a save or a step.
-bool mainOnSecondTyped(FiscoraScene& s)
+bool mainOnThirdTyped(FiscoraScene& s)
 {
-    if (!mainOnSecond(s))
+    if (!mainOnThird(s))
         return false;
     setText(s.w, "mol", "Ново");
     return true;
@@ -54,7 +55,7 @@ bool mainOnSecondTyped(FiscoraScene& s)
 FiscoraScene::Prepare mainTyping(const char* box, const char* text)
 {
     return [box, text](FiscoraScene& s) {
-        if (!mainOnSecondTyped(s))
+        if (!mainOnThirdTyped(s))
             return false;
         setText(s.w, box, QString::fromUtf8(text));
         return true;
@@ -149,26 +150,26 @@ bool clientContractsOnSecondPage(FiscoraScene& s)
 std::vector<SweepAction> registerActions()
 {
     return {
-        fiscoraAction("MainWindow_Next", mainOnSecondTyped, clicks("Next")),
-        fiscoraAction("MainWindow_Prev", mainOnSecondTyped, clicks("Prev")),
-        fiscoraAction("MainWindow_First", mainOnSecondTyped, clicks("First")),
-        fiscoraAction("MainWindow_Last", mainOnSecondTyped, clicks("Last")),
-        fiscoraAction("MainWindow_Refresh", mainOnSecondTyped, clicks("Refr")),
-        fiscoraAction("MainWindow_FindNext", mainTyping("Find", "Фирма 4"), clicks("FindNext")),
+        fiscoraAction("MainWindow_Next", mainOnThirdTyped, clicks("Next")),
+        fiscoraAction("MainWindow_Prev", mainOnThirdTyped, clicks("Prev")),
+        fiscoraAction("MainWindow_First", mainOnThirdTyped, clicks("First")),
+        fiscoraAction("MainWindow_Last", mainOnThirdTyped, clicks("Last")),
+        fiscoraAction("MainWindow_Refresh", mainOnThirdTyped, clicks("Refr")),
+        fiscoraAction("MainWindow_FindNext", mainTyping("Find", "Фирма 5"), clicks("FindNext")),
         fiscoraAction("MainWindow_FindPrevious", mainTyping("Find", "Фирма 1"), clicks("FindPrevious")),
-        fiscoraAction("MainWindow_Jump", mainTyping("Search_dg", "3"), clicks("Search_dog")),
+        fiscoraAction("MainWindow_Jump", mainTyping("Search_dg", "5"), clicks("Search_dog")),
         fiscoraAction(
             "MainWindow_Activate",
             [](FiscoraScene& s) {
-                if (!mainOnSecond(s) || !withAboutBox(s))
+                if (!mainOnThird(s) || !withAboutBox(s))
                     return false;
                 setText(s.w, "mol", "Ново");
                 return true;
             },
             activates()),
-        fiscoraAction("MainWindow_Save", mainOnSecondTyped, clicks("Update")),
-        fiscoraAction("MainWindow_Add", mainOnSecondTyped, clicks("AddNew")),
-        fiscoraAction("MainWindow_Copy", mainOnSecondTyped, clicks("Duplicate")),
+        fiscoraAction("MainWindow_Save", mainOnThirdTyped, clicks("Update")),
+        fiscoraAction("MainWindow_Add", mainOnThirdTyped, clicks("AddNew")),
+        fiscoraAction("MainWindow_Copy", mainOnThirdTyped, clicks("Duplicate")),
         // The three print buttons print the boxes as they stand and read no
         // data file: nothing to sweep.
 
