@@ -120,22 +120,27 @@ bool recordsOnSecond(TedoraScene& s)
     return s.p.messages().shown().isEmpty() && text(s.w, "firma").trimmed() == QStringLiteral("Фирма 2");
 }
 
+
+// Tedora's main window with the firm's name and phone typed anew.
+bool mainTyped(TedoraScene& s)
+{
+    s.p.sql("dann.db", "INSERT INTO serv (serv) VALUES ('Петър'), ('Иван')");
+    s.w = s.p.open("Servise");
+    if (!s.w)
+        return false;
+    setText(s.w, "Ime_Firma", "Сервиз Нов");
+    setText(s.w, "Phone", "02 123");
+    return true;
+}
+
 } // namespace
 
 std::vector<SweepAction> tedoraActions()
 {
     std::vector<SweepAction> all = {
-        tedoraAction(
-            "TedoraMain_Save",
-            [](TedoraScene& s) {
-                s.w = s.p.open("Servise");
-                if (!s.w)
-                    return false;
-                setText(s.w, "Ime_Firma", "Сервиз Нов");
-                setText(s.w, "Phone", "02 123");
-                return true;
-            },
-            clicks("Update")),
+        tedoraAction("TedoraMain_Save", mainTyped, clicks("Update")),
+        // Reads the technicians anew.
+        tedoraAction("TedoraMain_Refresh", mainTyped, clicks("Refr")),
     };
     all.push_back(tedoraAction("TedoraEntry_Next", entryOnSecond, clicks("Next")));
     all.push_back(tedoraAction("TedoraEntry_Prev", entryOnSecond, clicks("Prev")));
