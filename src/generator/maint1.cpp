@@ -128,7 +128,11 @@ bool maint1::Form_Load()
 
 bool maint1::showStoredDate(const QString& fieldName, QLineEdit* box)
 {
-    const QString stored = Path_->value(fieldName).toString();
+    return showDate(Path_->value(fieldName).toString(), box);
+}
+
+bool maint1::showDate(const QString& stored, QLineEdit* box)
+{
     if (isBlankText(stored))
         return false;
     // An unreadable stored date has been reported; the box keeps a blank.
@@ -137,7 +141,26 @@ bool maint1::showStoredDate(const QString& fieldName, QLineEdit* box)
     return true;
 }
 
-bool maint1::SaveReportPeriod()
+bool maint1::readPeriod(QVariant& from, QVariant& to)
+{
+    // The start box is validated first; an unreadable date stores neither.
+    const struct {
+        QVariant& value;
+        QLineEdit* box;
+    } bounds[] = {{from, spr1}, {to, spr2}};
+    for (const auto& b : bounds) {
+        b.value = QVariant(); // no value for an empty box
+        if (isBlankText(b.box->text()))
+            continue;
+        QString date;
+        if (CheckDate(state_.messages(), b.box->text(), date) != 0)
+            return false;
+        b.value = date;
+    }
+    return true;
+}
+
+bool maint1::SaveReportPeriod(const QVariant& from, const QVariant& to)
 {
     if (!Path_)
         return false;
@@ -150,38 +173,20 @@ bool maint1::SaveReportPeriod()
         return false;
     if (!Path_->edit())
         return showFailure(state_.messages(), *Path_);
-    // The start box is validated first; an unreadable date stores neither.
-    const struct {
-        const char* field;
-        QLineEdit* box;
-    } bounds[] = {{"spr1", spr1}, {"spr2", spr2}};
-    for (const auto& b : bounds) {
-        QVariant value; // no value for an empty box
-        if (!isBlankText(b.box->text())) {
-            QString date;
-            if (CheckDate(state_.messages(), b.box->text(), date) != 0) {
-                Path_->cancelUpdate();
-                return false;
-            }
-            value = date;
-        }
-        Path_->setValue(QString::fromLatin1(b.field), value);
-    }
+    Path_->setValue(QStringLiteral("spr1"), from);
+    Path_->setValue(QStringLiteral("spr2"), to);
     if (!Path_->update()) {
         state_.messages().inform(Path_->errorText());
         Path_->cancelUpdate();
         return false;
     }
-    // The boxes show what is stored; an empty start leaves the end box as typed.
-    if (!Path_->moveFirst())
-        return showFailure(state_.messages(), *Path_);
-    const bool shown = showStoredDate(QStringLiteral("spr1"), spr1) && showStoredDate(QStringLiteral("spr2"), spr2);
-    if (!Path_->readsOk())
-        return showFailure(state_.messages(), *Path_);
-    return shown;
+    // The boxes show what is stored, without reading it back: nothing can
+    // fail after the store. An empty start leaves the end box as typed.
+    return showDate(from.toString(), spr1) && showDate(to.toString(), spr2);
 }
 
-bool maint1::selectRecords(QVector<int>& ids, bool& tableEmpty, QString& error)
+bool maint1::selectRecords(const QDate& from, const QDate& to, QVector<int>& ids, bool& tableEmpty,
+                           QString& error)
 {
     std::unique_ptr<Recordset> records =
         Database::openTable(state_.folder(), QStringLiteral("free.db"), QStringLiteral("tdd_spr"), &error);
@@ -196,9 +201,7 @@ bool maint1::selectRecords(QVector<int>& ids, bool& tableEmpty, QString& error)
     if (tableEmpty)
         return true;
 
-    // Both boxes show stored dates now.
-    const ReadResult<QVector<int>> selected = reportRecordsInPeriod(
-        *records, reading::readDate(reading::datePart(spr1->text())), reading::readDate(reading::datePart(spr2->text())));
+    const ReadResult<QVector<int>> selected = reportRecordsInPeriod(*records, from, to);
     if (selected.failed()) {
         error = records->errorText();
         return false;
@@ -209,21 +212,29 @@ bool maint1::selectRecords(QVector<int>& ids, bool& tableEmpty, QString& error)
 
 void maint1::Spravka_Click()
 {
-    if (!SaveReportPeriod())
+    QVariant from, to;
+    if (!Path_ || !readPeriod(from, to))
         return;
+    // The records are selected before the period is stored, so a file that
+    // cannot be read leaves both files as they were.
+    if (from.isNull() || to.isNull()) {
+        // An empty box is stored as no value, and nothing is selected.
+        SaveReportPeriod(from, to);
+        return;
+    }
     QVector<int> ids;
     bool tableEmpty = false;
     QString error;
-    if (!selectRecords(ids, tableEmpty, error)) {
+    if (!selectRecords(reading::readDate(from.toString()), reading::readDate(to.toString()), ids, tableEmpty,
+                       error)) {
         state_.messages().inform(error);
         return;
     }
-    if (!tableEmpty) {
-        state_.ReportRecordCount = int(ids.size());
-        if (!ids.isEmpty())
-            state_.ReportRecordIds = ids;
-    }
     if (ids.isEmpty()) {
+        if (!SaveReportPeriod(from, to))
+            return;
+        if (!tableEmpty)
+            state_.ReportRecordCount = 0;
         sprcount1->setText(kNoRecords);
         // An open records window has lost its selection.
         if (!tableEmpty)
@@ -232,16 +243,30 @@ void maint1::Spravka_Click()
         WriteEmptyTddFile(state_, spr1->text(), spr2->text());
         return;
     }
-    if (!handOver())
+    // The records window opens (reading free.db) before the period is
+    // stored, so a failure of either leaves sets.db and the windows as they
+    // were.
+    QString shownFrom, shownTo;
+    tedora::FormatDocDate(state_.messages(), from.toString(), shownFrom);
+    tedora::FormatDocDate(state_.messages(), to.toString(), shownTo);
+    const bool wasOpen = windows().findAs<svidGen>(QStringLiteral("svidGen")) != nullptr;
+    state_.ReportRecordCount = int(ids.size());
+    state_.ReportRecordIds = ids;
+    if (!handOver(shownFrom, shownTo))
         return;
+    if (!SaveReportPeriod(from, to)) {
+        if (QWidget* records = wasOpen ? nullptr : windows().find(QStringLiteral("svidGen")))
+            records->close();
+        return;
+    }
     closeTable();
     close();
 }
 
-bool maint1::handOver()
+bool maint1::handOver(const QString& from, const QString& to)
 {
-    state_.ReportPeriodFrom = spr1->text().trimmed();
-    state_.ReportPeriodTo = spr2->text().trimmed();
+    state_.ReportPeriodFrom = from.trimmed();
+    state_.ReportPeriodTo = to.trimmed();
     auto* records = windows().findAs<svidGen>(QStringLiteral("svidGen"));
     if (records) {
         if (!records->selectionReplaced())
@@ -251,7 +276,7 @@ bool maint1::handOver()
     }
     if (!records)
         return false;
-    records->setPeriod(spr1->text(), spr2->text());
+    records->setPeriod(from, to);
     windows().bringForward(records);
     return true;
 }

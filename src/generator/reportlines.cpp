@@ -231,10 +231,15 @@ bool showReportRecord(TedoraState& state, QWidget* window, const Recordset* reco
                 return false;
         }
     }
+    showReportLines(state, window, lines);
+    return true;
+}
+
+void showReportLines(TedoraState& state, QWidget* window, const QStringList& lines)
+{
     presetReportBoxes(state, window);
     if (!lines.isEmpty())
         cutReportLines(window, lines);
-    return true;
 }
 
 } // namespace tedora

@@ -59,6 +59,9 @@ void cutReportLines(QWidget* window, const QStringList& lines);
 // with the boxes as they were, when the row could not be read (the record
 // set's errorText() names the file).
 [[nodiscard]] bool showReportRecord(TedoraState& state, QWidget* window, const Recordset* records);
+// The same from lines read or written before (none: the empty preset), so a
+// window that has just stored or deleted reads nothing afterwards.
+void showReportLines(TedoraState& state, QWidget* window, const QStringList& lines);
 
 // The legend of the termination reasons beside s_reason: a white bold
 // label holding the legend's text, which shows each reason on a line of its

@@ -177,13 +177,18 @@ bool Servise::ShowFirmRecord()
     // read leaves the boxes as they were.
     if (rs && !rs->readsOk())
         return showFailure(state_.messages(), *rs);
+    showFirmTexts(texts);
+    return true;
+}
+
+void Servise::showFirmTexts(const QStringList& texts)
+{
     const QList<QLineEdit*> boxes = boxesInFieldOrder();
     for (int i = 0; i < boxes.size(); ++i) {
         // A field with no value or only blanks shows one blank; any other value shows as stored.
         boxes[i]->setText(isBlankText(texts[i]) ? kBlank : texts[i]);
         boxes[i]->setCursorPosition(0);
     }
-    return true;
 }
 
 void Servise::InitFirmData()
@@ -212,16 +217,21 @@ void Servise::Update_Click()
         showFailure(state_.messages(), *rs);
         return;
     }
-    for (QLineEdit* box : boxesInFieldOrder())
-        rs->setValue(box->objectName(), trimmedOrBlank(box->text()));
+    QStringList stored;
+    for (QLineEdit* box : boxesInFieldOrder()) {
+        stored << trimmedOrBlank(box->text());
+        rs->setValue(box->objectName(), stored.last());
+    }
     if (!rs->update()) {
         // Nothing was stored: the boxes keep what was typed, so it can be saved again.
         rs->cancelUpdate();
         state_.messages().inform(rs->errorText());
         return;
     }
-    if (ShowFirmRecord())
-        InitFirmData();
+    // The boxes show what was stored, as a read of the row would, without
+    // reading it: nothing can fail after the store.
+    showFirmTexts(stored);
+    InitFirmData();
 }
 
 void Servise::Refr_Click()

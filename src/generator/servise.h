@@ -54,6 +54,8 @@ private:
     // Loads the current row of FirmRecordset into the six boxes.
     // False after the message when the firm's row could not be read.
     bool ShowFirmRecord();
+    // The six boxes from stored texts, in the order of boxesInFieldOrder().
+    void showFirmTexts(const QStringList& texts);
     // The boxes in the order the record is shown and saved, with their fields.
     QList<QLineEdit*> boxesInFieldOrder() const;
 

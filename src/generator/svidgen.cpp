@@ -179,14 +179,15 @@ void svidGen::SaveCurrentReport()
 {
     if (!records_ || !onRecord_)
         return;
+    const QStringList lines = buildReportLines(this);
     if (!records_->edit() || !writeReportLines(*records_, this) || !records_->update()) {
         state_.messages().inform(records_->errorText());
         records_->cancelUpdate();
         return;
     }
-    // Stored: a redraw that cannot read leaves the boxes with what was stored.
-    if (!showRecord(records_.get()))
-        showFailure(state_.messages(), *records_);
+    // The boxes show the lines as stored, without reading them back: nothing
+    // can fail after the store.
+    showReportLines(state_, this, lines);
 }
 
 bool svidGen::SortReportList()

@@ -258,6 +258,7 @@ void svidMake::SaveReportRecord()
         state_.messages().inform(rs_->errorText());
         return;
     }
+    const QStringList lines = buildReportLines(this);
     if (!writeReportLines(*rs_, this) || !rs_->update()) {
         // Nothing was stored; the mode stays, so the next save tries again.
         const QString error = rs_->errorText();
@@ -266,21 +267,15 @@ void svidMake::SaveReportRecord()
         return;
     }
     if (appending) {
-        // From now on the boxes are that record, though it is not shown yet.
+        // From now on the boxes are that record; the set stands on it
+        // without reading.
         RecordMode = Stored;
         shown_ = rs_->lastModified();
-        const ReadResult<bool> there = rs_->setBookmark(shown_);
-        if (there.failed()) {
-            showFailure(state_.messages(), *rs_);
-            return;
-        }
-        // Deleted elsewhere at once: the boxes keep it, and the next save
-        // stores it anew; no other row may be drawn over them.
-        if (!there.value())
-            return;
+        rs_->restore({shown_, false, false});
     }
-    // Stored: a redraw that cannot read leaves the boxes with what was stored.
-    ShowCurrentReport();
+    // The boxes show the lines as stored, without reading them back: nothing
+    // can fail after the store.
+    showReportLines(state_, this, lines);
 }
 
 void svidMake::Update_Click()
@@ -331,30 +326,30 @@ void svidMake::deleter_Click()
         step.fail();
         return;
     }
-    if (next.value())
+    // The successor is read before the delete, so nothing can fail after it.
+    QStringList lines;
+    if (next.value()) {
         successor = rs_->bookmark();
+        lines = storedReportLines(*rs_);
+        if (!rs_->readsOk()) {
+            step.fail();
+            return;
+        }
+    }
     step.undo();
     if (!rs_->remove()) {
         state_.messages().inform(rs_->errorText());
         return;
     }
-
-    // Deleted: the boxes keep it until the successor can be shown, and a
-    // save stores them as a new report.
-    RecordStep after(*rs_, state_.messages());
-    const ReadResult<int> left = rs_->recordCount();
-    if (left.failed()) {
-        after.fail();
-        return;
-    }
-    if (left.value() == 0) {
+    if (!successor) {
+        // The table's only report is gone.
         RecordMode = New;
-    } else if (!rs_->moveLast() || (successor && rs_->setBookmark(*successor).failed())) {
-        after.fail();
+        ShowCurrentReport();
         return;
     }
-    if (!ShowCurrentReport())
-        after.undo();
+    rs_->restore({*successor, false, false});
+    shown_ = *successor;
+    showReportLines(state_, this, lines);
 }
 
 void svidMake::moveBy(bool (*step)(Recordset&))

@@ -216,19 +216,29 @@ bool ListEditor::ShowListRecord(const std::function<bool()>& step, bool& empty)
         move.undo();
         return true;
     }
+    ShownRow row;
+    if (!row.read(*rs_, fieldNames()))
+        return move.fail();
+    showRow(row);
+    return true;
+}
+
+QStringList ListEditor::fieldNames() const
+{
     QStringList fields;
     for (const Box& box : boxes_)
         fields << box.field;
-    ShownRow row;
-    if (!row.read(*rs_, fields))
-        return move.fail();
+    return fields;
+}
+
+void ListEditor::showRow(const ShownRow& row)
+{
     for (const Box& box : boxes_) {
         const QString value = row.text(box.field).trimmed();
         box.edit->setText(value.isEmpty() ? QStringLiteral(" ") : value);
         box.edit->setCursorPosition(0);
     }
     rowShown_ = true;
-    return true;
 }
 
 void ListEditor::moveBy(bool (*step)(Recordset&))
@@ -309,15 +319,10 @@ void ListEditor::Update_Click()
         return;
     }
     if (appending) {
+        // The boxes show the row just stored: the set stands on it without
+        // reading, so nothing can fail after the store.
         NewRecord = false;
-        const ReadResult<bool> stored = rs_->setBookmark(rs_->lastModified());
-        if (stored.failed() || !stored.value()) {
-            // Stored, but the set stands on another row: the boxes are not
-            // saved into it.
-            rowShown_ = false;
-            msg.inform(rs_->errorText());
-            return;
-        }
+        rs_->restore({rs_->lastModified(), false, false});
     }
     rowShown_ = true;
 }
@@ -373,32 +378,24 @@ void ListEditor::deleter_Click()
         if (!rs_->bof())
             neighbour = rs_->bookmark();
     }
+    // The neighbour is read where the set stands on it, before the row
+    // goes, so nothing can fail after the delete.
+    ShownRow shown;
+    if (neighbour && !shown.read(*rs_, fieldNames())) {
+        step.fail();
+        return;
+    }
     if (!back() || !rs_->remove()) {
         step.fail();
         return;
     }
-
-    // The neighbour, or the last row when another program took it.
-    const auto toNeighbour = [&] {
-        if (neighbour) {
-            const ReadResult<bool> there = rs_->setBookmark(*neighbour);
-            if (there.failed())
-                return false;
-            if (there.value())
-                return true;
-        }
-        return rs_->moveLast();
-    };
-    bool empty = false;
-    if (!ShowListRecord(toNeighbour, empty)) {
-        // The row shown is gone and no other could be read.
+    if (!neighbour) {
+        NewRecord = true;
         emptyBoxes();
         return;
     }
-    if (empty) {
-        NewRecord = true;
-        emptyBoxes();
-    }
+    rs_->restore({*neighbour, false, false});
+    showRow(shown);
 }
 
 void ListEditor::Exits_Click()

@@ -13,6 +13,7 @@
 
 class ProgramState;
 class QLineEdit;
+class ShownRow;
 
 // One editor of a reference list: edit_fu (device models, list.db models),
 // edit_tdd (tax directorates, dann.db models) or edit_tech (technicians,
@@ -57,6 +58,9 @@ private:
     // were. On an empty table nothing is shown and `empty` is set.
     bool ShowListRecord(const std::function<bool()>& step, bool& empty);
     void emptyBoxes();
+    QStringList fieldNames() const;
+    // Fills the boxes from a row read before.
+    void showRow(const ShownRow& row);
     // The number of rows, or -1 after the failed read was shown.
     int rowCount();
     // First, Prev, Next and Last: one step, then the row reached is shown.

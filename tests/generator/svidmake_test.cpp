@@ -330,10 +330,10 @@ TEST(TedoraSvidMake, FirstSaveAppendsLaterSavesRewriteUntilAddNew)
     EXPECT_EQ(stored[2][3].toString(), "04" + pad("ТДД Варна", 25));
 }
 
-// The file is taken right after a new report is stored, before it can be
-// shown: the next save rewrites that report, neither the one before it nor
-// a copy.
-TEST(TedoraSvidMake, ASaveAfterTheNewReportCouldNotBeShownRewritesIt)
+// The file is taken right after a new report is stored: the save reads
+// nothing after the store, so it says nothing more, and the next save
+// rewrites that report, neither the one before it nor a copy.
+TEST(TedoraSvidMake, ASaveWhoseFileIsTakenRightAfterTheStoreRewritesTheNewReportNext)
 {
     LockAfterCommit other; // before the program opens its files
     ASSERT_TRUE(other.registered());
@@ -344,11 +344,10 @@ TEST(TedoraSvidMake, ASaveAfterTheNewReportCouldNotBeShownRewritesIt)
     fillReport(w);
     other.arm(QDir(p.folder()).filePath("free.db"), "DELETE FROM tdd_spr");
     p.messages().clear();
-    save(p, w); // finding it again waits out the program's 3 s
+    save(p, w);
     ASSERT_TRUE(other.held());
     other.release();
-    EXPECT_EQ(p.messages().shown(),
-              (QStringList{kQuestion, "Файлът free.db е зает от друга програма и не може да бъде прочетен."}));
+    EXPECT_EQ(p.messages().shown(), QStringList{kQuestion});
     ASSERT_EQ(rows(p).size(), 2);
 
     setText(w, "firma", "Поправена");

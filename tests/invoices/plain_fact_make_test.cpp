@@ -331,6 +331,16 @@ TEST_F(FactMakeTest, FailuresAreToldAndNothingPrintsWithoutAStoredInvoice)
     EXPECT_EQ(invoices().size(), 2);
     EXPECT_FALSE(p.state().templates().isOpen(kFactura));
     p.state().templates().setPrinter(p.printer());
+
+    // Another program removed the invoice: a later print says so, stores
+    // nothing (not a new invoice either) and prints nothing.
+    p.sql("base_kasi.db", "DELETE FROM facturi WHERE fnmb = 42");
+    p.messages().clear();
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Издадената фактура не е намерена във файла base_kasi.db; тя не е записана отново."});
+    EXPECT_EQ(invoices().size(), 1);
+    EXPECT_TRUE(p.printer().pages().isEmpty());
 }
 
 TEST(FactMake, WithoutAMainWindowTheRecipientIsTypedAndNoContractIsLinked)

@@ -318,16 +318,18 @@ TEST_F(LockedEditor, AStepThatCannotReadTheRowReachedStaysOnTheRowShown)
     EXPECT_EQ(text(w, "model"), "Б");
 }
 
-// Taken right after a save appended a row, or a delete removed one: the
-// boxes then show no row the set stands on, so a save or a delete asks for
-// a row to be shown again, and a move shows one.
-TEST_F(LockedEditor, ASaveOrDeleteWhoseRowCannotBeShownAsksForARowAgain)
+// Taken right after a save appended a row, or a delete removed one: nothing
+// is read after the store, so nothing more is said; the boxes show the row
+// appended, or the one after the row deleted, and the next save goes into it.
+TEST_F(LockedEditor, ASaveOrDeleteWhoseFileIsTakenRightAfterActsOnTheRowShownNext)
 {
-    const QString showAgain = "Записът не е прочетен. Покажете го отново.";
     struct Case {
         const char* name;
         std::function<void()> act;
         QStringList stored;
+        const char* shown;
+        const char* typed;
+        QStringList saved;
     } cases[] = {
         {"append",
          [&] {
@@ -336,36 +338,29 @@ TEST_F(LockedEditor, ASaveOrDeleteWhoseRowCannotBeShownAsksForARowAgain)
              p.messages().answer(true);
              click(w, "Update");
          },
-         {"А", "Б", "В", "Г"}},
+         {"А", "Б", "В", "Г"}, "Г", "Д", {"А", "Б", "В", "Д"}},
         {"delete",
          [&] {
              click(w, "First");
              p.messages().answer(true);
              click(w, "deleter");
          },
-         {"Б", "В", "Г"}},
+         {"Б", "В", "Д"}, "Б", "Е", {"Е", "В", "Д"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(takenDuring(LockAfterCommit::After::Commit, c.act));
-        EXPECT_EQ(p.messages().shown().mid(1), QStringList{busy});
+        EXPECT_EQ(p.messages().shown().size(), 1); // the question alone
         EXPECT_EQ(technicians(p), c.stored);
+        EXPECT_EQ(text(w, "model"), c.shown);
 
         p.messages().clear();
-        setText(w, "model", "Д");
+        setText(w, "model", c.typed);
+        p.messages().answer(true);
         click(w, "Update");
-        click(w, "deleter");
-        EXPECT_EQ(p.messages().shown(), (QStringList{showAgain, showAgain}));
-        EXPECT_EQ(technicians(p), c.stored);
+        EXPECT_EQ(p.messages().shown().size(), 1);
+        EXPECT_EQ(technicians(p), c.saved);
     }
-
-    // A move shows a row, and the save goes into it.
-    click(w, "Last");
-    EXPECT_EQ(text(w, "model"), "Г");
-    setText(w, "model", "Д");
-    p.messages().answer(true);
-    click(w, "Update");
-    EXPECT_EQ(technicians(p), (QStringList{"Б", "В", "Д"}));
 }
 
 TEST(ListEditor, MissingFileOrTableIsNamedAndTheEditorCloses)

@@ -220,11 +220,9 @@ void fact_look::print_Click()
         return;
     if (!storeInvoice())
         return;
-    const QString number = QString::number(rs_->value(QStringLiteral("fnmb")).toLongLong());
-    if (!rs_->readsOk()) {
-        state_.messages().inform(rs_->errorText());
-        return;
-    }
+    // The number is the row's key: nothing is read after the store, so a
+    // stored invoice is always printed.
+    const QString number = QString::number(rs_->bookmark());
     if (FillPlainInvoiceTemplate(state_, this, number))
         printFactura(state_);
 }

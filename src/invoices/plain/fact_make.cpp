@@ -3,6 +3,7 @@
 #include "common/procedures.h"
 #include "invoices/plain/factura.h"
 #include "invoices/vat/invoicebrowsing.h"
+#include "invoices/vat/invoicerecord.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -110,7 +111,11 @@ bool fact_make::storeInvoice(const QString& day)
         rs_->addNew();
     } else {
         const ReadResult<bool> back = rs_->setBookmark(storedRow_);
-        if (back.failed() || !back.value() || !rs_->edit()) {
+        if (!back.failed() && !back.value()) {
+            messages.inform(issuedInvoiceGoneText(kPlainInvoiceFile));
+            return false;
+        }
+        if (back.failed() || !rs_->edit()) {
             messages.inform(rs_->errorText());
             return false;
         }
@@ -127,11 +132,6 @@ bool fact_make::storeInvoice(const QString& day)
     if (!stored_) {
         storedRow_ = rs_->lastModified();
         stored_ = true;
-    }
-    const ReadResult<bool> back = rs_->setBookmark(storedRow_);
-    if (back.failed() || !back.value()) {
-        messages.inform(rs_->errorText());
-        return false;
     }
     return true;
 }
@@ -160,11 +160,9 @@ void fact_make::print_Click()
     showDate(today);
     if (!storeInvoice(today))
         return;
-    const QString number = QString::number(rs_->value(QStringLiteral("fnmb")).toLongLong());
-    if (!rs_->readsOk()) {
-        state_.messages().inform(rs_->errorText());
-        return;
-    }
+    // The number is the stored row's key: nothing is read after the store,
+    // so a stored invoice is always printed.
+    const QString number = QString::number(storedRow_);
     copyRecipientToMainWindow();
     if (FillPlainInvoiceTemplate(state_, this, number))
         printFactura(state_);

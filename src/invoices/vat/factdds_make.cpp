@@ -123,15 +123,9 @@ void factdds_make::print_Click()
         return;
     copyRecipientToMainWindow();
 
-    // The number the database gave the row, which the page must carry.
-    const ReadResult<bool> back = InvoiceRecordset->setBookmark(AppendedRow);
-    const qint64 stored =
-        !back.failed() && back.value() ? InvoiceRecordset->value(QStringLiteral("fnmb")).toLongLong() : 0;
-    if (back.failed() || !back.value() || !InvoiceRecordset->readsOk()) {
-        state_.messages().inform(InvoiceRecordset->errorText());
-        return;
-    }
-    const QString number = InvoiceNumberText(stored);
+    // The number the database gave the row is its key: nothing is read
+    // after the store, so a stored invoice is always printed.
+    const QString number = InvoiceNumberText(AppendedRow);
     if (FillVatInvoiceTemplate(state_, *this, number))
         printVatInvoiceTemplate(state_);
 }
@@ -159,9 +153,7 @@ bool factdds_make::storeInvoice(const QString& day)
         return false;
     }
     if (!back.value()) {
-        state_.messages().inform(
-            QStringLiteral("Издадената фактура не е намерена във файла %1; тя не е записана отново.")
-                .arg(kInvoiceFile));
+        state_.messages().inform(issuedInvoiceGoneText(kInvoiceFile));
         return false;
     }
     if (!rows.edit()) {

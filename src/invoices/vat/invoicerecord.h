@@ -8,6 +8,12 @@
 inline const QString kInvoiceFile = QStringLiteral("maint.db");
 inline const QString kInvoiceTable = QStringLiteral("facturi");
 
+// A later print whose invoice another program removed from `file`.
+inline QString issuedInvoiceGoneText(const QString& file)
+{
+    return QStringLiteral("Издадената фактура не е намерена във файла %1; тя не е записана отново.").arg(file);
+}
+
 // A text field of the record and the control of a VatInvoiceWindow that
 // shows it ("ime3" and "ime1(2)"; "poluch2" is a second copy of "oso2").
 struct InvoiceTextField {
