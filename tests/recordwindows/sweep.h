@@ -8,6 +8,8 @@
 #include "support/harness.h"
 #include "support/tedoraharness.h"
 
+#include "platform/ui/windowregistry.h"
+
 #include <QDir>
 #include <QString>
 

@@ -151,7 +151,10 @@ struct Outcome {
 
 Outcome outcomeOf(Scene& s, const Screen& screen)
 {
-    return {s.messages().shown(), allFiles(s.folder()), screen.now(), printed(s)};
+    // Each run has a program folder of its own, which a message may name.
+    QStringList messages = s.messages().shown();
+    messages.replaceInStrings(QDir::toNativeSeparators(s.folder()), QStringLiteral("<folder>"));
+    return {messages, allFiles(s.folder()), screen.now(), printed(s)};
 }
 
 const char* kindOf(FailingCalls::Call c)
