@@ -1,6 +1,130 @@
+// The sweep's actions of the report records of the main window's contract:
+// the entry window and the browser of the contract's stored records.
 #include "recordwindows/sweep.h"
+
+#include "common/programstate.h"
+#include "platform/ui/windowregistry.h"
+
+namespace
+{
+
+const QString kTerm = QStringLiteral("term.db");
+const QString kAsked = QStringLiteral("Данните ще бъдат записани. Сигурни ли сте?");
+
+// The lists the entry window reads, and the main window on contract 1 with
+// every box a report record needs.
+bool contractShown(FiscoraScene& s)
+{
+    s.p.sql("list.db", "INSERT INTO models (model, svid_nmb, svid_data) VALUES ('Модел 1', '123456',"
+                       " '01.01.2004')");
+    s.p.sql("dann.db", "INSERT INTO models (model, svid_nmb) VALUES ('ТДД Средец', 'ул. Данъчна 1')");
+    s.p.sql("dann.db", "INSERT INTO serv (serv) VALUES ('Петър Петров')");
+    if (!LoadTechnicians(s.p.state()))
+        return false;
+    addContract(s.p, QStringLiteral("Ime_Firma = 'Фирма 1', Dan_Number = '1234567890', bulst = '121212121', "
+                                    "Data = '05.03.2004', End_Data = '04.03.2030', Model = 'Модел 1', "
+                                    "Number_EKA = 'AB123456', Number_FP = '12345678', Ime_Obekt = 'Магазин', "
+                                    "Adres_Obekt = 'София, ул. Лале 2', Adres_Firma = 'София, ул. Роза 1', "
+                                    "mol = 'Старо', Dan_Sl = 'ТДД Средец'"),
+                1);
+    if (!s.p.open("Servise"))
+        return false;
+    // After the main window, which loads the firm's stored settings.
+    s.p.state().firm.FirmNameDoc = QStringLiteral("Сервиз ООД");
+    s.p.state().firm.ServiceAddress = QStringLiteral("Варна, ул. Море 3");
+    return true;
+}
+
+QWidget* openEntry(FiscoraScene& s)
+{
+    click(s.find("Servise"), "TDD");
+    settle();
+    return s.find("svidMake");
+}
+
+// The entry window of the contract with the manager retyped.
+bool entryTyped(FiscoraScene& s)
+{
+    if (!contractShown(s) || !(s.w = openEntry(s)))
+        return false;
+    setText(s.w, "mol1", "Ново");
+    return true;
+}
+
+// The contract's records 1 to `count`, told apart by the firm: the first
+// stored by the entry window, the others copies of it.
+bool recordsStored(FiscoraScene& s, int count)
+{
+    if (!entryTyped(s))
+        return false;
+    clickWithAnswers(s, "Update");
+    s.w->close();
+    settle();
+    const auto columns =
+        s.p.sql(kTerm, "SELECT group_concat(name) FROM pragma_table_info('tdd_spr') WHERE name <> 'tdd_id'");
+    const QString names = columns.value(0).value(0).toString();
+    for (int i = 2; i <= count; ++i) {
+        s.p.sql(kTerm, QStringLiteral("INSERT INTO tdd_spr (%1) SELECT %1 FROM tdd_spr WHERE tdd_id = 1").arg(names));
+        s.p.sql(kTerm, QStringLiteral("UPDATE tdd_spr SET name_f = replace(name_f, 'Фирма 1', 'Фирма %1'),"
+                                      " uprav = replace(uprav, 'Ново', 'Ст %1') WHERE tdd_id = %1")
+                           .arg(i));
+    }
+    return s.p.messages().shown() == QStringList{kAsked} &&
+           s.p.sql(kTerm, "SELECT tdd_id FROM tdd_spr").size() == count;
+}
+
+// The browser of the contract's three records on the second, its manager
+// retyped.
+bool browserOnSecond(FiscoraScene& s)
+{
+    if (!recordsStored(s, 3))
+        return false;
+    QWidget* entry = openEntry(s);
+    if (!entry)
+        return false;
+    click(entry, "checker");
+    settle();
+    s.w = s.find("svidLook");
+    if (!s.w)
+        return false;
+    click(s.w, "Prev");
+    settle();
+    setText(s.w, "mol1", "Ново 2");
+    return text(s.w, "firma").trimmed() == QStringLiteral("Фирма 2");
+}
+
+FiscoraScene::Act clicks(const char* button, int answers = 0)
+{
+    return [button, answers](FiscoraScene& s) { clickWithAnswers(s, button, answers); };
+}
+
+} // namespace
 
 std::vector<SweepAction> reportRecordActions()
 {
-    return {};
+    return {
+        fiscoraAction("ReportEntry_Open", contractShown, [](FiscoraScene& s) { s.w = openEntry(s); }),
+        fiscoraAction("ReportEntry_Save", entryTyped, clicks("Update", 1)),
+        fiscoraAction(
+            "ReportEntry_SaveAgain",
+            [](FiscoraScene& s) {
+                if (!entryTyped(s))
+                    return false;
+                clickWithAnswers(s, "Update");
+                setText(s.w, "mol1", "Още по-ново");
+                return s.p.messages().shown() == QStringList{kAsked};
+            },
+            clicks("Update", 1)),
+        fiscoraAction(
+            "ReportEntry_Records",
+            [](FiscoraScene& s) { return recordsStored(s, 1) && (s.w = openEntry(s)) != nullptr; },
+            clicks("checker")),
+
+        fiscoraAction("ContractReportRecords_Next", browserOnSecond, clicks("Next")),
+        fiscoraAction("ContractReportRecords_Prev", browserOnSecond, clicks("Prev")),
+        fiscoraAction("ContractReportRecords_First", browserOnSecond, clicks("First")),
+        fiscoraAction("ContractReportRecords_Last", browserOnSecond, clicks("Last")),
+        fiscoraAction("ContractReportRecords_Save", browserOnSecond, clicks("Update", 1)),
+        fiscoraAction("ContractReportRecords_Delete", browserOnSecond, clicks("deleter", 1)),
+    };
 }
