@@ -141,7 +141,9 @@ int Connection::onBusy(void* self, int count)
     const int wait = busyWaitMs;
     // The rest of a click whose wait gave up does not wait again: the user
     // waited once and is told once.
-    if (count == 0 && c->gaveUp_ && c->gaveUpTurn_ == loopTurns && c->sinceGaveUp_.elapsed() < wait)
+    // Without an event loop (a tool), a click is taken to last one wait.
+    if (count == 0 && c->gaveUp_ && c->gaveUpTurn_ == loopTurns &&
+        (QCoreApplication::instance() || c->sinceGaveUp_.elapsed() < wait))
         return 0;
     c->gaveUp_ = false;
     int waited = 0;

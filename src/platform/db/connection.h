@@ -59,6 +59,9 @@ public:
     // hook telling (a key that an update changed, a statement of any kind):
     // the caches count their rows again before their next use.
     void noteUnhookedRemovals() { ++unhookedRemovals_; }
+    // Changes were undone without the rollback hook telling (a savepoint
+    // rolled back): every cache is read again before its next use.
+    void markAllStale() { allStale_ = true; }
 
     // A prepared statement of this connection for the SQL text, kept for reuse.
     QSqlQuery& statement(const QString& sql);

@@ -11,3 +11,8 @@ QString missingFileText(const QString& fileName);
 // itself (busy, damaged, an I/O error); empty for any other cause, which the
 // caller names.
 QString fileReadFailureText(int code, const QString& fileName);
+
+// A write of the file that failed with the SQLite error `code` for a cause of
+// the file itself, followed by `outcome` ("Записът не е съхранен."); empty
+// for any other cause, which the caller names.
+QString fileWriteFailureText(int code, const QString& fileName, const QString& outcome);

@@ -289,25 +289,12 @@ struct Recordset::Impl {
     {
         const QString outcome =
             removing ? QStringLiteral("Записът не е изтрит.") : QStringLiteral("Записът не е съхранен.");
-        // The file was deleted or moved away since it was opened.
-        if (code == SQLITE_READONLY_DBMOVED || (code & 0xff) == SQLITE_CANTOPEN)
-            return missingFileText(file()) + QLatin1Char(' ') + outcome;
-        switch (code < 0 ? -1 : code & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return QStringLiteral("Файлът %1 е зает от друга програма. ").arg(file()) + outcome;
-        case SQLITE_READONLY:
-            return QStringLiteral("Файлът %1 е само за четене. ").arg(file()) + outcome;
-        case SQLITE_FULL:
-            return QStringLiteral("Няма място на диска за файла %1. ").arg(file()) + outcome;
-        case SQLITE_CONSTRAINT:
-        case SQLITE_MISMATCH:
-            return QStringLiteral("Стойностите не отговарят на полетата на таблицата %1 във файла %2. ")
-                       .arg(table(), file()) +
-                   outcome;
-        default:
-            return QStringLiteral("Грешка при запис във файла %1. ").arg(file()) + outcome;
-        }
+        const QString text = fileWriteFailureText(code, file(), outcome);
+        if (!text.isEmpty())
+            return text;
+        return QStringLiteral("Стойностите не отговарят на полетата на таблицата %1 във файла %2. ")
+                   .arg(table(), file()) +
+               outcome;
     }
 
     // Runs a change; the number of rows it changed, or -1 with `error` set.
@@ -411,13 +398,20 @@ struct Recordset::Impl {
         if (!failureText)
             failureText = [this](int code) { return writeErrorText(code, false); };
         auto sqliteFailure = [&] { return failureText(sqlite3_extended_errcode(db)); };
+        // Inside a click's transaction, a savepoint of its own.
+        const bool nested = !sqlite3_get_autocommit(db);
         auto failWith = [&](bool begun, const QString& text) {
-            if (begun)
+            if (begun && nested) {
+                sqlite3_exec(db, "ROLLBACK TO fz_replace; RELEASE fz_replace", nullptr, nullptr, nullptr);
+                conn->markAllStale();
+            } else if (begun) {
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
             leave();
             return fail(text);
         };
-        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_exec(db, nested ? "SAVEPOINT fz_replace" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
             return failWith(false, sqliteFailure());
         {
             Statement remove, insert;
@@ -443,7 +437,7 @@ struct Recordset::Impl {
         const qint64 last = sqlite3_column_int64(added.st, 0);
         sqlite3_finalize(added.st);
         added.st = nullptr;
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_exec(db, nested ? "RELEASE fz_replace" : "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             return failWith(true, sqliteFailure());
         leave();
         // The set is now the table's rows: the rowids up to the last one,
@@ -1277,4 +1271,59 @@ bool Recordset::replaceAllRanked(const Recordset& source, const RankedRows& whic
             return QString();
         },
         [&] { d->detachSource(*source.d); }, failureText);
+}
+
+namespace
+{
+const QString kNotStored = QStringLiteral("Записът не е съхранен.");
+}
+
+Transaction::Transaction(const Recordset& rs) : conn_(rs.d->conn)
+{
+    sqlite3* db = conn_->handle();
+    if (!sqlite3_get_autocommit(db)) {
+        // Another transaction of the program holds the file: that one stores.
+        error_ = fileWriteFailureText(SQLITE_BUSY, conn_->fileName(), kNotStored);
+        return;
+    }
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error_ = fileWriteFailureText(sqlite3_extended_errcode(db), conn_->fileName(), kNotStored);
+        if (error_.isEmpty())
+            error_ = QStringLiteral("Грешка при запис във файла %1. ").arg(conn_->fileName()) + kNotStored;
+        return;
+    }
+    open_ = true;
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!open_)
+        return false;
+    sqlite3* db = conn_->handle();
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        open_ = false;
+        return true;
+    }
+    error_ = fileWriteFailureText(sqlite3_extended_errcode(db), conn_->fileName(), kNotStored);
+    if (error_.isEmpty())
+        error_ = QStringLiteral("Грешка при запис във файла %1. ").arg(conn_->fileName()) + kNotStored;
+    // A commit that met a reader past the wait leaves the transaction open;
+    // one that failed on the disk has already undone it.
+    rollback();
+    return false;
+}
+
+void Transaction::rollback()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    sqlite3* db = conn_->handle();
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }

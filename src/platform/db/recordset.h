@@ -200,10 +200,47 @@ public:
 
 private:
     friend class Database;
+    friend class Transaction;
     Recordset();
     // nullptr with `error` set when the table cannot be read.
     static std::unique_ptr<Recordset> create(std::shared_ptr<Connection> connection,
                                              std::shared_ptr<const TableInfo> table, QString* error);
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// The writes of one click on one data file, together with the reads that
+// show their result, stored together or not at all: a click that cannot
+// read what it will show after its write stores nothing, and says so once.
+// Begun on construction (the file is taken for writing at once, waiting for
+// another program as a write does); rolled back unless committed. Every
+// record set of that file writes inside it meanwhile.
+//
+//     Transaction t(*rs);
+//     if (!t.begun()) return inform(t.errorText());
+//     ... rs->update(), then read everything the window will show ...
+//     if (!t.commit()) return inform(t.errorText());   // nothing stored
+//     ... draw ...
+class Transaction
+{
+public:
+    explicit Transaction(const Recordset& rs);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // False with errorText() set when the file could not be taken.
+    bool begun() const { return open_; }
+    // Stores every write; false with errorText() set, and nothing stored,
+    // when that failed.
+    [[nodiscard]] bool commit();
+    // Undoes every write since it began.
+    void rollback();
+    // The failure, naming the file; "Записът не е съхранен." follows it.
+    QString errorText() const { return error_; }
+
+private:
+    std::shared_ptr<Connection> conn_;
+    bool open_ = false;
+    QString error_;
 };

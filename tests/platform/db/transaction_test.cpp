@@ -1,0 +1,135 @@
+// A click's writes with the reads that show them, stored together or not at
+// all: whatever fails before the commit, or the commit itself, leaves the
+// file as it was and the record sets reading it as it is.
+#include "dbfixture.h"
+
+#include "support/faults.h"
+
+#include <QDir>
+
+namespace
+{
+
+const QString kBusyNotStored = QStringLiteral("Файлът base_kasi.db е зает от друга програма. Записът не е съхранен.");
+
+QStringList firms(Database& db)
+{
+    QStringList out;
+    for (const auto& row : db.query(QStringLiteral("SELECT Ime_Firma FROM Kasi_all ORDER BY Number")))
+        out << row.value(0).toString();
+    return out;
+}
+
+bool renameCurrent(Recordset& set, const QString& firm)
+{
+    if (!set.edit())
+        return false;
+    set.setValue(QStringLiteral("Ime_Firma"), firm);
+    return set.update();
+}
+
+} // namespace
+
+class TransactionTest : public DbFixture
+{
+};
+
+TEST_F(TransactionTest, UncommittedWritesAreUndoneAndTheSetsSeeTheFileAsItIs)
+{
+    Database db = withContracts(3);
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    {
+        Transaction t(*set);
+        ASSERT_TRUE(t.begun());
+        ASSERT_TRUE(renameCurrent(*set, QStringLiteral("Ново")));
+        set->addNew();
+        set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Добавен"));
+        ASSERT_TRUE(set->update());
+        // Inside, the set reads what it wrote.
+        EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("Ново"));
+    } // not committed: undone
+    EXPECT_EQ(firms(db), (QStringList{"F1", "F2", "F3"}));
+    const Criteria renamed = field(QStringLiteral("Ime_Firma")).equals(QStringLiteral("Ново"));
+    const ReadResult<int> found = set->count(renamed);
+    ASSERT_FALSE(found.failed());
+    EXPECT_EQ(found.value(), 0);
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("F1"));
+
+    // The same add again, stored, joins the set once.
+    set->addNew();
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Добавен"));
+    ASSERT_TRUE(set->update());
+    readOk(set->moveLast());
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("Добавен"));
+    readOk(set->movePrevious());
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("F3"));
+}
+
+TEST_F(TransactionTest, ACommitThatMeetsAReaderPastTheWaitStoresNothingAndSaysSo)
+{
+    Database db = withContracts(2);
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    Database::setBusyWait(100);
+    {
+        Transaction t(*set);
+        ASSERT_TRUE(t.begun());
+        ASSERT_TRUE(renameCurrent(*set, QStringLiteral("Ново")));
+        OtherProgram reader(folder());
+        QString error;
+        ASSERT_TRUE(reader.exec(QStringLiteral("BEGIN"), {}, &error)) << error.toStdString();
+        reader.query(QStringLiteral("SELECT count(*) FROM Kasi_all"), &error); // holds the file for reading
+        EXPECT_FALSE(t.commit());
+        EXPECT_EQ(t.errorText(), kBusyNotStored);
+        reader.exec(QStringLiteral("COMMIT"), {}, &error);
+    }
+    EXPECT_EQ(firms(db), (QStringList{"F1", "F2"}));
+    // The next click tries the file afresh.
+    Transaction again(*set);
+    ASSERT_TRUE(again.begun());
+    ASSERT_TRUE(renameCurrent(*set, QStringLiteral("Ново")));
+    EXPECT_TRUE(again.commit());
+    EXPECT_EQ(firms(db), (QStringList{"Ново", "F2"}));
+    Database::setBusyWait(3000);
+}
+
+TEST_F(TransactionTest, AFileAnotherProgramWritesIsNotTakenAndNothingIsStored)
+{
+    Database db = withContracts(1);
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    FileLock writer(QDir(folder()).filePath(QStringLiteral("base_kasi.db")), FileLock::Level::Reserved, QString());
+    ASSERT_TRUE(writer.held());
+    Database::setBusyWait(100);
+    Transaction t(*set);
+    EXPECT_FALSE(t.begun());
+    EXPECT_EQ(t.errorText(), kBusyNotStored);
+    EXPECT_FALSE(t.commit());
+    Database::setBusyWait(3000);
+}
+
+TEST_F(TransactionTest, AWholeTableReplacedInsideIsUndoneWithTheRest)
+{
+    Database db = withContracts(3);
+    sql(db, "CREATE TABLE Copied (Number INTEGER, Ime_Firma TEXT)");
+    sql(db, "INSERT INTO Copied VALUES (7, 'Старо')");
+    auto set = table(db);
+    auto copied = table(db, QStringLiteral("Copied"));
+    ASSERT_TRUE(set && copied);
+    const QStringList fields = {QStringLiteral("Number"), QStringLiteral("Ime_Firma")};
+    {
+        Transaction t(*set);
+        ASSERT_TRUE(t.begun());
+        ASSERT_TRUE(renameCurrent(*set, QStringLiteral("Ново")));
+        QVector<Recordset::Bookmark> marks;
+        Recordset::Rows rows;
+        ASSERT_TRUE(set->readRows(fields, rows, &marks));
+        ASSERT_TRUE(copied->replaceAllFrom(*set, marks, fields)) << copied->errorText().toStdString();
+        EXPECT_EQ(copied->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("Ново"));
+    }
+    EXPECT_EQ(firms(db), (QStringList{"F1", "F2", "F3"}));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT Number, Ime_Firma FROM Copied")),
+              (QVector<QVector<QVariant>>{{7, QStringLiteral("Старо")}}));
+    EXPECT_EQ(copied->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("Старо"));
+}
