@@ -109,14 +109,15 @@ bool intakePrinted(FiscoraScene& s)
     return s.p.messages().shown().isEmpty();
 }
 
-// Three protocols of device FP1, each with its dossier line; the browser
-// on the second with its repair retyped.
-bool protocolsOnSecond(FiscoraScene& s)
+// Five protocols of device FP1, each with its dossier line; the browser
+// on the third with its repair retyped: a step that went wrong would show
+// itself on the next one.
+bool protocolsOnThird(FiscoraScene& s)
 {
     const int contract = mainOnContract(s);
     if (contract == 0)
         return false;
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= 5; ++i) {
         s.p.sql("base_kasi.db", QStringLiteral("INSERT INTO Serv_Tbl (nbr, date, time, nbr_fp, firma, phone,"
                                                " Problem) VALUES (%1, '0%1.03.2026', '09:30', 'FP1',"
                                                " 'Фирма', '088 %1', 'повреда %1')")
@@ -132,9 +133,10 @@ bool protocolsOnSecond(FiscoraScene& s)
     if (!s.w)
         return false;
     click(s.w, "Next");
+    click(s.w, "Next");
     settle();
     setText(s.w, "remont1", "поправено");
-    return text(s.w, "problem") == QStringLiteral("повреда 2");
+    return text(s.w, "problem") == QStringLiteral("повреда 3");
 }
 
 // ---------------------------------------------------------------- reprogramming
@@ -175,13 +177,13 @@ std::vector<SweepAction> repairActions()
         fiscoraAction("ServiceProtocol_Save", intakePrinted, clicks("Update")),
         fiscoraAction("ServiceProtocol_Browse", intakePrinted, clicks("Preview")),
 
-        fiscoraAction("ServiceProtocols_Next", protocolsOnSecond, clicks("Next")),
-        fiscoraAction("ServiceProtocols_Prev", protocolsOnSecond, clicks("Prev")),
-        fiscoraAction("ServiceProtocols_First", protocolsOnSecond, clicks("First")),
-        fiscoraAction("ServiceProtocols_Last", protocolsOnSecond, clicks("Last")),
-        fiscoraAction("ServiceProtocols_Save", protocolsOnSecond, clicks("Update")),
-        fiscoraAction("ServiceProtocols_Preview", protocolsOnSecond, clicks("Preview")),
-        fiscoraAction("ServiceProtocols_Print", protocolsOnSecond, clicks("Prints")),
+        fiscoraAction("ServiceProtocols_Next", protocolsOnThird, clicks("Next")),
+        fiscoraAction("ServiceProtocols_Prev", protocolsOnThird, clicks("Prev")),
+        fiscoraAction("ServiceProtocols_First", protocolsOnThird, clicks("First")),
+        fiscoraAction("ServiceProtocols_Last", protocolsOnThird, clicks("Last")),
+        fiscoraAction("ServiceProtocols_Save", protocolsOnThird, clicks("Update")),
+        fiscoraAction("ServiceProtocols_Preview", protocolsOnThird, clicks("Preview")),
+        fiscoraAction("ServiceProtocols_Print", protocolsOnThird, clicks("Prints")),
 
         fiscoraAction("Reprogramming_Save", reprogramming, clicks("Update")),
         fiscoraAction(

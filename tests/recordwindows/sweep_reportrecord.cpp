@@ -51,33 +51,47 @@ bool entryTyped(FiscoraScene& s)
     return true;
 }
 
-// The contract's records 1 to `count`, told apart by the firm: the first
-// stored by the entry window, the others copies of it.
+// The contract's records 1 to `count`, told apart by the firm: copies of
+// the record the entry window stores (stored once in the process, then
+// copied by its fields, which keeps each fresh run short).
 bool recordsStored(FiscoraScene& s, int count)
 {
+    static QString names;
+    static QStringList values;
     if (!entryTyped(s))
         return false;
-    clickWithAnswers(s, "Update");
+    if (values.isEmpty()) {
+        clickWithAnswers(s, "Update");
+        if (s.p.messages().shown() != QStringList{kAsked})
+            return false;
+        names = s.p.sql(kTerm, "SELECT group_concat(name) FROM pragma_table_info('tdd_spr') WHERE name <> 'tdd_id'")
+                    .value(0)
+                    .value(0)
+                    .toString();
+        for (const QVariant& v : s.p.sql(kTerm, QStringLiteral("SELECT %1 FROM tdd_spr").arg(names)).value(0))
+            values << (v.isNull() ? QStringLiteral("NULL") : quoted(v.toString()));
+        s.p.sql(kTerm, "DELETE FROM tdd_spr");
+    }
     s.w->close();
     settle();
-    const auto columns =
-        s.p.sql(kTerm, "SELECT group_concat(name) FROM pragma_table_info('tdd_spr') WHERE name <> 'tdd_id'");
-    const QString names = columns.value(0).value(0).toString();
-    for (int i = 2; i <= count; ++i) {
-        s.p.sql(kTerm, QStringLiteral("INSERT INTO tdd_spr (%1) SELECT %1 FROM tdd_spr WHERE tdd_id = 1").arg(names));
+    s.p.messages().clear();
+    for (int i = 1; i <= count; ++i) {
+        s.p.sql(kTerm, QStringLiteral("INSERT INTO tdd_spr (tdd_id, %1) VALUES (%2, %3)")
+                           .arg(names)
+                           .arg(i)
+                           .arg(values.join(QLatin1Char(','))));
         s.p.sql(kTerm, QStringLiteral("UPDATE tdd_spr SET name_f = replace(name_f, 'Фирма 1', 'Фирма %1'),"
                                       " uprav = replace(uprav, 'Ново', 'Ст %1') WHERE tdd_id = %1")
                            .arg(i));
     }
-    return s.p.messages().shown() == QStringList{kAsked} &&
-           s.p.sql(kTerm, "SELECT tdd_id FROM tdd_spr").size() == count;
+    return s.p.sql(kTerm, "SELECT tdd_id FROM tdd_spr").size() == count;
 }
 
-// The browser of the contract's three records on the second, its manager
-// retyped.
-bool browserOnSecond(FiscoraScene& s)
+// The browser of the contract's five records on the third, its manager
+// retyped: a step that went wrong would show itself on the next one.
+bool browserOnThird(FiscoraScene& s)
 {
-    if (!recordsStored(s, 3))
+    if (!recordsStored(s, 5))
         return false;
     QWidget* entry = openEntry(s);
     if (!entry)
@@ -88,9 +102,10 @@ bool browserOnSecond(FiscoraScene& s)
     if (!s.w)
         return false;
     click(s.w, "Prev");
+    click(s.w, "Prev");
     settle();
-    setText(s.w, "mol1", "Ново 2");
-    return text(s.w, "firma").trimmed() == QStringLiteral("Фирма 2");
+    setText(s.w, "mol1", "Ново 3");
+    return text(s.w, "firma").trimmed() == QStringLiteral("Фирма 3");
 }
 
 FiscoraScene::Act clicks(const char* button, int answers = 0)
@@ -120,11 +135,11 @@ std::vector<SweepAction> reportRecordActions()
             [](FiscoraScene& s) { return recordsStored(s, 1) && (s.w = openEntry(s)) != nullptr; },
             clicks("checker")),
 
-        fiscoraAction("ContractReportRecords_Next", browserOnSecond, clicks("Next")),
-        fiscoraAction("ContractReportRecords_Prev", browserOnSecond, clicks("Prev")),
-        fiscoraAction("ContractReportRecords_First", browserOnSecond, clicks("First")),
-        fiscoraAction("ContractReportRecords_Last", browserOnSecond, clicks("Last")),
-        fiscoraAction("ContractReportRecords_Save", browserOnSecond, clicks("Update", 1)),
-        fiscoraAction("ContractReportRecords_Delete", browserOnSecond, clicks("deleter", 1)),
+        fiscoraAction("ContractReportRecords_Next", browserOnThird, clicks("Next")),
+        fiscoraAction("ContractReportRecords_Prev", browserOnThird, clicks("Prev")),
+        fiscoraAction("ContractReportRecords_First", browserOnThird, clicks("First")),
+        fiscoraAction("ContractReportRecords_Last", browserOnThird, clicks("Last")),
+        fiscoraAction("ContractReportRecords_Save", browserOnThird, clicks("Update", 1)),
+        fiscoraAction("ContractReportRecords_Delete", browserOnThird, clicks("deleter", 1)),
     };
 }
