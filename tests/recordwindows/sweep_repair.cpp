@@ -18,6 +18,11 @@ int mainOnContract(FiscoraScene& s)
     return s.p.open("Servise") ? number : 0;
 }
 
+bool mainShown(FiscoraScene& s)
+{
+    return mainOnContract(s) != 0;
+}
+
 // Clicks `button` of the main window; the window `name` it opened.
 QWidget* openFromMain(FiscoraScene& s, const char* button, const char* name)
 {
@@ -172,6 +177,8 @@ std::vector<SweepAction> repairActions()
         fiscoraAction("Dossier_Preview", dossierOnSecond, clicks("Preview")),
         fiscoraAction("Dossier_Print", dossierOnSecond, clicks("Prints")),
 
+        fiscoraAction("ServiceProtocol_Open", mainShown,
+                      [](FiscoraScene& s) { s.w = openFromMain(s, "ServRun", "Serv"); }),
         fiscoraAction("ServiceProtocol_Print", intake, clicks("Prints")),
         fiscoraAction("ServiceProtocol_PrintAgain", intakePrinted, clicks("Prints")),
         fiscoraAction("ServiceProtocol_Save", intakePrinted, clicks("Update")),
@@ -185,6 +192,8 @@ std::vector<SweepAction> repairActions()
         fiscoraAction("ServiceProtocols_Preview", protocolsOnThird, clicks("Preview")),
         fiscoraAction("ServiceProtocols_Print", protocolsOnThird, clicks("Prints")),
 
+        fiscoraAction("Reprogramming_Open", mainShown,
+                      [](FiscoraScene& s) { s.w = openFromMain(s, "ProgrRun", "Progr"); }),
         fiscoraAction("Reprogramming_Save", reprogramming, clicks("Update")),
         fiscoraAction(
             "Reprogramming_SaveAgain",
