@@ -346,6 +346,11 @@ struct Dosie_look::View {
     QString rows[kVisibleRows][ColumnCount]; // empty where no line is stored
     bool stored = false;                     // the line at the position is still stored
     QString boxes[LineFieldCount];
+
+    // The row `row` (from 1) shows a line of these trimmed values.
+    void setLine(int row, const QString (&texts)[LineFieldCount]);
+    // The line at `position` as a save is storing it.
+    void store(int position, const QString (&values)[LineFieldCount]);
 };
 
 void Dosie_look::ShowDossierWindow()
@@ -365,41 +370,53 @@ bool Dosie_look::showLine(int position)
         return false;
     View view;
     RecordStep step(*lines_, state_.messages());
-    if (!readView(position, view))
+    if (!readView(*lines_, DossierLineNumbers, position, view))
         return step.fail();
     drawView(position, view);
     return true;
 }
 
-bool Dosie_look::readView(int position, View& view)
+void Dosie_look::View::setLine(int row, const QString (&texts)[LineFieldCount])
+{
+    QString* cells = rows[row - 1];
+    cells[StartColumn] = joined(texts[Datain], texts[Hourin]);
+    cells[RepairColumn] = texts[Remont];
+    cells[EndColumn] = joined(texts[Dataend], texts[Hourend]);
+    cells[OutColumn] = joined(texts[Dataout], texts[Hourout]);
+}
+
+bool Dosie_look::readView(Recordset& rs, const QVector<qint64>& keys, int position, View& view)
 {
     view.top = std::max(1, position - (kVisibleRows - 1));
     for (int row = 1; row <= kVisibleRows; ++row) {
         const int at = view.top + row - 1;
-        if (at > DossierLineCount)
+        if (at > keys.size())
             break;
-        if (!lines_->findFirst(field(QStringLiteral("nmbr")).equals(DossierLineNumbers[at - 1])))
+        if (!rs.findFirst(field(QStringLiteral("nmbr")).equals(keys[at - 1])))
             return false;
         // Another program has deleted the line: its row stays empty.
-        if (lines_->noMatch())
+        if (rs.noMatch())
             continue;
         ShownRow line;
-        if (!line.read(*lines_, lineFields()))
+        if (!line.read(rs, lineFields()))
             return false;
         QString texts[LineFieldCount];
         for (int f = 0; f < LineFieldCount; ++f)
             texts[f] = line.text(lineFields()[f]).trimmed();
-        QString* cells = view.rows[row - 1];
-        cells[StartColumn] = joined(texts[Datain], texts[Hourin]);
-        cells[RepairColumn] = texts[Remont];
-        cells[EndColumn] = joined(texts[Dataend], texts[Hourend]);
-        cells[OutColumn] = joined(texts[Dataout], texts[Hourout]);
+        view.setLine(row, texts);
         if (at == position) {
             view.stored = true;
             std::copy(std::begin(texts), std::end(texts), std::begin(view.boxes));
         }
     }
     return true;
+}
+
+void Dosie_look::View::store(int position, const QString (&values)[LineFieldCount])
+{
+    setLine(position - top + 1, values);
+    stored = true;
+    std::copy(std::begin(values), std::end(values), std::begin(boxes));
 }
 
 void Dosie_look::drawView(int position, const View& view)
@@ -536,64 +553,84 @@ void Dosie_look::Update_Click()
         return;
     }
 
+    // Everything the window shows after the save is read before it stores,
+    // and the boxes change only once the line is stored: a save that fails
+    // leaves the window as it was, and one that stores reads nothing after.
+    Messages& messages = state_.messages();
     const bool adding = !DossierLineSelected;
-    if (!adding) {
-        if (!lines_->findFirst(
-                field(QStringLiteral("nmbr")).equals(DossierLineNumbers.value(DossierPosition - 1)))) {
-            showFailure(state_.messages(), *lines_);
+    // A new line joins the end of a fresh table, which also sees the lines
+    // other windows have added since loading.
+    std::unique_ptr<Recordset> fresh;
+    if (adding) {
+        fresh = db_.openTable(kTable);
+        if (!fresh) {
+            messages.inform(db_.errorText());
             return;
         }
-        if (lines_->noMatch()) {
-            state_.messages().inform(
-                QStringLiteral("Редът от досието не е намерен. Данните не са записани."));
+    }
+    Recordset& rs = adding ? *fresh : *lines_;
+    RecordStep step(rs, messages);
+    QVector<qint64> keys = DossierLineNumbers;
+    if (adding) {
+        const ReadResult<QVector<StoredLine>> lines = contractLines(rs, contract_, false);
+        if (lines.failed()) {
+            showFailure(messages, rs);
+            return;
+        }
+        keys.clear();
+        for (const StoredLine& line : lines.value())
+            keys.append(line.key);
+    }
+    const int position = adding ? int(keys.size()) + 1 : DossierPosition;
+    View view;
+    if (!readView(rs, keys, position, view)) {
+        step.fail();
+        return;
+    }
+    if (!adding) {
+        if (!rs.findFirst(field(QStringLiteral("nmbr")).equals(keys.value(position - 1)))) {
+            step.fail();
+            return;
+        }
+        if (rs.noMatch()) {
+            messages.inform(QStringLiteral("Редът от досието не е намерен. Данните не са записани."));
             return;
         }
     }
 
-    for (QLineEdit* box : {datain1, dataend1, dataout1})
-        RewriteDossierDate(state_.messages(), box);
-
-    auto orBlank = [](const QString& text) { return text.isEmpty() ? kBlank : text; };
-    const QString values[LineFieldCount] = {
-        datain1->text().trimmed(),  hourin1->text().trimmed(),  remont1->toPlainText().trimmed(),
-        dataend1->text().trimmed(), hourend1->text().trimmed(), dataout1->text().trimmed(),
-        hourout1->text().trimmed(),
+    QString values[LineFieldCount] = {
+        datain1->text(),  hourin1->text(),  remont1->toPlainText(), dataend1->text(),
+        hourend1->text(), dataout1->text(), hourout1->text(),
     };
+    for (const LineField date : {Datain, Dataend, Dataout})
+        values[date] = DossierDateText(messages, values[date]);
+    for (QString& value : values)
+        value = value.trimmed();
+
     if (adding) {
-        lines_->addNew();
-    } else if (!lines_->edit()) {
-        showFailure(state_.messages(), *lines_);
+        rs.addNew();
+    } else if (!rs.edit()) {
+        step.fail();
         return;
     }
     for (int f = 0; f < LineFieldCount; ++f)
-        lines_->setValue(QLatin1String(kLineFields[f]), orBlank(values[f]));
-    lines_->setValue(QStringLiteral("dognmbr"), contract_);
-    if (!lines_->update()) {
-        state_.messages().inform(lines_->errorText());
-        lines_->cancelUpdate();
+        rs.setValue(QLatin1String(kLineFields[f]), values[f].isEmpty() ? kBlank : values[f]);
+    rs.setValue(QStringLiteral("dognmbr"), contract_);
+    if (!rs.update()) {
+        messages.inform(rs.errorText());
+        rs.cancelUpdate();
         return;
     }
 
-    int position = DossierPosition;
+    view.store(position, values);
     if (adding) {
-        const qint64 added = lines_->lastModified();
-        // A fresh table also sees the lines other windows have added since
-        // loading; the count follows the lines found, not a running total.
-        if (!openTable() || !indexLines()) {
-            // The line is stored all the same: it joins the index the window has.
-            DossierLineNumbers.append(added);
-            DossierLineCount = int(DossierLineNumbers.size());
-            showCount();
-        }
-        const qsizetype at = DossierLineNumbers.indexOf(added);
-        position = at >= 0 ? int(at) + 1 : DossierLineCount;
+        keys.append(rs.lastModified());
+        lines_ = std::move(fresh);
+        DossierLineNumbers = keys;
+        DossierLineCount = int(keys.size());
+        showCount();
     }
-    if (!showLine(position) && adding) {
-        // The boxes hold the line just stored; a second save edits it.
-        DossierPosition = position;
-        DossierWindowTop = std::max(1, position - (kVisibleRows - 1));
-        DossierLineSelected = true;
-    }
+    drawView(position, view);
 }
 
 void Dosie_look::ClearDossierTemplate()
@@ -635,6 +672,18 @@ void Dosie_look::showOrPrint(bool print)
         return;
     }
     const QVector<StoredLine>& lines = read.value();
+    // A new entry gives way to the line shown before it, read before the
+    // pages go out: nothing is read after them.
+    const bool showsLine = !lines.isEmpty() && DossierLineCount > 0;
+    const int position = std::clamp(DossierPosition, 1, std::max(1, DossierLineCount));
+    View view;
+    if (showsLine) {
+        RecordStep step(*lines_, state_.messages());
+        if (!readView(*lines_, DossierLineNumbers, position, view)) {
+            step.fail();
+            return;
+        }
+    }
     if (!lines.isEmpty() && sameContract()) {
         TemplateRegistry& templates = state_.templates();
         // The pages of one printed dossier go out as one print job.
@@ -697,9 +746,8 @@ void Dosie_look::showOrPrint(bool print)
         if (print && !printer.endDocument(&error) && ok)
             state_.messages().inform(error);
     }
-    // A new entry gives way to the line shown before it.
-    if (!lines.isEmpty() && DossierLineCount > 0) {
-        showLine(std::clamp(DossierPosition, 1, DossierLineCount));
+    if (showsLine) {
+        drawView(position, view);
     } else {
         DossierLineSelected = false;
         ShowDossierWindow();

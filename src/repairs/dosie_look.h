@@ -74,7 +74,9 @@ private:
     // and selects it. False after the message when a read failed: the window
     // is then as it was.
     bool showLine(int position);
-    bool readView(int position, View& view);
+    // Reads what the window shows of the line at `position` among the
+    // lines `keys` of the set `rs`; false when a read failed.
+    bool readView(Recordset& rs, const QVector<qint64>& keys, int position, View& view);
     void drawView(int position, const View& view);
     void ClearDossierLines();
     void ClearDossierTemplate();

@@ -22,16 +22,17 @@ const char* const kRowFields[] = {"datain",  "hourin",  "remont",  "dataend", "h
 
 } // namespace
 
-void RewriteDossierDate(Messages& messages, QLineEdit* box)
+QString DossierDateText(Messages& messages, const QString& text)
 {
     // Leading blanks would push the year out of the first 10 characters and
     // turn a good date into an error.
-    const QString typed = box->text().trimmed();
+    const QString typed = text.trimmed();
     if (typed.isEmpty())
-        return;
+        return text;
     QString date;
-    box->setText(FormatDocDate(messages, reading::datePart(typed), date) == 0 ? date : QStringLiteral(" "));
+    return FormatDocDate(messages, reading::datePart(typed), date) == 0 ? date : QStringLiteral(" ");
 }
+
 
 ReadResult<QString> protocolNumberText(const Recordset& protocol)
 {
@@ -47,14 +48,18 @@ ReadResult<QString> protocolNumberText(const Recordset& protocol)
 }
 
 ReadResult<bool> WriteDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol,
-                                 Recordset& dosie)
+                                 Recordset& dosie, QStringList* written)
 {
     if (isBlankText(controlText(window, QStringLiteral("remont1"))))
         return false;
 
-    for (const char* name : {"dataend1", "dataout1"})
-        if (auto* dateBox = window->findChild<QLineEdit*>(QString::fromLatin1(name)))
-            RewriteDossierDate(state.messages(), dateBox);
+    auto dateText = [&](const char* name) {
+        const QString text = controlText(window, QString::fromLatin1(name));
+        return window->findChild<QLineEdit*>(QString::fromLatin1(name)) ? DossierDateText(state.messages(), text)
+                                                                          : text;
+    };
+    const QString dataend = dateText("dataend1");
+    const QString dataout = dateText("dataout1");
 
     const ReadResult<bool> onProtocol = protocol.hasCurrent();
     if (onProtocol.failed())
@@ -69,16 +74,22 @@ ReadResult<bool> WriteDossierRow(FiscoraState& state, QWidget* window, const Rec
     const QString values[] = {storedDate,
                               storedTime.left(5),
                               controlText(window, QStringLiteral("remont1")),
-                              controlText(window, QStringLiteral("dataend1")),
+                              dataend,
                               controlText(window, QStringLiteral("hourend1")),
-                              controlText(window, QStringLiteral("dataout1")),
+                              dataout,
                               controlText(window, QStringLiteral("hourout1")),
                               controlText(main, QStringLiteral("Number")),
                               number.value()};
     static_assert(std::size(values) == std::size(kRowFields));
     // Only blanks are trimmed: a line break or tab at the end of a text is kept.
-    for (std::size_t i = 0; i < std::size(kRowFields); ++i)
-        dosie.setValue(QLatin1String(kRowFields[i]), blanksTrimmedOrBlank(values[i]));
+    if (written)
+        written->clear();
+    for (std::size_t i = 0; i < std::size(kRowFields); ++i) {
+        const QString value = blanksTrimmedOrBlank(values[i]);
+        dosie.setValue(QLatin1String(kRowFields[i]), value);
+        if (written)
+            written->append(value);
+    }
     return true;
 }
 
@@ -91,30 +102,41 @@ QStringList dossierRowFields()
 }
 
 std::unique_ptr<Recordset> findProtocolDossierRow(const FiscoraState& state, const Recordset& protocol,
-                                                  QString* error)
+                                                  QString* error, bool* found)
 {
     std::unique_ptr<Recordset> dosie =
         Database::openTable(state.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), error);
     if (!dosie)
         return nullptr;
-    const Recordset* failed = nullptr;
-    const ReadResult<QString> number = protocolNumberText(protocol);
-    if (number.failed())
-        failed = &protocol;
-    else if (!dosie->findFirst(field(QStringLiteral("servnmbr")).equals(number.value())))
-        failed = dosie.get();
-    if (!failed)
+    // A table without the protocol's number holds no protocol's line (the
+    // window named the missing field when it opened, and stores nothing).
+    const QString number = QStringLiteral("servnmbr");
+    if (!dosie->hasField(number)) {
+        *found = false;
         return dosie;
+    }
+    const Recordset* failed = nullptr;
+    const ReadResult<QString> protocolNumber = protocolNumberText(protocol);
+    if (protocolNumber.failed())
+        failed = &protocol;
+    else if (!dosie->findFirst(field(number).equals(protocolNumber.value())))
+        failed = dosie.get();
+    if (!failed) {
+        *found = !dosie->noMatch();
+        return dosie;
+    }
     if (error)
         *error = failed->errorText();
     return nullptr;
 }
 
-bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol, QString* error)
+bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol, QString* error,
+                            QStringList* line)
 {
     if (isBlankText(controlText(window, QStringLiteral("remont1"))))
         return true;
-    std::unique_ptr<Recordset> dosie = findProtocolDossierRow(state, protocol, error);
+    bool found = false;
+    std::unique_ptr<Recordset> dosie = findProtocolDossierRow(state, protocol, error, &found);
     if (!dosie)
         return false;
     auto failed = [error](const Recordset& rs) {
@@ -122,11 +144,12 @@ bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordse
             *error = rs.errorText();
         return false;
     };
-    if (dosie->noMatch())
+    if (!found)
         dosie->addNew();
     else if (!dosie->edit())
         return failed(*dosie);
-    if (WriteDossierRow(state, window, protocol, *dosie).failed()) {
+    QStringList written;
+    if (WriteDossierRow(state, window, protocol, *dosie, &written).failed()) {
         dosie->cancelUpdate();
         return failed(protocol);
     }
@@ -135,5 +158,13 @@ bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordse
             *error = dosie->errorText();
         return false;
     }
+    // The date boxes show the stored form only once the line is stored.
+    for (const char* name : {"dataend1", "dataout1"}) {
+        auto* box = window->findChild<QLineEdit*>(QString::fromLatin1(name));
+        if (box && !box->text().trimmed().isEmpty())
+            box->setText(written.value(dossierRowFields().indexOf(QString::fromLatin1(name).chopped(1))));
+    }
+    if (line)
+        *line = written.mid(2, 5);
     return true;
 }

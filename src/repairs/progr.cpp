@@ -236,8 +236,9 @@ void Progr::Update_Click()
     if (isBlankText(remont1->toPlainText()))
         return;
 
-    RewriteDossierDate(state_.messages(), datain1);
-    RewriteDossierDate(state_.messages(), dataout1);
+    // The dates in their stored form; the boxes show it once the line is stored.
+    const QString datein = DossierDateText(state_.messages(), datain1->text());
+    const QString dateout = DossierDateText(state_.messages(), dataout1->text());
 
     // One opening is one reprogramming: a later click rewrites the line this
     // opening appended for the contract, by its key, rather than adding a
@@ -259,9 +260,9 @@ void Progr::Update_Click()
     }
 
     // A reprogramming ends when the device goes back: the end is the hand-back.
-    const QString dataout = dossierValue(dataout1->text());
+    const QString dataout = dossierValue(dateout);
     const QString hourout = dossierValue(hourout1->text());
-    const QString values[] = {dossierValue(datain1->text()), dossierValue(hourin1->text()),
+    const QString values[] = {dossierValue(datein), dossierValue(hourin1->text()),
                               dossierValue(remont1->toPlainText()), dataout, hourout, dataout, hourout, contract};
     static_assert(std::size(values) == std::size(kWritten));
     for (std::size_t i = 0; i < std::size(kWritten); ++i)
@@ -271,15 +272,11 @@ void Progr::Update_Click()
         dosie->cancelUpdate();
         return;
     }
-    if (!rewriting) {
-        // The line is stored; without its key a later click appends another.
-        const ReadResult<bool> back = dosie->setBookmark(dosie->lastModified());
-        const qint64 key = !back.failed() && back.value() ? dosie->value(QStringLiteral("nmbr")).toLongLong() : 0;
-        if (back.failed() || !dosie->readsOk())
-            state_.messages().inform(dosie->errorText());
-        else if (back.value())
-            appendedLines_.insert(contract, key);
-    }
+    // The line's key is its number: nothing is read once it is stored.
+    if (!rewriting)
+        appendedLines_.insert(contract, dosie->lastModified());
+    datain1->setText(datein);
+    dataout1->setText(dateout);
 }
 
 void Progr::Exits_Click()

@@ -203,6 +203,7 @@ bool Serv::Form_Load()
     dossierWritten_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"),
                           dossierRowFields());
     printed_ = false;
+    protocolKey_ = 0;
     // The number the next protocol is expected to get; 1 in an empty table.
     const ReadResult<bool> here = rs_->moveLast() ? rs_->hasCurrent() : ReadResult<bool>::failure();
     const qint64 last = !here.failed() && here.value() ? rs_->value(QStringLiteral("nbr")).toLongLong() : 0;
@@ -219,15 +220,13 @@ bool Serv::Form_Load()
 
 bool Serv::moveToStoredProtocol()
 {
-    // The protocol stored in this opening is the table's last row.
+    // The protocol stored in this opening, by its number: another program
+    // may have added protocols after it.
     Messages& messages = state_.messages();
-    if (!rs_->moveLast())
-        return showFailure(messages, *rs_);
-    const ReadResult<bool> here = rs_->hasCurrent();
+    const ReadResult<bool> here = rs_->setBookmark(protocolKey_);
     if (here.failed())
         return showFailure(messages, *rs_);
     if (!here.value()) {
-        // Another program emptied the table since the protocol was stored.
         messages.inform(QStringLiteral("Протоколът вече не съществува във файла base_kasi.db."));
         return false;
     }
@@ -239,18 +238,15 @@ bool Serv::storeProtocol()
     Messages& messages = state_.messages();
     if (!written_.allowsSave(messages))
         return false;
+    // The first print appends the protocol filled, in one write; later ones
+    // rewrite it. Its number is its key: nothing is read once it is stored.
     if (!printed_) {
         rs_->addNew();
-        if (!rs_->update()) {
-            messages.inform(rs_->errorText());
-            return false;
-        }
-        printed_ = true;
-    }
-    if (!moveToStoredProtocol())
+    } else if (!moveToStoredProtocol()) {
         return false;
-    if (!rs_->edit())
+    } else if (!rs_->edit()) {
         return showFailure(messages, *rs_);
+    }
     rs_->setValue(QStringLiteral("date"), state_.clock().shortDate().left(10));
     rs_->setValue(QStringLiteral("time"), state_.clock().timeText().left(5));
 
@@ -274,15 +270,15 @@ bool Serv::storeProtocol()
 
     if (!rs_->update()) {
         messages.inform(rs_->errorText());
+        rs_->cancelUpdate();
         return false;
     }
-    // The page carries the stored number: without it nothing prints.
-    if (!rs_->moveLast())
-        return showFailure(messages, *rs_);
-    const qint64 stored = rs_->value(QStringLiteral("nbr")).toLongLong();
-    if (!rs_->readsOk())
-        return showFailure(messages, *rs_);
-    nbr->setText(QString::number(stored));
+    if (!printed_) {
+        protocolKey_ = rs_->lastModified();
+        printed_ = true;
+    }
+    // The page carries the stored number.
+    nbr->setText(QString::number(protocolKey_));
     return true;
 }
 

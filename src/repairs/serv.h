@@ -35,7 +35,7 @@ public:
 
 private:
     void buildControls();
-    // The last row, this opening's protocol; false after a message.
+    // Stands on this opening's protocol; false after a message.
     bool moveToStoredProtocol();
     bool storeProtocol();
     void printProtocol();
@@ -44,6 +44,8 @@ private:
     Database db_;
     std::unique_ptr<Recordset> rs_;
     bool printed_ = false;
+    // The key (nbr) of the protocol the first print stored.
+    qint64 protocolKey_ = 0;
     // Non-empty while Serv_Tbl lacks a field the protocol writes: nothing is stored.
     WrittenFields written_;       // Serv_Tbl
     WrittenFields dossierWritten_; // sets.db dosie

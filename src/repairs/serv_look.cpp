@@ -221,8 +221,12 @@ bool Serv_look::Form_Load()
     }
     // The device's earliest protocol, as First finds it; the first row when
     // the main window shows no device or one without a protocol.
-    shown_ = false;
-    navigate(Move::First);
+    // A browser that could not show a protocol would hold nothing stored:
+    // it does not open, and the window that opened it stays.
+    if (!navigate(Move::First)) {
+        closeTable();
+        return false;
+    }
     return true;
 }
 
@@ -254,15 +258,6 @@ bool Serv_look::show(RecordStep& step)
     if (!readView(view, error))
         return step.fail(error);
     drawView(view);
-    shown_ = true;
-    return true;
-}
-
-bool Serv_look::notShown()
-{
-    if (shown_)
-        return false;
-    state_.messages().inform(QStringLiteral("Протоколът не е прочетен. Покажете го отново."));
     return true;
 }
 
@@ -285,10 +280,11 @@ bool Serv_look::readView(View& view, QString& error) const
             return failed(row);
     }
 
-    const std::unique_ptr<Recordset> dosie = findProtocolDossierRow(state_, row, &error);
+    bool found = false;
+    const std::unique_ptr<Recordset> dosie = findProtocolDossierRow(state_, row, &error, &found);
     if (!dosie)
         return false;
-    if (dosie->noMatch())
+    if (!found)
         return true;
     const QStringList lineFields{QStringLiteral("remont"), QStringLiteral("dataend"),
                                  QStringLiteral("hourend"), QStringLiteral("dataout"),
@@ -393,7 +389,7 @@ void Serv_look::Last_Click()
 
 void Serv_look::Update_Click()
 {
-    if (!ProtocolRecordset || !dossierWritten_.allowsSave(state_.messages()) || notShown())
+    if (!ProtocolRecordset || !dossierWritten_.allowsSave(state_.messages()))
         return;
     const ReadResult<bool> here = ProtocolRecordset->hasCurrent();
     if (here.failed()) {
@@ -417,20 +413,33 @@ void Serv_look::Update_Click()
                     .arg(TrimBlanks(protocolDevice)));
             return;
         }
+        // What the window shows after the save is read before it stores:
+        // nothing is read after the line is stored.
+        View view;
         QString error;
-        if (!SaveProtocolDossierRow(state_, this, *ProtocolRecordset, &error)) {
+        if (!readView(view, error)) {
+            state_.messages().inform(error);
+            return;
+        }
+        QStringList stored;
+        if (!SaveProtocolDossierRow(state_, this, *ProtocolRecordset, &error, &stored)) {
             // The boxes keep what was typed, so the next save can store it.
             if (!error.isEmpty())
                 state_.messages().inform(error);
             return;
         }
+        view.hasLine = true;
+        for (int i = 0; i < stored.size() && i < int(std::size(view.line)); ++i)
+            view.line[i] = TrimBlanks(stored[i]);
+        drawView(view);
+        return;
     }
     ShowServiceProtocol();
 }
 
 bool Serv_look::FillStoredProtocolTemplate()
 {
-    if (!ProtocolRecordset || notShown())
+    if (!ProtocolRecordset)
         return false;
     const Recordset& row = *ProtocolRecordset;
     const ReadResult<bool> here = row.hasCurrent();

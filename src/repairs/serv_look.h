@@ -29,7 +29,7 @@ public:
 
     // Opens base_kasi.db Serv_Tbl for as long as the window stays open and
     // shows the device's first protocol (or the table's first row). False
-    // when the table cannot be read or is empty.
+    // when the table or that protocol cannot be read, or the table is empty.
     bool Form_Load() override;
 
     // The protocol shown, for the reprint: nullptr before the load.
@@ -63,9 +63,6 @@ private:
     // naming the file.
     bool readView(View& view, QString& error) const;
     void drawView(const View& view);
-    // True, after a message, while no protocol has been shown since the
-    // opening: the boxes and labels then hold nothing stored.
-    bool notShown();
     // One navigation click: with a device in the main window, moves and
     // searches; on no match stays where it was. Then shows. False after the
     // message when a read failed: the window is then on the protocol it showed.
@@ -81,7 +78,6 @@ private:
     Database ProtocolDatabase;
     std::unique_ptr<Recordset> ProtocolRecordset; // its current row is the protocol shown
     WrittenFields dossierWritten_;                // sets.db dosie, checked at opening
-    bool shown_ = false;                          // a protocol has been drawn since the opening
 
     QLabel* nbr = nullptr;
     QLabel* phone = nullptr;

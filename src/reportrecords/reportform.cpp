@@ -244,18 +244,28 @@ bool ReportForm::showStoredRecord(const Recordset* record)
     // Every field is read before any box changes: a record that cannot be
     // read leaves the boxes as they were.
     ShownRow row;
-    if (record) {
-        QStringList names{QStringLiteral("data_svid"), QStringLiteral("data_dog"), QStringLiteral("data_prekr"),
-                          QStringLiteral("tx1")};
-        for (const Shown& s : kShown)
-            names << QString::fromLatin1(s.field);
-        if (!row.read(*record, names))
-            return false;
-    }
+    if (record && !readStoredRecord(*record, row))
+        return false;
+    drawStoredRecord(record ? &row : nullptr);
+    return true;
+}
+
+bool ReportForm::readStoredRecord(const Recordset& record, ShownRow& row)
+{
+    QStringList names{QStringLiteral("data_svid"), QStringLiteral("data_dog"), QStringLiteral("data_prekr"),
+                      QStringLiteral("tx1")};
+    for (const Shown& s : kShown)
+        names << QString::fromLatin1(s.field);
+    return row.read(record, names);
+}
+
+void ReportForm::drawStoredRecord(const ShownRow* record)
+{
     for (QLineEdit* box : findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
         box->clear();
     if (!record)
-        return true;
+        return;
+    const ShownRow& row = *record;
     auto stored = [&row](const char* name) { return row.text(QString::fromLatin1(name)); };
     for (const Shown& s : kShown)
         findChild<QLineEdit*>(QString::fromLatin1(s.box))->setText(stored(s.field));
@@ -276,7 +286,6 @@ bool ReportForm::showStoredRecord(const Recordset* record)
     if (const QString address = stored("tx1"); !isBlankText(address))
         tdd_adres->setText(address);
     showTextStarts();
-    return true;
 }
 
 void ReportForm::showTextStarts()
@@ -299,6 +308,21 @@ void ReportForm::buildCertificateButtons(int top)
 bool ReportForm::readyToStore()
 {
     return written_.allowsSave(state_.messages()) && confirmReportSave(state_, this, ReportProgram::Fiscora);
+}
+
+ReportForm::BoxTexts ReportForm::boxTexts() const
+{
+    BoxTexts texts;
+    for (QLineEdit* box : findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+        texts.append({box, box->text()});
+    return texts;
+}
+
+void ReportForm::restoreBoxTexts(const BoxTexts& texts)
+{
+    for (const auto& [box, text] : texts)
+        if (box->text() != text)
+            box->setText(text);
 }
 
 void ReportForm::checkWrittenFields(const Recordset* open)

@@ -4,8 +4,10 @@
 #include "platform/ui/workingwindow.h"
 
 #include <QFont>
+#include <QPair>
 #include <QRect>
 #include <QString>
+#include <QVector>
 
 class FiscoraState;
 class QButtonGroup;
@@ -14,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class Recordset;
+class ShownRow;
 
 // What the two report-record windows share: the entry window (svidMake,
 // svidExpir) and the browser (svidLook, svidLook2) show a record in the same
@@ -42,6 +45,10 @@ protected:
     // box empty. False, the boxes as they were, when the record cannot be
     // read (the record set's errorText() says why).
     [[nodiscard]] bool showStoredRecord(const Recordset* record);
+    // Its two halves: every field the boxes show read from the current
+    // record (false when a read failed), and the boxes drawn from them.
+    [[nodiscard]] static bool readStoredRecord(const Recordset& record, ShownRow& row);
+    void drawStoredRecord(const ShownRow* record);
     // Stored values end in blanks: show each box from its first character.
     void showTextStarts();
     // Preview and Prints at the left of the button row, their caption under them.
@@ -59,6 +66,11 @@ protected:
     // shows its message and takes the focus to its box), then the dates read
     // into their stored form, then the question. True to go on and store.
     bool readyToStore();
+    // The texts of the boxes before readyToStore() rewrote their dates, put
+    // back when the store then fails: a failed save leaves the window as it was.
+    using BoxTexts = QVector<QPair<QLineEdit*, QString>>;
+    BoxTexts boxTexts() const;
+    static void restoreBoxTexts(const BoxTexts& texts);
     // At opening: whether term.db tdd_spr has every field a save writes, in
     // the window's open set or, without one, in the file. Saves refuse while not.
     void checkWrittenFields(const Recordset* open);

@@ -184,21 +184,43 @@ void svidLook::deleter_Click()
     }
     if (!state_.messages().ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
         return;
+    // The record shown after the delete (the contract's last other one) is
+    // read before it: nothing is read once the record is removed.
+    RecordStep step(*records_, state_.messages());
+    const Recordset::Position shown = records_->position();
+    if (!records_->findLast(contract()))
+        return (void)step.fail();
+    if (!records_->noMatch() && records_->bookmark() == shown.row && !records_->findPrevious(contract()))
+        return (void)step.fail();
+    const bool another = !records_->noMatch() && records_->bookmark() != shown.row;
+    const Recordset::Position next = records_->position();
+    ShownRow row;
+    if (another && !readStoredRecord(*records_, row))
+        return (void)step.fail();
+    records_->restore(shown);
     if (!records_->remove()) {
         state_.messages().inform(records_->errorText());
         return;
     }
-    showLastOrClose();
+    if (!another) {
+        close();
+        return;
+    }
+    records_->restore(next);
+    drawStoredRecord(&row);
 }
 
 void svidLook::Update_Click()
 {
+    const BoxTexts typed = boxTexts();
     if (!records_ || !written_.allowsSave(state_.messages()) || !readyToStore())
         return;
     // The record set stands on the record shown; the save reads it afresh.
     QString error;
-    if (!SaveCurrentReport(state_, this, *records_, &error))
+    if (!SaveCurrentReport(state_, this, *records_, &error)) {
+        restoreBoxTexts(typed);
         state_.messages().inform(error);
+    }
     showTextStarts();
 }
 

@@ -62,7 +62,10 @@ bool svidMake::Form_Load()
     RecordAdded = 0;
     for (QLineEdit* box : findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
         box->clear();
-    fillFromSource();
+    // A list that could not be read would leave boxes a save stores empty:
+    // the window does not open.
+    if (!fillFromSource())
+        return false;
     checkWrittenFields(nullptr);
     return true;
 }
@@ -79,7 +82,7 @@ bool svidMake::sourceChecked(const QString& name) const
     return box && box->isChecked();
 }
 
-void svidMake::fillFromSource()
+bool svidMake::fillFromSource()
 {
     Messages& messages = state_.messages();
     dog_nmb->setText(sourceText(QStringLiteral("Number")));
@@ -106,19 +109,17 @@ void svidMake::fillFromSource()
             Database::openTable(state_.folder(), QStringLiteral("list.db"), QStringLiteral("models"), &error);
         if (!models) {
             messages.inform(error);
-        } else {
-            if (!models->findFirst(field(QStringLiteral("model")).equals(modelName))) {
-                showFailure(messages, *models);
-            } else if (!models->noMatch()) {
-                const QString number = models->value(QStringLiteral("svid_nmb")).toString().trimmed();
-                const QString date = models->value(QStringLiteral("svid_data")).toString().trimmed();
-                if (!models->readsOk()) {
-                    showFailure(messages, *models);
-                } else {
-                    sv_nmb->setText(number);
-                    sv_data->setText(date);
-                }
-            }
+            return false;
+        }
+        if (!models->findFirst(field(QStringLiteral("model")).equals(modelName)))
+            return showFailure(messages, *models);
+        if (!models->noMatch()) {
+            const QString number = models->value(QStringLiteral("svid_nmb")).toString().trimmed();
+            const QString date = models->value(QStringLiteral("svid_data")).toString().trimmed();
+            if (!models->readsOk())
+                return showFailure(messages, *models);
+            sv_nmb->setText(number);
+            sv_data->setText(date);
         }
     }
 
@@ -142,8 +143,10 @@ void svidMake::fillFromSource()
     f_tdd->setText(directorate);
     QString address;
     QString error;
-    if (!TddAddressOf(state_.folder(), directorate, address, &error))
+    if (!TddAddressOf(state_.folder(), directorate, address, &error)) {
         messages.inform(error);
+        return false;
+    }
     tdd_adres->setText(address);
 
     s_name->setText(state_.firm.FirmNameDoc);
@@ -162,15 +165,19 @@ void svidMake::fillFromSource()
 
     s_data->setText(state_.clock().shortDate());
     (expired_ ? Option3 : Option1)->setChecked(true);
+    return true;
 }
 
 void svidMake::Update_Click()
 {
+    const BoxTexts typed = boxTexts();
     if (!readyToStore())
         return;
     QString error;
-    if (!SaveReportRecord(state_, this, RecordAdded, &error))
+    if (!SaveReportRecord(state_, this, RecordAdded, &error)) {
+        restoreBoxTexts(typed);
         state_.messages().inform(error);
+    }
 }
 
 void svidMake::checker_Click()

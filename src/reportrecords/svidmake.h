@@ -28,7 +28,8 @@ private:
     // window or the control is not there.
     QString sourceText(const QString& name) const;
     bool sourceChecked(const QString& name) const;
-    void fillFromSource();
+    // False after the message when a list could not be read.
+    bool fillFromSource();
 
     const QString sourceName_;
     const bool expired_; // the instance of the expired-contracts browser

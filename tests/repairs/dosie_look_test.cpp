@@ -364,6 +364,52 @@ TEST_F(Dossier, NewLineIsStoredWithItsDatesInDocumentFormAndBecomesTheLastRow)
     EXPECT_EQ(storedLine("nmbr = (SELECT max(nmbr) FROM dosie)").value(4), "11:30");
 }
 
+// Another program that takes sets.db the moment a save has committed; made
+// before the program opens its files.
+struct HeldAfterCommit {
+    LockAfterCommit other;
+};
+struct DossierHeldAfterCommit : HeldAfterCommit, Dossier {
+};
+
+// The window reads everything it shows before it stores: a file held right
+// after the new line is stored leaves rows, red row and boxes on that line,
+// and the rows act on the lines they show.
+TEST_F(DossierHeldAfterCommit, ANewLineStoredWhileTheFileIsTakenIsShownWhole)
+{
+    ASSERT_TRUE(other.registered());
+    addLines(10);
+    Dosie_look* w = open();
+    click(w, "First");
+    click(w, "AddNew");
+    setText(w, "remont1", "ремонт 11");
+    ASSERT_TRUE(other.takeDuring(LockAfterCommit::After::Commit, p.folder() + "/sets.db",
+                                 [&] { click(w, "Update"); }));
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(stored().size(), 11);
+    EXPECT_EQ(w->windowTitle(), "Брой ремонти : 11");
+    EXPECT_EQ(rows(w).lines, span(4, 11));
+    EXPECT_EQ(rows(w).redRow, 8);
+    EXPECT_EQ(text(w, "remont1"), "ремонт 11");
+    EXPECT_EQ(label(w, 0, 8), "12.12.2026 г. 10:00");
+
+    // Typing goes into the row of the new line, and a second save edits it.
+    setText(w, "remont1", "ремонт 11 поправен");
+    EXPECT_EQ(label(w, 1, 8), "ремонт 11 поправен");
+    EXPECT_EQ(label(w, 1, 5), "ремонт 08");
+    click(w, "Update");
+    EXPECT_EQ(stored().size(), 11);
+    EXPECT_EQ(storedLine("nmbr = 11").value(2), "ремонт 11 поправен");
+
+    // The first row shows line 4 and opens it.
+    click(w, "Label2(1)");
+    EXPECT_EQ(w->DossierPosition, 4);
+    EXPECT_EQ(boxes(w), boxesOfLine(4));
+    EXPECT_EQ(rows(w).lines, span(1, 8));
+    EXPECT_EQ(rows(w).redRow, 4);
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
 TEST_F(Dossier, BlankRepairTextStoresNothing)
 {
     addLines(2);

@@ -407,33 +407,26 @@ TEST_F(ServLookTest, AStepWhoseLineCouldNotBeReadStaysOnTheProtocolShown)
     EXPECT_EQ(dossier()[0][2].toString(), "поправен ремонт");
 }
 
-// A browser that could not show its first protocol at opening holds nothing
-// stored: it stores and reprints nothing until a protocol is shown.
-TEST_F(ServLookTest, NothingIsStoredOrReprintedBeforeAProtocolIsShown)
+// A browser that could not show its first protocol would hold nothing
+// stored: it does not open, and opens on that protocol once the file is free.
+TEST_F(ServLookTest, ABrowserThatCannotShowItsFirstProtocolDoesNotOpen)
 {
     add({1, "FP1"});
     p.sql("sets.db", "INSERT INTO dosie (remont, dataend, dognmbr, servnmbr) VALUES ('стар ремонт', "
                      "'01.03.2004 г.', '17', '1')");
     const auto stored = dossier();
-    const QString busy = "Файлът sets.db е зает от друга програма и не може да бъде прочетен.";
-    QWidget* w = nullptr;
     {
         FileLock lock(p.folder() + "/sets.db");
         ASSERT_TRUE(lock.held());
-        w = openBrowser("FP1");
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(p.messages().shown(), QStringList{busy});
+        EXPECT_EQ(openBrowser("FP1"), nullptr);
+        EXPECT_EQ(p.messages().shown(),
+                  QStringList{"Файлът sets.db е зает от друга програма и не може да бъде прочетен."});
     }
-    p.messages().clear();
-    setText(w, "remont1", "нов ремонт");
-    click(w, "Update");
-    click(w, "Prints");
-    EXPECT_EQ(p.messages().shown(), QStringList(2, "Протоколът не е прочетен. Покажете го отново."));
+    EXPECT_FALSE(p.state().windows().isOpen("Serv_look"));
     EXPECT_EQ(dossier(), stored);
-    EXPECT_TRUE(p.printer().pages().isEmpty());
 
-    p.messages().clear();
-    click(w, "First");
+    QWidget* w = openBrowser("FP1");
+    ASSERT_NE(w, nullptr);
     EXPECT_EQ(text(w, "remont1"), "стар ремонт");
     setText(w, "remont1", "нов ремонт");
     click(w, "Update");

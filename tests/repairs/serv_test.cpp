@@ -217,6 +217,31 @@ TEST_F(ServTest, ReprintOrDossierSaveAfterTheTableWasEmptiedSaysSoAndStoresNothi
     EXPECT_TRUE(dossier().isEmpty());
 }
 
+// The reprint and the dossier line go to this opening's protocol by its
+// number, also when another program has appended one after it.
+TEST_F(ServTest, ReprintAndDossierSaveFindTheirProtocolByItsNumber)
+{
+    start(41);
+    setText(w, "zabel", "първа бележка");
+    click(w, "Prints");
+    p.sql("base_kasi.db", "INSERT INTO Serv_Tbl (nbr, date, nbr_fp, zabel) VALUES (43, '01.01.2020', 'X9',"
+                          " 'чужд')");
+    setText(w, "zabel", "втора бележка");
+    click(w, "Prints");
+    setText(w, "remont1", "Сменена глава");
+    click(w, "Update");
+
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    const auto rows = protocols();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1][12].toString(), "втора бележка");
+    EXPECT_EQ(rows[2][12].toString(), "чужд");
+    ASSERT_EQ(p.printer().pages().size(), 2);
+    EXPECT_EQ(p.printer().pages()[1].field("nbr"), "42");
+    ASSERT_EQ(dossier().size(), 1);
+    EXPECT_EQ(dossier()[0][8].toString(), "42");
+}
+
 TEST_F(ServTest, EachOpeningAppendsItsOwnProtocol)
 {
     start(41);
