@@ -7,6 +7,8 @@
 #include "support/testbase.h"
 
 #include <QDir>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -92,6 +94,16 @@ protected:
 // Everything a user sees of a window: title, boxes, labels, pick lists,
 // ticks and lists.
 QStringList snapshot(QWidget* w);
+
+// The texts a user types into a report record's boxes, by box name: "Фирма i"
+// tells the records apart, the manager "Старо i" is what a save rewrites;
+// logged on `logged`. In the order of the window's boxes.
+QList<QPair<QString, QString>> reportBoxTexts(int i, const QString& logged);
+
+class TestProgram;
+// The expired-contracts browser as the reports panel opens it for the
+// contracts expired in 2005; nullptr when it did not open.
+QWidget* openExpiredBrowser(TestProgram& p);
 
 struct RecordWindowCase {
     const char* name;

@@ -88,14 +88,7 @@ public:
             addContract(p_, QStringLiteral("End_Data = '0%1.06.2005', Ime_Firma = 'Фирма %1', mol = 'Старо %1', "
                                            "Dan_Number = '100%1'")
                                 .arg(i));
-        QWidget* panel = p_.open("maint2");
-        if (!panel)
-            return false;
-        setText(panel, "exp1", "01.01.2005");
-        setText(panel, "exp2", "31.12.2005");
-        click(panel, "Expired");
-        settle();
-        w_ = p_.state().windows().find("Expir");
+        w_ = openExpiredBrowser(p_);
         if (!w_)
             return false;
         click(w_, "Next");

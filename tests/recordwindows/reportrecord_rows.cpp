@@ -23,16 +23,9 @@ class ReportBoxes
 public:
     explicit ReportBoxes(int i)
     {
-        const QHash<QString, QString> typed = {
-            {"dan_nmb", "1234567890"}, {"bulst", "121212121"},     {"firma", QStringLiteral("Фирма %1").arg(i)},
-            {"f_town", "София"},       {"f_addres", "ул. Роза 1"}, {"mol1", QStringLiteral("Старо %1").arg(i)},
-            {"obekt", "Магазин"},      {"ob_town", "София"},       {"ob_adres", "ул. Лале 2"},
-            {"f_tdd", "ТДД Средец"},   {"model", "Модел 1"},       {"sv_nmb", "123"},
-            {"sv_data", "01.01.2004"}, {"nmb_eka", "AB123456"},    {"nmb_fp", "1234"},
-            {"s_name", "Сервиз ООД"},  {"s_town", "Варна"},        {"s_adres", "ул. Море 3"},
-            {"s_tehn", "Петър"},       {"s_data", "05.03.2004"},   {"dog_nmb", "1"},
-            {"tdd_adres", "ул. Данъчна 1"},
-        };
+        QHash<QString, QString> typed;
+        for (const auto& [box, text] : reportBoxTexts(i, QStringLiteral("05.03.2004")))
+            typed.insert(box, text);
         for (const ReportRecordField& f : reportRecordLayout())
             if (!f.box.isEmpty() && !boxes_.findChild<QLineEdit*>(f.box)) {
                 auto* box = new QLineEdit(typed.value(f.box), &boxes_);

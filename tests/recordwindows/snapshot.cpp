@@ -1,4 +1,7 @@
 #include "recordwindows/recordwindows.h"
+#include "support/harness.h"
+
+#include "platform/ui/windowregistry.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -49,3 +52,29 @@ QStringList snapshot(QWidget* w)
     return seen;
 }
 
+
+QList<QPair<QString, QString>> reportBoxTexts(int i, const QString& logged)
+{
+    return {
+        {"dan_nmb", "1234567890"}, {"bulst", "121212121"},     {"firma", QStringLiteral("Фирма %1").arg(i)},
+        {"f_town", "София"},       {"f_addres", "ул. Роза 1"}, {"mol1", QStringLiteral("Старо %1").arg(i)},
+        {"obekt", "Магазин"},      {"ob_town", "София"},       {"ob_adres", "ул. Лале 2"},
+        {"f_tdd", "ТДД Средец"},   {"model", "Модел 1"},       {"sv_nmb", "123"},
+        {"sv_data", "01.01.2004"}, {"nmb_eka", "AB123456"},    {"nmb_fp", "1234"},
+        {"s_name", "Сервиз ООД"},  {"s_town", "Варна"},        {"s_adres", "ул. Море 3"},
+        {"s_tehn", "Петър"},       {"s_data", logged},         {"dog_nmb", "1"},
+        {"tdd_adres", "ул. Данъчна 1"},
+    };
+}
+
+QWidget* openExpiredBrowser(TestProgram& p)
+{
+    QWidget* panel = p.open("maint2");
+    if (!panel)
+        return nullptr;
+    setText(panel, "exp1", "01.01.2005");
+    setText(panel, "exp2", "31.12.2005");
+    click(panel, "Expired");
+    settle();
+    return p.state().windows().find("Expir");
+}

@@ -1,5 +1,6 @@
 // The sweep's actions of Fiscora's register: the main window, the
 // expired-contracts browser and the client's contracts.
+#include "recordwindows/recordwindows.h"
 #include "recordwindows/sweep.h"
 
 #include "platform/ui/windowregistry.h"
@@ -102,14 +103,7 @@ bool withAboutBox(FiscoraScene& s)
 bool expiredOnSecondTyped(FiscoraScene& s)
 {
     addContracts(s.p, 4, QStringLiteral("01.06.2005"));
-    QWidget* panel = s.p.open("maint2");
-    if (!panel)
-        return false;
-    setText(panel, "exp1", "01.01.2005");
-    setText(panel, "exp2", "31.12.2005");
-    click(panel, "Expired");
-    settle();
-    s.w = s.find("Expir");
+    s.w = openExpiredBrowser(s.p);
     if (!s.w)
         return false;
     click(s.w, "Next");

@@ -1,6 +1,7 @@
 // The sweep's actions of Tedora: the firm's data on the main window, the
 // report entry window, the period window and the records window before
 // FISKAL.SER.
+#include "recordwindows/recordwindows.h"
 #include "recordwindows/sweep.h"
 
 #include "platform/ui/windowregistry.h"
@@ -18,37 +19,12 @@ TedoraScene::Act clicks(const char* button, int answers = 0)
     return [button, answers](TedoraScene& s) { clickWithAnswers(s, button, answers); };
 }
 
-// A click that writes FISKAL.SER: its message names the scene's own
-// folder, which differs from one fresh run to the next, so the folder is
-// written as "<folder>" in the messages kept.
-TedoraScene::Act writesFile(const char* button)
-{
-    return [button](TedoraScene& s) {
-        clickWithAnswers(s, button, 0);
-        const QStringList shown = s.p.messages().shown();
-        s.p.messages().clear();
-        for (QString m : shown)
-            s.p.messages().inform(m.replace(QDir::toNativeSeparators(s.p.folder()), QStringLiteral("<folder>")));
-    };
-}
-
-// Types report i into the entry window's boxes: "Фирма i" tells the reports
-// apart, the manager "Старо i" is what a save rewrites; logged in March 2004.
+// Types report i into the entry window's boxes, logged in March 2004.
 void typeReport(QWidget* w, int i)
 {
-    const std::pair<const char*, QString> typed[] = {
-        {"dan_nmb", "1234567890"},   {"bulst", "121212121"},   {"firma", QStringLiteral("Фирма %1").arg(i)},
-        {"f_town", "София"},         {"f_addres", "ул. Роза 1"}, {"mol1", QStringLiteral("Старо %1").arg(i)},
-        {"obekt", "Магазин"},        {"ob_town", "София"},     {"ob_adres", "ул. Лале 2"},
-        {"f_tdd", "ТДД Средец"},     {"model", "Модел 1"},     {"sv_nmb", "123"},
-        {"sv_data", "01.01.2004"},   {"nmb_eka", "AB123456"},  {"nmb_fp", "1234"},
-        {"s_name", "Сервиз ООД"},    {"s_town", "Варна"},      {"s_adres", "ул. Море 3"},
-        {"s_tehn", "Петър"},         {"s_data", QStringLiteral("0%1.03.2004").arg(i)},
-        {"dog_nmb", "1"},            {"tdd_adres", "ул. Данъчна 1"},
-    };
-    for (const auto& [box, value] : typed)
-        if (w->findChild<QWidget*>(QString::fromLatin1(box)))
-            setText(w, box, value);
+    for (const auto& [box, text] : reportBoxTexts(i, QStringLiteral("0%1.03.2004").arg(i)))
+        if (w->findChild<QWidget*>(box))
+            setText(w, box, text);
 }
 
 // Reports 1..4 stored through the entry window, which then shows the second
@@ -151,15 +127,15 @@ std::vector<SweepAction> tedoraActions()
     all.push_back(tedoraAction("TedoraEntry_Delete", entryOnSecond, clicks("deleter", 1)));
     all.push_back(tedoraAction(
         "TedoraPeriod_EmptyFile", [](TedoraScene& s) { return periodTyped(s, "01.05.2004", "31.05.2004"); },
-        writesFile("Spravka")));
+        clicks("Spravka")));
     all.push_back(tedoraAction(
         "TedoraPeriod_Records", [](TedoraScene& s) { return periodTyped(s, "01.03.2004", "31.03.2004"); },
-        writesFile("Spravka")));
+        clicks("Spravka")));
     all.push_back(tedoraAction("TedoraRecords_Next", recordsOnSecond, clicks("Next")));
     all.push_back(tedoraAction("TedoraRecords_Prev", recordsOnSecond, clicks("Prev")));
     all.push_back(tedoraAction("TedoraRecords_First", recordsOnSecond, clicks("First")));
     all.push_back(tedoraAction("TedoraRecords_Last", recordsOnSecond, clicks("Last")));
     all.push_back(tedoraAction("TedoraRecords_Save", recordsOnSecond, clicks("Update", 1)));
-    all.push_back(tedoraAction("TedoraRecords_WriteFile", recordsOnSecond, writesFile("file_gen")));
+    all.push_back(tedoraAction("TedoraRecords_WriteFile", recordsOnSecond, clicks("file_gen")));
     return all;
 }

@@ -150,6 +150,21 @@ struct Recordset::Impl {
         return true;
     }
 
+    // The query standing on `row` with `columns` read, `found` telling
+    // whether the row is there; nullptr, with the failure kept for the next
+    // checked call, when the read failed.
+    QSqlQuery* readRow(const QString& columns, qint64 row, bool* found) const
+    {
+        QSqlQuery* q = run(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + info->quoted +
+                               QStringLiteral(" WHERE rowid = ?"),
+                           {row});
+        if (q && fetch(q, found))
+            return q;
+        if (pendingRead.isEmpty())
+            pendingRead = error;
+        return nullptr;
+    }
+
     bool step(Step s, qint64 from, std::optional<qint64>* out) const
     {
         QVariantList binds;
@@ -794,15 +809,10 @@ QVariant Recordset::value(const QString& field) const
     const qint64 row = d->mode == Impl::Mode::Edit ? d->editRow : d->current;
     if (d->mode == Impl::Mode::None && !d->onRow())
         return QVariant();
-    QSqlQuery* q = d->run(QStringLiteral("SELECT ") + d->info->columns[c].quoted + QStringLiteral(" FROM ") +
-                              d->info->quoted + QStringLiteral(" WHERE rowid = ?"),
-                          {row});
     bool found = false;
-    if (!q || !d->fetch(q, &found)) {
-        if (d->pendingRead.isEmpty())
-            d->pendingRead = d->error;
+    QSqlQuery* q = d->readRow(d->info->columns[c].quoted, row, &found);
+    if (!q)
         return QVariant();
-    }
     QVariant v;
     if (found)
         v = fromStored(q->value(0));
@@ -832,15 +842,10 @@ QVector<QVariant> Recordset::rowValues(const QStringList& fields) const
     const qint64 row = d->mode == Impl::Mode::Edit ? d->editRow : d->current;
     if (d->mode == Impl::Mode::None && !d->onRow())
         return out;
-    QSqlQuery* q = d->run(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                              d->info->quoted + QStringLiteral(" WHERE rowid = ?"),
-                          {row});
     bool found = false;
-    if (!q || !d->fetch(q, &found)) {
-        if (d->pendingRead.isEmpty())
-            d->pendingRead = d->error;
+    QSqlQuery* q = d->readRow(columns.join(QLatin1Char(',')), row, &found);
+    if (!q)
         return out;
-    }
     if (found)
         for (int k = 0; k < at.size(); ++k)
             out[at[k]] = fromStored(q->value(k));
