@@ -1,5 +1,6 @@
 #include "reports/expir.h"
 
+#include "common/dbfailure.h"
 #include "common/recordstep.h"
 #include "platform/db/criteria.h"
 #include "platform/ui/messages.h"
@@ -222,10 +223,37 @@ void Expir::Update_Click()
 {
     if (state_.ExpiredCount < 1 || !contractShown_)
         return;
+    Messages& messages = state_.messages();
+    // The save and the read that shows it as stored go together: a contract
+    // that cannot be read again after its write is not stored either.
+    Transaction saving(*view_);
+    if (!saving.begun()) {
+        messages.inform(saving.errorText());
+        return;
+    }
+    const ReadResult<bool> present = view_->hasCurrent();
+    if (present.failed()) {
+        showFailure(messages, *view_);
+        return;
+    }
+    if (!present.value()) {
+        // Another program removed it: nothing to store into; the boxes stay.
+        messages.inform(QStringLiteral("Договорът вече не съществува във файла base_kasi.db."));
+        return;
+    }
+    ShownContract shown;
+    QString error;
     if (!storeContractRow(*view_))
         return;
-    // When the entry cannot be read again, the boxes hold it as stored.
-    moveTo(Position);
+    if (!readContract(view_.get(), shown, error)) {
+        messages.inform(error);
+        return;
+    }
+    if (!saving.commit()) {
+        messages.inform(saving.errorText());
+        return;
+    }
+    drawContract(shown);
 }
 
 void Expir::firm_dg_Click()

@@ -120,13 +120,18 @@ bool ReportsPanel::Form_Load()
 
 void ReportsPanel::showStored(const QString& field, bool emptyWhenNoValue)
 {
-    QLineEdit* b = box(field);
     const ReadResult<QVariant> read = periods_.value(field);
     if (read.failed()) {
         state_.messages().inform(periods_.errorText());
         return;
     }
-    const QString stored = read.value().toString().trimmed();
+    showValue(field, read.value(), emptyWhenNoValue);
+}
+
+void ReportsPanel::showValue(const QString& field, const QVariant& value, bool emptyWhenNoValue)
+{
+    QLineEdit* b = box(field);
+    const QString stored = value.toString().trimmed();
     if (stored.isEmpty()) {
         b->setText(emptyWhenNoValue ? QString() : QStringLiteral(" "));
         return;
@@ -161,6 +166,31 @@ bool ReportsPanel::storePeriods(const QVector<QPair<QString, QVariant>>& values)
 bool ReportsPanel::expiredWritable()
 {
     return expiredWritten_.allowsSave(state_.messages());
+}
+
+std::unique_ptr<Transaction> ReportsPanel::beginPeriodWrite()
+{
+    if (!periodsReady())
+        return nullptr;
+    auto saving = std::make_unique<Transaction>(*periods_.table());
+    if (saving->begun())
+        return saving;
+    state_.messages().inform(saving->errorText());
+    return nullptr;
+}
+
+QHash<QLineEdit*, QString> ReportsPanel::boxTexts() const
+{
+    QHash<QLineEdit*, QString> texts;
+    for (QLineEdit* b : findChildren<QLineEdit*>())
+        texts.insert(b, b->text());
+    return texts;
+}
+
+void ReportsPanel::restoreBoxTexts(const QHash<QLineEdit*, QString>& texts)
+{
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        it.key()->setText(it.value());
 }
 
 bool ReportsPanel::openByName(const QString& name)

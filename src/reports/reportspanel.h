@@ -5,6 +5,7 @@
 #include "platform/ui/workingwindow.h"
 #include "reports/savedperiods.h"
 
+#include <QHash>
 #include <QRect>
 #include <QString>
 
@@ -51,6 +52,8 @@ protected:
     // otherwise a single blank and then dd.mm.yyyy г. when it reads as a date
     // ("Грешна дата." when it does not).
     void showStored(const QString& field, bool emptyWhenNoValue);
+    // The same for a value in hand (one just stored): nothing is read.
+    void showValue(const QString& field, const QVariant& value, bool emptyWhenNoValue);
     // The saved periods, opened again when they are not open; false (after
     // the message naming the file) when they cannot be.
     bool periodsReady();
@@ -58,6 +61,15 @@ protected:
     bool storePeriods(const QVector<QPair<QString, QVariant>>& values);
     // Whether sets.db Expired can take a list; false after the message.
     bool expiredWritable();
+
+    // A click that saves the period and goes on to read or write more: the
+    // period is stored in one write of sets.db with what follows, and when
+    // anything fails the file and the panel's boxes are as before the click.
+    // Takes sets.db for the write; nullptr after the message naming it.
+    std::unique_ptr<Transaction> beginPeriodWrite();
+    // The texts of the panel's boxes, to put back after a click that failed.
+    QHash<QLineEdit*, QString> boxTexts() const;
+    void restoreBoxTexts(const QHash<QLineEdit*, QString>& texts);
 
     FiscoraState& state_;
     SavedPeriods periods_;

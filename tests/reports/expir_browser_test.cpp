@@ -248,9 +248,10 @@ TEST(Expir, SaveStoresTheShownContractByTheMainWindowsRules)
     EXPECT_EQ(text(b, "uved_data1"), " ");
 }
 
-// The redraw after a save cannot read the file (held just after the commit):
-// the boxes hold the contract as stored, and the next save tries again.
-TEST(Expir, ASaveAfterAFailedRedrawTriesTheFileAgain)
+// The file is held by another program right after the save's commit: the
+// save has read what it shows before, so it says nothing and shows the
+// contract as stored, and the next save goes through once the file is free.
+TEST(Expir, ASaveHeldRightAfterItsCommitIsShownAsStored)
 {
     LockAfterCommit other; // before the program opens its files
     ASSERT_TRUE(other.registered());
@@ -263,9 +264,10 @@ TEST(Expir, ASaveAfterAFailedRedrawTriesTheFileAgain)
     p.messages().clear();
     click(b, "Update");
     ASSERT_TRUE(other.held());
-    EXPECT_EQ(p.messages().shown(),
-              QStringList{"Файлът base_kasi.db е зает от друга програма и не може да бъде прочетен."});
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    EXPECT_EQ(firm(b), "Първа фирма");
     other.release();
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT Ime_Firma FROM Kasi_all WHERE Number = 1")[0][0], "Първа фирма");
 
     setText(b, "Ime_Firma", "Втора фирма");
     p.messages().clear();
@@ -473,4 +475,22 @@ TEST(Expir, AContractAddedAfterTheBrowserOpenedIsShownWhenListed)
     click(b, "Update");
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT mol FROM Kasi_all WHERE Number = 3")[0][0], "Петър");
     EXPECT_TRUE(p.messages().shown().isEmpty());
+}
+
+// Another program removed the contract shown: the save stores nothing, says
+// so naming the file, and the boxes keep what was typed.
+TEST(Expir, ASaveOnAContractRemovedElsewhereStoresNothingAndSaysSo)
+{
+    TestProgram p;
+    addContracts(p, 2);
+    QWidget* b = listAll(p);
+    ASSERT_NE(b, nullptr);
+    setText(b, "Ime_Firma", "Написано");
+    p.sql("base_kasi.db", "DELETE FROM Kasi_all WHERE Number = 1");
+    p.messages().clear();
+    click(b, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{"Договорът вече не съществува във файла base_kasi.db."});
+    EXPECT_EQ(firm(b), "Написано");
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT Number, Ime_Firma FROM Kasi_all"),
+              (QVector<QVector<QVariant>>{{2, "Фирма 2"}}));
 }
