@@ -3,7 +3,9 @@
 #include "platform/db/database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,11 +14,26 @@ void makeDatabaseFiles(const QString& folder)
     const QDir data(QStringLiteral(FZ_DATA_DIR));
     const QStringList schemas = data.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(schemas.isEmpty()) << "no schema in " << FZ_DATA_DIR;
+    // Made once per test process from the schemas, then copied: a test that
+    // starts many fresh programs does not build every file each time.
+    static QTemporaryDir made;
+    static bool ready = false;
+    if (!ready) {
+        ASSERT_TRUE(made.isValid());
+        for (const QString& schema : schemas) {
+            const QString file = QFileInfo(schema).completeBaseName() + QStringLiteral(".db");
+            QString error;
+            ASSERT_TRUE(Database::createFromSchema(data.filePath(schema), QDir(made.path()).filePath(file), &error))
+                << error.toStdString();
+        }
+        ready = true;
+    }
     for (const QString& schema : schemas) {
         const QString file = QFileInfo(schema).completeBaseName() + QStringLiteral(".db");
-        QString error;
-        EXPECT_TRUE(Database::createFromSchema(data.filePath(schema), QDir(folder).filePath(file), &error))
-            << error.toStdString();
+        const QString target = QDir(folder).filePath(file);
+        if (!QFileInfo::exists(target)) {
+            EXPECT_TRUE(QFile::copy(QDir(made.path()).filePath(file), target)) << target.toStdString();
+        }
     }
 }
 

@@ -63,6 +63,11 @@ public:
     // rolled back): every cache is read again before its next use.
     void markAllStale() { allStale_ = true; }
 
+    // The file a transaction of this connection attached to copy from, for
+    // as long as it lasts; empty otherwise.
+    const QString& transactionSource() const { return transactionSource_; }
+    void setTransactionSource(const QString& path) { transactionSource_ = path; }
+
     // A prepared statement of this connection for the SQL text, kept for reuse.
     QSqlQuery& statement(const QString& sql);
 
@@ -109,6 +114,7 @@ private:
     long long accountedChanges_ = 0; // changes of record-set writes known row by row
     long long unhookedRemovals_ = 0;
     bool allStale_ = false;
+    QString transactionSource_;
     // A wait that gave up, in the turn of the event loop it gave up in.
     bool gaveUp_ = false;
     quint64 gaveUpTurn_ = 0;

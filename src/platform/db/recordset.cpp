@@ -346,6 +346,13 @@ struct Recordset::Impl {
         *table = (sameFile ? QStringLiteral("main.") : QStringLiteral("fz_source.")) + source.info->quoted;
         if (sameFile)
             return true;
+        // A transaction that copies from it attached it before it began
+        // (SQLite attaches no file inside a transaction).
+        if (!conn->transactionSource().isEmpty()) {
+            if (conn->transactionSource() == source.conn->path())
+                return true;
+            return fail(failureText(SQLITE_ERROR));
+        }
         sqlite3* db = conn->handle();
         Statement attach;
         const QString uri = QUrl::fromLocalFile(source.conn->path()).toString(QUrl::FullyEncoded) +
@@ -380,7 +387,7 @@ struct Recordset::Impl {
 
     void detachSource(const Impl& source)
     {
-        if (source.conn != conn)
+        if (source.conn != conn && conn->transactionSource().isEmpty())
             sqlite3_exec(conn->handle(), "DETACH DATABASE fz_source", nullptr, nullptr, nullptr);
     }
 
@@ -1278,21 +1285,54 @@ namespace
 const QString kNotStored = QStringLiteral("Записът не е съхранен.");
 }
 
-Transaction::Transaction(const Recordset& rs) : conn_(rs.d->conn)
+Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr) {}
+
+Transaction::Transaction(const Recordset& rs, const Recordset& copiesFrom) : Transaction(rs, &copiesFrom) {}
+
+Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom) : conn_(rs.d->conn)
 {
     sqlite3* db = conn_->handle();
+    const QString file = conn_->fileName();
+    auto failWith = [&](const QString& failedFile) {
+        error_ = fileWriteFailureText(sqlite3_extended_errcode(db), failedFile, kNotStored);
+        if (error_.isEmpty())
+            error_ = QStringLiteral("Грешка при запис във файла %1. ").arg(failedFile) + kNotStored;
+    };
     if (!sqlite3_get_autocommit(db)) {
         // Another transaction of the program holds the file: that one stores.
-        error_ = fileWriteFailureText(SQLITE_BUSY, conn_->fileName(), kNotStored);
+        error_ = fileWriteFailureText(SQLITE_BUSY, file, kNotStored);
         return;
     }
+    if (copiesFrom && copiesFrom->d->conn != conn_) {
+        // Read-only, and read only when a copy reads it: attaching takes no lock.
+        const QString path = copiesFrom->d->conn->path();
+        const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
+        Statement attach;
+        if (!attach.prepare(db, QStringLiteral("ATTACH DATABASE ? AS fz_source"))) {
+            failWith(file);
+            return;
+        }
+        bindStored(attach.st, 1, uri);
+        if (sqlite3_step(attach.st) != SQLITE_DONE) {
+            failWith(copiesFrom->d->conn->fileName());
+            return;
+        }
+        conn_->setTransactionSource(path);
+    }
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error_ = fileWriteFailureText(sqlite3_extended_errcode(db), conn_->fileName(), kNotStored);
-        if (error_.isEmpty())
-            error_ = QStringLiteral("Грешка при запис във файла %1. ").arg(conn_->fileName()) + kNotStored;
+        failWith(file);
+        detach();
         return;
     }
     open_ = true;
+}
+
+void Transaction::detach()
+{
+    if (conn_->transactionSource().isEmpty())
+        return;
+    sqlite3_exec(conn_->handle(), "DETACH DATABASE fz_source", nullptr, nullptr, nullptr);
+    conn_->setTransactionSource(QString());
 }
 
 Transaction::~Transaction()
@@ -1307,6 +1347,7 @@ bool Transaction::commit()
     sqlite3* db = conn_->handle();
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
         open_ = false;
+        detach();
         return true;
     }
     error_ = fileWriteFailureText(sqlite3_extended_errcode(db), conn_->fileName(), kNotStored);
@@ -1326,4 +1367,7 @@ void Transaction::rollback()
     sqlite3* db = conn_->handle();
     if (!sqlite3_get_autocommit(db))
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A failed write may have been undone by SQLite already, unseen.
+    conn_->markAllStale();
+    detach();
 }

@@ -225,6 +225,10 @@ class Transaction
 {
 public:
     explicit Transaction(const Recordset& rs);
+    // The same for a click that also copies rows of `copiesFrom`, a set of
+    // another file, into a table of rs's file (replaceAllFrom(),
+    // replaceAllRanked()): that file is read inside the transaction too.
+    Transaction(const Recordset& rs, const Recordset& copiesFrom);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -240,6 +244,9 @@ public:
     QString errorText() const { return error_; }
 
 private:
+    Transaction(const Recordset& rs, const Recordset* copiesFrom);
+    void detach();
+
     std::shared_ptr<Connection> conn_;
     bool open_ = false;
     QString error_;

@@ -133,3 +133,55 @@ TEST_F(TransactionTest, AWholeTableReplacedInsideIsUndoneWithTheRest)
               (QVector<QVector<QVariant>>{{7, QStringLiteral("Старо")}}));
     EXPECT_EQ(copied->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("Старо"));
 }
+
+// A list rebuilt from another file's rows inside a click's transaction:
+// stored with the rest at the commit, undone with it, and a source that
+// cannot be read is named.
+TEST_F(TransactionTest, RowsCopiedFromAnotherFileAreStoredOrUndoneWithTheRest)
+{
+    Database kasi = withContracts(3);
+    auto contracts = table(kasi);
+    Database sets = open(QStringLiteral("sets.db"));
+    sql(sets, "INSERT INTO Expired (Number) VALUES (99)");
+    auto scratch = table(sets, QStringLiteral("Expired"));
+    ASSERT_TRUE(contracts && scratch);
+    const QStringList fields = {QStringLiteral("Number"), QStringLiteral("Ime_Firma")};
+    QVector<Recordset::Bookmark> marks;
+    Recordset::Rows rows;
+    ASSERT_TRUE(contracts->readRows(fields, rows, &marks));
+    auto numbers = [&] {
+        QStringList out;
+        for (const auto& row : sets.query(QStringLiteral("SELECT Number FROM Expired ORDER BY rowid")))
+            out << row.value(0).toString();
+        return out;
+    };
+
+    for (bool commit : {false, true}) {
+        Transaction t(*scratch, *contracts);
+        ASSERT_TRUE(t.begun()) << t.errorText().toStdString();
+        ASSERT_TRUE(scratch->replaceAllFrom(*contracts, marks, fields)) << scratch->errorText().toStdString();
+        // A second list of the same click.
+        ASSERT_TRUE(scratch->replaceAllFrom(*contracts, {marks[2], marks[0]}, fields))
+            << scratch->errorText().toStdString();
+        if (commit) {
+            EXPECT_TRUE(t.commit()) << t.errorText().toStdString();
+        }
+    }
+    EXPECT_EQ(numbers(), (QStringList{"3", "1"}));
+
+    // The source held by another program: nothing stored, the source named.
+    Database::setBusyWait(100);
+    {
+        FileLock lock(QDir(folder()).filePath(QStringLiteral("base_kasi.db")));
+        ASSERT_TRUE(lock.held());
+        // Attaching it reads its tables already.
+        Transaction t(*scratch, *contracts);
+        EXPECT_FALSE(t.begun());
+        EXPECT_EQ(t.errorText(), QStringLiteral("Файлът base_kasi.db е зает от друга програма. Записът не е съхранен."));
+    }
+    Database::setBusyWait(3000);
+    EXPECT_EQ(numbers(), (QStringList{"3", "1"}));
+    // Outside a transaction the copy attaches its source by itself, as before.
+    ASSERT_TRUE(scratch->replaceAllFrom(*contracts, {marks[1]}, fields));
+    EXPECT_EQ(numbers(), (QStringList{"2"}));
+}
