@@ -99,8 +99,9 @@ QStringList maint2::periodFields() const
 void maint2::SaveExpiryPeriod()
 {
     BadPeriod = false;
+    periodFailed_ = false;
     if (!periodsReady()) {
-        BadPeriod = true;
+        BadPeriod = periodFailed_ = true;
         return;
     }
     QVector<QPair<QString, QVariant>> values;
@@ -118,7 +119,7 @@ void maint2::SaveExpiryPeriod()
         values.append({b->objectName(), stored});
     }
     if (!storePeriods(values)) {
-        BadPeriod = true;
+        BadPeriod = periodFailed_ = true;
         return;
     }
 

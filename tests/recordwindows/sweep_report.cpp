@@ -153,6 +153,37 @@ bool reportsPanel(FiscoraScene& s)
     return true;
 }
 
+// The browser open on the list of all four, the reports panel opened again
+// (a list with rows closes it) and the period typed. A list that does not
+// open the browser makes a fraction of the calls of one that does.
+bool panelOverBrowser(FiscoraScene& s)
+{
+    if (!reportsPanel(s))
+        return false;
+    click(s.w, "Expired");
+    settle();
+    if (!s.find("Expir") || !(s.w = s.p.open("maint2")))
+        return false;
+    setText(s.w, "exp1", "01.01.2005");
+    setText(s.w, "exp2", "31.12.2005");
+    return true;
+}
+
+// The tax-directorate panel over the browser of its list of all four, a
+// shorter period typed.
+bool taxPanelOverBrowser(FiscoraScene& s)
+{
+    contracts(s);
+    if (!taxPanel(s, "01.05.2004", "31.05.2004"))
+        return false;
+    click(s.w, "Expired");
+    settle();
+    if (!s.find("Expir"))
+        return false;
+    setText(s.w, "exp2", "02.06.2005");
+    return true;
+}
+
 // The expired-contracts browser on the second of the four, a box typed over.
 bool browserOnSecond(FiscoraScene& s)
 {
@@ -173,10 +204,17 @@ bool browserOnSecond(FiscoraScene& s)
 
 // The tax-directorate panel with the devices fiscalised in May 2004 listed
 // (latest first: contracts 1 to 4), on the second entry, its boxes typed over.
-bool fiscalisedOnSecond(FiscoraScene& s)
+// The tax-directorate panel with the four contracts fiscalised in May 2004
+// and that period typed.
+bool fiscalisedPeriod(FiscoraScene& s)
 {
     contracts(s);
-    if (!taxPanel(s, "01.05.2004", "31.05.2004"))
+    return taxPanel(s, "01.05.2004", "31.05.2004");
+}
+
+bool fiscalisedOnSecond(FiscoraScene& s)
+{
+    if (!fiscalisedPeriod(s))
         return false;
     click(s.w, "FiskBuild");
     click(s.w, "MovePrev");
@@ -186,6 +224,30 @@ bool fiscalisedOnSecond(FiscoraScene& s)
         return false;
     setText(s.w, "Dan_sl2", "Ново");
     return true;
+}
+
+// A scene whose messages show its program folder as "<folder>": the message
+// that tells where FISKAL.SER was written names the folder, another one in
+// every run of the sweep.
+class FolderScene : public FiscoraScene
+{
+public:
+    using FiscoraScene::FiscoraScene;
+    ScriptedMessages& messages() override { return seen_; }
+    bool prepare() override
+    {
+        p.messages().onShow(
+            [this](const QString& text) { seen_.inform(QString(text).replace(folder(), QStringLiteral("<folder>"))); });
+        return FiscoraScene::prepare();
+    }
+
+private:
+    ScriptedMessages seen_;
+};
+
+SweepAction writingAction(const char* name, FiscoraScene::Prepare prepare, FiscoraScene::Act act)
+{
+    return {name, [prepare, act] { return std::make_unique<FolderScene>(prepare, act); }};
 }
 
 FiscoraScene::Act clicks(const char* button, int answers = 0)
@@ -207,6 +269,16 @@ std::vector<SweepAction> reportActions()
         fiscoraAction("TaxPanel_SavePeriods", taxPanelFor("01.03.2004", "31.03.2004"), clicks("savepath")),
         // The period's records in their window.
         fiscoraAction("TaxPanel_ReportRecords", taxPanelFor("01.03.2004", "31.03.2004"), clicks("Spravka")),
+        // A period without records: FISKAL.SER with none.
+        writingAction("TaxPanel_EmptyReportFile", taxPanelFor("01.04.2004", "30.04.2004"), clicks("Spravka")),
+        // The contracts expiring in the period, in the browser.
+        fiscoraAction("TaxPanel_ExpiringList", taxPanelOverBrowser, clicks("Expired")),
+
+        // The reports panel's three lists of contracts expiring in the
+        // period: the first opens the browser, the others give it a new list.
+        fiscoraAction("ReportsPanel_ExpiringList", reportsPanel, clicks("Expired")),
+        fiscoraAction("ReportsPanel_ActiveList", panelOverBrowser, clicks("Expired2")),
+        fiscoraAction("ReportsPanel_TerminatedList", panelOverBrowser, clicks("Expired3")),
 
         // The records window of the report file.
         fiscoraAction("ReportFileRecords_Next", recordsOnSecond, clicks("Next")),
@@ -214,6 +286,8 @@ std::vector<SweepAction> reportActions()
         fiscoraAction("ReportFileRecords_First", recordsOnSecond, clicks("First")),
         fiscoraAction("ReportFileRecords_Last", recordsOnSecond, clicks("Last")),
         fiscoraAction("ReportFileRecords_Save", recordsOnSecond, clicks("Update", 1)),
+        fiscoraAction("ReportFileRecords_Delete", recordsOnSecond, clicks("deleter", 1)),
+        writingAction("ReportFileRecords_WriteFile", recordsOnSecond, clicks("file_gen")),
 
         // The expired-contracts browser.
         fiscoraAction("ExpiredBrowser_Next", browserOnSecond, clicks("Next")),
@@ -223,6 +297,7 @@ std::vector<SweepAction> reportActions()
         fiscoraAction("ExpiredBrowser_Save", browserOnSecond, clicks("Update")),
 
         // The devices fiscalised in the report period.
+        fiscoraAction("FiscalisedList_Build", fiscalisedPeriod, clicks("FiskBuild")),
         fiscoraAction("FiscalisedList_Next", fiscalisedOnSecond, clicks("MoveNext")),
         fiscoraAction("FiscalisedList_Prev", fiscalisedOnSecond, clicks("MovePrev")),
         fiscoraAction("FiscalisedList_Save", fiscalisedOnSecond, clicks("Update")),
