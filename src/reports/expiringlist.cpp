@@ -106,25 +106,33 @@ const QStringList& expiringListFields()
 
 bool BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind, bool periodAccepted)
 {
+    QString error;
+    const std::unique_ptr<Recordset> contracts = Database::openTable(
+        state.folder(), QStringLiteral("base_kasi.db"), QStringLiteral("Kasi_all"), &error);
+    if (!contracts) {
+        state.messages().inform(error);
+        return false;
+    }
+    return BuildExpiringList(state, panel, kind, *contracts, periodAccepted) == ExpiringListResult::Opened;
+}
+
+ExpiringListResult BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind,
+                                     const Recordset& contracts, bool periodAccepted)
+{
     const Member& member = memberOf(kind);
     const QDate from = periodAccepted ? boundOf(panel, "exp1") : QDate();
     const QDate to = periodAccepted ? boundOf(panel, "exp2") : QDate();
     if (!from.isValid() || !to.isValid()) {
         // The save has said what was wrong; there is no current list now.
         state.ExpiredCount = 0;
-        return false;
+        return ExpiringListResult::NoList;
     }
 
-    QString error;
-    const std::unique_ptr<Recordset> contracts = Database::openTable(
-        state.folder(), QStringLiteral("base_kasi.db"), QStringLiteral("Kasi_all"), &error);
     Recordset::Rows walked;
     QVector<Recordset::Bookmark> marks;
-    if (contracts && !contracts->readRows(walkedFields(), walked, &marks))
-        error = contracts->errorText();
-    if (!contracts || !error.isEmpty()) {
-        state.messages().inform(error);
-        return false;
+    if (!contracts.readRows(walkedFields(), walked, &marks)) {
+        state.messages().inform(contracts.errorText());
+        return ExpiringListResult::Failed;
     }
 
     QVector<Recordset::Bookmark> listedRows;
@@ -136,31 +144,33 @@ bool BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kin
         }
 
     // The scratch copy is replaced whole or not at all.
+    QString error;
     const std::unique_ptr<Recordset> scratch =
         Database::openTable(state.folder(), QStringLiteral("sets.db"), QStringLiteral("Expired"), &error);
-    if (!scratch || !scratch->replaceAllFrom(*contracts, listedRows, contractFields())) {
+    if (!scratch || !scratch->replaceAllFrom(contracts, listedRows, contractFields())) {
         state.messages().inform(scratch ? scratch->errorText() : error);
-        return false;
+        return ExpiringListResult::Failed;
     }
 
     const int count = int(listedRows.size());
     if (count == 0) {
         showCount(panel, QString::fromUtf8(member.emptyText));
         state.ExpiredCount = 0;
-        return false;
+        return ExpiringListResult::NoList;
     }
     showCount(panel, QString::fromUtf8(member.countText) + QString::number(count));
     state.ExpiredNumbers = numbers;
     state.ExpiredCount = count;
 
+    // A browser that cannot show the list's first entry has said so, and stays shut.
     WorkingWindow* browser = state.windows().openOrRaise(QStringLiteral("Expir"));
     if (!browser)
-        return false;
+        return ExpiringListResult::Failed;
     if (member.caption) {
         const QString shortDate = QStringLiteral("dd.MM.yyyy");
         browser->setWindowTitle(QString::fromUtf8(member.caption) + from.toString(shortDate) +
                                 QStringLiteral(" до ") + to.toString(shortDate) + QStringLiteral(" Общо : ") +
                                 QString::number(count));
     }
-    return true;
+    return ExpiringListResult::Opened;
 }

@@ -4,6 +4,7 @@
 
 class FiscoraState;
 class QWidget;
+class Recordset;
 
 // The four contract-list buttons: the reports panel's Expired (all),
 // Expired2 (active) and Expired3 (terminated), and the tax-directorate
@@ -27,3 +28,10 @@ const QStringList& expiringListFields();
 
 bool BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind,
                        bool periodAccepted = true);
+
+// The same from a view of base_kasi.db Kasi_all the caller opened (a click
+// that copies the list inside its own transaction of sets.db), telling a
+// file that failed (after its message) from a click that lists nothing.
+enum class ExpiringListResult { Failed, NoList, Opened };
+ExpiringListResult BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind,
+                                     const Recordset& contracts, bool periodAccepted);

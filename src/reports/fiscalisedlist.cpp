@@ -101,56 +101,82 @@ Recordset* FiscalisedList::table()
     return spravka_.get();
 }
 
-void FiscalisedList::BuildFiscalisedList(Recordset& contracts)
+bool FiscalisedList::BuildFiscalisedList(Recordset& contracts)
 {
     Messages& messages = state_.messages();
     // The period first: a bad date leaves the last list and its table alone.
     QString fromText, toText;
     if (CheckDate(messages, boxes_.spr1->text(), fromText) != 0 ||
         CheckDate(messages, boxes_.spr2->text(), toText) != 0)
-        return;
+        return true;
     const QDate from = reading::readDate(fromText);
     const QDate to = reading::readDate(toText);
 
     if (!written_.allowsSave(messages))
-        return;
+        return true;
     Recordset* table = this->table();
     if (!table)
-        return;
+        return false;
     Recordset& spravka = *table;
     // The period's contracts, latest first, equal dates in the contract
     // table's order, copied as they are stored.
     const Recordset::RankedRows period{kDataFisk, fiscalisationDay, from.toJulianDay(), to.toJulianDay()};
     if (!spravka.replaceAllRanked(contracts, period, spravkaFields())) {
         messages.inform(spravka.errorText());
-        return;
+        return false;
     }
-    // Read in place, so the list is the only memory that grows with it.
-    QVector<int>& numbers = state_.FiscalisedNumbers;
-    numbers.clear();
-    if (!spravka.forEachRow({kNumber}, [&numbers](const QStringView* number) { numbers.append(number->toInt()); })) {
-        // The table is new; the old list no longer names its rows.
+    // Everything shown is read before the list changes: the caller undoes
+    // the new rows when a read fails, and this view no longer holds them.
+    auto failed = [&] {
         messages.inform(spravka.errorText());
-        numbers.clear();
-        state_.FiscalisedCount = state_.FiscalisedPosition = 0;
-        shown_ = false;
-        return;
+        dropTable();
+        return false;
+    };
+    // Read in place, so the list is the only memory that grows with it.
+    QVector<int> numbers;
+    if (!spravka.forEachRow({kNumber}, [&numbers](const QStringView* number) { numbers.append(number->toInt()); }))
+        return failed();
+    QString address, tdd;
+    if (!numbers.isEmpty()) {
+        if (!spravka.moveLast())
+            return failed();
+        // Right after a rebuild the boxes take the texts as stored.
+        address = spravka.value(kAddress).toString();
+        tdd = spravka.value(kTdd).toString();
+        if (!spravka.readsOk())
+            return failed();
     }
+    state_.FiscalisedNumbers = std::move(numbers);
     state_.FiscalisedCount = int(state_.FiscalisedNumbers.size());
     state_.FiscalisedPosition = state_.FiscalisedCount;
     showCount();
-    if (state_.FiscalisedCount == 0) {
-        // The boxes keep what they showed, but no entry is shown any more.
-        shown_ = false;
-        return;
+    // With no entry the boxes keep what they showed, but no entry is shown any more.
+    shown_ = state_.FiscalisedCount > 0;
+    if (shown_) {
+        boxes_.Adres_Obekt2->setText(address);
+        boxes_.Dan_sl2->setText(tdd);
     }
-    if (!spravka.moveLast()) {
-        messages.inform(spravka.errorText());
-        shown_ = false;
-        return;
-    }
-    // Right after a rebuild the boxes take the texts as stored.
-    shown_ = showRow(spravka, true);
+    return true;
+}
+
+FiscalisedList::Kept FiscalisedList::kept() const
+{
+    return {state_.FiscalisedNumbers, state_.FiscalisedCount, state_.FiscalisedPosition, shown_};
+}
+
+void FiscalisedList::putBack(const Kept& kept)
+{
+    state_.FiscalisedNumbers = kept.numbers;
+    state_.FiscalisedCount = kept.count;
+    state_.FiscalisedPosition = kept.position;
+    shown_ = kept.shown;
+    dropTable();
+}
+
+void FiscalisedList::dropTable()
+{
+    spravka_.reset();
+    file_.close();
 }
 
 void FiscalisedList::DropCurrentFromList()
@@ -270,12 +296,10 @@ bool FiscalisedList::showEntry(Recordset& spravka, int position)
     return true;
 }
 
-bool FiscalisedList::showRow(Recordset& spravka, bool asStored)
+bool FiscalisedList::showRow(Recordset& spravka)
 {
-    const QVariant storedAddress = spravka.value(kAddress);
-    const QVariant storedTdd = spravka.value(kTdd);
-    const QString address = asStored ? storedAddress.toString() : boxText(storedAddress);
-    const QString tdd = asStored ? storedTdd.toString() : boxText(storedTdd);
+    const QString address = boxText(spravka.value(kAddress));
+    const QString tdd = boxText(spravka.value(kTdd));
     if (!spravka.readsOk()) {
         state_.messages().inform(spravka.errorText());
         return false;

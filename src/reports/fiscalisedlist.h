@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -38,8 +39,21 @@ public:
     // Rebuilds Spravka and the list for the period in spr1 and spr2 from the
     // panel's view of Kasi_all: the contracts fiscalised in it, latest first,
     // the last entry current. A blank or unreadable date shows "Грешна
-    // дата." and changes nothing.
-    void BuildFiscalisedList(Recordset& contracts);
+    // дата." and changes nothing. False after the message naming the file
+    // when a file could not be read or written: the list and the boxes are
+    // as they were, and the caller's write of sets.db is to be undone.
+    [[nodiscard]] bool BuildFiscalisedList(Recordset& contracts);
+    // What a rebuild changes of the list, put back when the click that
+    // rebuilt it could not store it (Spravka's rows are then put back too,
+    // and are viewed afresh).
+    struct Kept {
+        QVector<int> numbers;
+        int count = 0;
+        int position = 0;
+        bool shown = false;
+    };
+    Kept kept() const;
+    void putBack(const Kept& kept);
     // Takes the shown entry out of the list (its row stays in Spravka).
     void DropCurrentFromList();
     void MoveNext();
@@ -62,10 +76,11 @@ private:
     // Shows the entry at `position` and makes it current; false, with the
     // window as it was and the message shown, when it could not be read.
     bool showEntry(Recordset& spravka, int position);
-    // Shows the current row's address and directorate (as stored, or an
-    // empty one as a single blank); false after the message when they
-    // cannot be read.
-    bool showRow(Recordset& spravka, bool asStored = false);
+    // Shows the current row's address and directorate (an empty one as a
+    // single blank); false after the message when they cannot be read.
+    bool showRow(Recordset& spravka);
+    // Closes the view of Spravka, opened again at its next use.
+    void dropTable();
     void showCount();
     bool findEntry(Recordset& spravka, int number);
 

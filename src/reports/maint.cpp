@@ -132,8 +132,10 @@ bool maint::SavePeriodDates()
     }
     if (!storePeriods(values))
         return false;
-    for (const QString& name : periodFields())
-        showStored(name, false);
+    // Shown as stored from the values in hand: a read after the write could
+    // fail and say the period was not saved although it was.
+    for (const auto& [name, stored] : values)
+        showValue(name, stored, false);
     return true;
 }
 
@@ -149,23 +151,54 @@ void maint::savepath_Click()
 
 void maint::Spravka_Click()
 {
-    if (!SavePeriodDates())
+    // The period, the selection and the records window's first record are
+    // read in one write of sets.db: a click that fails stores no period and
+    // leaves the panel as it was.
+    const QHash<QLineEdit*, QString> typed = boxTexts();
+    const QVector<int> ids = state_.ReportRecordIds;
+    const int count = state_.ReportRecordCount;
+    const bool recordsOpen = windows().find(QStringLiteral("svidTdd")) != nullptr;
+    auto failed = [&] {
+        restoreBoxTexts(typed);
+        state_.ReportRecordIds = ids;
+        state_.ReportRecordCount = count;
+        if (!recordsOpen)
+            closeRecordsWindow();
+    };
+    const std::unique_ptr<Transaction> saving = beginPeriodWrite();
+    if (!saving)
         return;
+    bool writeEmpty = false;
+    if (!SavePeriodDates() || !selectReportRecords(writeEmpty)) {
+        failed();
+        return;
+    }
+    if (!saving->commit()) {
+        failed();
+        state_.messages().inform(saving->errorText());
+        return;
+    }
+    if (writeEmpty)
+        WriteEmptyTddFile();
+}
+
+bool maint::selectReportRecords(bool& writeEmpty)
+{
     QString error;
     std::unique_ptr<Recordset> records =
         Database::openTable(state_.folder(), QStringLiteral("term.db"), QStringLiteral("tdd_spr"), &error);
     if (!records) {
         state_.messages().inform(error);
-        return;
+        return false;
     }
     // Nothing is written after a failed read: an earlier FISKAL.SER stays.
     const ReadResult<int> rows = records->recordCount();
     if (rows.failed()) {
         state_.messages().inform(records->errorText());
-        return;
+        return false;
     }
     if (rows.value() == 0)
-        return;
+        return true;
 
     state_.ReportRecordCount = 0;
     const QDate from = reading::readDate(reading::datePart(spr1->text()));
@@ -174,14 +207,12 @@ void maint::Spravka_Click()
         // No period, no result: an old count must not look like one.
         sprcount1->clear();
         closeRecordsWindow();
-        return;
+        return true;
     }
     const ReadResult<QVector<int>> selected = reportRecordsInPeriod(*records, from, to);
     if (selected.failed()) {
-        sprcount1->clear();
-        closeRecordsWindow();
         state_.messages().inform(records->errorText());
-        return;
+        return false;
     }
     const QVector<int> ids = selected.value();
     records.reset();
@@ -189,13 +220,13 @@ void maint::Spravka_Click()
     if (ids.isEmpty()) {
         sprcount1->setText(QStringLiteral("Няма записи в периода."));
         closeRecordsWindow();
-        WriteEmptyTddFile();
-        return;
+        writeEmpty = true;
+        return true;
     }
     state_.ReportRecordIds = ids;
     state_.ReportRecordCount = int(ids.size());
     sprcount1->setText(QStringLiteral("Брой записи : ") + QString::number(ids.size()));
-    openRecordsWindow();
+    return openRecordsWindow();
 }
 
 void maint::closeRecordsWindow()
@@ -205,18 +236,19 @@ void maint::closeRecordsWindow()
         records->close();
 }
 
-void maint::openRecordsWindow()
+bool maint::openRecordsWindow()
 {
     const QString from = spr1->text().left(10), to = spr2->text().left(10);
     auto* records = windows().findAs<svidTdd>(QStringLiteral("svidTdd"));
     if (records) {
         if (!records->selectionReplaced())
-            return;
+            return false;
     } else if (!(records = qobject_cast<svidTdd*>(windows().openOrRaise(QStringLiteral("svidTdd"))))) {
-        return;
+        return false;
     }
     records->setPeriod(from, to);
     windows().bringForward(records);
+    return true;
 }
 
 void maint::Molba1_Click()

@@ -64,9 +64,13 @@ private:
     FiscalisedList& fiscalised();
     void runFiscalisedReport(bool print);
     FiscalisedList* fiscalised_ = nullptr;
+    // The report period's records after the period was saved: the count, and
+    // the records window opened on them, or `writeEmpty` when the period
+    // holds none. False after the message when a file could not be read.
+    bool selectReportRecords(bool& writeEmpty);
     // Hands the selection to the records window: opens it, or gives an open
-    // one the new selection.
-    void openRecordsWindow();
+    // one the new selection; false when it could not read its first record.
+    bool openRecordsWindow();
     // Closes an open records window when a selection leaves it nothing.
     void closeRecordsWindow();
 };

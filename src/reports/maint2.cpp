@@ -99,8 +99,9 @@ QStringList maint2::periodFields() const
 void maint2::SaveExpiryPeriod()
 {
     BadPeriod = false;
+    periodFailed_ = false;
     if (!periodsReady()) {
-        BadPeriod = true;
+        BadPeriod = periodFailed_ = true;
         return;
     }
     QVector<QPair<QString, QVariant>> values;
@@ -118,28 +119,24 @@ void maint2::SaveExpiryPeriod()
         values.append({b->objectName(), stored});
     }
     if (!storePeriods(values)) {
-        BadPeriod = true;
+        BadPeriod = periodFailed_ = true;
         return;
     }
 
-    // Shown again from the stored row; a blank end (or start) makes the
-    // period unusable and leaves its box as typed.
-    const ReadResult<QVariant> start = periods_.value(QStringLiteral("exp1"));
-    const ReadResult<QVariant> end = start.failed() ? start : periods_.value(QStringLiteral("exp2"));
-    if (start.failed() || end.failed()) {
-        state_.messages().inform(periods_.errorText());
+    // Shown again as stored, from the values in hand (a read after the write
+    // could fail although the period was saved); a blank end (or start)
+    // makes the period unusable and leaves its box as typed.
+    const QVariant start = values[0].second;
+    const QVariant end = values[1].second;
+    if (isBlankValue(start)) {
         BadPeriod = true;
         return;
     }
-    if (isBlankValue(start.value())) {
-        BadPeriod = true;
-        return;
-    }
-    showStored(QStringLiteral("exp1"), false);
-    if (isBlankValue(end.value()))
+    showValue(QStringLiteral("exp1"), start, false);
+    if (isBlankValue(end))
         BadPeriod = true;
     else
-        showStored(QStringLiteral("exp2"), false);
+        showValue(QStringLiteral("exp2"), end, false);
 }
 
 void maint2::Factura_Click()

@@ -38,4 +38,6 @@ private slots:
 private:
     void buildControls();
     void listExpiring(ExpiringListKind kind);
+    // Raised with BadPeriod when sets.db could not be read or written.
+    bool periodFailed_ = false;
 };

@@ -20,10 +20,12 @@ void maint2::Expired3_Click()
 
 void maint2::listExpiring(ExpiringListKind kind)
 {
-    SaveExpiryPeriod();
-    if (!expiredWritable())
-        return;
     // A list with rows hands over to the browser, and the panel closes.
-    if (BuildExpiringList(state_, this, kind, !BadPeriod))
+    const bool opened = listExpiringContracts(kind, [this](bool& accepted) {
+        SaveExpiryPeriod();
+        accepted = !BadPeriod;
+        return !periodFailed_;
+    });
+    if (opened)
         Exits_Click();
 }

@@ -5,8 +5,6 @@
 
 void maint::Expired_Click()
 {
-    // A period that could not be stored (its file reported) builds nothing;
-    // the panel stays open whatever the list holds.
-    if (SavePeriodDates() && expiredWritable())
-        BuildExpiringList(state_, this, ExpiringListKind::TaxOfficeAll);
+    // The panel stays open whatever the list holds.
+    listExpiringContracts(ExpiringListKind::TaxOfficeAll, [this](bool&) { return SavePeriodDates(); });
 }

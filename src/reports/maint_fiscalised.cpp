@@ -29,23 +29,33 @@ bool maint::Form_Load()
 
 void maint::FiskBuild_Click()
 {
-    // The period is saved first, so the report's heading names the period of its rows.
+    // The period is saved first, so the report's heading names the period of
+    // its rows, and in one write of sets.db with the list rebuilt from the
+    // contracts: a click that fails stores neither.
     bool typedBadDate = false;
     for (const QLineEdit* b : {spr1, spr2})
         if (!isBlankText(b->text()) && !reading::readDate(reading::datePart(b->text())).isValid())
             typedBadDate = true;
-    if (!SavePeriodDates() || typedBadDate)
-        return; // the save has named the file, or said "Грешна дата."
-    // A view of the contracts opened now: the list also holds the contracts
-    // added in the main window since the panel opened.
-    QString error;
-    const std::unique_ptr<Recordset> contracts = Database::openTable(
-        state_.folder(), QStringLiteral("base_kasi.db"), QStringLiteral("Kasi_all"), &error);
-    if (!contracts) {
-        state_.messages().inform(error);
+    const std::unique_ptr<Recordset> contracts = openContracts();
+    if (!contracts)
+        return;
+    const QHash<QLineEdit*, QString> typed = boxTexts();
+    const FiscalisedList::Kept list = fiscalised().kept();
+    const std::unique_ptr<Transaction> saving = beginPeriodWrite(contracts.get());
+    if (!saving)
+        return;
+    // A failed save has named the file; a bad date has said "Грешна дата.".
+    if (!SavePeriodDates() || (!typedBadDate && !fiscalised().BuildFiscalisedList(*contracts))) {
+        saving->rollback();
+        restoreBoxTexts(typed);
+        fiscalised().putBack(list);
         return;
     }
-    fiscalised().BuildFiscalisedList(*contracts);
+    if (!saving->commit()) {
+        restoreBoxTexts(typed);
+        fiscalised().putBack(list);
+        state_.messages().inform(saving->errorText());
+    }
 }
 
 void maint::MovePrev_Click()

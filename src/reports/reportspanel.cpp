@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 static void initPanelResources()
@@ -120,13 +121,18 @@ bool ReportsPanel::Form_Load()
 
 void ReportsPanel::showStored(const QString& field, bool emptyWhenNoValue)
 {
-    QLineEdit* b = box(field);
     const ReadResult<QVariant> read = periods_.value(field);
     if (read.failed()) {
         state_.messages().inform(periods_.errorText());
         return;
     }
-    const QString stored = read.value().toString().trimmed();
+    showValue(field, read.value(), emptyWhenNoValue);
+}
+
+void ReportsPanel::showValue(const QString& field, const QVariant& value, bool emptyWhenNoValue)
+{
+    QLineEdit* b = box(field);
+    const QString stored = value.toString().trimmed();
     if (stored.isEmpty()) {
         b->setText(emptyWhenNoValue ? QString() : QStringLiteral(" "));
         return;
@@ -161,6 +167,83 @@ bool ReportsPanel::storePeriods(const QVector<QPair<QString, QVariant>>& values)
 bool ReportsPanel::expiredWritable()
 {
     return expiredWritten_.allowsSave(state_.messages());
+}
+
+std::unique_ptr<Transaction> ReportsPanel::beginPeriodWrite(const Recordset* copiesFrom)
+{
+    if (!periodsReady())
+        return nullptr;
+    auto saving = copiesFrom ? std::make_unique<Transaction>(*periods_.table(), *copiesFrom)
+                             : std::make_unique<Transaction>(*periods_.table());
+    if (saving->begun())
+        return saving;
+    state_.messages().inform(saving->errorText());
+    return nullptr;
+}
+
+std::unique_ptr<Recordset> ReportsPanel::openContracts()
+{
+    QString error;
+    std::unique_ptr<Recordset> contracts = Database::openTable(state_.folder(), QStringLiteral("base_kasi.db"),
+                                                               QStringLiteral("Kasi_all"), &error);
+    if (!contracts)
+        state_.messages().inform(error);
+    return contracts;
+}
+
+bool ReportsPanel::listExpiringContracts(ExpiringListKind kind, const std::function<bool(bool& accepted)>& savePeriod)
+{
+    const std::unique_ptr<Recordset> contracts = openContracts();
+    if (!contracts)
+        return false;
+    const QHash<QLineEdit*, QString> typed = boxTexts();
+    const QVector<int> numbers = state_.ExpiredNumbers;
+    const int count = state_.ExpiredCount;
+    const QPointer<QWidget> browser = windows().find(QStringLiteral("Expir"));
+    const QString caption = browser ? browser->windowTitle() : QString();
+    auto failed = [&] {
+        restoreBoxTexts(typed);
+        state_.ExpiredNumbers = numbers;
+        state_.ExpiredCount = count;
+        if (browser)
+            browser->setWindowTitle(caption);
+        else if (QWidget* opened = windows().find(QStringLiteral("Expir")))
+            opened->close(); // it shows a list that was not stored
+        return false;
+    };
+    const std::unique_ptr<Transaction> saving = beginPeriodWrite(contracts.get());
+    if (!saving)
+        return false;
+    bool accepted = true;
+    if (!savePeriod(accepted))
+        return failed();
+    ExpiringListResult listed = ExpiringListResult::NoList;
+    // Without the fields of Expired the period is still stored, the list refused.
+    if (expiredWritable()) {
+        listed = BuildExpiringList(state_, this, kind, *contracts, accepted);
+        if (listed == ExpiringListResult::Failed)
+            return failed();
+    }
+    if (!saving->commit()) {
+        failed();
+        state_.messages().inform(saving->errorText());
+        return false;
+    }
+    return listed == ExpiringListResult::Opened;
+}
+
+QHash<QLineEdit*, QString> ReportsPanel::boxTexts() const
+{
+    QHash<QLineEdit*, QString> texts;
+    for (QLineEdit* b : findChildren<QLineEdit*>())
+        texts.insert(b, b->text());
+    return texts;
+}
+
+void ReportsPanel::restoreBoxTexts(const QHash<QLineEdit*, QString>& texts)
+{
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        it.key()->setText(it.value());
 }
 
 bool ReportsPanel::openByName(const QString& name)

@@ -5,11 +5,14 @@
 #include "platform/ui/workingwindow.h"
 #include "reports/savedperiods.h"
 
+#include <QHash>
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+enum class ExpiringListKind;
 class FiscoraState;
 class QCloseEvent;
 class QLineEdit;
@@ -51,6 +54,8 @@ protected:
     // otherwise a single blank and then dd.mm.yyyy г. when it reads as a date
     // ("Грешна дата." when it does not).
     void showStored(const QString& field, bool emptyWhenNoValue);
+    // The same for a value in hand (one just stored): nothing is read.
+    void showValue(const QString& field, const QVariant& value, bool emptyWhenNoValue);
     // The saved periods, opened again when they are not open; false (after
     // the message naming the file) when they cannot be.
     bool periodsReady();
@@ -58,6 +63,26 @@ protected:
     bool storePeriods(const QVector<QPair<QString, QVariant>>& values);
     // Whether sets.db Expired can take a list; false after the message.
     bool expiredWritable();
+
+    // A click that saves the period and goes on to read or write more: the
+    // period is stored in one write of sets.db with what follows, and when
+    // anything fails the file and the panel's boxes are as before the click.
+    // Takes sets.db for the write; nullptr after the message naming it. A
+    // click that also copies rows of `copiesFrom` (a view of another file)
+    // into sets.db reads that file inside the same write.
+    std::unique_ptr<Transaction> beginPeriodWrite(const Recordset* copiesFrom = nullptr);
+    // A view of base_kasi.db Kasi_all opened now, so a list also holds the
+    // contracts added since the panel opened; nullptr after the message.
+    std::unique_ptr<Recordset> openContracts();
+    // A contract-list button: the period stored by `savePeriod` (false when
+    // its file failed, `accepted` false when the period cannot be used), the
+    // list rebuilt and handed to the browser, in one write of sets.db; when
+    // anything fails, nothing is stored and the panel, the program's list and
+    // the browser are as before. True when the browser shows a new list.
+    bool listExpiringContracts(ExpiringListKind kind, const std::function<bool(bool& accepted)>& savePeriod);
+    // The texts of the panel's boxes, to put back after a click that failed.
+    QHash<QLineEdit*, QString> boxTexts() const;
+    void restoreBoxTexts(const QHash<QLineEdit*, QString>& texts);
 
     FiscoraState& state_;
     SavedPeriods periods_;

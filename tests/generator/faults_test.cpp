@@ -117,10 +117,11 @@ TEST(TedoraFaults, FileGenUnderALockKeepsTheEarlierFileAndTheSelection)
     EXPECT_TRUE(reportFileNow(p).contains("0003"));
 }
 
-// A delete goes through, and the file is taken before the next record is
-// read: the deleted record has left the selection and its count, nothing
-// else is deleted, and Next shows the record that followed it.
-TEST(TedoraFaults, ADeleteWhoseNextRecordCannotBeReadSkipsNothing)
+// A delete reads the record it shows next before its commit: another
+// program that takes the file right after the commit meets nothing of the
+// click; the deleted record has left the selection and its count, nothing
+// else is deleted, and the steps go on from the record that followed it.
+TEST(TedoraFaults, ADeleteReadsTheNextRecordBeforeItsCommit)
 {
     LockAfterCommit other; // before the program opens its files
     ASSERT_TRUE(other.registered());
@@ -135,17 +136,19 @@ TEST(TedoraFaults, ADeleteWhoseNextRecordCannotBeReadSkipsNothing)
 
     other.arm(freeDb(p), "DELETE FROM tdd_spr");
     p.messages().clear();
-    clickAnswering(p.messages(), w, "deleter", true); // the read waits out the program's 3 s
+    clickAnswering(p.messages(), w, "deleter", true);
     ASSERT_TRUE(other.held());
     other.release();
-    EXPECT_EQ(p.messages().shown(), (QStringList{"Записът ще бъде изтрит. Сигурни ли сте?", kBusy}));
+    EXPECT_EQ(p.messages().shown(), (QStringList{"Записът ще бъде изтрит. Сигурни ли сте?"}));
+    EXPECT_EQ(shown(), "3");
     EXPECT_EQ(p.sql("free.db", "SELECT group_concat(tdd_id) FROM tdd_spr").value(0).value(0).toString(), "1,3,4");
     EXPECT_EQ(p.state().ReportRecordIds, (QVector<int>{1, 3, 4}));
     EXPECT_EQ(w->windowTitle(), "Брой записи за периода от 01.03.2004 г. до 31.03.2004 г. : 3");
 
     p.messages().clear();
     click(w, "Next");
-    EXPECT_EQ(shown(), "3");
+    EXPECT_EQ(shown(), "4");
+    click(w, "Prev");
     click(w, "Prev");
     EXPECT_EQ(shown(), "1");
     EXPECT_TRUE(p.messages().shown().isEmpty());

@@ -476,3 +476,21 @@ TEST(Expir, AContractAddedAfterTheBrowserOpenedIsShownWhenListed)
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT mol FROM Kasi_all WHERE Number = 3")[0][0], "Петър");
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
+
+// Another program removed the contract shown: the save stores nothing, says
+// so naming the file, and the boxes keep what was typed.
+TEST(Expir, ASaveOnAContractRemovedElsewhereStoresNothingAndSaysSo)
+{
+    TestProgram p;
+    addContracts(p, 2);
+    QWidget* b = listAll(p);
+    ASSERT_NE(b, nullptr);
+    setText(b, "Ime_Firma", "Написано");
+    p.sql("base_kasi.db", "DELETE FROM Kasi_all WHERE Number = 1");
+    p.messages().clear();
+    click(b, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{"Договорът вече не съществува във файла base_kasi.db."});
+    EXPECT_EQ(firm(b), "Написано");
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT Number, Ime_Firma FROM Kasi_all"),
+              (QVector<QVector<QVariant>>{{2, "Фирма 2"}}));
+}

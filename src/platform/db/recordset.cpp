@@ -364,9 +364,22 @@ struct Recordset::Impl {
         // A transaction that copies from it attached it before it began
         // (SQLite attaches no file inside a transaction).
         if (!conn->transactionSource().isEmpty()) {
-            if (conn->transactionSource() == source.conn->path())
-                return true;
-            return fail(failureText(SQLITE_ERROR));
+            if (conn->transactionSource() != source.conn->path())
+                return fail(failureText(SQLITE_ERROR));
+            // Read whole through the attachment before the copy writes: a
+            // read that fails then is the source's, named so (within the
+            // copy, SQLite does not tell which file failed), and the copy
+            // finds the pages read.
+            sqlite3* db = conn->handle();
+            Statement read;
+            if (read.prepare(db, QStringLiteral("SELECT * FROM ") + *table)) {
+                int rc;
+                while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
+                }
+                if (rc == SQLITE_DONE)
+                    return true;
+            }
+            return fail(source.readErrorText(sqlite3_extended_errcode(db)));
         }
         sqlite3* db = conn->handle();
         Statement attach;
@@ -1362,8 +1375,28 @@ Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom) : con
         }
         conn_->setTransactionSource(path);
     }
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        failWith(file);
+    if (conn_->transactionSource().isEmpty()) {
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            failWith(file);
+            return;
+        }
+        open_ = true;
+        return;
+    }
+    // BEGIN IMMEDIATE would take both files and not tell which one failed:
+    // this file is taken for writing first (a write that changes no row),
+    // then the source for reading.
+    const QString takeThis = QStringLiteral("DELETE FROM main.") + rs.d->info->quoted + QStringLiteral(" WHERE 0");
+    QString failed;
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, takeThis.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        failed = file;
+    else if (sqlite3_exec(db, "SELECT 1 FROM fz_source.sqlite_master LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failed = copiesFrom->d->conn->fileName();
+    if (!failed.isEmpty()) {
+        failWith(failed);
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         detach();
         return;
     }

@@ -5,6 +5,9 @@
 #include "platform/ui/messages.h"
 #include "reports/file/reportselection.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -88,11 +91,77 @@ void SelectionStepper::deleteShownRecord()
 {
     if (!findShownRecord() || !messages_.ask(QStringLiteral("Записът ще бъде изтрит. Сигурни ли сте?")))
         return;
+    // The delete and the read of the record shown next are one write: a
+    // delete whose next record cannot be read stores nothing, and the window
+    // stays on the record it showed.
+    const Shown before = shown();
+    Transaction deleting(*records_);
+    if (!deleting.begun()) {
+        messages_.inform(deleting.errorText());
+        return;
+    }
     if (!records_->remove()) {
         messages_.inform(records_->errorText());
         return;
     }
-    dropShownRecord();
+    int position = ReportListPosition;
+    const int at = int(ids_.first(selectionCount()).indexOf(shownKey_));
+    if (at >= 0) {
+        position = at + 1;
+        dropSelected(ids_, count_, position);
+    }
+    if (selectionCount() > 0) {
+        onRecord_ = false;
+        if (!moveTo(std::clamp(position, 1, selectionCount()))) { // told
+            deleting.rollback();
+            putBack(before);
+            return;
+        }
+    }
+    if (!deleting.commit()) {
+        putBack(before);
+        messages_.inform(deleting.errorText());
+        return;
+    }
+    showCount();
+    if (selectionCount() == 0)
+        closeWindow();
+}
+
+SelectionStepper::Shown SelectionStepper::shown() const
+{
+    Shown s{ids_, count_, ReportListPosition, shownKey_, onRecord_, records_->position(), {}, {}, {}};
+    for (QLineEdit* box : window_->findChildren<QLineEdit*>())
+        s.texts.append({box, box->text()});
+    for (QComboBox* pick : window_->findChildren<QComboBox*>())
+        s.picks.append({pick, pick->currentIndex()});
+    for (QAbstractButton* option : window_->findChildren<QAbstractButton*>())
+        if (option->isCheckable())
+            s.options.append({option, option->isChecked()});
+    return s;
+}
+
+void SelectionStepper::putBack(const Shown& s)
+{
+    ids_ = s.ids;
+    count_ = s.count;
+    ReportListPosition = s.position;
+    shownKey_ = s.key;
+    onRecord_ = s.onRecord;
+    records_->restore(s.at);
+    for (const auto& [pick, index] : s.picks)
+        pick->setCurrentIndex(index);
+    for (const auto& [box, text] : s.texts)
+        if (box->text() != text)
+            box->setText(text);
+    // Unticked first: ticking an exclusive option unticks its group.
+    for (const auto& [option, on] : s.options)
+        if (!on)
+            option->setChecked(false);
+    for (const auto& [option, on] : s.options)
+        if (on)
+            option->setChecked(true);
+    showCount();
 }
 
 void SelectionStepper::dropShownRecord()

@@ -3,12 +3,16 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 
+#include <QPair>
 #include <QString>
 #include <QVector>
 
 #include <memory>
 
 class Messages;
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
 class QWidget;
 
 // What the records windows of both programs share: the report-record table
@@ -85,6 +89,21 @@ private:
     // followed (or the new last one); closes the window when none is left.
     void dropShownRecord();
     void showCount();
+    // What the window shows and where it stands, to put back after a delete
+    // that could not be stored.
+    struct Shown {
+        QVector<int> ids;
+        int count = 0;
+        int position = 1;
+        int key = 0;
+        bool onRecord = false;
+        Recordset::Position at;
+        QVector<QPair<QLineEdit*, QString>> texts;
+        QVector<QPair<QComboBox*, int>> picks;
+        QVector<QPair<QAbstractButton*, bool>> options;
+    };
+    Shown shown() const;
+    void putBack(const Shown& s);
 
     QWidget* window_;
     Messages& messages_;
