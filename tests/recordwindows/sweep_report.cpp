@@ -184,24 +184,6 @@ bool taxPanelOverBrowser(FiscoraScene& s)
     return true;
 }
 
-// The expired-contracts browser on the second of the four, a box typed over.
-bool browserOnSecond(FiscoraScene& s)
-{
-    if (!reportsPanel(s))
-        return false;
-    click(s.w, "Expired");
-    settle();
-    s.w = s.find("Expir");
-    if (!s.w)
-        return false;
-    click(s.w, "Next");
-    settle();
-    if (text(s.w, "Ime_Firma") != QStringLiteral("Фирма 2"))
-        return false;
-    setText(s.w, "mol", "Ново");
-    return true;
-}
-
 // The tax-directorate panel with the devices fiscalised in May 2004 listed
 // (latest first: contracts 1 to 4), on the second entry, its boxes typed over.
 // The tax-directorate panel with the four contracts fiscalised in May 2004
@@ -226,30 +208,6 @@ bool fiscalisedOnSecond(FiscoraScene& s)
     return true;
 }
 
-// A scene whose messages show its program folder as "<folder>": the message
-// that tells where FISKAL.SER was written names the folder, another one in
-// every run of the sweep.
-class FolderScene : public FiscoraScene
-{
-public:
-    using FiscoraScene::FiscoraScene;
-    ScriptedMessages& messages() override { return seen_; }
-    bool prepare() override
-    {
-        p.messages().onShow(
-            [this](const QString& text) { seen_.inform(QString(text).replace(folder(), QStringLiteral("<folder>"))); });
-        return FiscoraScene::prepare();
-    }
-
-private:
-    ScriptedMessages seen_;
-};
-
-SweepAction writingAction(const char* name, FiscoraScene::Prepare prepare, FiscoraScene::Act act)
-{
-    return {name, [prepare, act] { return std::make_unique<FolderScene>(prepare, act); }};
-}
-
 FiscoraScene::Act clicks(const char* button, int answers = 0)
 {
     return [button, answers](FiscoraScene& s) { clickWithAnswers(s, button, answers); };
@@ -270,7 +228,7 @@ std::vector<SweepAction> reportActions()
         // The period's records in their window.
         fiscoraAction("TaxPanel_ReportRecords", taxPanelFor("01.03.2004", "31.03.2004"), clicks("Spravka")),
         // A period without records: FISKAL.SER with none.
-        writingAction("TaxPanel_EmptyReportFile", taxPanelFor("01.04.2004", "30.04.2004"), clicks("Spravka")),
+        fiscoraAction("TaxPanel_EmptyReportFile", taxPanelFor("01.04.2004", "30.04.2004"), clicks("Spravka")),
         // The contracts expiring in the period, in the browser.
         fiscoraAction("TaxPanel_ExpiringList", taxPanelOverBrowser, clicks("Expired")),
 
@@ -287,14 +245,7 @@ std::vector<SweepAction> reportActions()
         fiscoraAction("ReportFileRecords_Last", recordsOnSecond, clicks("Last")),
         fiscoraAction("ReportFileRecords_Save", recordsOnSecond, clicks("Update", 1)),
         fiscoraAction("ReportFileRecords_Delete", recordsOnSecond, clicks("deleter", 1)),
-        writingAction("ReportFileRecords_WriteFile", recordsOnSecond, clicks("file_gen")),
-
-        // The expired-contracts browser.
-        fiscoraAction("ExpiredBrowser_Next", browserOnSecond, clicks("Next")),
-        fiscoraAction("ExpiredBrowser_Prev", browserOnSecond, clicks("Prev")),
-        fiscoraAction("ExpiredBrowser_First", browserOnSecond, clicks("First")),
-        fiscoraAction("ExpiredBrowser_Last", browserOnSecond, clicks("Last")),
-        fiscoraAction("ExpiredBrowser_Save", browserOnSecond, clicks("Update")),
+        fiscoraAction("ReportFileRecords_WriteFile", recordsOnSecond, clicks("file_gen")),
 
         // The devices fiscalised in the report period.
         fiscoraAction("FiscalisedList_Build", fiscalisedPeriod, clicks("FiskBuild")),

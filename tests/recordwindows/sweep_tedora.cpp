@@ -136,6 +136,7 @@ std::vector<SweepAction> tedoraActions()
     all.push_back(tedoraAction("TedoraRecords_First", recordsOnSecond, clicks("First")));
     all.push_back(tedoraAction("TedoraRecords_Last", recordsOnSecond, clicks("Last")));
     all.push_back(tedoraAction("TedoraRecords_Save", recordsOnSecond, clicks("Update", 1)));
+    all.push_back(tedoraAction("TedoraRecords_Delete", recordsOnSecond, clicks("deleter", 1)));
     all.push_back(tedoraAction("TedoraRecords_WriteFile", recordsOnSecond, clicks("file_gen")));
     return all;
 }

@@ -294,8 +294,12 @@ TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
                 return; // the first failing call says enough
         }
     }
-    std::cout << "[ swept    ] " << action.name << ": " << swept << " calls on "
-              << files.size() << " files\n";
+    QStringList perFile;
+    for (const QString& file : files)
+        if (callsOn.value(file) > 0)
+            perFile << QStringLiteral("%1 %2").arg(file).arg(callsOn.value(file));
+    std::cout << "[ swept    ] " << action.name << ": " << swept << " calls ("
+              << perFile.join(QStringLiteral(", ")).toStdString() << ")\n";
 }
 
 std::vector<SweepAction> allActions()
