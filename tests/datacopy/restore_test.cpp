@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <iostream>
 #include <memory>
 
@@ -52,6 +54,7 @@ enum class Meanwhile {
     MainWindowOpen,        // Fiscora's main window open in this process on the data folder
     ProgramRunning,        // the program started from its folder
     ListHeldUnseen,        // list.db held in a write by a process the check cannot see (by another name)
+    HangUpWhilePuttingBack, // the same, let go after the terminal closed once base_kasi.db is put back
     DiskFillsOnTheCurrentData, // a file-size limit that the copy of the current data meets
 };
 
@@ -107,6 +110,9 @@ const RestoreCase kRestoreCases[] = {
      Meanwhile::ListHeldUnseen, 1, "", "list.db NOT RESTORED: another program held it longer than 10 seconds", false},
     {"TheDiskFillsWhileItCopiesTheCurrentData", "fiscora", Copy::Backup, Spoil::Nothing, "", Data::ChangedAndGrown,
      Meanwhile::DiskFillsOnTheCurrentData, 1, "", "the data as it is now could not be copied", false},
+    {"TheTerminalClosedWhileTheFilesArePutBack", "fiscora", Copy::Backup, Spoil::Nothing, "", Data::ChangedAndGrown,
+     Meanwhile::HangUpWhilePuttingBack, 129, "",
+     "scripts/restore: SIGHUP came while the files were put back: they were all put back first.\n", false},
 };
 
 QString otherThan(const QString& program)
@@ -165,15 +171,26 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-// The folder of the copy the data replaced, from the restore's last line.
-QString replacedFolderOf(const ScriptRun& run, const QString& program)
+// What a restore says of the copy of the data it replaced: the folder, and
+// the command that puts it back (said before the files are put back, and
+// again at the end).
+struct Replaced {
+    QString folder, undo;
+};
+Replaced replacedBy(const ScriptRun& run)
 {
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^The data it replaced is in (.+) \\(to go back to it: "
-                                          "scripts/restore %1 (.+)\\)\\.$")
-                               .arg(program))
-            .match(run.lastLine());
-    return m.hasMatch() && m.captured(1) == m.captured(2) ? m.captured(1) : QString();
+    const QStringList lines = run.out.trimmed().split(QLatin1Char('\n'));
+    const QString in = QStringLiteral("The data it replaced is in "), back = QStringLiteral("To go back to it: ");
+    const QString before = QStringLiteral("Putting the copy back. Were this to stop half-way, put the data as it "
+                                          "was back with:");
+    const int warned = int(lines.indexOf(before));
+    Replaced r;
+    if (warned < 0 || lines.size() < 2 || !lines[lines.size() - 2].startsWith(in) || !lines.last().startsWith(back) ||
+        lines.value(warned + 1) != QStringLiteral("  ") + lines.last().mid(back.size()))
+        return r;
+    r.folder = lines[lines.size() - 2].mid(in.size());
+    r.undo = lines.last().mid(back.size());
+    return r;
 }
 
 using RestoreScript = testing::TestWithParam<RestoreCase>;
@@ -242,7 +259,8 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
     }
     QString error;
     QHash<QString, QStringList> copy; // what the data must hold after a restore
-    if (c.exitCode == 0) {
+    const bool restored = c.exitCode == 0 || c.meanwhile == Meanwhile::HangUpWhilePuttingBack;
+    if (restored) {
         ASSERT_TRUE(contentsOfFolder(folder, program, &copy, &error)) << error.toStdString();
     }
 
@@ -253,7 +271,7 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
         addContracts(tree.dataFolder(program), c.data == Data::ChangedAndGrown ? 9000 : 1);
     QHash<QString, QStringList> data; // what the data holds before the restore, a half save undone
     ASSERT_TRUE(contentsOfFolder(tree.dataFolder(program), program, &data, &error)) << error.toStdString();
-    ASSERT_TRUE(c.exitCode != 0 || data != copy);
+    ASSERT_TRUE(!restored || data != copy);
     if (c.data == Data::ChangedThenAHalfSave) {
         ASSERT_NO_FATAL_FAILURE(haltMidSave(tree.dataFile(program, QStringLiteral("base_kasi"))));
     } else if (c.data == Data::ChangedAndTermGone) {
@@ -272,6 +290,7 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
     std::unique_ptr<TestProgram> open;
     QProcess running;
     std::unique_ptr<FileLock> held;
+    QTemporaryDir aside;
     RunOptions options;
     switch (c.meanwhile) {
     case Meanwhile::Nothing:
@@ -288,13 +307,26 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
         ASSERT_TRUE(running.waitForStarted());
         break;
     }
-    case Meanwhile::ListHeldUnseen: {
-        const QString name = QDir(tree.home()).filePath(QStringLiteral("another-name.db"));
+    case Meanwhile::ListHeldUnseen:
+    case Meanwhile::HangUpWhilePuttingBack: {
+        const QString name = aside.filePath(QStringLiteral("another-name.db"));
         ASSERT_EQ(::link(QFile::encodeName(tree.dataFile(program, QStringLiteral("list"))).constData(),
                          QFile::encodeName(name).constData()),
                   0);
         held = std::make_unique<FileLock>(name, FileLock::Level::Reserved, QStringLiteral("DELETE FROM models"));
         ASSERT_TRUE(held->held());
+        if (c.meanwhile == Meanwhile::HangUpWhilePuttingBack) {
+            const qint64 copied = QFileInfo(QDir(folder).filePath(QStringLiteral("base_kasi.db"))).size();
+            const QString contracts = tree.dataFile(program, QStringLiteral("base_kasi"));
+            ASSERT_NE(QFileInfo(contracts).size(), copied);
+            options.whileRunning = [&held, contracts, copied](qint64 pid) {
+                if (QFileInfo(contracts).size() != copied)
+                    return false;
+                ::kill(-pid, SIGHUP);
+                held->release();
+                return true;
+            };
+        }
         break;
     }
     case Meanwhile::DiskFillsOnTheCurrentData:
@@ -320,7 +352,7 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
     QHash<QString, QStringList> after; // what the data holds now
     ASSERT_TRUE(contentsOfFolder(tree.dataFolder(program), program, &after, &error)) << error.toStdString();
 
-    if (c.exitCode != 0) {
+    if (c.exitCode != 0 && c.meanwhile != Meanwhile::HangUpWhilePuttingBack) {
         const QStringList refused = QString::fromLatin1(c.refused).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QStringList named;
         for (const QString& line : run.err.split(QLatin1Char('\n')))
@@ -342,37 +374,36 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
         return;
     }
 
-    EXPECT_EQ(run.err, QString()) << said;
+    EXPECT_EQ(run.err, QString::fromUtf8(c.says)) << said;
     EXPECT_TRUE(after == copy) << "the data does not equal the copy";
     EXPECT_EQ(entriesUnder(tree.dataFolder(program)).filter(QStringLiteral("-journal")), QStringList());
-    const QString replaced = replacedFolderOf(run, program);
-    ASSERT_FALSE(replaced.isEmpty()) << said;
-    EXPECT_TRUE(run.out.contains(QStringLiteral("Were this to stop half-way, put the data as it was back with:\n"
-                                                "  scripts/restore %1 %2\n")
-                                     .arg(program, replaced)))
-        << said;
+    const Replaced replaced = replacedBy(run);
+    ASSERT_FALSE(replaced.folder.isEmpty()) << said;
     if (c.data == Data::ChangedAndTermGone) {
         EXPECT_TRUE(run.out.contains(QStringLiteral("term.db was not in %1: it was made from the copy.")
                                          .arg(tree.dataFolder(program))))
             << said;
     }
     QHash<QString, QStringList> kept;
-    ASSERT_TRUE(contentsOfFolder(replaced, program, &kept, &error)) << error.toStdString();
+    ASSERT_TRUE(contentsOfFolder(replaced.folder, program, &kept, &error)) << error.toStdString();
     EXPECT_TRUE(kept == data) << "the folder it printed does not hold the data it replaced";
-    homeBefore << QDir(tree.home()).relativeFilePath(replaced);
+    homeBefore << QDir(tree.home()).relativeFilePath(replaced.folder);
     for (const QString& name : data.keys())
-        homeBefore << QDir(tree.home()).relativeFilePath(replaced) + QLatin1Char('/') + name + QStringLiteral(".db");
+        homeBefore << QDir(tree.home()).relativeFilePath(replaced.folder) + QLatin1Char('/') + name +
+                          QStringLiteral(".db");
     homeBefore.sort();
     EXPECT_EQ(entriesUnder(tree.home()), homeBefore);
 
     if (c.undo) {
-        const ScriptRun back = tree.run(QStringLiteral("restore"), {program, replaced});
-        std::cout << "[ printed  ] the way back: " << back.said().toStdString() << "\n";
+        // The command it printed, typed as printed.
+        const ScriptRun back = tree.typed(replaced.undo);
+        std::cout << "[ printed  ] the way back (" << replaced.undo.toStdString() << "): " << back.said().toStdString()
+                  << "\n";
         EXPECT_EQ(back.exitCode, 0) << back.said().toStdString();
         QHash<QString, QStringList> again;
         ASSERT_TRUE(contentsOfFolder(tree.dataFolder(program), program, &again, &error)) << error.toStdString();
         EXPECT_TRUE(again == data) << "the restore was not undone";
-        EXPECT_NE(replacedFolderOf(back, program), QString()) << back.said().toStdString();
+        EXPECT_FALSE(replacedBy(back).folder.isEmpty()) << back.said().toStdString();
     }
 }
 

@@ -94,6 +94,23 @@ QString ScriptTree::dataFile(const QString& program, const QString& name) const
 
 ScriptRun ScriptTree::run(const QString& script, const QStringList& args, const RunOptions& options) const
 {
+    const QString path = QDir(root()).filePath(QStringLiteral("scripts/") + script);
+    if (options.fileSizeLimitKiB <= 0)
+        return start(path, args, options);
+    // The limit and the signal's disposition pass to what the script runs.
+    const QString limit = QStringLiteral("ulimit -f %1; %2exec \"$0\" \"$@\"")
+                              .arg(options.fileSizeLimitKiB)
+                              .arg(options.ignoreSizeSignal ? QStringLiteral("trap '' XFSZ; ") : QString());
+    return start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"), limit, path} + args, options);
+}
+
+ScriptRun ScriptTree::typed(const QString& line) const
+{
+    return start(QStringLiteral("bash"), {QStringLiteral("-c"), line}, {});
+}
+
+ScriptRun ScriptTree::start(const QString& program, const QStringList& args, const RunOptions& options) const
+{
     QProcess process;
     process.setWorkingDirectory(elsewhere());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -101,18 +118,9 @@ ScriptRun ScriptTree::run(const QString& script, const QStringList& args, const 
     process.setProcessEnvironment(environment);
     if (options.whileRunning)
         process.setChildProcessModifier([] { ::setsid(); });
-    const QString path = QDir(root()).filePath(QStringLiteral("scripts/") + script);
     QElapsedTimer timer;
     timer.start();
-    if (options.fileSizeLimitKiB > 0) {
-        // The limit and the signal's disposition pass to what the script runs.
-        const QString limit = QStringLiteral("ulimit -f %1; %2exec \"$0\" \"$@\"")
-                                  .arg(options.fileSizeLimitKiB)
-                                  .arg(options.ignoreSizeSignal ? QStringLiteral("trap '' XFSZ; ") : QString());
-        process.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"), limit, path} + args);
-    } else {
-        process.start(path, args);
-    }
+    process.start(program, args);
     ScriptRun run;
     if (!process.waitForStarted()) {
         run.err = process.errorString();

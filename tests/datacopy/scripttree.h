@@ -61,8 +61,12 @@ public:
 
     // Runs scripts/<script> with `args` in elsewhere(), HOME being home().
     ScriptRun run(const QString& script, const QStringList& args, const RunOptions& options = {}) const;
+    // Runs a command line by bash as a user types it, likewise.
+    ScriptRun typed(const QString& line) const;
 
 private:
+    ScriptRun start(const QString& program, const QStringList& args, const RunOptions& options) const;
+
     QTemporaryDir root_{QDir::tempPath() + QStringLiteral("/it's a #1?[tree] XXXXXX")};
     QTemporaryDir home_{QDir::tempPath() + QStringLiteral("/Ана's home XXXXXX")};
     QTemporaryDir elsewhere_{QDir::tempPath() + QStringLiteral("/\"elsewhere\" XXXXXX")};
