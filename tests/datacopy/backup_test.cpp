@@ -103,7 +103,8 @@ QStringList copyProblems(const QString& folder, const QString& program, const QS
     files.sort();
     if (entriesUnder(folder) != files)
         problems << QStringLiteral("%1 holds %2, not %3")
-                        .arg(folder, entriesUnder(folder).join(QLatin1Char(' ')), files.join(QLatin1Char(' ')));
+                        .arg(folder, entriesUnder(folder).join(QLatin1Char(' ')),
+                             files.join(QLatin1Char(' ')));
     QHash<QString, QStringList> held;
     QString error;
     if (!contentsOfFolder(folder, program, &held, &error))
@@ -131,7 +132,8 @@ TEST_P(BackupScript, CopiesEveryFileWholeIntoANewFolderOrSaysWhichNotAndWhy)
 {
     const BackupCase& c = GetParam();
     const QString program = programOf(c);
-    const QStringList notCopied = QString::fromLatin1(c.notCopied).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList notCopied =
+        QString::fromLatin1(c.notCopied).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     ScriptTree tree;
     ASSERT_TRUE(tree.ok());
     QString error;
@@ -168,8 +170,8 @@ TEST_P(BackupScript, CopiesEveryFileWholeIntoANewFolderOrSaysWhichNotAndWhy)
         ASSERT_TRUE(QDir(tree.dataFolder(QStringLiteral("tedora"))).removeRecursively());
         break;
     case Before::TermHeld:
-        held = std::make_unique<FileLock>(tree.dataFile(program, QStringLiteral("term")), FileLock::Level::Exclusive,
-                                          QStringLiteral("DELETE FROM tdd_spr"));
+        held = std::make_unique<FileLock>(tree.dataFile(program, QStringLiteral("term")),
+                                          FileLock::Level::Exclusive, QStringLiteral("DELETE FROM tdd_spr"));
         ASSERT_TRUE(held->held());
         break;
     }
@@ -182,6 +184,7 @@ TEST_P(BackupScript, CopiesEveryFileWholeIntoANewFolderOrSaysWhichNotAndWhy)
     const ScriptRun run = tree.run(QStringLiteral("backup"), argsOf(c));
     held.reset();
     const std::string said = run.said().toStdString();
+    std::cout << "[ printed  ] " << said << "\n";
     EXPECT_EQ(run.exitCode, c.exitCode) << said;
     QStringList errors = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& name : notCopied) {
@@ -221,14 +224,17 @@ TEST_P(BackupScript, CopiesEveryFileWholeIntoANewFolderOrSaysWhichNotAndWhy)
         EXPECT_NE(earlier, folder);
         const QString first = c.before == Before::TheOtherProgramFirst ? kPrograms[0] : program;
         QHash<QString, QStringList> firstData;
-        ASSERT_TRUE(contentsOfFolder(tree.dataFolder(first), first, &firstData, &error)) << error.toStdString();
+        ASSERT_TRUE(contentsOfFolder(tree.dataFolder(first), first, &firstData, &error))
+            << error.toStdString();
         EXPECT_EQ(copyProblems(earlier, first, {}, firstData), QStringList());
         EXPECT_TRUE(bytesUnder(earlier) == earlierBytes) << "the earlier copy changed";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupScript, testing::ValuesIn(kBackupCases),
-                         [](const testing::TestParamInfo<BackupCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BackupCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Arguments either script refuses before it does anything.
 TEST(CopyScripts, RefuseArgumentsTheyDoNotTakeAndMakeNothing)
@@ -332,9 +338,10 @@ TEST(BackupScript, WhileTheMainWindowSavesEveryCopyIsWholeAndEverySaveGoesThroug
         QStringList fields;
         ASSERT_TRUE(sets.rows(QStringLiteral("SELECT name FROM pragma_table_info('Expired')"), &fields));
         const QString list = fields.join(QStringLiteral(", "));
-        ASSERT_TRUE(sets.exec(QStringLiteral("ATTACH DATABASE %1 AS k; "
-                                             "INSERT INTO Expired (%2) SELECT %2 FROM k.Kasi_all ORDER BY Number")
-                                  .arg(quoted(tree.dataFile(program, QStringLiteral("base_kasi"))), list)))
+        ASSERT_TRUE(
+            sets.exec(QStringLiteral("ATTACH DATABASE %1 AS k; "
+                                     "INSERT INTO Expired (%2) SELECT %2 FROM k.Kasi_all ORDER BY Number")
+                          .arg(quoted(tree.dataFile(program, QStringLiteral("base_kasi"))), list)))
             << sets.error().toStdString();
     }
     ASSERT_TRUE(contentsOfFolder(folder, program, &data, &error)) << error.toStdString();
@@ -434,9 +441,9 @@ TEST(BackupScript, WhileTheMainWindowSavesEveryCopyIsWholeAndEverySaveGoesThroug
     EXPECT_GT(acrossSaves, 0) << "no run met a save";
 
     std::cout << "[ figures  ] " << contracts << " contracts, base_kasi.db "
-              << QFileInfo(tree.dataFile(program, QStringLiteral("base_kasi"))).size() / 1024 << " KiB, sets.db "
-              << QFileInfo(tree.dataFile(program, QStringLiteral("sets"))).size() / 1024 << " KiB: "
-              << runs.size() << " backups took median " << median(durations) << " ms, max "
+              << QFileInfo(tree.dataFile(program, QStringLiteral("base_kasi"))).size() / 1024
+              << " KiB, sets.db " << QFileInfo(tree.dataFile(program, QStringLiteral("sets"))).size() / 1024
+              << " KiB: " << runs.size() << " backups took median " << median(durations) << " ms, max "
               << longest(durations) << " ms; " << saves.size() << " saves meanwhile took median "
               << median(saves) << " ms, max " << longest(saves) << " ms; " << acrossSaves
               << " backups met a save\n";

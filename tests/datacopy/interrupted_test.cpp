@@ -51,8 +51,8 @@ using InterruptedBackup = testing::TestWithParam<InterruptCase>;
 // -journal; empty when none.
 QString partialIn(const QString& folder)
 {
-    for (const QString& name : QDir(folder).entryList({QStringLiteral(".base_kasi.db.partial-*")},
-                                                      QDir::Files | QDir::Hidden))
+    for (const QString& name :
+         QDir(folder).entryList({QStringLiteral(".base_kasi.db.partial-*")}, QDir::Files | QDir::Hidden))
         if (!name.endsWith(QLatin1String("-journal")))
             return QDir(folder).filePath(name);
     return QString();
@@ -69,7 +69,8 @@ TEST_P(InterruptedBackup, LeavesNoBaseKasiCopyThatIsNotWholeAndTheRestoreRefuses
     const qint64 sourceSize = QFileInfo(source).size();
     ASSERT_GT(sourceSize, kLimitKiB * 1024LL * 4);
     const QString folder = QDir(tree.elsewhere()).filePath(QStringLiteral("copy"));
-    const QHash<QString, QByteArray> dataBefore = bytesUnder(QDir(tree.root()).filePath(QStringLiteral("build")));
+    const QHash<QString, QByteArray> dataBefore =
+        bytesUnder(QDir(tree.root()).filePath(QStringLiteral("build")));
 
     ScriptRun run;
     qint64 stoppedAt = -1; // the size of base_kasi.db's copy when the signal came
@@ -84,8 +85,9 @@ TEST_P(InterruptedBackup, LeavesNoBaseKasiCopyThatIsNotWholeAndTheRestoreRefuses
                 const auto underWay = [&] {
                     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
                         const qint64 size = QFileInfo(QDir(folder).filePath(name)).size();
-                        if (name.contains(QLatin1String("base_kasi.db")) && !name.endsWith(QLatin1String("-journal")) &&
-                            size > 0 && size < sourceSize * 9 / 10)
+                        if (name.contains(QLatin1String("base_kasi.db")) &&
+                            !name.endsWith(QLatin1String("-journal")) && size > 0 &&
+                            size < sourceSize * 9 / 10)
                             return size;
                     }
                     return qint64(0);
@@ -121,11 +123,12 @@ TEST_P(InterruptedBackup, LeavesNoBaseKasiCopyThatIsNotWholeAndTheRestoreRefuses
     EXPECT_FALSE(left.contains(QStringLiteral("base_kasi.db"))) << said;
     if (c.stop != Stop::Signal) {
         EXPECT_EQ(run.exitCode, 1) << said;
-        EXPECT_TRUE(run.err.startsWith(QStringLiteral("scripts/backup: base_kasi.db NOT COPIED: ") +
-                                       (c.stop == Stop::SizeLimit ? QStringLiteral("sqlite3 was stopped by signal XFSZ")
-                                                                  : QString())))
+        EXPECT_TRUE(run.err.startsWith(
+            QStringLiteral("scripts/backup: base_kasi.db NOT COPIED: ") +
+            (c.stop == Stop::SizeLimit ? QStringLiteral("sqlite3 was stopped by signal XFSZ") : QString())))
             << said;
-        EXPECT_TRUE(run.err.contains(QStringLiteral("NOT A WHOLE COPY: 5 of 6 files copied into ") + folder)) << said;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("NOT A WHOLE COPY: 5 of 6 files copied into ") + folder))
+            << said;
         EXPECT_EQ(left, (QStringList{"dann.db", "list.db", "maint.db", "sets.db", "term.db"}));
     } else if (c.signal == SIGKILL) {
         EXPECT_EQ(run.signal, SIGKILL) << said;
@@ -134,9 +137,10 @@ TEST_P(InterruptedBackup, LeavesNoBaseKasiCopyThatIsNotWholeAndTheRestoreRefuses
         EXPECT_EQ(left, QStringList{QFileInfo(partialIn(folder)).fileName()}) << said;
     } else {
         EXPECT_EQ(run.exitCode, 128 + c.signal) << said;
-        EXPECT_TRUE(run.err.startsWith(QStringLiteral("scripts/backup: stopped by SIG%1. %2 is not a whole copy "
-                                                      "(whole in it: no file); scripts/restore refuses it.")
-                                           .arg(QString::fromLatin1(sigabbrev_np(c.signal)), folder)))
+        EXPECT_TRUE(
+            run.err.startsWith(QStringLiteral("scripts/backup: stopped by SIG%1. %2 is not a whole copy "
+                                              "(whole in it: no file); scripts/restore refuses it.")
+                                   .arg(QString::fromLatin1(sigabbrev_np(c.signal)), folder)))
             << said;
         EXPECT_EQ(left, QStringList()) << said;
     }
@@ -148,8 +152,9 @@ TEST_P(InterruptedBackup, LeavesNoBaseKasiCopyThatIsNotWholeAndTheRestoreRefuses
     std::cout << "[ printed  ] the restore: " << restore.said().toStdString() << "\n";
     EXPECT_EQ(restore.exitCode, 1) << restore.said().toStdString();
     EXPECT_EQ(restore.out, QString());
-    const QString refusal = QStringLiteral("\n  base_kasi.db: not in the folder") +
-                            (c.signal == SIGKILL ? QStringLiteral(" (only .base_kasi.db.partial-") : QString());
+    const QString refusal =
+        QStringLiteral("\n  base_kasi.db: not in the folder") +
+        (c.signal == SIGKILL ? QStringLiteral(" (only .base_kasi.db.partial-") : QString());
     EXPECT_TRUE(restore.err.contains(refusal)) << restore.said().toStdString();
     EXPECT_TRUE(bytesUnder(QDir(tree.root()).filePath(QStringLiteral("build"))) == dataBefore)
         << "a data file changed";

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -27,34 +26,34 @@ namespace
 {
 
 enum class Copy {
-    Backup,                // scripts/backup of the program
+    Backup, // scripts/backup of the program
     TheOtherProgramsBackup,
-    OldBlocks,             // each file by sqlite3's VACUUM INTO, as the README's earlier commands did
+    OldBlocks,                   // each file by sqlite3's VACUUM INTO, as the README's earlier commands did
     OldBlocksStoppedByAFullDisk, // ... with base_kasi.db's stopped by a file-size limit (left with a journal)
 };
 
 enum class Spoil {
     Nothing,
-    CutShort,          // `file` loses the second half of its bytes
-    DamagedInside,     // `file` keeps its size, its pages but the first and the tables' roots overwritten
+    CutShort,           // `file` loses the second half of its bytes
+    DamagedInside,      // `file` keeps its size, its pages but the first and the tables' roots overwritten
     JournalOfAHalfSave, // `file` and its -journal copied by a file manager half-way through a save
-    GoodAmongBad,      // base_kasi.db good; maint.db cut short, term.db empty, sets.db not a database,
-                       // dann.db gone, list.db with another file's tables
+    GoodAmongBad,       // base_kasi.db good; maint.db cut short, term.db empty, sets.db not a database,
+                        // dann.db gone, list.db with another file's tables
 };
 
 enum class Data {
-    Changed,               // after the copy, a row more in every table, a contract more
-    ChangedThenAHalfSave,  // ... then base_kasi.db left with a halted save's hot journal
-    ChangedAndTermGone,    // ... then term.db deleted
-    ChangedAndGrown,       // ... with many contracts more
+    Changed,              // after the copy, a row more in every table, a contract more
+    ChangedThenAHalfSave, // ... then base_kasi.db left with a halted save's hot journal
+    ChangedAndTermGone,   // ... then term.db deleted
+    ChangedAndGrown,      // ... with many contracts more
 };
 
 enum class Meanwhile {
     Nothing,
-    MainWindowOpen,        // Fiscora's main window open in this process on the data folder
-    ProgramRunning,        // the program started from its folder
-    ListHeldUnseen,        // list.db held in a write by a process the check cannot see (by another name)
-    HangUpWhilePuttingBack, // the same, let go after the terminal closed once base_kasi.db is put back
+    MainWindowOpen,            // Fiscora's main window open in this process on the data folder
+    ProgramRunning,            // the program started from its folder
+    ListHeldUnseen,            // list.db held in a write by a process the check cannot see (by another name)
+    HangUpWhilePuttingBack,    // the same, let go after the terminal closed once base_kasi.db is put back
     DiskFillsOnTheCurrentData, // a file-size limit that the copy of the current data meets
 };
 
@@ -86,12 +85,12 @@ const RestoreCase kRestoreCases[] = {
      true},
     {"AFolderOfTheOldCopyCommands", "fiscora", Copy::OldBlocks, Spoil::Nothing, "", Data::Changed,
      Meanwhile::Nothing, 0, "", "", false},
-    {"ACopyWithTheJournalOfAHalfSaveBesideIt", "fiscora", Copy::Backup, Spoil::JournalOfAHalfSave, "base_kasi",
-     Data::Changed, Meanwhile::Nothing, 0, "", "", false},
+    {"ACopyWithTheJournalOfAHalfSaveBesideIt", "fiscora", Copy::Backup, Spoil::JournalOfAHalfSave,
+     "base_kasi", Data::Changed, Meanwhile::Nothing, 0, "", "", false},
     {"ADataFileMissing", "fiscora", Copy::Backup, Spoil::Nothing, "", Data::ChangedAndTermGone,
      Meanwhile::Nothing, 0, "", "", false},
-    {"OneFileCutShort", "fiscora", Copy::Backup, Spoil::CutShort, "base_kasi", Data::Changed, Meanwhile::Nothing,
-     1, "base_kasi", "base_kasi.db: not a whole database", false},
+    {"OneFileCutShort", "fiscora", Copy::Backup, Spoil::CutShort, "base_kasi", Data::Changed,
+     Meanwhile::Nothing, 1, "base_kasi", "base_kasi.db: not a whole database", false},
     {"AFileDamagedInsideButWhole", "fiscora", Copy::Backup, Spoil::DamagedInside, "base_kasi", Data::Changed,
      Meanwhile::Nothing, 1, "base_kasi", "base_kasi.db: not a whole database", false},
     {"TedorasCopyForFiscora", "fiscora", Copy::TheOtherProgramsBackup, Spoil::Nothing, "", Data::Changed,
@@ -107,11 +106,13 @@ const RestoreCase kRestoreCases[] = {
     {"WhileTheProgramRunsFromItsFolder", "tedora", Copy::Backup, Spoil::Nothing, "", Data::Changed,
      Meanwhile::ProgramRunning, 1, "", "(tedora) runs ", false},
     {"ALockItCannotSeeWhileItPutsTheFilesBack", "fiscora", Copy::Backup, Spoil::Nothing, "", Data::Changed,
-     Meanwhile::ListHeldUnseen, 1, "", "list.db NOT RESTORED: another program held it longer than 10 seconds", false},
-    {"TheDiskFillsWhileItCopiesTheCurrentData", "fiscora", Copy::Backup, Spoil::Nothing, "", Data::ChangedAndGrown,
-     Meanwhile::DiskFillsOnTheCurrentData, 1, "", "the data as it is now could not be copied", false},
-    {"TheTerminalClosedWhileTheFilesArePutBack", "fiscora", Copy::Backup, Spoil::Nothing, "", Data::ChangedAndGrown,
-     Meanwhile::HangUpWhilePuttingBack, 129, "",
+     Meanwhile::ListHeldUnseen, 1, "", "list.db NOT RESTORED: another program held it longer than 10 seconds",
+     false},
+    {"TheDiskFillsWhileItCopiesTheCurrentData", "fiscora", Copy::Backup, Spoil::Nothing, "",
+     Data::ChangedAndGrown, Meanwhile::DiskFillsOnTheCurrentData, 1, "",
+     "the data as it is now could not be copied", false},
+    {"TheTerminalClosedWhileTheFilesArePutBack", "fiscora", Copy::Backup, Spoil::Nothing, "",
+     Data::ChangedAndGrown, Meanwhile::HangUpWhilePuttingBack, 129, "",
      "scripts/restore: SIGHUP came while the files were put back: they were all put back first.\n", false},
 };
 
@@ -127,10 +128,11 @@ bool runSqlite(const QString& where, const QStringList& args, int limitKiB = 0)
     QProcess sqlite;
     sqlite.setWorkingDirectory(where);
     if (limitKiB > 0)
-        sqlite.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"),
-                                                         QStringLiteral("ulimit -f %1; exec \"$0\" \"$@\"").arg(limitKiB),
-                                                         sqliteTool()} +
-                                                 args);
+        sqlite.start(QStringLiteral("bash"),
+                     QStringList{QStringLiteral("-c"),
+                                 QStringLiteral("ulimit -f %1; exec \"$0\" \"$@\"").arg(limitKiB),
+                                 sqliteTool()} +
+                         args);
     else
         sqlite.start(sqliteTool(), args);
     return sqlite.waitForFinished(60000) && sqlite.exitStatus() == QProcess::NormalExit &&
@@ -180,12 +182,15 @@ struct Replaced {
 Replaced replacedBy(const ScriptRun& run)
 {
     const QStringList lines = run.out.trimmed().split(QLatin1Char('\n'));
-    const QString in = QStringLiteral("The data it replaced is in "), back = QStringLiteral("To go back to it: ");
-    const QString before = QStringLiteral("Putting the copy back. Were this to stop half-way, put the data as it "
-                                          "was back with:");
+    const QString in = QStringLiteral("The data it replaced is in "),
+                  back = QStringLiteral("To go back to it: ");
+    const QString before =
+        QStringLiteral("Putting the copy back. Were this to stop half-way, put the data as it "
+                       "was back with:");
     const int warned = int(lines.indexOf(before));
     Replaced r;
-    if (warned < 0 || lines.size() < 2 || !lines[lines.size() - 2].startsWith(in) || !lines.last().startsWith(back) ||
+    if (warned < 0 || lines.size() < 2 || !lines[lines.size() - 2].startsWith(in) ||
+        !lines.last().startsWith(back) ||
         lines.value(warned + 1) != QStringLiteral("  ") + lines.last().mid(back.size()))
         return r;
     r.folder = lines[lines.size() - 2].mid(in.size());
@@ -241,8 +246,8 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
         QTemporaryDir saving;
         ASSERT_TRUE(QFile::copy(copyFile, saving.filePath(spoilt)));
         ASSERT_NO_FATAL_FAILURE(haltMidSave(saving.filePath(spoilt)));
+        ASSERT_TRUE(QFile::remove(copyFile));
         for (const QString& part : {spoilt, spoilt + QStringLiteral("-journal")}) {
-            ASSERT_TRUE(QFile::remove(QDir(folder).filePath(part)) || part != spoilt);
             ASSERT_TRUE(QFile::copy(saving.filePath(part), QDir(folder).filePath(part)));
         }
         break;
@@ -250,7 +255,8 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
     case Spoil::GoodAmongBad:
         ASSERT_NO_FATAL_FAILURE(cutShort(QDir(folder).filePath(QStringLiteral("maint.db"))));
         ASSERT_TRUE(QFile::resize(QDir(folder).filePath(QStringLiteral("term.db")), 0));
-        ASSERT_NO_FATAL_FAILURE(writeFile(QDir(folder).filePath(QStringLiteral("sets.db")), "Не е база данни.\n"));
+        ASSERT_NO_FATAL_FAILURE(
+            writeFile(QDir(folder).filePath(QStringLiteral("sets.db")), "Не е база данни.\n"));
         ASSERT_TRUE(QFile::remove(QDir(folder).filePath(QStringLiteral("dann.db"))));
         ASSERT_TRUE(QFile::remove(QDir(folder).filePath(QStringLiteral("list.db"))));
         ASSERT_TRUE(QFile::copy(tree.dataFile(program, QStringLiteral("term")),
@@ -313,7 +319,8 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
         ASSERT_EQ(::link(QFile::encodeName(tree.dataFile(program, QStringLiteral("list"))).constData(),
                          QFile::encodeName(name).constData()),
                   0);
-        held = std::make_unique<FileLock>(name, FileLock::Level::Reserved, QStringLiteral("DELETE FROM models"));
+        held =
+            std::make_unique<FileLock>(name, FileLock::Level::Reserved, QStringLiteral("DELETE FROM models"));
         ASSERT_TRUE(held->held());
         if (c.meanwhile == Meanwhile::HangUpWhilePuttingBack) {
             const qint64 copied = QFileInfo(QDir(folder).filePath(QStringLiteral("base_kasi.db"))).size();
@@ -330,9 +337,10 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
         break;
     }
     case Meanwhile::DiskFillsOnTheCurrentData:
-        options.fileSizeLimitKiB = int((QFileInfo(QDir(folder).filePath(QStringLiteral("base_kasi.db"))).size() +
-                                        QFileInfo(tree.dataFile(program, QStringLiteral("base_kasi"))).size()) /
-                                       2 / 1024);
+        options.fileSizeLimitKiB =
+            int((QFileInfo(QDir(folder).filePath(QStringLiteral("base_kasi.db"))).size() +
+                 QFileInfo(tree.dataFile(program, QStringLiteral("base_kasi"))).size()) /
+                2 / 1024);
         break;
     }
 
@@ -353,7 +361,8 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
     ASSERT_TRUE(contentsOfFolder(tree.dataFolder(program), program, &after, &error)) << error.toStdString();
 
     if (c.exitCode != 0 && c.meanwhile != Meanwhile::HangUpWhilePuttingBack) {
-        const QStringList refused = QString::fromLatin1(c.refused).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList refused =
+            QString::fromLatin1(c.refused).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QStringList named;
         for (const QString& line : run.err.split(QLatin1Char('\n')))
             if (line.startsWith(QLatin1String("  ")))
@@ -363,7 +372,9 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
             // The files put back before list.db are back as they were.
             EXPECT_TRUE(run.err.contains(QStringLiteral("returned to what they held"))) << said;
             EXPECT_TRUE(after == data) << "the data is not as it was";
-            EXPECT_FALSE(entriesUnder(tree.dataFolder(program)).join(QLatin1Char(' ')).contains(QLatin1String("-journal")));
+            EXPECT_FALSE(entriesUnder(tree.dataFolder(program))
+                             .join(QLatin1Char(' '))
+                             .contains(QLatin1String("-journal")));
         } else {
             EXPECT_TRUE(run.err.contains(QStringLiteral("Nothing was changed")) ||
                         run.err.contains(QStringLiteral("nothing was changed")))
@@ -397,11 +408,12 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
     if (c.undo) {
         // The command it printed, typed as printed.
         const ScriptRun back = tree.typed(replaced.undo);
-        std::cout << "[ printed  ] the way back (" << replaced.undo.toStdString() << "): " << back.said().toStdString()
-                  << "\n";
+        std::cout << "[ printed  ] the way back (" << replaced.undo.toStdString()
+                  << "): " << back.said().toStdString() << "\n";
         EXPECT_EQ(back.exitCode, 0) << back.said().toStdString();
         QHash<QString, QStringList> again;
-        ASSERT_TRUE(contentsOfFolder(tree.dataFolder(program), program, &again, &error)) << error.toStdString();
+        ASSERT_TRUE(contentsOfFolder(tree.dataFolder(program), program, &again, &error))
+            << error.toStdString();
         EXPECT_TRUE(again == data) << "the restore was not undone";
         EXPECT_FALSE(replacedBy(back).folder.isEmpty()) << back.said().toStdString();
     }

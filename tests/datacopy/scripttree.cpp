@@ -33,7 +33,10 @@ QString sqliteTool()
 
 QString ScriptRun::said() const
 {
-    return QStringLiteral("exit %1, signal %2, out \"%3\", err \"%4\"").arg(exitCode).arg(signal).arg(out, err);
+    return QStringLiteral("exit %1, signal %2, out \"%3\", err \"%4\"")
+        .arg(exitCode)
+        .arg(signal)
+        .arg(out, err);
 }
 
 QString ScriptRun::lastLine() const
@@ -211,7 +214,8 @@ void fillTables(const QString& path, int rows)
     ASSERT_TRUE(file.rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"), &tables))
         << file.error().toStdString();
     for (const QString& table : tables) {
-        for (int i = 0; i < rows && table != QLatin1String("Kasi_all") && table != QLatin1String("sqlite_sequence");
+        for (int i = 0;
+             i < rows && table != QLatin1String("Kasi_all") && table != QLatin1String("sqlite_sequence");
              ++i) {
             ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table)))
                 << file.error().toStdString();
