@@ -118,6 +118,7 @@ ScriptRun ScriptTree::start(const QString& program, const QStringList& args, con
     process.setWorkingDirectory(elsewhere());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home());
+    environment.insert(QStringLiteral("TMPDIR"), scratch_.path());
     process.setProcessEnvironment(environment);
     if (options.whileRunning)
         process.setChildProcessModifier([] { ::setsid(); });

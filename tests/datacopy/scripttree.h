@@ -70,6 +70,7 @@ private:
     QTemporaryDir root_{QDir::tempPath() + QStringLiteral("/it's a #1?[tree] XXXXXX")};
     QTemporaryDir home_{QDir::tempPath() + QStringLiteral("/Ана's home XXXXXX")};
     QTemporaryDir elsewhere_{QDir::tempPath() + QStringLiteral("/\"elsewhere\" XXXXXX")};
+    QTemporaryDir scratch_; // the scripts' TMPDIR, so a killed one leaves nothing behind
     bool ok_ = false;
 };
 
