@@ -1,0 +1,220 @@
+# Sourced by scripts/backup and scripts/restore: the programs' data files, a
+# copy of them through SQLite into a new folder, and what a signal does.
+
+me="scripts/${0##*/}"
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+say() { printf '%s\n' "$*"; }
+complain() { printf '%s: %s\n' "$me" "$*" >&2; }
+
+# A program's data files, as the build makes them (CMakeLists.txt).
+files_of() {
+  case $1 in
+    fiscora) echo "base_kasi maint term sets dann list" ;;
+    tedora) echo "free sets dann list" ;;
+  esac
+}
+title_of() {
+  case $1 in
+    fiscora) echo Fiscora ;;
+    tedora) echo Tedora ;;
+  esac
+}
+run_of() {
+  case $1 in
+    fiscora) echo scripts/run ;;
+    tedora) echo scripts/run tedora ;;
+  esac
+}
+is_program() { [ "$1" = fiscora ] || [ "$1" = tedora ]; }
+
+need_sqlite3() {
+  command -v sqlite3 >/dev/null 2>&1 && return 0
+  complain "SQLite's command-line tool sqlite3 is not installed: install it with" \
+           "\"sudo apt-get install sqlite3\" (scripts/run installs it too). Nothing was done."
+  exit 1
+}
+
+# `text` inside an SQL string literal.
+sql_text() { printf '%s' "${1//\'/\'\'}"; }
+# `text` as one argument of a dot-command of sqlite3, quoted.
+dot_arg() {
+  local t=${1//\\/\\\\}
+  printf '"%s"' "${t//\"/\\\"}"
+}
+# A file's path as an SQLite URI, so that "?mode=rw" can follow it.
+uri_of() {
+  local p=${1//%/%25}
+  p=${p//\?/%3f}
+  p=${p//#/%23}
+  printf 'file:%s' "$p"
+}
+
+# A private scratch folder, removed on exit; sqlite3's output goes there.
+work=""
+make_work() {
+  local base=${TMPDIR:-/tmp}
+  # The folder goes into dot-commands, which take no quote inside a quote.
+  case $base in *\'*) base=/tmp ;; esac
+  if ! work=$(mktemp -d "$base/fiscora-copies.XXXXXX"); then
+    complain "no scratch folder could be made in $base. Nothing was done."
+    exit 1
+  fi
+  out=$work/out
+  err=$work/err
+}
+
+# The sqlite3 at work runs in the background: a signal then reaches the
+# script at once, not after the copy. While `deferring` is yes (the files are
+# being put back), a signal waits until the script is done with them.
+child=""
+leftovers=()  # files a signal removes: a copy not yet whole
+copying_into="" # the folder being filled, told when a signal comes
+stop_after=""   # what a signal means for the script's own task
+deferring=no
+deferred=""
+
+on_signal() {
+  if [ "$deferring" = yes ]; then
+    deferred="$1 $2"
+    return
+  fi
+  trap '' INT TERM HUP PIPE
+  if [ -n "$child" ]; then
+    kill -TERM "$child" 2>/dev/null
+    wait "$child" 2>/dev/null
+  fi
+  [ ${#leftovers[@]} -eq 0 ] || rm -f -- "${leftovers[@]}"
+  local note=""
+  if [ -n "$copying_into" ]; then
+    note=$(cd -- "$copying_into" 2>/dev/null && ls -- *.db 2>/dev/null | paste -sd ' ')
+    note=" $copying_into is not a whole copy (whole in it: ${note:-no file}); scripts/restore refuses it."
+  fi
+  complain "stopped by SIG$1.$note${stop_after:+ $stop_after}"
+  exit $((128 + $2))
+}
+trap 'on_signal INT 2' INT
+trap 'on_signal TERM 15' TERM
+trap 'on_signal HUP 1' HUP
+trap '[ -z "$work" ] || rm -rf -- "$work"' EXIT
+
+# Runs sqlite3 with the arguments given, its output into $out and its errors
+# into $err; the status is sqlite3's, kept in `status` for why(). With
+# "detached" first, in a session of its own, so that Ctrl+C or a closed
+# terminal cannot stop it half-way.
+sqlite() {
+  local rc
+  if [ "$1" = detached ]; then
+    shift
+    setsid -w sqlite3 -bail "$@" </dev/null >"$out" 2>"$err" &
+  else
+    sqlite3 -bail "$@" </dev/null >"$out" 2>"$err" &
+  fi
+  child=$!
+  while :; do
+    # Quiet: a sqlite3 stopped by a signal is told by why(), not by bash.
+    wait "$child" 2>/dev/null
+    rc=$?
+    # A deferred signal ended the wait, not sqlite3.
+    if [ $rc -gt 128 ] && kill -0 "$child" 2>/dev/null; then continue; fi
+    break
+  done
+  child=""
+  status=$rc
+  return $rc
+}
+
+# Why the last sqlite3 failed, in one line.
+why() {
+  local text
+  set -- "$status"
+  text=$(tr '\n' ' ' <"$err" | sed 's/^ *//; s/ *$//; s/^\(Runtime error\|Error\)[^:]*: //; s/^\(stepping\|in prepare\), //')
+  if [ "$1" -gt 128 ]; then
+    local sig
+    sig=$(kill -l $(($1 - 128)) 2>/dev/null || echo $(($1 - 128)))
+    text="sqlite3 was stopped by signal $sig${text:+: $text}"
+    [ "$sig" != XFSZ ] || text="$text (the file grew past the size limit of \"ulimit -f\")"
+  fi
+  case $text in
+    *"database is locked"*) text="$text: another program held it longer than 10 seconds" ;;
+  esac
+  printf '%s' "${text:-sqlite3 failed (status $1)}"
+}
+
+# A folder in the home folder not yet there, named by $1, date and time.
+new_home_folder() {
+  if [ -z "${HOME:-}" ] || [ ! -d "$HOME" ]; then
+    complain "no home folder (HOME is \"${HOME:-}\"). Nothing was done."
+    exit 1
+  fi
+  local base n=2
+  base="$HOME/$1-$(date +%Y-%m-%d-%H%M%S)"
+  made="$base"
+  while [ -e "$made" ]; do
+    made="$base-$n"
+    n=$((n + 1))
+  done
+}
+
+# copy_one SOURCE TEMPORARY COPY: the copy gets its name only once it is
+# whole and on disk; else `reason` says why not.
+copy_one() {
+  if ! sqlite -cmd ".timeout 10000" "$(uri_of "$1")?mode=rw" "VACUUM INTO '$(sql_text "$2")'"; then
+    reason=$(why)
+  # VACUUM INTO does not sync.
+  elif ! sync -- "$2" 2>"$err"; then
+    reason="it could not be written to disk: $(cat "$err")"
+  elif ! mv -n -T -- "$2" "$3" 2>"$err" || [ -e "$2" ]; then
+    reason="it could not be named $3: $(cat "$err")"
+  else
+    return 0
+  fi
+  return 1
+}
+
+# copy_files PROGRAM FOLDER [skip-missing]
+# Makes FOLDER (its parent must be there) and copies the program's data files
+# into it through SQLite, each as it stands between two saves (waiting up to
+# 10 s for a save under way), as ".NAME.db.partial-PID" until it is whole and
+# on disk: FOLDER holds a NAME.db only once it is whole. Says which file it
+# could not copy and why; fails when any was not copied. "skip-missing"
+# passes over a data file that is not there. Sets `copied`, `missing`.
+copy_files() {
+  local prog=$1 folder=$2 skip=${3:-}
+  local data="$root/build/$1" f src tmp failed=0
+  copied=()
+  missing=()
+  if ! mkdir -- "$folder" 2>"$err"; then
+    complain "$folder could not be made: $(sed 's/^mkdir: //' "$err")"
+    return 1
+  fi
+  copying_into=$folder
+  for f in $(files_of "$prog"); do
+    src="$data/$f.db"
+    if [ ! -f "$src" ]; then
+      if [ "$skip" = skip-missing ]; then
+        missing+=("$f.db")
+      else
+        complain "$f.db NOT COPIED: it is not in $data"
+        failed=$((failed + 1))
+      fi
+      continue
+    fi
+    tmp="$folder/.$f.db.partial-$$"
+    leftovers=("$tmp" "$tmp-journal")
+    if copy_one "$src" "$tmp" "$folder/$f.db"; then
+      copied+=("$f.db")
+    else
+      rm -f -- "$tmp" "$tmp-journal"
+      complain "$f.db NOT COPIED: $reason"
+      failed=$((failed + 1))
+    fi
+    leftovers=()
+  done
+  copying_into=""
+  if ! sync -- "$folder" "$(dirname -- "$folder")" 2>"$err"; then
+    complain "the names of the copies could not be written to disk: $(cat "$err")"
+    failed=$((failed + 1))
+  fi
+  [ $failed -eq 0 ]
+}

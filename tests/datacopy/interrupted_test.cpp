@@ -1,0 +1,168 @@
+// scripts/backup stopped in the middle of base_kasi.db, by a signal or by a
+// full disk: the folder never holds a base_kasi.db that is not whole, and
+// scripts/restore refuses the folder, changing nothing.
+#include "datacopy/scripttree.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+namespace
+{
+
+enum class Stop {
+    Signal,           // `signal` sent while sqlite3 writes base_kasi.db's copy
+    SizeLimit,        // `ulimit -f`: sqlite3 is stopped by SIGXFSZ
+    SizeLimitIgnored, // the same with SIGXFSZ ignored: the write fails, as on a full disk
+};
+
+struct InterruptCase {
+    const char* name;
+    Stop stop;
+    int signal;
+    bool wholeGroup; // to the script and the sqlite3 it runs, as a terminal sends it; else to the script
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const InterruptCase kInterruptCases[] = {
+    {"KilledWithEverythingItRuns", Stop::Signal, SIGKILL, true},
+    {"TerminatedAlone", Stop::Signal, SIGTERM, false},
+    {"TheTerminalClosed", Stop::Signal, SIGHUP, true},
+    {"CtrlC", Stop::Signal, SIGINT, true},
+    {"AFileSizeLimit", Stop::SizeLimit, 0, false},
+    {"AFullDisk", Stop::SizeLimitIgnored, 0, false},
+};
+
+constexpr int kContracts = 30000; // a copy of base_kasi.db that takes long enough to be caught
+constexpr int kLimitKiB = 1024;   // more than any other file, less than base_kasi.db
+
+using InterruptedBackup = testing::TestWithParam<InterruptCase>;
+
+// The copy under way in `folder` under a temporary name, not its
+// -journal; empty when none.
+QString partialIn(const QString& folder)
+{
+    for (const QString& name :
+         QDir(folder).entryList({QStringLiteral(".base_kasi.db.partial-*")}, QDir::Files | QDir::Hidden))
+        if (!name.endsWith(QLatin1String("-journal")))
+            return QDir(folder).filePath(name);
+    return QString();
+}
+
+} // namespace
+
+TEST_P(InterruptedBackup, LeavesNoBaseKasiCopyThatIsNotWholeAndTheRestoreRefusesTheFolder)
+{
+    const InterruptCase& c = GetParam();
+    ScriptTree tree(kContracts);
+    ASSERT_TRUE(tree.ok());
+    const QString source = tree.dataFile(kPrograms[0], QStringLiteral("base_kasi"));
+    const qint64 sourceSize = QFileInfo(source).size();
+    ASSERT_GT(sourceSize, kLimitKiB * 1024LL * 4);
+    const QString folder = QDir(tree.elsewhere()).filePath(QStringLiteral("copy"));
+    const QHash<QString, QByteArray> dataBefore =
+        bytesUnder(QDir(tree.root()).filePath(QStringLiteral("build")));
+
+    ScriptRun run;
+    qint64 stoppedAt = -1; // the size of base_kasi.db's copy when the signal came
+    if (c.stop == Stop::Signal) {
+        // Freeze the backup once the copy has begun and is far from whole,
+        // then send the signal; a run that ends first is tried again.
+        for (int attempt = 0; attempt < 10 && stoppedAt <= 0; ++attempt) {
+            QDir(folder).removeRecursively();
+            RunOptions options;
+            options.whileRunning = [&](qint64 pid) {
+                // Any file of that name under way, whatever it is called.
+                const auto underWay = [&] {
+                    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+                        const qint64 size = QFileInfo(QDir(folder).filePath(name)).size();
+                        if (name.contains(QLatin1String("base_kasi.db")) &&
+                            !name.endsWith(QLatin1String("-journal")) && size > 0 &&
+                            size < sourceSize * 9 / 10)
+                            return size;
+                    }
+                    return qint64(0);
+                };
+                if (underWay() > 0) {
+                    ::kill(-pid, SIGSTOP);
+                    stoppedAt = underWay();
+                    if (stoppedAt > 0)
+                        ::kill(c.wholeGroup ? -pid : pid, c.signal);
+                    ::kill(-pid, SIGCONT);
+                    return true;
+                }
+                // Too late: the copy is whole.
+                return QFileInfo(QDir(folder).filePath(QStringLiteral("base_kasi.db"))).size() >=
+                       sourceSize * 9 / 10;
+            };
+            run = tree.run(QStringLiteral("backup"), {folder}, options);
+        }
+        ASSERT_GT(stoppedAt, 0) << "the copy of base_kasi.db was never caught half-way";
+    } else {
+        RunOptions options;
+        options.fileSizeLimitKiB = kLimitKiB;
+        options.ignoreSizeSignal = c.stop == Stop::SizeLimitIgnored;
+        run = tree.run(QStringLiteral("backup"), {folder}, options);
+    }
+    std::cout << "[ printed  ] the backup (copy of base_kasi.db stopped at " << stoppedAt
+              << " bytes): " << run.said().toStdString() << "\n"
+              << "[ left     ] " << entriesUnder(folder).join(QLatin1Char(' ')).toStdString() << "\n";
+
+    // What the backup said and left.
+    const std::string said = run.said().toStdString();
+    QStringList left = entriesUnder(folder);
+    EXPECT_FALSE(left.contains(QStringLiteral("base_kasi.db"))) << said;
+    if (c.stop != Stop::Signal) {
+        EXPECT_EQ(run.exitCode, 1) << said;
+        EXPECT_TRUE(run.err.startsWith(
+            QStringLiteral("scripts/backup: base_kasi.db NOT COPIED: ") +
+            (c.stop == Stop::SizeLimit ? QStringLiteral("sqlite3 was stopped by signal XFSZ") : QString())))
+            << said;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("NOT A WHOLE COPY: 5 of 6 files copied into ") + folder))
+            << said;
+        EXPECT_EQ(left, (QStringList{"dann.db", "list.db", "maint.db", "sets.db", "term.db"}));
+    } else if (c.signal == SIGKILL) {
+        EXPECT_EQ(run.signal, SIGKILL) << said;
+        // Only the copy under way, under its temporary name.
+        left.removeAll(QFileInfo(partialIn(folder)).fileName() + QStringLiteral("-journal"));
+        EXPECT_EQ(left, QStringList{QFileInfo(partialIn(folder)).fileName()}) << said;
+    } else {
+        EXPECT_EQ(run.exitCode, 128 + c.signal) << said;
+        EXPECT_TRUE(
+            run.err.startsWith(QStringLiteral("scripts/backup: stopped by SIG%1. %2 is not a whole copy "
+                                              "(whole in it: no file); scripts/restore refuses it.")
+                                   .arg(QString::fromLatin1(sigabbrev_np(c.signal)), folder)))
+            << said;
+        EXPECT_EQ(left, QStringList()) << said;
+    }
+
+    // The restore from that folder.
+    const QHash<QString, QByteArray> folderBefore = bytesUnder(folder);
+    const QStringList homeBefore = entriesUnder(tree.home());
+    const ScriptRun restore = tree.run(QStringLiteral("restore"), {folder});
+    std::cout << "[ printed  ] the restore: " << restore.said().toStdString() << "\n";
+    EXPECT_EQ(restore.exitCode, 1) << restore.said().toStdString();
+    EXPECT_EQ(restore.out, QString());
+    const QString refusal =
+        QStringLiteral("\n  base_kasi.db: not in the folder") +
+        (c.signal == SIGKILL ? QStringLiteral(" (only .base_kasi.db.partial-") : QString());
+    EXPECT_TRUE(restore.err.contains(refusal)) << restore.said().toStdString();
+    EXPECT_TRUE(bytesUnder(QDir(tree.root()).filePath(QStringLiteral("build"))) == dataBefore)
+        << "a data file changed";
+    EXPECT_TRUE(bytesUnder(folder) == folderBefore) << "the folder changed";
+    EXPECT_EQ(entriesUnder(tree.home()), homeBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterruptedBackup, testing::ValuesIn(kInterruptCases),
+                         [](const testing::TestParamInfo<InterruptCase>& info) {
+                             return std::string(info.param.name);
+                         });
