@@ -366,13 +366,14 @@ struct Recordset::Impl {
         if (!conn->transactionSource().isEmpty()) {
             if (conn->transactionSource() != source.conn->path())
                 return fail(failureText(SQLITE_ERROR));
-            // Read whole through the attachment before the copy writes: a
+            // Every page of the table read through the attachment before the
+            // copy writes (a count walks them without decoding a row): a
             // read that fails then is the source's, named so (within the
             // copy, SQLite does not tell which file failed), and the copy
             // finds the pages read.
             sqlite3* db = conn->handle();
             Statement read;
-            if (read.prepare(db, QStringLiteral("SELECT * FROM ") + *table)) {
+            if (read.prepare(db, QStringLiteral("SELECT count(*) FROM ") + *table + QStringLiteral(" NOT INDEXED"))) {
                 int rc;
                 while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
                 }
