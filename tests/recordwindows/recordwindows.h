@@ -100,11 +100,6 @@ QStringList snapshot(QWidget* w);
 // logged on `logged`. In the order of the window's boxes.
 QList<QPair<QString, QString>> reportBoxTexts(int i, const QString& logged);
 
-class TestProgram;
-// The expired-contracts browser as the reports panel opens it for the
-// contracts expired in 2005; nullptr when it did not open.
-QWidget* openExpiredBrowser(TestProgram& p);
-
 struct RecordWindowCase {
     const char* name;
     std::function<std::unique_ptr<RecordWindow>()> make;

@@ -66,15 +66,3 @@ QList<QPair<QString, QString>> reportBoxTexts(int i, const QString& logged)
         {"tdd_adres", "ул. Данъчна 1"},
     };
 }
-
-QWidget* openExpiredBrowser(TestProgram& p)
-{
-    QWidget* panel = p.open("maint2");
-    if (!panel)
-        return nullptr;
-    setText(panel, "exp1", "01.01.2005");
-    setText(panel, "exp2", "31.12.2005");
-    click(panel, "Expired");
-    settle();
-    return p.state().windows().find("Expir");
-}

@@ -26,62 +26,15 @@ void firmData(FiscoraScene& s)
 
 // A report record as the report-record windows store it, told apart by its
 // firm "Фирма i" and logged on the ith of March 2004, its manager "Старо i".
-void addReportRecord(FiscoraScene& s, int i)
+void addMarchRecord(FiscoraScene& s, int i)
 {
     const QString date = QStringLiteral("%1.03.2004").arg(i, 2, 10, QLatin1Char('0'));
-    const QHash<QString, QString> r = {
-        {"id1", "01"},
-        {"dan_nmb", "1234567890"},
-        {"egn", blanks(10)},
-        {"bulst", "123456789"},
-        {"id2", "02"},
-        {"name_f", pad(QStringLiteral("Фирма %1").arg(i), 50)},
-        {"town_f", pad("София", 25)},
-        {"adres_f", pad("ул. Първа 1", 50)},
-        {"uprav", pad(QStringLiteral("Старо %1").arg(i), 50)},
-        {"id3", "03"},
-        {"obekt", pad("Магазин", 50)},
-        {"town_o", pad("Пловдив", 25)},
-        {"adres_o", pad("бул. Втори 2", 50)},
-        {"tel_o", pad("032 123456", 15)},
-        {"id4", "04"},
-        {"tdd_f", pad("София", 25)},
-        {"id5", "05"},
-        {"model", pad("Датекс", 30)},
-        {"cru", blanks(30)},
-        {"id6", "06"},
-        {"benz", blanks(240)},
-        {"id7", "07"},
-        {"nmb_sv", pad("0123", 6)},
-        {"data_sv", "01.02.2003"},
-        {"id8", "08"},
-        {"nmb_fu", "DT123456"},
-        {"nmb_fp", "00012345"},
-        {"id9", "09"},
-        {"name_s", pad("Сервиз ЕООД", 50)},
-        {"town_s", pad("Варна", 25)},
-        {"adres_s", pad("ул. Морска 3", 50)},
-        {"tel_s", pad("02 999", 15)},
-        {"id10", "10"},
-        {"tehn", pad("Петър Петров", 50)},
-        {"id11", "11"},
-        {"data_svid", date},
-        {"data_dog", blanks(10)},
-        {"data_prekr", blanks(10)},
-        {"prekr_p", "0"},
-        {"id12", "12"},
-        {"nmb_dog", "17"},
-        {"data_start", "05.03.2004"},
-        {"data_end", "04.03.2007"},
-        {"data_log", date},
-        {"tx1", pad("ул. Данъчна 1", 50)},
-    };
-    QStringList columns, values;
-    for (auto it = r.cbegin(); it != r.cend(); ++it) {
-        columns << it.key();
-        values << quoted(it.value());
-    }
-    s.p.sql("term.db", "INSERT INTO tdd_spr (" + columns.join(",") + ") VALUES (" + values.join(",") + ")");
+    addReportRecord(s.p, QStringLiteral("17"), QStringLiteral("Фирма %1").arg(i),
+                    {{"uprav", pad(QStringLiteral("Старо %1").arg(i), 50)},
+                     {"data_svid", date},
+                     {"data_log", date},
+                     {"data_start", "05.03.2004"},
+                     {"data_end", "04.03.2007"}});
 }
 
 // An earlier FISKAL.SER in the folder: a click that fails must leave it.
@@ -98,7 +51,7 @@ bool taxPanel(FiscoraScene& s, const QString& from, const QString& to)
 {
     firmData(s);
     for (int i = 1; i <= 4; ++i)
-        addReportRecord(s, i);
+        addMarchRecord(s, i);
     earlierFile(s);
     s.w = s.p.open("maint");
     if (!s.w)

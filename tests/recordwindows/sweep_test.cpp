@@ -73,8 +73,7 @@ QStringList dump(const QString& path)
 
 QStringList dataFiles(const QString& folder)
 {
-    QStringList files = QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
-    return files;
+    return QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
 }
 
 // Every file of the program folder: the data files table by table, the
@@ -252,8 +251,13 @@ TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
                              .arg(file, failed ? kindOf(*failed) : "no call failed")
                              .toStdString() +
                          "\n  messages: " + after.messages.join(QStringLiteral(" | ")).toStdString());
+            // A held lock is waited for once in a click, not once per read.
+            if (failed == FailingCalls::Call::Lock) {
+                EXPECT_LT(waited, kWaitMs * 7 / 4) << "ms waited for the held lock, " << kWaitMs << " in one wait";
+            }
             if (after.messages == clean.messages) {
-                // It went through as on a clean run.
+                // It went through as on a clean run (and is not clicked
+                // again: a second click is another action).
                 expectSame(after.files, clean.files, "stored files");
                 expectSame(after.screen, clean.screen, "windows");
                 expectSame(after.pages, clean.pages, "printed pages");
@@ -267,24 +271,14 @@ TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
                 expectSame(after.files, before.files, "stored files");
                 expectSame(after.screen, before.screen, "windows");
                 expectSame(after.pages, before.pages, "printed pages");
-            }
-            // A held lock is waited for once in a click, not once per read.
-            if (failed == FailingCalls::Call::Lock) {
-                EXPECT_LT(waited, kWaitMs * 7 / 4) << "ms waited for the held lock, " << kWaitMs << " in one wait";
-            }
 
-            // Once the fault is gone, the same click gives the clean run's result.
-            s->messages().clear();
-            s->messages().clearAnswers();
-            s->clearPages();
-            if (after.messages != clean.messages) {
+                // Once the fault is gone, the same click gives the clean run's result.
+                s->messages().clear();
+                s->messages().clearAnswers();
+                s->clearPages();
                 s->act();
                 settle();
-            }
-            const Outcome again = after.messages != clean.messages ? outcomeOf(*s, screen) : Outcome{};
-            // (A click that went through already is not repeated: a second
-            // one is another action.)
-            if (after.messages != clean.messages) {
+                const Outcome again = outcomeOf(*s, screen);
                 EXPECT_EQ(again.messages, clean.messages);
                 expectSame(again.files, clean.files, "stored files after the fault");
                 expectSame(again.screen, clean.screen, "windows after the fault");

@@ -50,14 +50,7 @@ const GoneCase kCases[] = {
     {"MainWindowSave", mainOnSecond, [](TestProgram&, QWidget* w) { click(w, "Update"); }},
     {"ExpiredBrowserSave",
      [](TestProgram& p) -> QWidget* {
-         QWidget* panel = p.open("maint2");
-         if (!panel)
-             return nullptr;
-         setText(panel, "exp1", "01.01.2005");
-         setText(panel, "exp2", "31.12.2005");
-         click(panel, "Expired");
-         settle();
-         QWidget* w = p.state().windows().find("Expir");
+         QWidget* w = openExpiredBrowser(p);
          if (w)
              click(w, "Next");
          return w;

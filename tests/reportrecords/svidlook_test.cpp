@@ -40,72 +40,6 @@ QWidget* openBrowser(TestProgram& p, const QString& number, const QString& brows
     return p.open(browser);
 }
 
-// A record as the stores leave it: every field filled to its width.
-QHash<QString, QString> storedRecord(const QString& contract, const QString& firm)
-{
-    return {
-        {"id1", "01"},
-        {"dan_nmb", pad("1234567890", 10)},
-        {"egn", blanks(10)},
-        {"bulst", "123456789"},
-        {"id2", "02"},
-        {"name_f", pad(firm, 50)},
-        {"town_f", pad("София", 25)},
-        {"adres_f", pad("ул. Първа 1", 50)},
-        {"uprav", pad("Иван Иванов", 50)},
-        {"id3", "03"},
-        {"obekt", pad("Магазин Север", 50)},
-        {"town_o", pad("Пловдив", 25)},
-        {"adres_o", pad("бул. Втори 2", 50)},
-        {"tel_o", pad("032 123456", 15)},
-        {"id4", "04"},
-        {"tdd_f", pad("София", 25)},
-        {"id5", "05"},
-        {"model", pad("Датекс", 30)},
-        {"cru", blanks(30)},
-        {"id6", "06"},
-        {"benz", blanks(240)},
-        {"id7", "07"},
-        {"nmb_sv", pad("0123", 6)},
-        {"data_sv", "01.02.2003"},
-        {"id8", "08"},
-        {"nmb_fu", "DT123456"},
-        {"nmb_fp", "00012345"},
-        {"id9", "09"},
-        {"name_s", pad("Сервиз ЕООД", 50)},
-        {"town_s", pad("Варна", 25)},
-        {"adres_s", pad("ул. Морска 3", 50)},
-        {"tel_s", pad("02 999", 15)},
-        {"id10", "10"},
-        {"tehn", pad("Петър Петров", 50)},
-        {"id11", "11"},
-        {"data_svid", "05.03.2024"},
-        {"data_dog", blanks(10)},
-        {"data_prekr", blanks(10)},
-        {"prekr_p", "0"},
-        {"id12", "12"},
-        {"nmb_dog", contract},
-        {"data_start", "05.03.2024"},
-        {"data_end", "04.03.2027"},
-        {"data_log", "05.03.2024"},
-        {"tx1", pad("ул. Данъчна 1", 50)},
-    };
-}
-
-// Appends a record of `contract` whose firm name tells it apart.
-void addRecord(TestProgram& p, const QString& contract, const QString& firm,
-               const QHash<QString, QString>& changes = {})
-{
-    QHash<QString, QString> record = storedRecord(contract, firm);
-    record.insert(changes);
-    QStringList columns, values;
-    for (auto it = record.cbegin(); it != record.cend(); ++it) {
-        columns << it.key();
-        values << quoted(it.value());
-    }
-    p.sql("term.db", "INSERT INTO tdd_spr (" + columns.join(",") + ") VALUES (" + values.join(",") + ")");
-}
-
 QString firmShown(QWidget* w)
 {
     return text(w, "firma").trimmed();
@@ -142,12 +76,12 @@ bool isOpen(TestProgram& p, const QString& name = "svidLook")
 // Contract 17's records with contract 5's in between and after them.
 void addInterleaved(TestProgram& p)
 {
-    addRecord(p, "17", "Първи");
-    addRecord(p, "5", "Чужд 1");
-    addRecord(p, "17", "Втори");
-    addRecord(p, "5", "Чужд 2");
-    addRecord(p, "17", "Трети");
-    addRecord(p, "5", "Чужд 3");
+    addReportRecord(p, "17", "Първи");
+    addReportRecord(p, "5", "Чужд 1");
+    addReportRecord(p, "17", "Втори");
+    addReportRecord(p, "5", "Чужд 2");
+    addReportRecord(p, "17", "Трети");
+    addReportRecord(p, "5", "Чужд 3");
 }
 
 } // namespace
@@ -181,11 +115,11 @@ TEST(svidLook, ShowsEveryFieldAsStoredAndTheEventOfItsDates)
 {
     TestProgram p;
     const QString d1 = "01.01.2025", d2 = "02.02.2025", d3 = "03.03.2025", none = blanks(10);
-    addRecord(p, "17", "Свидетелство", {{"data_svid", d1}, {"data_dog", none}});
-    addRecord(p, "17", "Договор", {{"data_svid", none}, {"data_dog", d2}});
-    addRecord(p, "17", "Двете", {{"data_svid", d1}, {"data_dog", d2}});
-    addRecord(p, "17", "Прекратяване", {{"data_svid", none}, {"data_prekr", d3}, {"prekr_p", "2"}});
-    addRecord(p, "17", "Без дата", {{"data_svid", none}, {"tx1", blanks(50)}, {"nmb_fp", "00000007"}});
+    addReportRecord(p, "17", "Свидетелство", {{"data_svid", d1}, {"data_dog", none}});
+    addReportRecord(p, "17", "Договор", {{"data_svid", none}, {"data_dog", d2}});
+    addReportRecord(p, "17", "Двете", {{"data_svid", d1}, {"data_dog", d2}});
+    addReportRecord(p, "17", "Прекратяване", {{"data_svid", none}, {"data_prekr", d3}, {"prekr_p", "2"}});
+    addReportRecord(p, "17", "Без дата", {{"data_svid", none}, {"tx1", blanks(50)}, {"nmb_fp", "00000007"}});
     QWidget* w = openBrowser(p, "17");
     ASSERT_NE(w, nullptr);
 
@@ -257,9 +191,9 @@ TEST(svidLook, DoesNotOpenWithoutAContractOrItsRecords)
 TEST(svidLook, MatchesAContractNumberWithAQuoteLiterally)
 {
     TestProgram p;
-    addRecord(p, "7'1", "С кавичка");
-    addRecord(p, "71", "Без кавичка");
-    addRecord(p, "7", "Кратък");
+    addReportRecord(p, "7'1", "С кавичка");
+    addReportRecord(p, "71", "Без кавичка");
+    addReportRecord(p, "7", "Кратък");
     QWidget* w = openBrowser(p, "7'1");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(firmShown(w), "С кавичка");
@@ -274,10 +208,10 @@ TEST(svidLook, MatchesAContractNumberWithAQuoteLiterally)
 TEST(svidLook, DeleteAsksThenShowsTheLastRemainingRecordAndClosesAfterTheLast)
 {
     TestProgram p;
-    addRecord(p, "17", "Първи");
-    addRecord(p, "5", "Чужд 1");
-    addRecord(p, "17", "Втори");
-    addRecord(p, "5", "Чужд 2");
+    addReportRecord(p, "17", "Първи");
+    addReportRecord(p, "5", "Чужд 1");
+    addReportRecord(p, "17", "Втори");
+    addReportRecord(p, "5", "Чужд 2");
     QWidget* w = openBrowser(p, "17");
     ASSERT_NE(w, nullptr);
 
@@ -344,7 +278,7 @@ TEST(svidLook, UpdateStopsAtTheFirstFailedCheckWithTheFocusInItsBox)
     };
     for (const auto& c : cases) {
         TestProgram p;
-        addRecord(p, "17", "Първи");
+        addReportRecord(p, "17", "Първи");
         QWidget* w = openBrowser(p, "17");
         ASSERT_NE(w, nullptr);
         const QHash<QString, QString> before = storedRow(p, "Първи");
@@ -360,9 +294,9 @@ TEST(svidLook, UpdateStopsAtTheFirstFailedCheckWithTheFocusInItsBox)
 TEST(svidLook, UpdateRewritesTheRecordShownWithItsDatesRead)
 {
     TestProgram p;
-    addRecord(p, "17", "Първи");
-    addRecord(p, "5", "Чужд");
-    addRecord(p, "17", "Втори");
+    addReportRecord(p, "17", "Първи");
+    addReportRecord(p, "5", "Чужд");
+    addReportRecord(p, "17", "Втори");
     QWidget* w = openBrowser(p, "17");
     ASSERT_NE(w, nullptr);
     click(w, "Prev");
@@ -416,8 +350,8 @@ TEST(svidLook, UpdateRewritesTheRecordShownWithItsDatesRead)
 TEST(svidLook, PrintsTheCertificateOfTheRecordShown)
 {
     TestProgram p;
-    addRecord(p, "17", "Първи", {{"benz", pad("Колонка А", 240)}});
-    addRecord(p, "17", "Втори");
+    addReportRecord(p, "17", "Първи", {{"benz", pad("Колонка А", 240)}});
+    addReportRecord(p, "17", "Втори");
     QWidget* w = openBrowser(p, "17");
     ASSERT_NE(w, nullptr);
     click(w, "First");
@@ -446,7 +380,7 @@ TEST(svidLook, PrintsTheCertificateOfTheRecordShown)
 TEST(svidLook, TheChosenEventIsMarkedVisibly)
 {
     TestProgram p;
-    addRecord(p, "17", "Договор", {{"data_svid", blanks(10)}, {"data_dog", "02.02.2025"}});
+    addReportRecord(p, "17", "Договор", {{"data_svid", blanks(10)}, {"data_dog", "02.02.2025"}});
     QWidget* w = openBrowser(p, "17");
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(checked(w, "Option2"));
@@ -481,9 +415,9 @@ TEST(svidLook, OpensFromTheEntryWindowOfTheMainWindowsContract)
 {
     TestProgram p;
     p.sql("base_kasi.db", "INSERT INTO Kasi_all (Ime_Firma) VALUES ('Първа'), ('Втора')");
-    addRecord(p, "1", "На първия");
-    addRecord(p, "2", "На втория");
-    addRecord(p, "1", "Пак на първия");
+    addReportRecord(p, "1", "На първия");
+    addReportRecord(p, "2", "На втория");
+    addReportRecord(p, "1", "Пак на първия");
     ASSERT_NE(p.open("Servise"), nullptr); // shows the last contract, number 2
     QWidget* entry = p.open("svidMake");
     ASSERT_NE(entry, nullptr);

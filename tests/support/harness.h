@@ -7,6 +7,7 @@
 #include "platform/ui/workingwindow.h"
 #include "register/fiscorastate.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QVector>
@@ -78,3 +79,14 @@ private:
 // with the fields the SQL `assignments` set ("Ime_Firma = 'Алфа', yn2 = 1";
 // none when empty); answers its number.
 int addContract(TestProgram& p, const QString& assignments, int number = 0);
+
+// The expired-contracts browser as the reports panel opens it for the
+// contracts expired in 2005; nullptr when it did not open.
+QWidget* openExpiredBrowser(TestProgram& p);
+
+// A report record of contract `contract` as the stores leave it, every field
+// filled to its width, its firm `firm` telling it apart; logged on 05.03.2024.
+QHash<QString, QString> storedReportRecord(const QString& contract, const QString& firm);
+// Appends that record to term.db with `changes` made to it.
+void addReportRecord(TestProgram& p, const QString& contract, const QString& firm,
+                     const QHash<QString, QString>& changes = {});

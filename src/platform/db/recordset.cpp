@@ -1339,8 +1339,14 @@ bool Recordset::replaceAllRanked(const Recordset& source, const RankedRows& whic
 
 namespace
 {
-const QString kNotStored = QStringLiteral("Записът не е съхранен.");
+// A failed write of a click's transaction, naming `file`; never empty.
+QString notStoredText(sqlite3* db, const QString& file)
+{
+    const QString notStored = QStringLiteral("Записът не е съхранен.");
+    const QString text = fileWriteFailureText(sqlite3_extended_errcode(db), file, notStored);
+    return text.isEmpty() ? QStringLiteral("Грешка при запис във файла %1. ").arg(file) + notStored : text;
 }
+} // namespace
 
 Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr) {}
 
@@ -1350,14 +1356,10 @@ Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom) : con
 {
     sqlite3* db = conn_->handle();
     const QString file = conn_->fileName();
-    auto failWith = [&](const QString& failedFile) {
-        error_ = fileWriteFailureText(sqlite3_extended_errcode(db), failedFile, kNotStored);
-        if (error_.isEmpty())
-            error_ = QStringLiteral("Грешка при запис във файла %1. ").arg(failedFile) + kNotStored;
-    };
+    auto failWith = [&](const QString& failedFile) { error_ = notStoredText(db, failedFile); };
     if (!sqlite3_get_autocommit(db)) {
         // Another transaction of the program holds the file: that one stores.
-        error_ = fileWriteFailureText(SQLITE_BUSY, file, kNotStored);
+        error_ = fileWriteFailureText(SQLITE_BUSY, file, QStringLiteral("Записът не е съхранен."));
         return;
     }
     if (copiesFrom && copiesFrom->d->conn != conn_) {
@@ -1427,9 +1429,7 @@ bool Transaction::commit()
         detach();
         return true;
     }
-    error_ = fileWriteFailureText(sqlite3_extended_errcode(db), conn_->fileName(), kNotStored);
-    if (error_.isEmpty())
-        error_ = QStringLiteral("Грешка при запис във файла %1. ").arg(conn_->fileName()) + kNotStored;
+    error_ = notStoredText(db, conn_->fileName());
     // A commit that met a reader past the wait leaves the transaction open;
     // one that failed on the disk has already undone it.
     rollback();
