@@ -74,6 +74,31 @@ QString stotinkiWords(int st, int su)
     }
 }
 
+// The cents, in masculine forms: "и един цент.", "и два цента.", "и
+// двадесет и един цента.", "и нула цента.".
+QString centsWords(const QString& twoDigits)
+{
+    if (twoDigits == u"01")
+        return QStringLiteral("и един цент.");
+    QString count = twoDigits == u"00" ? QStringLiteral("нула ") : HundredsToWords(twoDigits);
+    count.chop(1);
+    return QStringLiteral("и ") + count + QStringLiteral(" цента.");
+}
+
+// The words of a count whose noun is not masculine: one and two end in
+// `one` ("на " makes една, "но " едно) and "е " (две), except in 11 and 12.
+QString withGender(const QString& digits, QString words, QStringView one)
+{
+    if (digits.endsWith(u'1') && !digits.endsWith(u"11")) {
+        words.chop(qMin<qsizetype>(3, words.size()));
+        words += one;
+    } else if (digits.endsWith(u'2') && !digits.endsWith(u"12")) {
+        words.chop(qMin<qsizetype>(2, words.size()));
+        words += QStringLiteral("е ");
+    }
+    return words;
+}
+
 QString pad(int width, const QString& text, QChar fill, bool onLeft)
 {
     if (width <= 0)
@@ -191,60 +216,92 @@ QString HundredsToWords(const QString& digits)
     return hundreds + tens;
 }
 
-void AmountInWords(Messages& messages, const QString& amount, QString& output)
+QDate euroDay()
+{
+    return QDate(2026, 1, 1);
+}
+
+Currency currencyOn(const QDate& date)
+{
+    return date < euroDay() ? Currency::Leva : Currency::Euro;
+}
+
+std::optional<Currency> currencyOfDateText(const QString& date)
+{
+    // Read as CheckDate reads it, so a date the windows show decides alike.
+    const QDate day = reading::readDate(reading::datePart(date));
+    if (!day.isValid())
+        return std::nullopt;
+    return currencyOn(day);
+}
+
+std::optional<Currency> currencyOfWords(const QString& words)
+{
+    const QString text = words.trimmed();
+    if (text.endsWith(QStringLiteral(" стотинки.")) || text.endsWith(QStringLiteral(" стотинка.")))
+        return Currency::Leva;
+    if (text.endsWith(QStringLiteral(" цента.")) || text.endsWith(QStringLiteral(" цент.")))
+        return Currency::Euro;
+    return std::nullopt;
+}
+
+QString currencySign(Currency currency)
+{
+    return currency == Currency::Euro ? QStringLiteral("EUR") : QStringLiteral("лв.");
+}
+
+void AmountInWords(Messages& messages, const QString& amount, QString& output, Currency currency)
 {
     // Only "digits, separator, two digits" is an amount; anything else gives a
     // blank without a message, since the callers format the amount themselves.
     const int n = int(amount.size());
     const QChar separator = n >= 4 ? amount[n - 3] : QChar();
-    const QString leva = amount.left(qMax(0, n - 3));
-    if (n < 4 || (separator != u'.' && separator != u',') || !allDigits(leva) ||
+    const QString whole = amount.left(qMax(0, n - 3));
+    if (n < 4 || (separator != u'.' && separator != u',') || !allDigits(whole) ||
         !allDigits(amount.right(2))) {
         output = QStringLiteral(" ");
         return;
     }
-    if (leva.size() > 12) {
+    if (whole.size() > 12) {
         output = QStringLiteral(" ");
         messages.inform(QStringLiteral("Голяма сума."));
         return;
     }
 
+    const bool euro = currency == Currency::Euro;
     const QString zeros = QStringLiteral("000");
-    QString words = stotinkiWords(digitValue(amount[n - 2]), digitValue(amount[n - 1]));
+    QString words = euro ? centsWords(amount.right(2))
+                         : stotinkiWords(digitValue(amount[n - 2]), digitValue(amount[n - 1]));
 
-    if (leva.right(3) != zeros)
-        words.prepend(HundredsToWords(leva) +
-                      (leva == u"1" ? QStringLiteral("лев ") : QStringLiteral("лева ")));
-    else
+    if (euro) {
+        // "евро" is neuter and never changes: едно евро, две евро, сто и едно евро.
+        const QString units = whole.right(3) != zeros ? withGender(whole, HundredsToWords(whole), u"но ")
+                                                      : QString();
+        words.prepend(units + QStringLiteral("евро "));
+    } else if (whole.right(3) != zeros) {
+        words.prepend(HundredsToWords(whole) +
+                      (whole == u"1" ? QStringLiteral("лев ") : QStringLiteral("лева ")));
+    } else {
         words.prepend(QStringLiteral("лева "));
+    }
 
-    if (leva.size() > 3) {
-        const QString p = leva.left(leva.size() - 3);
+    if (whole.size() > 3) {
+        const QString p = whole.left(whole.size() - 3);
         if (p.right(3) != zeros) {
-            if (p == u"1") {
+            if (p == u"1")
                 words.prepend(QStringLiteral("хиляда "));
-            } else {
-                // Thousands are feminine: една and две, but not in 11 and 12.
-                QString w = HundredsToWords(p);
-                if (p.endsWith(u'1') && !p.endsWith(u"11")) {
-                    w.chop(qMin<qsizetype>(3, w.size()));
-                    w += QStringLiteral("на ");
-                } else if (p.endsWith(u'2') && !p.endsWith(u"12")) {
-                    w.chop(qMin<qsizetype>(2, w.size()));
-                    w += QStringLiteral("е ");
-                }
-                words.prepend(w + QStringLiteral("хиляди "));
-            }
+            else // thousands are feminine
+                words.prepend(withGender(p, HundredsToWords(p), u"на ") + QStringLiteral("хиляди "));
         }
     }
-    if (leva.size() > 6) {
-        const QString p = leva.left(leva.size() - 6);
+    if (whole.size() > 6) {
+        const QString p = whole.left(whole.size() - 6);
         if (p.right(3) != zeros)
             words.prepend(HundredsToWords(p) +
                           (p == u"1" ? QStringLiteral("милион ") : QStringLiteral("милиона ")));
     }
-    if (leva.size() > 9) {
-        const QString p = leva.left(leva.size() - 9);
+    if (whole.size() > 9) {
+        const QString p = whole.left(whole.size() - 9);
         words.prepend(HundredsToWords(p) +
                       (p == u"1" ? QStringLiteral("милиард ") : QStringLiteral("милиарда ")));
     }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
+
+#include <optional>
 
 class Messages;
 class QVariant;
@@ -21,8 +24,26 @@ int FormatDocDate(Messages& messages, const QString& text, QString& output);
 int ParseAmount(Messages& messages, const QString& text, QString& output);
 // The words for the last three digits of `digits`, each followed by a blank.
 QString HundredsToWords(const QString& digits);
-// An amount written with two decimals in Bulgarian leva and stotinki.
-void AmountInWords(Messages& messages, const QString& amount, QString& output);
+
+// The currency a document is issued in. A document's date decides it, once:
+// reprinted or corrected later, it keeps the currency of its date, and no
+// stored amount is ever converted.
+enum class Currency { Leva, Euro };
+// The first day of the euro (01.01.2026): documents dated from it on are in euro.
+QDate euroDay();
+Currency currencyOn(const QDate& date);
+// The currency of a document dated by `date` as stored or shown ("05.03.2025",
+// "05.03.2025 г."); none when its first 10 characters are not a date.
+std::optional<Currency> currencyOfDateText(const QString& date);
+// The currency that words written by AmountInWords name; none when they name
+// neither (a blank, or a text of the user's own).
+std::optional<Currency> currencyOfWords(const QString& words);
+// The currency's sign on a page or after an amount: "лв." or "EUR".
+QString currencySign(Currency currency);
+
+// An amount written with two decimals in Bulgarian words: leva and stotinki,
+// or euro and cents.
+void AmountInWords(Messages& messages, const QString& amount, QString& output, Currency currency);
 // Splits "town, street" at the first comma: the town untrimmed, the street trimmed.
 int SplitAtComma(QString& address, QString& town);
 // `text` without the blanks at either end; other white space stays.

@@ -46,6 +46,23 @@ int rowTop(int row)
 
 } // namespace
 
+namespace
+{
+
+// The total turnover as Enter writes it: "125,50 EUR (сто двадесет и пет
+// евро и петдесет цента.)", or " лв. (" for a protocol in leva.
+QString turnoverText(const QString& figures, const QString& words, Currency currency)
+{
+    return figures + u' ' + currencySign(currency) + QStringLiteral(" (") + words + u')';
+}
+
+QString currencyName(Currency currency)
+{
+    return currency == Currency::Euro ? QStringLiteral("евро") : QStringLiteral("лева");
+}
+
+} // namespace
+
 protFpMake::protFpMake(FiscoraState& state)
     : WorkingWindow(state.windows(), QStringLiteral("protFpMake")), state_(state)
 {
@@ -204,11 +221,56 @@ void protFpMake::oborot1_KeyPress()
 {
     Messages& messages = state_.messages();
     QString figures;
+    // A second Enter finds the amount followed by its currency and words,
+    // which is no amount: the box stays.
     if (ParseAmount(messages, oborot1->text().trimmed(), figures) != 0)
         return;
+    const std::optional<Currency> currency = protocolCurrency();
+    if (!currency) {
+        // The protocol's date decides the currency: it must read first.
+        QString unread;
+        CheckDate(messages, data2->text(), unread);
+        data2->setFocus();
+        return;
+    }
     QString words;
-    AmountInWords(messages, figures, words);
-    oborot1->setText(figures + QStringLiteral(" лв. (") + words + QStringLiteral(")"));
+    AmountInWords(messages, figures, words, *currency);
+    oborot1->setText(turnoverText(figures, words, *currency));
+}
+
+std::optional<Currency> protFpMake::protocolCurrency() const
+{
+    if (isBlankText(data2->text()))
+        return currencyOn(state_.clock().today());
+    return currencyOfDateText(data2->text());
+}
+
+bool protFpMake::turnoverInProtocolCurrency()
+{
+    const std::optional<Currency> currency = protocolCurrency();
+    if (!currency)
+        return true; // the fill tells of the date itself
+    const Currency other = *currency == Currency::Euro ? Currency::Leva : Currency::Euro;
+    const QString text = oborot1->text();
+    const qsizetype sign = text.indexOf(u' ' + currencySign(other) + QStringLiteral(" ("));
+    if (sign <= 0 || sign > 15)
+        return true;
+    // Only the text Enter wrote; a turnover typed by hand is printed as typed.
+    const QString figures = text.left(sign);
+    QString words;
+    AmountInWords(state_.messages(), figures, words, other);
+    if (text != turnoverText(figures, words, other))
+        return true;
+    QString day;
+    if (isBlankText(data2->text()))
+        FormatDocDate(state_.messages(), state_.clock().shortDate(), day);
+    else
+        FormatDocDate(state_.messages(), data2->text(), day);
+    state_.messages().inform(QStringLiteral("Общият оборот е изписан в %1, а протоколът с дата %2 е в %3. "
+                                            "Въведете оборота отново и натиснете Enter.")
+                                 .arg(currencyName(other), day, currencyName(*currency)));
+    oborot1->setFocus();
+    return false;
 }
 
 bool protFpMake::fillTemplate()
@@ -253,7 +315,7 @@ bool protFpMake::fillTemplate()
 
 void protFpMake::Prints_Click()
 {
-    if (!fillTemplate())
+    if (!turnoverInProtocolCurrency() || !fillTemplate())
         return;
     QString error;
     if (!state_.templates().print(kProtfp, &error) && !error.isEmpty())
@@ -267,7 +329,7 @@ void protFpMake::Exits_Click()
 
 void protFpMake::Preview_Click()
 {
-    if (!fillTemplate())
+    if (!turnoverInProtocolCurrency() || !fillTemplate())
         return;
     TemplateRegistry& templates = state_.templates();
     templates.preview(kProtfp);

@@ -2,7 +2,11 @@
 
 #include "platform/ui/workingwindow.h"
 
+#include "common/procedures.h"
+
 #include <QString>
+
+#include <optional>
 
 class FiscoraState;
 class QComboBox;
@@ -33,6 +37,12 @@ private:
     // Writes the boxes into the template; false when a date did not read,
     // and then the template is closed.
     bool fillTemplate();
+    // The protocol's currency: that of its date "до" (data2), today's while
+    // that box is blank; none when the date does not read.
+    std::optional<Currency> protocolCurrency() const;
+    // False, after a message, when Enter spelled the turnover in the other
+    // currency than the protocol's date has now.
+    bool turnoverInProtocolCurrency();
     // The main window's control as it is shown now, untrimmed.
 
     FiscoraState& state_;

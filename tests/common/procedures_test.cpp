@@ -170,22 +170,119 @@ TEST(AmountInWords, WritesLevaAndStotinki)
         SCOPED_TRACE(c.amount);
         ScriptedMessages messages;
         QString output = QStringLiteral("old");
-        AmountInWords(messages, QString::fromUtf8(c.amount), output);
+        AmountInWords(messages, QString::fromUtf8(c.amount), output, Currency::Leva);
         EXPECT_EQ(output, QString::fromUtf8(c.words));
         EXPECT_TRUE(messages.shown().isEmpty());
+        EXPECT_EQ(currencyOfWords(output), Currency::Leva);
+    }
+}
+
+TEST(AmountInWords, WritesEuroAndCents)
+{
+    const struct {
+        const char* amount;
+        const char* words;
+    } cases[] = {
+        {"1.00", "едно евро и нула цента."},
+        {"2.00", "две евро и нула цента."},
+        {"11.00", "единадесет евро и нула цента."},
+        {"12.00", "дванадесет евро и нула цента."},
+        {"21.00", "двадесет и едно евро и нула цента."},
+        {"22.00", "двадесет и две евро и нула цента."},
+        {"100.00", "сто евро и нула цента."},
+        {"101.00", "сто и едно евро и нула цента."},
+        {"102.00", "сто и две евро и нула цента."},
+        {"1000.00", "хиляда евро и нула цента."},
+        {"1001.00", "хиляда и едно евро и нула цента."},
+        {"1100.00", "хиляда и сто евро и нула цента."},
+        {"2002.00", "две хиляди и две евро и нула цента."},
+        {"21000.00", "двадесет и една хиляди евро и нула цента."},
+        {"1000000.00", "един милион евро и нула цента."},
+        {"2000001.00", "два милиона и едно евро и нула цента."},
+        {"0.01", "нула евро и един цент."},
+        {"0.02", "нула евро и два цента."},
+        {"0.15", "нула евро и петнадесет цента."},
+        {"1.21", "едно евро и двадесет и един цента."},
+        {"5.50", "пет евро и петдесет цента."},
+        {"999999999999.99", "деветстотин деветдесет и девет милиарда деветстотин деветдесет и девет милиона "
+                            "деветстотин деветдесет и девет хиляди деветстотин деветдесет и девет евро и "
+                            "деветдесет и девет цента."},
+        // Beyond the worked examples: every row of the cents, 11 and 12 in
+        // every group, a comma, a thousands group of "000".
+        {"3.00", "три евро и нула цента."},
+        {"3.03", "три евро и три цента."},
+        {"3.09", "три евро и девет цента."},
+        {"3.10", "три евро и десет цента."},
+        {"3.11", "три евро и единадесет цента."},
+        {"3.12", "три евро и дванадесет цента."},
+        {"3.13", "три евро и тринадесет цента."},
+        {"3.20", "три евро и двадесет цента."},
+        {"3.22", "три евро и двадесет и два цента."},
+        {"3.35", "три евро и тридесет и пет цента."},
+        {"3.41", "три евро и четиридесет и един цента."},
+        {"0.00", "нула евро и нула цента."},
+        {"111.00", "сто и единадесет евро и нула цента."},
+        {"312,00", "триста и дванадесет евро и нула цента."},
+        {"1000001.00", "един милион и едно евро и нула цента."},
+        {"12000.00", "дванадесет хиляди евро и нула цента."},
+        {"1000000000.00", "един милиард евро и нула цента."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        ScriptedMessages messages;
+        QString output = QStringLiteral("old");
+        AmountInWords(messages, QString::fromUtf8(c.amount), output, Currency::Euro);
+        EXPECT_EQ(output, QString::fromUtf8(c.words));
+        EXPECT_TRUE(messages.shown().isEmpty());
+        // The words tell their currency back, as the registers read it.
+        EXPECT_EQ(currencyOfWords(output), Currency::Euro);
     }
 }
 
 TEST(AmountInWords, TooLargeAmountGivesBlankAndMessage)
 {
-    for (const char* amount : {"1000000000000.00", "99999999999999999.99"}) {
-        SCOPED_TRACE(amount);
-        ScriptedMessages messages;
-        QString output = QStringLiteral("old");
-        AmountInWords(messages, QString::fromUtf8(amount), output);
-        EXPECT_EQ(output, QStringLiteral(" "));
-        EXPECT_EQ(messages.shown(), QStringList{QStringLiteral("Голяма сума.")});
+    for (const Currency currency : {Currency::Leva, Currency::Euro}) {
+        for (const char* amount : {"1000000000000.00", "99999999999999999.99"}) {
+            SCOPED_TRACE(amount);
+            ScriptedMessages messages;
+            QString output = QStringLiteral("old");
+            AmountInWords(messages, QString::fromUtf8(amount), output, currency);
+            EXPECT_EQ(output, QStringLiteral(" "));
+            EXPECT_EQ(messages.shown(), QStringList{QStringLiteral("Голяма сума.")});
+        }
     }
+}
+
+TEST(Currency, FollowsTheDateOfTheDocument)
+{
+    const struct {
+        const char* date;
+        std::optional<Currency> currency;
+    } cases[] = {
+        {"31.12.2025", Currency::Leva},
+        {"31.12.2025 г.", Currency::Leva},
+        {"05.03.2004", Currency::Leva},
+        {"01.01.2026", Currency::Euro},
+        {"01.01.2026 г.", Currency::Euro},
+        {"1.1.26", Currency::Euro},
+        {"12.12.2026", Currency::Euro},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"32.12.2025", std::nullopt},
+        {"вчера", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(currencyOfDateText(QString::fromUtf8(c.date)), c.currency);
+    }
+    EXPECT_EQ(euroDay(), QDate(2026, 1, 1));
+    EXPECT_EQ(currencySign(Currency::Leva), QStringLiteral("лв."));
+    EXPECT_EQ(currencySign(Currency::Euro), QStringLiteral("EUR"));
+    for (const char* words : {"", " ", "сто лева", "по договор"}) {
+        SCOPED_TRACE(words);
+        EXPECT_EQ(currencyOfWords(QString::fromUtf8(words)), std::nullopt);
+    }
+    EXPECT_EQ(currencyOfWords(QStringLiteral("нула лева и една стотинка.")), Currency::Leva);
 }
 
 TEST(AmountInWords, UnexpectedTextGivesBlankWithoutMessage)
@@ -197,7 +294,7 @@ TEST(AmountInWords, UnexpectedTextGivesBlankWithoutMessage)
         SCOPED_TRACE(amount);
         ScriptedMessages messages;
         QString output = QStringLiteral("old");
-        AmountInWords(messages, QString::fromUtf8(amount), output);
+        AmountInWords(messages, QString::fromUtf8(amount), output, Currency::Euro);
         EXPECT_EQ(output, QStringLiteral(" "));
         EXPECT_TRUE(messages.shown().isEmpty());
     }

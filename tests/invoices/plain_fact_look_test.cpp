@@ -444,7 +444,7 @@ TEST(PlainInvoices, IssuedFromThePanelFoundCorrectedAndReprinted)
     setText(look, "Find", "звезда");
     click(look, "FindNext");
     EXPECT_EQ(text(look, "fnmb"), "00000002");
-    EXPECT_EQ(text(look, "slov1"), "тридесет лева и нула стотинки.");
+    EXPECT_EQ(text(look, "slov1"), "тридесет евро и нула цента.");
     setText(look, "ime1", "Ремонт и профилактика");
     click(look, "print");
     ASSERT_EQ(p.printer().pages().size(), 2);

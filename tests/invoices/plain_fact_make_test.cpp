@@ -265,7 +265,7 @@ TEST_F(FactMakeTest, EveryPrintCarriesTheDayOfThePrintOnTheLabelThePageAndTheRow
 {
     start(41);
     enterTotal("10");
-    for (const QDate& day : {QDate(2004, 3, 6), QDate(2004, 3, 8)}) {
+    for (const QDate& day : {QDate(2026, 3, 6), QDate(2026, 3, 8)}) {
         SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
         p.clock().setToday(day);
         p.printer().clear();

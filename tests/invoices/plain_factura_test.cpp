@@ -162,7 +162,7 @@ struct PlainInvoiceFill : ::testing::Test {
     PageModel* page() { return p.state().templates().find(kFactura); }
     void fill(const QString& number)
     {
-        ASSERT_TRUE(FillPlainInvoiceTemplate(p.state(), w.widget.get(), number));
+        ASSERT_TRUE(FillPlainInvoiceTemplate(p.state(), w.widget.get(), number, Currency::Leva));
     }
     // The field in both copies, or a note that they differ.
     QString both(const QString& upperName)
@@ -229,7 +229,7 @@ TEST_F(PlainInvoiceFill, AFillOverAnOpenPreviewLeavesNothingOfTheEarlierInvoice)
     SourceWindow b;
     b.set("ime1", "ред 1 на Б");
     b.set("firma", " ");
-    ASSERT_TRUE(FillPlainInvoiceTemplate(p.state(), b.widget.get(), "00000008"));
+    ASSERT_TRUE(FillPlainInvoiceTemplate(p.state(), b.widget.get(), "00000008", Currency::Leva));
     EXPECT_TRUE(p.state().templates().isShown(kFactura));
     EXPECT_EQ(both("fnmb1"), "00000008");
     EXPECT_EQ(both("ime11"), "ред 1 на Б");

@@ -18,7 +18,8 @@ struct Entry : VatInvoiceTest, ::testing::WithParamInterface<const char*> {
         VatInvoiceTest::SetUp();
         if (HasFatalFailure())
             return;
-        addInvoice("firma, poz1, br1, kol1, edpr1, broi1, nar1", "'Алфа', '1', 'бр.', '1', '2,00', 1, 0");
+        addInvoice("data, firma, poz1, br1, kol1, edpr1, broi1, nar1",
+                   "'05.03.2025', 'Алфа', '1', 'бр.', '1', '2,00', 1, 0");
         w = p.open(GetParam());
         ASSERT_NE(w, nullptr);
         w->activateWindow();
@@ -80,7 +81,11 @@ TEST_P(Entry, EnterInAQuantityOrPriceRecomputesEveryLineFirst)
     EXPECT_EQ(text(w, "Label22"), "49,50");
     EXPECT_EQ(text(w, "Label23"), "9,90");
     EXPECT_EQ(text(w, "Label24"), "59,40");
-    EXPECT_EQ(text(w, "slov1"), "петдесет и девет лева и четиридесет стотинки.");
+    // Each window spells in the currency of its invoice: the new one of today
+    // in euro, the stored one of 2025 in leva.
+    EXPECT_EQ(text(w, "slov1"), QString(GetParam()) == "factdds_make"
+                                    ? "петдесет и девет евро и четиридесет цента."
+                                    : "петдесет и девет лева и четиридесет стотинки.");
 
     // Enter elsewhere only moves on.
     type(w, "kol1(0)", "5");

@@ -128,7 +128,7 @@ TEST_F(IssueWindow, LaterPrintsRewriteTheSameRowSoItMatchesTheLastPage)
     EXPECT_EQ(stored[0][3], "2");
     EXPECT_EQ(stored[0][4], "120,00");
     EXPECT_EQ(stored[0][5], "144,00");
-    EXPECT_EQ(stored[0][6], "сто четиридесет и четири лева и нула стотинки.");
+    EXPECT_EQ(stored[0][6], "сто четиридесет и четири евро и нула цента.");
     EXPECT_EQ(stored[1][1], "Чужда");
 
     ASSERT_EQ(p.printer().pages().size(), 2);
@@ -147,7 +147,7 @@ TEST_F(IssueWindow, PrintComputesTheTotalsOfTheLinesAsTheyStand)
     const auto stored = rows("edpr1, st1, neto, dds, alll, slov1");
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0], (QVector<QVariant>{"12,50", "37,50", "37,50", "7,50", "45,00",
-                                            "четиридесет и пет лева и нула стотинки."}));
+                                            "четиридесет и пет евро и нула цента."}));
     EXPECT_EQ(p.printer().pages()[0].field(facturaRowField("st11", 0, 0)), "37,50");
     EXPECT_EQ(p.printer().pages()[0].field(facturaRowField("st11", 1, 0)), "37,50");
     EXPECT_EQ(printed("alll1", 1), "45,00");

@@ -109,7 +109,7 @@ TEST_P(Totals, LinesTotalsWordsAndMessages)
     }
 
     ScriptedMessages messages;
-    const bool ok = recalcInvoiceAmounts(messages, a);
+    const bool ok = recalcInvoiceAmounts(messages, a, Currency::Leva);
 
     for (int i = 0; i < InvoiceLines; ++i) {
         EXPECT_EQ(a.kol[i], expected.kol[i]) << "kol " << i;
@@ -137,9 +137,9 @@ TEST(VatInvoiceTotals, RunTwiceGivesTheSameAndReplacesTypedWords)
     a.edpr[2] = QStringLiteral("1,1");
     a.slov = QStringLiteral("написано на ръка");
     ScriptedMessages messages;
-    ASSERT_TRUE(recalcInvoiceAmounts(messages, a));
+    ASSERT_TRUE(recalcInvoiceAmounts(messages, a, Currency::Leva));
     const InvoiceAmounts first = a;
-    ASSERT_TRUE(recalcInvoiceAmounts(messages, a));
+    ASSERT_TRUE(recalcInvoiceAmounts(messages, a, Currency::Leva));
     EXPECT_EQ(a.edpr[2], "1,10");
     EXPECT_EQ(a.st[2], "7,70");
     EXPECT_EQ(a.alll, first.alll);

@@ -112,7 +112,7 @@ TEST_F(Page, BothCopiesCarryTheWindowAndTheFirmAsShown)
         {"suma1", "30,00"},
         {"dds1", "6,00"},
         {"alll1", "36,00"},
-        {"slov11", "тридесет и шест лева и нула стотинки."},
+        {"slov11", "тридесет и шест евро и нула цента."},
         {"broi1", "X"},
         {"nar1", "X"},
     };

@@ -212,6 +212,8 @@ TEST_F(ProtFp, EnterInTheTotalWritesItInFiguresAndWords)
         {"1234567890123,45", "1234567890123,45 лв. ( )", {QStringLiteral("Голяма сума.")}},
     };
     QWidget* w = openWindow();
+    // A protocol dated in 2025, so in leva.
+    setText(w, "data2", "31.12.2025");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         setText(w, "oborot1", c.typed);
@@ -235,6 +237,87 @@ TEST_F(ProtFp, EnterInTheTotalWritesItInFiguresAndWords)
     setText(w, "oborota", "12.5");
     pressEnter(w, "oborota");
     EXPECT_EQ(text(w, "oborota"), "12.5");
+}
+
+// The protocol's date "до" decides its currency: before 01.01.2026 leva, from
+// it on euro; a blank date is today's. The second Enter refuses either.
+TEST_F(ProtFp, TheTurnoverIsInTheCurrencyOfTheProtocolsDate)
+{
+    const struct {
+        QDate today;
+        const char* data2;
+        const char* turnover;
+    } cases[] = {
+        {QDate(2026, 12, 12), "31.12.2025", "121,02 лв. (сто двадесет и един лева и две стотинки.)"},
+        {QDate(2025, 12, 31), "01.01.2026", "121,02 EUR (сто двадесет и едно евро и два цента.)"},
+        {QDate(2025, 12, 31), " ", "121,02 лв. (сто двадесет и един лева и две стотинки.)"},
+        {QDate(2026, 1, 1), " ", "121,02 EUR (сто двадесет и едно евро и два цента.)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.data2) + " " + c.today.toString().toStdString());
+        p.clock().setToday(c.today);
+        QWidget* w = openWindow();
+        setText(w, "data2", c.data2);
+        setText(w, "oborot1", "121.02");
+        pressEnter(w, "oborot1");
+        EXPECT_EQ(text(w, "oborot1"), QString::fromUtf8(c.turnover));
+        EXPECT_TRUE(p.messages().shown().isEmpty());
+
+        pressEnter(w, "oborot1");
+        EXPECT_EQ(text(w, "oborot1"), QString::fromUtf8(c.turnover));
+        EXPECT_EQ(p.messages().shown(), QStringList{kWrongFigure});
+        p.messages().clear();
+
+        p.printer().clear();
+        click(w, "Prints");
+        ASSERT_EQ(p.printer().pages().size(), 1);
+        EXPECT_EQ(p.printer().pages()[0].field("oborot1"), QString::fromUtf8(c.turnover));
+        EXPECT_TRUE(p.messages().shown().isEmpty());
+        w->close();
+        settle();
+    }
+}
+
+TEST_F(ProtFp, ATurnoverSpelledForAnotherDateIsNotPrinted)
+{
+    QWidget* w = openWindow();
+    // A date that does not read decides no currency: the total stays as typed.
+    setText(w, "data2", "32.12.2025");
+    setText(w, "oborot1", "10");
+    pressEnter(w, "oborot1");
+    EXPECT_EQ(text(w, "oborot1"), "10");
+    EXPECT_EQ(p.messages().shown(), QStringList{kWrongDate});
+
+    // Spelled in euro, then the date moved back into 2025: nothing is shown
+    // or printed until the turnover is entered again.
+    setText(w, "data2", "02.01.2026");
+    pressEnter(w, "oborot1");
+    const QString euro = "10,00 EUR (десет евро и нула цента.)";
+    ASSERT_EQ(text(w, "oborot1"), euro);
+    setText(w, "data2", "31.12.2025");
+    for (const char* button : {"Preview", "Prints"}) {
+        p.messages().clear();
+        click(w, button);
+        EXPECT_EQ(p.messages().shown(),
+                  QStringList{"Общият оборот е изписан в евро, а протоколът с дата 31.12.2025 г. е в лева. "
+                              "Въведете оборота отново и натиснете Enter."});
+        EXPECT_FALSE(templates().isOpen(kProtfp));
+        EXPECT_TRUE(p.printer().pages().isEmpty());
+        EXPECT_EQ(text(w, "oborot1"), euro);
+    }
+
+    // Entered again: in leva.
+    setText(w, "oborot1", "10");
+    pressEnter(w, "oborot1");
+    EXPECT_EQ(text(w, "oborot1"), "10,00 лв. (десет лева и нула стотинки.)");
+    // A turnover typed by hand is printed as typed, whatever it says.
+    setText(w, "data2", " ");
+    setText(w, "oborot1", "10,00 лв. (десет лева)");
+    p.messages().clear();
+    click(w, "Prints");
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    EXPECT_EQ(p.printer().pages()[0].field("oborot1"), "10,00 лв. (десет лева)");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
 // ---------------------------------------------------------------- fill, preview, print

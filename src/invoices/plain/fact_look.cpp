@@ -118,6 +118,7 @@ void fact_look::ShowCurrentInvoice(const ShownRow& row)
     boxes_.fnmb->setText(plainInvoiceNumberText(row.value(QStringLiteral("fnmb")).toLongLong()));
     boxes_.data->setText(QStringLiteral(" "));
     const QVariant date = row.value(QStringLiteral("data"));
+    shownCurrency_ = storedInvoiceCurrency(date, row.value(QStringLiteral("slov1")));
     QString shown;
     if (!isBlankValue(date) && FormatDocDate(state_.messages(), date.toString(), shown) == 0)
         boxes_.data->setText(shown);
@@ -181,13 +182,18 @@ void fact_look::Last_Click()
 
 void fact_look::alll_KeyPress()
 {
-    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
-                    boxes_.box(QStringLiteral("slov1")));
+    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")), boxes_.box(QStringLiteral("slov1")),
+                    shownCurrency_);
+}
+
+Currency fact_look::invoiceCurrency() const
+{
+    return shownCurrency_;
 }
 
 void fact_look::Preview_Click()
 {
-    if (onInvoice() && FillPlainInvoiceTemplate(state_, this, boxes_.fnmb->text()))
+    if (onInvoice() && FillPlainInvoiceTemplate(state_, this, boxes_.fnmb->text(), shownCurrency_))
         state_.templates().preview(kFactura);
 }
 
@@ -216,14 +222,14 @@ void fact_look::print_Click()
         return;
     // The figure and the words must agree on paper and in the file.
     if (!applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
-                         boxes_.box(QStringLiteral("slov1"))))
+                         boxes_.box(QStringLiteral("slov1")), shownCurrency_))
         return;
     if (!storeInvoice())
         return;
     // The number is the row's key: nothing is read after the store, so a
     // stored invoice is always printed.
     const QString number = QString::number(rs_->bookmark());
-    if (FillPlainInvoiceTemplate(state_, this, number))
+    if (FillPlainInvoiceTemplate(state_, this, number, shownCurrency_))
         printFactura(state_);
 }
 

@@ -38,6 +38,8 @@ public:
     void Last_Click();
     void exits_Click();
     void alll_KeyPress();
+    // The currency of the invoice shown, as it was issued.
+    Currency invoiceCurrency() const;
 
 private:
     // Fills the labels and the boxes from the invoice read, replacing edits.
@@ -58,4 +60,5 @@ private:
     std::unique_ptr<Recordset> rs_; // its current row is the invoice shown
     PlainInvoiceBoxSet boxes_;
     QLineEdit* Find = nullptr;
+    Currency shownCurrency_ = Currency::Leva;
 };

@@ -89,8 +89,20 @@ bool fact_make::Form_Load()
 
 void fact_make::alll_KeyPress()
 {
-    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
-                    boxes_.box(QStringLiteral("slov1")));
+    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")), boxes_.box(QStringLiteral("slov1")),
+                    invoiceCurrency());
+}
+
+Currency fact_make::invoiceCurrency() const
+{
+    return currencyOfDateText(boxes_.data->text()).value_or(currencyOn(state_.clock().today()));
+}
+
+QString fact_make::issueDay() const
+{
+    if (stored_ && currencyOfDateText(firstPrintDay_) == Currency::Leva)
+        return firstPrintDay_;
+    return state_.clock().shortDate();
 }
 
 void fact_make::showDate(const QString& day)
@@ -132,6 +144,7 @@ bool fact_make::storeInvoice(const QString& day)
     if (!stored_) {
         storedRow_ = rs_->lastModified();
         stored_ = true;
+        firstPrintDay_ = day.left(10);
     }
     return true;
 }
@@ -151,26 +164,28 @@ void fact_make::copyRecipientToMainWindow()
 
 void fact_make::print_Click()
 {
+    // The label, the row and the page all carry the day of the print, read
+    // once; the words are in the currency of that day.
+    const QString day = issueDay();
+    const Currency currency = currencyOfDateText(day).value_or(currencyOn(state_.clock().today()));
     // The figure and the words must agree on paper and in the file.
     if (!applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
-                         boxes_.box(QStringLiteral("slov1"))))
+                         boxes_.box(QStringLiteral("slov1")), currency))
         return;
-    // The label, the row and the page all carry the day of the print, read once.
-    const QString today = state_.clock().shortDate();
-    showDate(today);
-    if (!storeInvoice(today))
+    showDate(day);
+    if (!storeInvoice(day))
         return;
     // The number is the stored row's key: nothing is read after the store,
     // so a stored invoice is always printed.
     const QString number = QString::number(storedRow_);
     copyRecipientToMainWindow();
-    if (FillPlainInvoiceTemplate(state_, this, number))
+    if (FillPlainInvoiceTemplate(state_, this, number, currency))
         printFactura(state_);
 }
 
 void fact_make::Preview_Click()
 {
-    if (FillPlainInvoiceTemplate(state_, this, boxes_.fnmb->text()))
+    if (FillPlainInvoiceTemplate(state_, this, boxes_.fnmb->text(), invoiceCurrency()))
         state_.templates().preview(kFactura);
 }
 

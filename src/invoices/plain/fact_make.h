@@ -30,8 +30,14 @@ public:
     void exits_Click();
     void alll_KeyPress();
 
+    // The currency of the date the window shows.
+    Currency invoiceCurrency() const;
+
 private:
     void showDate(const QString& day);
+    // The day a print gives the invoice: today, except for an invoice whose
+    // first print was before the euro, which keeps that day and its leva.
+    QString issueDay() const;
     bool storeInvoice(const QString& day);
     void copyRecipientToMainWindow();
 
@@ -42,5 +48,6 @@ private:
     // The row this opening stored, once its first print has stored it.
     bool stored_ = false;
     Recordset::Bookmark storedRow_ = 0;
+    QString firstPrintDay_;
     PlainInvoiceBoxSet boxes_;
 };

@@ -288,13 +288,20 @@ PageModel facturaDesign()
     return page;
 }
 
-bool FillPlainInvoiceTemplate(FiscoraState& state, const QWidget* window, const QString& numberText)
+QString plainValueCaption(Currency currency)
+{
+    return QStringLiteral("СТОЙНОСТ ") + currencySign(currency).toUpper();
+}
+
+bool FillPlainInvoiceTemplate(FiscoraState& state, const QWidget* window, const QString& numberText,
+                              Currency currency)
 {
     PageModel* page = state.templates().fill(kFactura);
     if (!page)
         return false;
     const QString date = controlText(window, QStringLiteral("data"));
     for (int copy = 0; copy < 2; ++copy) {
+        page->setFixedText(facturaPairName(QStringLiteral("Label15"), copy), plainValueCaption(currency));
         page->setField(sourceField(QStringLiteral("fnmb"), copy), numberText);
         page->setField(sourceField(QStringLiteral("data"), copy), date);
         page->setField(sourceField(QStringLiteral("data1"), copy), date);

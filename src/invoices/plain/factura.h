@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/procedures.h"
 #include "platform/print/pagemodel.h"
 
 #include <QString>
@@ -21,12 +22,17 @@ PageModel facturaDesign();
 // The name of an element of a pair: "start2(0)".
 QString facturaPairName(const QString& base, int copy);
 
+// The fixed text "Label15" under "СЛОВОМ" that names the invoice's currency:
+// "СТОЙНОСТ ЛВ." or "СТОЙНОСТ EUR".
+QString plainValueCaption(Currency currency);
+
 // Fills both copies of the template (open or new) from a plain-invoice window
-// (its labels "fnmb" and "data" and its 36 boxes) and the firm's settings,
-// with `numberText` as the invoice number. Every field is written: a box
+// (its labels "fnmb" and "data" and its 36 boxes) in the invoice's `currency`
+// and the firm's settings, with `numberText` as the invoice number. Every field is written: a box
 // that holds only blanks gives an empty field, so nothing of an earlier fill
 // stays on the page. False when the template is not registered.
-bool FillPlainInvoiceTemplate(FiscoraState& state, const QWidget* window, const QString& numberText);
+bool FillPlainInvoiceTemplate(FiscoraState& state, const QWidget* window, const QString& numberText,
+                              Currency currency);
 
 // Prints the filled template and closes it; a failure is told to the user.
 // False when nothing was printed.

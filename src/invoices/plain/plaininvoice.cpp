@@ -190,7 +190,7 @@ QPushButton* plainInvoiceButton(QWidget* window, const char* name, const char* i
                          twipsRect(left, top, 615, 615));
 }
 
-bool applyTotalEntry(Messages& messages, QLineEdit* alll, QLineEdit* slov1)
+bool applyTotalEntry(Messages& messages, QLineEdit* alll, QLineEdit* slov1, Currency currency)
 {
     QString figure;
     if (ParseAmount(messages, TrimBlanks(alll->text()), figure) != 0)
@@ -202,7 +202,7 @@ bool applyTotalEntry(Messages& messages, QLineEdit* alll, QLineEdit* slov1)
     }
     alll->setText(figure + QLatin1Char(' '));
     QString words;
-    AmountInWords(messages, figure, words);
+    AmountInWords(messages, figure, words, currency);
     slov1->setText(words);
     // AmountInWords refuses an amount text of 16 or more characters.
     return figure.size() < 16;

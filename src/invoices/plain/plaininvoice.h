@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/procedures.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -56,9 +58,10 @@ QPushButton* plainInvoiceButton(QWidget* window, const char* name, const char* i
 
 // The Enter rule of the total box: reads the trimmed total (a number above
 // zero, "Грешнa цифра." otherwise, also when it rounds to 0,00), writes it back
-// with two decimals and one blank, and spells it into `slov1` (a single blank
-// after "Голяма сума."). True when the total reads and could be spelled.
-bool applyTotalEntry(Messages& messages, QLineEdit* alll, QLineEdit* slov1);
+// with two decimals and one blank, and spells it in the invoice's `currency`
+// into `slov1` (a single blank after "Голяма сума."). True when the total
+// reads and could be spelled.
+bool applyTotalEntry(Messages& messages, QLineEdit* alll, QLineEdit* slov1, Currency currency);
 
 // Writes every box into the record set's open edit or new row: a box that
 // holds only blanks clears its field, any other gives its text as shown.

@@ -98,6 +98,7 @@ void factdds_look::ShowCurrentInvoice(const ShownRow& row)
     fnmb->setText(InvoiceNumberText(row.value(QStringLiteral("fnmb")).toLongLong()));
 
     const QVariant date = row.value(QStringLiteral("data"));
+    ShownCurrency = storedInvoiceCurrency(date, row.value(QStringLiteral("slov1")));
     if (isBlankValue(date)) {
         data->setText(blank);
     } else {
@@ -191,7 +192,7 @@ void factdds_look::print_Click()
     if (!Written.allowsSave(state_.messages()))
         return;
     // The totals are those of the lines as they stand now, or nothing is stored.
-    if (!RecalcInvoiceTotals())
+    if (!RecalcInvoiceTotals(ShownCurrency))
         return;
     Recordset& rows = *InvoiceRecordset;
     if (!rows.edit() || !writeInvoiceInto(rows, true) || !rows.update()) {
@@ -201,6 +202,11 @@ void factdds_look::print_Click()
     }
     if (FillVatInvoiceTemplate(state_, *this, fnmb->text()))
         printVatInvoiceTemplate(state_);
+}
+
+Currency factdds_look::invoiceCurrency() const
+{
+    return ShownCurrency;
 }
 
 void factdds_look::Exits_Click()

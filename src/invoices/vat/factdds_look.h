@@ -20,6 +20,8 @@ public:
     // last invoice. False when there is none (silently) or the table cannot
     // be opened (after a message naming the file).
     bool Form_Load() override;
+    // The currency of the invoice shown, as it was issued.
+    Currency invoiceCurrency() const override;
 
 private slots:
     void First_Click();
@@ -46,4 +48,5 @@ private:
     bool onInvoice();
 
     QLineEdit* Find = nullptr;
+    Currency ShownCurrency = Currency::Leva;
 };

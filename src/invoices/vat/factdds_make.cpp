@@ -108,12 +108,13 @@ void factdds_make::print_Click()
 {
     if (!InvoiceRecordset)
         return;
-    // The totals are those of the lines as they stand now, or nothing is issued.
-    if (!RecalcInvoiceTotals())
-        return;
     // The label, the row and the page all carry the day of the print, read
     // once so a print at midnight cannot split them.
-    const QString day = state_.clock().shortDate();
+    const QString day = issueDay();
+    // The totals are those of the lines as they stand now, in the currency of
+    // that day, or nothing is issued.
+    if (!RecalcInvoiceTotals(currencyOfDateText(day).value_or(currencyOn(state_.clock().today()))))
+        return;
     QString today;
     data->setText(QStringLiteral(" "));
     if (FormatDocDate(state_.messages(), day, today) == 0)
@@ -128,6 +129,18 @@ void factdds_make::print_Click()
     const QString number = InvoiceNumberText(AppendedRow);
     if (FillVatInvoiceTemplate(state_, *this, number))
         printVatInvoiceTemplate(state_);
+}
+
+QString factdds_make::issueDay() const
+{
+    if (Appended && currencyOfDateText(FirstPrintDay) == Currency::Leva)
+        return FirstPrintDay;
+    return state_.clock().shortDate();
+}
+
+Currency factdds_make::invoiceCurrency() const
+{
+    return currencyOfDateText(data->text()).value_or(currencyOn(state_.clock().today()));
 }
 
 bool factdds_make::storeInvoice(const QString& day)
@@ -145,6 +158,7 @@ bool factdds_make::storeInvoice(const QString& day)
         }
         AppendedRow = rows.lastModified();
         Appended = true;
+        FirstPrintDay = day.left(10);
         return true;
     }
     const ReadResult<bool> back = rows.setBookmark(AppendedRow);

@@ -16,6 +16,8 @@ public:
     // window for a new invoice. False (after a message naming the file) when
     // the table cannot be opened.
     bool Form_Load() override;
+    // The currency of the date the window shows.
+    Currency invoiceCurrency() const override;
 
 private slots:
     void Preview_Click();
@@ -29,8 +31,12 @@ private:
     // The date of today, the invoice's fields and the contract's number.
     bool writeRow(bool everyField, const QString& day);
     void copyRecipientToMainWindow();
+    // The day a print gives the invoice: today, except for an invoice whose
+    // first print was before the euro, which keeps that day and its leva.
+    QString issueDay() const;
 
     bool Appended = false;
+    QString FirstPrintDay;
     Recordset::Bookmark AppendedRow = 0;
     qint64 NextNumber = 1;
 };

@@ -47,6 +47,7 @@ struct Text {
     double points;
     bool bold;
     Qt::Alignment align;
+    const char* name = nullptr; // a text that a fill rewrites
 };
 
 const Text kTexts[] = {
@@ -69,7 +70,7 @@ const Text kTexts[] = {
     {"Един. цена", 7500, 1800, 1335, 8.25, true, kCentre},
     {"Стойност", 8880, 1800, 1515, 8.25, true, kCentre},
     {"СЛОВОМ", 120, 4200, 1035, 9, false, kLeftTop},
-    {"стойност лв.", 120, 4380, 1095, 6, false, kLeftTop},
+    {"стойност лв.", 120, 4380, 1095, 6, false, kLeftTop, "valuta"},
     {"Сума :", 7560, 4260, 1155, 9, false, kRightTop},
     {"ДДС 20% :", 7560, 4620, 1155, 9, false, kRightTop},
     {"ВСИЧКО :", 7560, 4980, 1155, 9, true, kRightTop},
@@ -189,9 +190,12 @@ void addCopy(PageModel& page, int copy)
     for (const Rule& r : kVertical)
         page.addLine(r.at, r.from + dy, r.at, r.to + dy, r.pen);
 
-    for (const Text& t : kTexts)
-        page.addText(QString::fromUtf8(t.text), t.left, t.top + dy, t.width, lineHeight(t.points),
-                     font(t.points, t.bold), t.align);
+    for (const Text& t : kTexts) {
+        PageItem& text = page.addText(QString::fromUtf8(t.text), t.left, t.top + dy, t.width,
+                                      lineHeight(t.points), font(t.points, t.bold), t.align);
+        if (t.name)
+            text.name = facturaField(QString::fromLatin1(t.name), copy);
+    }
     for (const Field& f : kFields)
         page.addField(facturaField(QString::fromLatin1(f.name), copy), f.left, f.top + dy, f.width, f.height,
                       font(f.points, f.bold, f.italic), f.align);
@@ -242,6 +246,11 @@ QImage originalMark()
     return mark;
 }
 
+QString vatValueCaption(Currency currency)
+{
+    return QStringLiteral("стойност ") + currencySign(currency);
+}
+
 QString facturaField(const QString& name, int copy)
 {
     return invoiceElement(name, copy);
@@ -269,6 +278,7 @@ PageModel* FillVatInvoiceTemplate(FiscoraState& state, const VatInvoiceWindow& w
         return nullptr;
     const FirmSettings& firm = state.firm;
     const QString date = window.boxText(QStringLiteral("data"));
+    const QString caption = vatValueCaption(window.invoiceCurrency());
     for (int k = 0; k < 2; ++k) {
         auto set = [&](const char* name, const QString& text) {
             page->setField(facturaField(QString::fromLatin1(name), k), text);
@@ -277,6 +287,7 @@ PageModel* FillVatInvoiceTemplate(FiscoraState& state, const VatInvoiceWindow& w
             setFromBox(*page, facturaField(QString::fromLatin1(name), k),
                        window.boxText(QString::fromLatin1(box)));
         };
+        page->setFixedText(facturaField(QStringLiteral("valuta"), k), caption);
         set("fnmb1", numberText);
         set("data1", date);
         set("data11", date);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/procedures.h"
 #include "platform/print/pagemodel.h"
 
 #include <QImage>
@@ -27,11 +28,17 @@ QImage originalMark();
 QString facturaField(const QString& name, int copy);
 QString facturaRowField(const QString& name, int copy, int row);
 
+// The fixed text under "СЛОВОМ" that names the invoice's currency, the text
+// "valuta(0)" of the upper and "valuta(1)" of the lower copy: "стойност лв."
+// or "стойност EUR".
+QString vatValueCaption(Currency currency);
+
 // The mark a ticked payment box shows on the page; an unticked one shows nothing.
 inline const QString kFacturaTick = QStringLiteral("X");
 
 // Fills both copies of the page (opened when it is not) from what the window
-// shows and the firm settings, with `numberText` as the invoice number.
+// shows, in the window's currency, and the firm settings, with `numberText`
+// as the invoice number.
 // Returns the page, or nullptr when the template is unknown.
 PageModel* FillVatInvoiceTemplate(FiscoraState& state, const VatInvoiceWindow& window, const QString& numberText);
 

@@ -61,3 +61,14 @@ ReadResult<qint64> lastInvoiceNumber(Recordset& rows)
         return ReadResult<qint64>::failure();
     return last;
 }
+
+Currency storedInvoiceCurrency(const QVariant& date, const QVariant& words)
+{
+    if (!date.isNull())
+        if (const std::optional<Currency> byDate = currencyOfDateText(date.toString()))
+            return *byDate;
+    if (!words.isNull())
+        if (const std::optional<Currency> byWords = currencyOfWords(words.toString()))
+            return *byWords;
+    return Currency::Leva;
+}

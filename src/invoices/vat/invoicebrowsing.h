@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/procedures.h"
 #include "platform/db/recordset.h"
 
 #include <QString>
@@ -42,3 +43,9 @@ InvoiceReached stepInvoice(Recordset& rows, Messages& messages, const std::funct
 // Moves to the last row and gives its number, 0 for an empty table; a
 // failure when the row could not be read.
 ReadResult<qint64> lastInvoiceNumber(Recordset& rows);
+
+// The currency a stored invoice was issued in: that of its date `data`. A
+// date that does not read leaves it to the words stored in `slov1`, and an
+// invoice whose words tell neither is in leva, as every invoice was before
+// the euro.
+Currency storedInvoiceCurrency(const QVariant& date, const QVariant& words);

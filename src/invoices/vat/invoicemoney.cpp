@@ -10,8 +10,8 @@ namespace
 const QString kBadAmount = QStringLiteral("Грешнa цифра."); // Latin "a", as everywhere in the program
 const QString kBlank = QStringLiteral(" ");
 
-// A total whose leva take 13 digits or more has no words.
-constexpr qint64 kWordsLimit = 100'000'000'000'000; // 10^12 leva in stotinki
+// A total whose whole part takes 13 digits or more has no words.
+constexpr qint64 kWordsLimit = 100'000'000'000'000; // 10^12 in hundredths
 
 // The reading of ParseAmount, kept exact: a typed amount greater than 0, in
 // units of the given decimal. A failure shows the message once.
@@ -49,7 +49,7 @@ qint64 vatOfNet(qint64 netStotinki)
     return vat;
 }
 
-bool recalcInvoiceAmounts(Messages& messages, InvoiceAmounts& a)
+bool recalcInvoiceAmounts(Messages& messages, InvoiceAmounts& a, Currency currency)
 {
     bool ok = true;
     a.slov = kBlank;
@@ -98,7 +98,7 @@ bool recalcInvoiceAmounts(Messages& messages, InvoiceAmounts& a)
         a.neto = stotinkiText(net);
         a.dds = stotinkiText(vat);
         a.alll = stotinkiText(total);
-        AmountInWords(messages, a.alll, a.slov);
+        AmountInWords(messages, a.alll, a.slov, currency);
         if (total >= kWordsLimit)
             ok = false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/procedures.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -33,8 +35,8 @@ struct InvoiceAmounts {
     QString slov;                           // total in words
 };
 
-// Recomputes the line values, totals and words with the messages of the
-// program's amount reading ("Грешнa цифра." once per failed reading,
-// "Голяма сума." for a total too large for words). True when no reading
-// failed and the total has its words.
-bool recalcInvoiceAmounts(Messages& messages, InvoiceAmounts& amounts);
+// Recomputes the line values, totals and words (in the invoice's currency)
+// with the messages of the program's amount reading ("Грешнa цифра." once per
+// failed reading, "Голяма сума." for a total too large for words). True when
+// no reading failed and the total has its words.
+bool recalcInvoiceAmounts(Messages& messages, InvoiceAmounts& amounts, Currency currency);

@@ -299,14 +299,14 @@ void VatInvoiceWindow::setTicks(bool cash, bool order)
     narr1->setChecked(order);
 }
 
-bool VatInvoiceWindow::RecalcInvoiceTotals()
+bool VatInvoiceWindow::RecalcInvoiceTotals(Currency currency)
 {
     InvoiceAmounts a;
     for (int i = 0; i < InvoiceLines; ++i) {
         a.kol[i] = kol1[i]->text();
         a.edpr[i] = edpr1[i]->text();
     }
-    const bool ok = recalcInvoiceAmounts(state_.messages(), a);
+    const bool ok = recalcInvoiceAmounts(state_.messages(), a, currency);
     for (int i = 0; i < InvoiceLines; ++i) {
         // Only a box the reading rewrote changes, so a box left as typed keeps its caret.
         if (kol1[i]->text() != a.kol[i])
@@ -384,7 +384,7 @@ void VatInvoiceWindow::kol1_KeyPress(int Index, int KeyAscii)
 {
     if (KeyAscii != kEnter)
         return;
-    RecalcInvoiceTotals();
+    RecalcInvoiceTotals(invoiceCurrency());
     moveFocusAfter(kol1[Index]);
 }
 
@@ -392,7 +392,7 @@ void VatInvoiceWindow::edpr1_KeyPress(int Index, int KeyAscii)
 {
     if (KeyAscii != kEnter)
         return;
-    RecalcInvoiceTotals();
+    RecalcInvoiceTotals(invoiceCurrency());
     moveFocusAfter(edpr1[Index]);
 }
 

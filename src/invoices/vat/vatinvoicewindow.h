@@ -42,6 +42,9 @@ public:
     // The payment check boxes bi1(0) ("в брой") and narr1(0) ("с пл. нареждане").
     bool cashTicked() const;
     bool orderTicked() const;
+    // The currency of the invoice the window makes or shows: its words and
+    // the page's "стойност" label are in it.
+    virtual Currency invoiceCurrency() const = 0;
 
 protected:
     // Opens maint.db facturi for as long as the window is open. False after a
@@ -53,10 +56,10 @@ protected:
     void setBoxText(const QString& name, const QString& text);
     void setTicks(bool cash, bool order);
 
-    // Recomputes the line values, the totals and the words from the quantity
-    // and price boxes. False when a reading failed or the total has no words
-    // (the messages have been shown).
-    bool RecalcInvoiceTotals();
+    // Recomputes the line values, the totals and the words (in `currency`)
+    // from the quantity and price boxes. False when a reading failed or the
+    // total has no words (the messages have been shown).
+    bool RecalcInvoiceTotals(Currency currency);
 
     // Writes the 68 text fields and the two payment flags of the invoice into
     // the row being added or edited, in the record's order. A blank box leaves

@@ -79,6 +79,26 @@ bool PageModel::setField(const QString& name, const QString& text)
     return true;
 }
 
+bool PageModel::setFixedText(const QString& name, const QString& text)
+{
+    for (PageItem& it : items_) {
+        if (it.kind == PageItem::Kind::Text && it.name.compare(name, Qt::CaseInsensitive) == 0) {
+            it.text = text;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString PageModel::fixedText(const QString& name) const
+{
+    for (const PageItem& it : items_) {
+        if (it.kind == PageItem::Kind::Text && it.name.compare(name, Qt::CaseInsensitive) == 0)
+            return it.text;
+    }
+    return QString();
+}
+
 QString PageModel::field(const QString& name) const
 {
     const PageItem* it = item(name);

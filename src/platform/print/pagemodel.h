@@ -60,6 +60,10 @@ public:
     QString field(const QString& name) const;
     bool hasField(const QString& name) const;
     QStringList fieldNames() const;
+    // A fixed text that carries its design name, as a document that changes
+    // one of its fixed texts (its currency) writes it; false for an unknown name.
+    bool setFixedText(const QString& name, const QString& text);
+    QString fixedText(const QString& name) const;
     PageItem* item(const QString& name);
     const PageItem* item(const QString& name) const;
 
