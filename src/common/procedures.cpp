@@ -275,8 +275,8 @@ void AmountInWords(Messages& messages, const QString& amount, QString& output, C
 
     if (euro) {
         // "евро" is neuter and never changes: едно евро, две евро, сто и едно евро.
-        const QString units = whole.right(3) != zeros ? withGender(whole, HundredsToWords(whole), u"но ")
-                                                      : QString();
+        const QString units =
+            whole.right(3) != zeros ? withGender(whole, HundredsToWords(whole), u"но ") : QString();
         words.prepend(units + QStringLiteral("евро "));
     } else if (whole.right(3) != zeros) {
         words.prepend(HundredsToWords(whole) +

@@ -21,7 +21,8 @@ struct Side {
 // The last day of the lev and the first of the euro; the total 1,21 shows
 // the gender of one in both.
 const Side kSides[] = {
-    {QDate(2025, 12, 31), "31.12.2025", "един лев и двадесет и една стотинки.", "стойност лв.", "СТОЙНОСТ ЛВ."},
+    {QDate(2025, 12, 31), "31.12.2025", "един лев и двадесет и една стотинки.", "стойност лв.",
+     "СТОЙНОСТ ЛВ."},
     {QDate(2026, 1, 1), "01.01.2026", "едно евро и двадесет и един цента.", "стойност EUR", "СТОЙНОСТ EUR"},
 };
 
@@ -96,7 +97,10 @@ struct VatCurrency : VatInvoiceTest {
         type(w, "edpr1(0)", "1,01");
         return w;
     }
-    QString caption(int copy) { return p.printer().pages().last().page.fixedText(facturaField("valuta", copy)); }
+    QString caption(int copy)
+    {
+        return p.printer().pages().last().page.fixedText(facturaField("valuta", copy));
+    }
 };
 
 TEST_F(VatCurrency, PrintedOnEitherSideOfTheEuroItsWordsAndLabelAreInTheCurrencyOfItsDay)
@@ -213,7 +217,8 @@ struct PlainCurrency : ::testing::Test {
 
     void SetUp() override
     {
-        p.sql("base_kasi.db", "INSERT INTO Kasi_all (Number, Ime_Firma, Dan_Number) VALUES (5, 'Звезда ЕООД', '1')");
+        p.sql("base_kasi.db",
+              "INSERT INTO Kasi_all (Number, Ime_Firma, Dan_Number) VALUES (5, 'Звезда ЕООД', '1')");
         ASSERT_NE(p.open("Servise"), nullptr);
         p.messages().clear();
     }
@@ -281,8 +286,8 @@ TEST_F(PlainCurrency, AnInvoiceOf2025StaysInLevaThroughLaterPrintsReprintsAndCor
     click(look, "print");
     EXPECT_EQ(caption(1), "СТОЙНОСТ ЛВ.");
     EXPECT_EQ(printed("slov12"), "два лева и четиридесет и две стотинки.");
-    EXPECT_EQ(stored(),
-              (QVector<QVector<QVariant>>{{"31.12.2025", "2,42 ", "два лева и четиридесет и две стотинки."}}));
+    EXPECT_EQ(stored(), (QVector<QVector<QVariant>>{
+                            {"31.12.2025", "2,42 ", "два лева и четиридесет и две стотинки."}}));
     EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join('|').toStdString();
 }
 

@@ -182,8 +182,8 @@ void fact_look::Last_Click()
 
 void fact_look::alll_KeyPress()
 {
-    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")), boxes_.box(QStringLiteral("slov1")),
-                    shownCurrency_);
+    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
+                    boxes_.box(QStringLiteral("slov1")), shownCurrency_);
 }
 
 Currency fact_look::invoiceCurrency() const

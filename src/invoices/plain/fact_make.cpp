@@ -89,8 +89,8 @@ bool fact_make::Form_Load()
 
 void fact_make::alll_KeyPress()
 {
-    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")), boxes_.box(QStringLiteral("slov1")),
-                    invoiceCurrency());
+    applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),
+                    boxes_.box(QStringLiteral("slov1")), invoiceCurrency());
 }
 
 Currency fact_make::invoiceCurrency() const
