@@ -44,11 +44,6 @@ int rowTop(int row)
     return kFirstRow + row * kRowPitch;
 }
 
-} // namespace
-
-namespace
-{
-
 // The total turnover as Enter writes it: "125,50 EUR (сто двадесет и пет
 // евро и петдесет цента.)", or " лв. (" for a protocol in leva.
 QString turnoverText(const QString& figures, const QString& words, Currency currency)
@@ -262,10 +257,8 @@ bool protFpMake::turnoverInProtocolCurrency()
     if (text != turnoverText(figures, words, other))
         return true;
     QString day;
-    if (isBlankText(data2->text()))
-        FormatDocDate(state_.messages(), state_.clock().shortDate(), day);
-    else
-        FormatDocDate(state_.messages(), data2->text(), day);
+    FormatDocDate(state_.messages(), isBlankText(data2->text()) ? state_.clock().shortDate() : data2->text(),
+                  day);
     state_.messages().inform(QStringLiteral("Общият оборот е изписан в %1, а протоколът с дата %2 е в %3. "
                                             "Въведете оборота отново и натиснете Enter.")
                                  .arg(currencyName(other), day, currencyName(*currency)));

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/ui/workingwindow.h"
-
 #include "common/procedures.h"
+#include "platform/ui/workingwindow.h"
 
 #include <QString>
 
