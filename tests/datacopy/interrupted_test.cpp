@@ -151,7 +151,14 @@ TEST_P(InterruptedBackup, LeavesNoBaseKasiCopyThatIsNotWholeAndTheRestoreRefuses
     const ScriptRun restore = tree.run(QStringLiteral("restore"), {folder});
     std::cout << "[ printed  ] the restore: " << restore.said().toStdString() << "\n";
     EXPECT_EQ(restore.exitCode, 1) << restore.said().toStdString();
-    EXPECT_EQ(restore.out, QString());
+    // A killed backup's scratch folder is removed by the next run, and said.
+    if (c.signal == SIGKILL) {
+        EXPECT_TRUE(restore.out.startsWith(QStringLiteral("Removed ") + tree.scratch() + QStringLiteral("/fiscora-copies.")))
+            << restore.said().toStdString();
+    } else {
+        EXPECT_EQ(restore.out, QString());
+    }
+    EXPECT_EQ(entriesUnder(tree.scratch()), QStringList());
     const QString refusal =
         QStringLiteral("\n  base_kasi.db: not in the folder") +
         (c.signal == SIGKILL ? QStringLiteral(" (only .base_kasi.db.partial-") : QString());
