@@ -544,7 +544,7 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
         // Kept byte for byte, and said so.
         EXPECT_TRUE(bytesOf(QDir(replaced.folder).filePath(QStringLiteral("base_kasi.db"))) == damaged);
         EXPECT_TRUE(run.out.contains(QStringLiteral("  base_kasi.db cannot be copied through SQLite (")) &&
-                    run.out.contains(QStringLiteral("): it is kept byte for byte, with its -journal, in ") +
+                    run.out.contains(QStringLiteral("): it is kept byte for byte in ") +
                                      replaced.folder))
             << said;
     }
