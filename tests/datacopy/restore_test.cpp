@@ -446,6 +446,8 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
             // Once the room is checked; the signal once the put-back begins.
             options.fillWhenSaid = QStringLiteral("Copying Fiscora's data as it is now into ");
             options.terminateWhenSaid = QStringLiteral("Putting the copy back.");
+            // Held until then, so that the signal comes while base_kasi.db is put back.
+            options.heldOnSmallDisk = QStringLiteral("base_kasi.db");
         }
         break;
     }

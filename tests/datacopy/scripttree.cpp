@@ -106,22 +106,37 @@ namespace
 // sending SIGTERM, once its output says what it is told), then leaves what
 // the disk holds in the stage folder.
 const char kSmallDisk[] = R"sh(
-folder=$1 stage=$2 kib=$3 full=$4 when=$5 said=$6
-shift 6
+folder=$1 stage=$2 kib=$3 full=$4 when=$5 said=$6 held=$7
+shift 7
 log=$stage.out
 mount -t tmpfs -o "size=${kib}k" tmpfs "$folder" || exit 90
 cp -a "$stage/." "$folder/" || exit 91
 fill() { cat /dev/zero >"$folder/.filler" 2>/dev/null; }
 [ "$full" = no ] || fill
+# A write held open on a file through a name the script does not look for,
+# until the script has said $said.
+if [ -n "$held" ]; then
+  ln "$folder/$held" "$folder/.held" || exit 93
+  coproc HOLD { sqlite3 "$folder/.held"; }
+  printf 'BEGIN IMMEDIATE;\nSELECT 1;\n' >&"${HOLD[1]}"
+  read -r _ <&"${HOLD[0]}" || exit 94
+fi
+: >"$log"
 "$@" >"$log" &
 pid=$!
+said() { until [[ $(<"$log") == *"$1"* ]] || ! kill -0 "$pid" 2>/dev/null; do :; done; }
 if [ -n "$when" ]; then
-  until [[ $(<"$log") == *"$when"* ]] || ! kill -0 "$pid" 2>/dev/null; do :; done
+  said "$when"
   fill
 fi
 if [ -n "$said" ]; then
-  until [[ $(<"$log") == *"$said"* ]] || ! kill -0 "$pid" 2>/dev/null; do :; done
+  said "$said"
   kill -TERM "$pid"
+fi
+if [ -n "$held" ]; then
+  printf 'ROLLBACK;\n.quit\n' >&"${HOLD[1]}"
+  wait "$HOLD_PID"
+  rm -f "$folder/.held"
 fi
 wait "$pid"
 rc=$?
@@ -163,6 +178,7 @@ ScriptRun ScriptTree::run(const QString& script, const QStringList& args, const 
                                   options.fullFromTheStart ? QStringLiteral("yes") : QStringLiteral("no"),
                                   options.fillWhenSaid,
                                   options.terminateWhenSaid,
+                                  options.heldOnSmallDisk,
                                   path};
         ScriptRun run = start(QStringLiteral("unshare"), wrapper + args, options);
         if (!replaceFiles(options.smallDisk, stage))

@@ -50,6 +50,7 @@ struct RunOptions {
     bool fullFromTheStart = false; // filled up before the script starts
     QString fillWhenSaid;          // filled up once the script's output holds this
     QString terminateWhenSaid;     // SIGTERM to the script once its output holds this
+    QString heldOnSmallDisk;       // a file of it held in a write, unseen, until then
 };
 
 class ScriptTree
