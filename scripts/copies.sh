@@ -50,18 +50,51 @@ uri_of() {
   printf 'file:%s' "$p"
 }
 
-# A private scratch folder, removed on exit; sqlite3's output goes there.
+# A private scratch folder, removed on exit; sqlite3's output goes there, and
+# the restore's scratch copies. It names its owner, so that the next run of
+# either script removes one a killed run left behind: it may hold a whole
+# copy of the firm's data.
 work=""
-make_work() {
+scratch_base() {
   local base=${TMPDIR:-/tmp}
   # The folder goes into dot-commands, which take no quote inside a quote.
   case $base in *\'*) base=/tmp ;; esac
-  if ! work=$(mktemp -d "$base/fiscora-copies.XXXXXX"); then
-    complain "no scratch folder could be made in $base. Nothing was done."
+  printf '%s' "${base%/}"
+}
+# The start time of process $1, so that a reused process id is not taken for
+# the run that made a folder.
+started_at() { [ -r "/proc/$1/stat" ] && sed 's/^.*) //' "/proc/$1/stat" | cut -d' ' -f20; }
+remove_stale_scratch() {
+  local base dir owner when
+  base=$(scratch_base)
+  for dir in "$base"/fiscora-copies.*; do
+    [ -d "$dir" ] && [ ! -L "$dir" ] && [ -O "$dir" ] || continue
+    if [ -f "$dir/owner" ]; then
+      read -r owner when <"$dir/owner" 2>/dev/null || continue
+      [ "$(started_at "$owner")" != "$when" ] || continue
+    elif [ -n "$(find "$dir" -maxdepth 0 -mmin -1 2>/dev/null)" ]; then
+      continue # being made just now by another run
+    fi
+    if rm -rf -- "$dir"; then
+      say "Removed $dir: the scratch folder of a backup or restore that was stopped, with the copies it held."
+    fi
+  done
+}
+make_work() {
+  local base
+  base=$(scratch_base)
+  remove_stale_scratch
+  if ! work=$(mktemp -d "$base/fiscora-copies.XXXXXX" 2>/dev/null); then
+    work=""
+    complain "no scratch folder could be made in $base (TMPDIR): it is not there, not writable or full. Nothing was done."
     exit 1
   fi
   out=$work/out
   err=$work/err
+  if ! printf '%s %s\n' "$$" "$(started_at $$)" >"$work/owner" 2>/dev/null || ! : >"$err" 2>/dev/null; then
+    complain "the scratch folder $work (TMPDIR) cannot be written: its disk is full or read-only. Nothing was done."
+    exit 1
+  fi
 }
 
 # The sqlite3 at work runs in the background: a signal then reaches the
@@ -172,27 +205,56 @@ copy_one() {
   return 1
 }
 
-# copy_files PROGRAM FOLDER [skip-missing]
+# raw_one SOURCE FOLDER NAME: SOURCE and its -journal, byte for byte, as
+# FOLDER/NAME and NAME-journal, each under a temporary name until it is whole
+# and on disk; else `reason` says why not.
+raw_one() {
+  local tmp="$2/.$3.partial-$$" part
+  leftovers=("$tmp" "$tmp-journal")
+  if ! cp -- "$1" "$tmp" 2>"$err" ||
+    { [ -e "$1-journal" ] && ! cp -- "$1-journal" "$tmp-journal" 2>"$err"; } ||
+    ! sync -- "$tmp" 2>"$err" || { [ -e "$tmp-journal" ] && ! sync -- "$tmp-journal" 2>"$err"; }; then
+    reason=$(sed 's/^cp: //; s/^sync: //' "$err")
+  elif [ -e "$tmp-journal" ] && ! mv -n -T -- "$tmp-journal" "$2/$3-journal" 2>"$err"; then
+    reason="it could not be named $2/$3-journal: $(cat "$err")"
+  elif ! mv -n -T -- "$tmp" "$2/$3" 2>"$err" || [ -e "$tmp" ]; then
+    reason="it could not be named $2/$3: $(cat "$err")"
+  else
+    leftovers=()
+    return 0
+  fi
+  for part in "$tmp" "$tmp-journal" "$2/$3-journal"; do rm -f -- "$part"; done
+  leftovers=()
+  return 1
+}
+
+# copy_files PROGRAM FOLDER [before-restore]
 # Makes FOLDER (its parent must be there) and copies the program's data files
 # into it through SQLite, each as it stands between two saves (waiting up to
 # 10 s for a save under way), as ".NAME.db.partial-PID" until it is whole and
 # on disk: FOLDER holds a NAME.db only once it is whole. Says which file it
-# could not copy and why; fails when any was not copied. "skip-missing"
-# passes over a data file that is not there. Sets `copied`, `missing`.
+# could not copy and why; fails when any was not copied, with status 3 when
+# FOLDER itself could not be made (`taken` is yes when it was there already).
+# "before-restore" passes over a data file that is not there, and keeps a file
+# SQLite cannot read (damaged) byte for byte with its -journal. Sets
+# `copied`, `missing`, `raw` (NAME.db: why).
 copy_files() {
-  local prog=$1 folder=$2 skip=${3:-}
-  local data="$root/build/$1" f src tmp failed=0
+  local prog=$1 folder=$2 mode=${3:-}
+  local data="$root/build/$1" f src tmp failed=0 why_not
   copied=()
   missing=()
+  raw=()
+  taken=no
   if ! mkdir -- "$folder" 2>"$err"; then
+    [ ! -e "$folder" ] && [ ! -L "$folder" ] || taken=yes
     complain "$folder could not be made: $(sed 's/^mkdir: //' "$err")"
-    return 1
+    return 3
   fi
   copying_into=$folder
   for f in $(files_of "$prog"); do
     src="$data/$f.db"
     if [ ! -f "$src" ]; then
-      if [ "$skip" = skip-missing ]; then
+      if [ "$mode" = before-restore ]; then
         missing+=("$f.db")
       else
         complain "$f.db NOT COPIED: it is not in $data"
@@ -204,12 +266,23 @@ copy_files() {
     leftovers=("$tmp" "$tmp-journal")
     if copy_one "$src" "$tmp" "$folder/$f.db"; then
       copied+=("$f.db")
-    else
-      rm -f -- "$tmp" "$tmp-journal"
-      complain "$f.db NOT COPIED: $reason"
-      failed=$((failed + 1))
+      leftovers=()
+      continue
     fi
+    rm -f -- "$tmp" "$tmp-journal"
     leftovers=()
+    why_not=$reason
+    case $mode:$status:$why_not in
+      # Damaged, as SQLite finds it: kept as it is, so that nothing is lost.
+      before-restore:*:*malformed* | before-restore:*:*"not a database"* | before-restore:*:*"disk I/O error"*)
+        if raw_one "$src" "$folder" "$f.db"; then
+          raw+=("$f.db: $why_not")
+          continue
+        fi
+        why_not="$why_not; nor could it be kept byte for byte: $reason" ;;
+    esac
+    complain "$f.db NOT COPIED: $why_not"
+    failed=$((failed + 1))
   done
   copying_into=""
   if ! sync -- "$folder" "$(dirname -- "$folder")" 2>"$err"; then

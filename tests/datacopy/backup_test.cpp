@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,9 @@ enum class Before {
     HaltedSave,           // Fiscora's base_kasi.db is left with the journal of a save stopped half-way
     NoTedoraFolder,       // Tedora was never built
     TermHeld,             // another program holds term.db in a write of its own past the wait
+    FolderALinkNowhere,   // FOLDER is a symbolic link to a folder not there, in an unmounted stick's folder
+    FolderALinkToAFolder, // FOLDER is a symbolic link to an empty folder
+    ScratchFull,          // the scratch folder (TMPDIR) on a real small disk that is full
 };
 
 struct BackupCase {
@@ -64,6 +68,9 @@ const BackupCase kBackupCases[] = {
     {"AFolderInAFolderThatIsNotThere", "", "usb/copy", Before::Nothing, 1, "", "usb is not there"},
     {"AProgramNotBuilt", "tedora", "", Before::NoTedoraFolder, 1, "", "(scripts/run tedora)"},
     {"AFileHeldPastTheWait", "", "", Before::TermHeld, 1, "term", ""},
+    {"AFolderThatIsALinkPointingNowhere", "", "copy", Before::FolderALinkNowhere, 1, "", "is a symbolic link"},
+    {"AFolderThatIsALinkToAFolder", "", "copy", Before::FolderALinkToAFolder, 1, "", "is a symbolic link"},
+    {"TheScratchFolderFull", "", "", Before::ScratchFull, 1, "", "the scratch folder "},
 };
 
 QString programOf(const BackupCase& c)
@@ -143,6 +150,7 @@ TEST_P(BackupScript, CopiesEveryFileWholeIntoANewFolderOrSaysWhichNotAndWhy)
     QString earlier; // the folder of a backup before this one, and its files
     QHash<QString, QByteArray> earlierBytes;
     std::unique_ptr<FileLock> held;
+    RunOptions options;
     switch (c.before) {
     case Before::Nothing:
         break;
@@ -174,6 +182,19 @@ TEST_P(BackupScript, CopiesEveryFileWholeIntoANewFolderOrSaysWhichNotAndWhy)
                                           FileLock::Level::Exclusive, QStringLiteral("DELETE FROM tdd_spr"));
         ASSERT_TRUE(held->held());
         break;
+    case Before::FolderALinkNowhere:
+    case Before::FolderALinkToAFolder: {
+        const QString stick = QDir(tree.elsewhere()).filePath(QStringLiteral("stick"));
+        ASSERT_TRUE(QDir().mkpath(stick));
+        ASSERT_TRUE(QFile::link(c.before == Before::FolderALinkNowhere ? stick + QStringLiteral("/copy") : stick,
+                                QDir(tree.elsewhere()).filePath(QString::fromLatin1(c.folder))));
+        break;
+    }
+    case Before::ScratchFull:
+        options.smallDisk = tree.scratch();
+        options.smallDiskKiB = 64;
+        options.fullFromTheStart = true;
+        break;
     }
     const QStringList homeBefore = entriesUnder(tree.home());
     const QStringList elsewhereBefore = entriesUnder(tree.elsewhere());
@@ -181,8 +202,9 @@ TEST_P(BackupScript, CopiesEveryFileWholeIntoANewFolderOrSaysWhichNotAndWhy)
     QStringList dataAfter = entriesUnder(tree.dataFolder(program));
     dataAfter.removeIf([](const QString& entry) { return entry.endsWith(QLatin1String("-journal")); });
 
-    const ScriptRun run = tree.run(QStringLiteral("backup"), argsOf(c));
+    const ScriptRun run = tree.run(QStringLiteral("backup"), argsOf(c), options);
     held.reset();
+    QFile::remove(QDir(tree.scratch()).filePath(QStringLiteral(".filler")));
     const std::string said = run.said().toStdString();
     std::cout << "[ printed  ] " << said << "\n";
     EXPECT_EQ(run.exitCode, c.exitCode) << said;
@@ -235,6 +257,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackupScript, testing::ValuesIn(kBackupCases),
                          [](const testing::TestParamInfo<BackupCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Two backups started together for one new folder: one makes it and copies
+// into it, the other leaves it to that one; without FOLDER each takes a
+// name of its own.
+TEST(BackupScript, TwoStartedTogetherNeverBlameTheOthersCopy)
+{
+    ScriptTree tree;
+    ASSERT_TRUE(tree.ok());
+    QString error;
+    QHash<QString, QStringList> data;
+    ASSERT_TRUE(contentsOfFolder(tree.dataFolder(kPrograms[0]), kPrograms[0], &data, &error)) << error.toStdString();
+    for (int round = 0; round < 8; ++round) {
+        const bool named = round % 2 == 0;
+        const QString folder = QDir(tree.elsewhere()).filePath(QStringLiteral("copy-%1").arg(round));
+        const QStringList args = named ? QStringList{folder} : QStringList{};
+        ScriptRun runs[2];
+        std::thread other([&] { runs[1] = tree.run(QStringLiteral("backup"), args); });
+        runs[0] = tree.run(QStringLiteral("backup"), args);
+        other.join();
+        SCOPED_TRACE(QStringLiteral("round %1: %2 / %3").arg(round).arg(runs[0].said(), runs[1].said()).toStdString());
+        QStringList made;
+        for (const ScriptRun& run : runs) {
+            EXPECT_FALSE(run.err.contains(QStringLiteral("NOT A WHOLE COPY")));
+            if (run.exitCode == 0) {
+                made << run.lastLine();
+            } else {
+                EXPECT_EQ(run.exitCode, 1);
+                EXPECT_TRUE(run.err.contains(QStringLiteral("is there already")) ||
+                            run.err.contains(QStringLiteral("was made meanwhile by something else")));
+            }
+        }
+        EXPECT_EQ(made.size(), named ? 1 : 2);
+        EXPECT_EQ(QSet<QString>(made.begin(), made.end()).size(), made.size());
+        for (const QString& copy : made)
+            EXPECT_EQ(copyProblems(copy, kPrograms[0], {}, data), QStringList());
+    }
+}
 
 // Arguments either script refuses before it does anything.
 TEST(CopyScripts, RefuseArgumentsTheyDoNotTakeAndMakeNothing)

@@ -151,7 +151,14 @@ TEST_P(InterruptedBackup, LeavesNoBaseKasiCopyThatIsNotWholeAndTheRestoreRefuses
     const ScriptRun restore = tree.run(QStringLiteral("restore"), {folder});
     std::cout << "[ printed  ] the restore: " << restore.said().toStdString() << "\n";
     EXPECT_EQ(restore.exitCode, 1) << restore.said().toStdString();
-    EXPECT_EQ(restore.out, QString());
+    // A killed backup's scratch folder is removed by the next run, and said.
+    if (c.signal == SIGKILL) {
+        EXPECT_TRUE(restore.out.startsWith(QStringLiteral("Removed ") + tree.scratch() + QStringLiteral("/fiscora-copies.")))
+            << restore.said().toStdString();
+    } else {
+        EXPECT_EQ(restore.out, QString());
+    }
+    EXPECT_EQ(entriesUnder(tree.scratch()), QStringList());
     const QString refusal =
         QStringLiteral("\n  base_kasi.db: not in the folder") +
         (c.signal == SIGKILL ? QStringLiteral(" (only .base_kasi.db.partial-") : QString());
@@ -166,3 +173,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterruptedBackup, testing::ValuesIn(kInterruptC
                          [](const testing::TestParamInfo<InterruptCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A restore killed outright while its scratch folder holds the copy's files
+// (a whole copy of the firm's data): the next run of either script removes
+// that folder and says so.
+TEST(InterruptedRestore, ItsScratchFolderIsRemovedByTheNextRun)
+{
+    ScriptTree tree;
+    ASSERT_TRUE(tree.ok());
+    const QString folder = QDir(tree.elsewhere()).filePath(QStringLiteral("copy"));
+    const ScriptRun backup = tree.run(QStringLiteral("backup"), {folder});
+    ASSERT_EQ(backup.exitCode, 0) << backup.said().toStdString();
+    const QHash<QString, QByteArray> dataBefore = bytesUnder(QDir(tree.root()).filePath(QStringLiteral("build")));
+
+    RunOptions options;
+    const QString scratch = tree.scratch();
+    options.whileRunning = [scratch](qint64 pid) {
+        for (const QString& entry : entriesUnder(scratch)) {
+            if (entry.endsWith(QLatin1String("/base_kasi.db"))) {
+                ::kill(-pid, SIGKILL);
+                return true;
+            }
+        }
+        return false;
+    };
+    const ScriptRun killed = tree.run(QStringLiteral("restore"), {folder}, options);
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.said().toStdString();
+    const QStringList left = entriesUnder(scratch);
+    ASSERT_FALSE(left.filter(QStringLiteral("/base_kasi.db")).isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+    const QString leftFolder = QDir(scratch).filePath(left.value(0).section(QLatin1Char('/'), 0, 0));
+
+    const ScriptRun next = tree.run(QStringLiteral("backup"), {QDir(tree.elsewhere()).filePath(QStringLiteral("again"))});
+    std::cout << "[ printed  ] the next backup: " << next.said().toStdString() << "\n";
+    EXPECT_EQ(next.exitCode, 0) << next.said().toStdString();
+    EXPECT_TRUE(next.out.startsWith(QStringLiteral("Removed %1: the scratch folder of a backup or restore that was "
+                                                   "stopped, with the copies it held.\n")
+                                        .arg(leftFolder)))
+        << next.said().toStdString();
+    EXPECT_EQ(entriesUnder(scratch), QStringList());
+    EXPECT_TRUE(bytesUnder(QDir(tree.root()).filePath(QStringLiteral("build"))) == dataBefore) << "a data file changed";
+}

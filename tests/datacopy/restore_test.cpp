@@ -7,10 +7,14 @@
 #include "support/faults.h"
 #include "support/harness.h"
 
+#include "platform/db/schema.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -39,6 +43,9 @@ enum class Spoil {
     JournalOfAHalfSave, // `file` and its -journal copied by a file manager half-way through a save
     GoodAmongBad,       // base_kasi.db good; maint.db cut short, term.db empty, sets.db not a database,
                         // dann.db gone, list.db with another file's tables
+    OlderSchema,        // made before base_kasi.db gained facturi and the field tx5, and list.db svid_data
+    TermIsTedorasFree,  // term.db is Tedora's free.db: a table tdd_spr, but with other fields
+    WalMode,            // base_kasi.db in WAL mode
 };
 
 enum class Data {
@@ -46,6 +53,8 @@ enum class Data {
     ChangedThenAHalfSave, // ... then base_kasi.db left with a halted save's hot journal
     ChangedAndTermGone,   // ... then term.db deleted
     ChangedAndGrown,      // ... with many contracts more
+    ChangedThenDamaged,   // ... then base_kasi.db damaged inside, so SQLite cannot copy it
+    ChangedThenNoDatabase, // ... then base_kasi.db's header overwritten: "not a database"
 };
 
 enum class Meanwhile {
@@ -55,6 +64,11 @@ enum class Meanwhile {
     ListHeldUnseen,            // list.db held in a write by a process the check cannot see (by another name)
     HangUpWhilePuttingBack,    // the same, let go after the terminal closed once base_kasi.db is put back
     DiskFillsOnTheCurrentData, // a file-size limit that the copy of the current data meets
+    TooLittleRoom,             // the data folder on a real small disk without room for the put-back
+    DiskFillsWhilePuttingBack, // ... with room, filled by another program once the put-back begins,
+                               // and SIGTERM then
+    ScratchFull,               // the scratch folder (TMPDIR) on a real small disk that is full
+    ProgramStartsWhilePuttingBack, // the program started while list.db is held in the put-back
 };
 
 struct RestoreCase {
@@ -87,8 +101,27 @@ const RestoreCase kRestoreCases[] = {
      Meanwhile::Nothing, 0, "", "", false},
     {"ACopyWithTheJournalOfAHalfSaveBesideIt", "fiscora", Copy::Backup, Spoil::JournalOfAHalfSave,
      "base_kasi", Data::Changed, Meanwhile::Nothing, 0, "", "", false},
-    {"ADataFileMissing", "fiscora", Copy::Backup, Spoil::Nothing, "", Data::ChangedAndTermGone,
-     Meanwhile::Nothing, 0, "", "", false},
+    {"ADataFileMissingThenUndone", "fiscora", Copy::Backup, Spoil::Nothing, "", Data::ChangedAndTermGone,
+     Meanwhile::Nothing, 0, "", "", true},
+    {"OverADamagedDataFileThenUndone", "fiscora", Copy::Backup, Spoil::Nothing, "", Data::ChangedThenDamaged,
+     Meanwhile::Nothing, 0, "", "", true},
+    {"OverADataFileThatIsNoDatabaseThenUndone", "fiscora", Copy::Backup, Spoil::Nothing, "",
+     Data::ChangedThenNoDatabase, Meanwhile::Nothing, 0, "", "", true},
+    {"ACopyMadeBeforeTheSchemaGainedATableAndFields", "fiscora", Copy::Backup, Spoil::OlderSchema, "",
+     Data::Changed, Meanwhile::Nothing, 0, "", "", true},
+    {"ACopyInWalMode", "fiscora", Copy::Backup, Spoil::WalMode, "base_kasi", Data::Changed, Meanwhile::Nothing,
+     0, "", "", false},
+    {"ATermThatIsTedorasFree", "fiscora", Copy::Backup, Spoil::TermIsTedorasFree, "term", Data::Changed,
+     Meanwhile::Nothing, 1, "term", "term.db: not Fiscora's term.db", false},
+    {"TooLittleRoomOnTheDataDisk", "fiscora", Copy::Backup, Spoil::Nothing, "", Data::Changed,
+     Meanwhile::TooLittleRoom, 1, "", " free; the restore needs ", false},
+    {"TheScratchFolderFull", "fiscora", Copy::Backup, Spoil::Nothing, "", Data::Changed, Meanwhile::ScratchFull,
+     1, "", "the scratch folder ", false},
+    {"TheDataDiskFillsWhileItPutsTheFilesBackAndSIGTERM", "fiscora", Copy::Backup, Spoil::Nothing, "",
+     Data::Changed, Meanwhile::DiskFillsWhilePuttingBack, 143, "",
+     "SIGTERM came while the files were put back: it waited until they were returned.", false},
+    {"TheProgramStartedWhileItPutsTheFilesBack", "fiscora", Copy::Backup, Spoil::Nothing, "",
+     Data::ChangedAndGrown, Meanwhile::ProgramStartsWhilePuttingBack, 0, "", "", false},
     {"OneFileCutShort", "fiscora", Copy::Backup, Spoil::CutShort, "base_kasi", Data::Changed,
      Meanwhile::Nothing, 1, "base_kasi", "base_kasi.db: not a whole database", false},
     {"AFileDamagedInsideButWhole", "fiscora", Copy::Backup, Spoil::DamagedInside, "base_kasi", Data::Changed,
@@ -98,9 +131,10 @@ const RestoreCase kRestoreCases[] = {
     {"FiscorasCopyForTedora", "tedora", Copy::TheOtherProgramsBackup, Spoil::Nothing, "", Data::Changed,
      Meanwhile::Nothing, 1, "free base_kasi maint term", "base_kasi.db: a file of Fiscora", false},
     {"OneGoodFileAmongBadOnes", "fiscora", Copy::Backup, Spoil::GoodAmongBad, "", Data::Changed,
-     Meanwhile::Nothing, 1, "maint term sets dann list", "list.db: lacks the table(s) models", false},
+     Meanwhile::Nothing, 1, "maint term sets dann list", "list.db: not Fiscora's list.db", false},
     {"TheOldCommandsCopyStoppedByAFullDisk", "fiscora", Copy::OldBlocksStoppedByAFullDisk, Spoil::Nothing, "",
-     Data::Changed, Meanwhile::Nothing, 1, "base_kasi", "base_kasi.db: holds no table at all", false},
+     Data::Changed, Meanwhile::Nothing, 1, "base_kasi",
+     "base_kasi.db: not Fiscora's base_kasi.db: Файлът base_kasi.db не съдържа нито една от своите таблици", false},
     {"WhileTheMainWindowIsOpen", "fiscora", Copy::Backup, Spoil::Nothing, "", Data::Changed,
      Meanwhile::MainWindowOpen, 1, "", " (test_datacopy) has ", false},
     {"WhileTheProgramRunsFromItsFolder", "tedora", Copy::Backup, Spoil::Nothing, "", Data::Changed,
@@ -262,12 +296,41 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
         ASSERT_TRUE(QFile::copy(tree.dataFile(program, QStringLiteral("term")),
                                 QDir(folder).filePath(QStringLiteral("list.db"))));
         break;
+    case Spoil::OlderSchema: {
+        SqliteFile contracts(QDir(folder).filePath(QStringLiteral("base_kasi.db")));
+        ASSERT_TRUE(contracts.exec(QStringLiteral("DROP TABLE facturi; ALTER TABLE Kasi_all DROP COLUMN tx5; VACUUM")))
+            << contracts.error().toStdString();
+        SqliteFile models(QDir(folder).filePath(QStringLiteral("list.db")));
+        ASSERT_TRUE(models.exec(QStringLiteral("ALTER TABLE models DROP COLUMN svid_data; VACUUM")))
+            << models.error().toStdString();
+        break;
+    }
+    case Spoil::TermIsTedorasFree:
+        ASSERT_TRUE(QFile::remove(copyFile));
+        ASSERT_TRUE(QFile::copy(tree.dataFile(kPrograms[1], QStringLiteral("free")), copyFile));
+        break;
+    case Spoil::WalMode: {
+        SqliteFile file(copyFile);
+        ASSERT_TRUE(file.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) << file.error().toStdString();
+        break;
+    }
+    }
+    if (c.spoil == Spoil::WalMode) {
+        ASSERT_EQ(bytesOf(copyFile).at(18), 2) << "not in WAL mode";
     }
     QString error;
     QHash<QString, QStringList> copy; // what the data must hold after a restore
     const bool restored = c.exitCode == 0 || c.meanwhile == Meanwhile::HangUpWhilePuttingBack;
     if (restored) {
-        ASSERT_TRUE(contentsOfFolder(folder, program, &copy, &error)) << error.toStdString();
+        // As the copy's files hold them once brought up to today's tables and fields.
+        QTemporaryDir brought;
+        ASSERT_TRUE(copyFolder(folder, brought.path()));
+        for (const QString& name : filesOf(program)) {
+            ASSERT_TRUE(Schema::bringUp(QStringLiteral(FZ_SOURCE_DIR "/data/%1.sql").arg(name),
+                                        brought.filePath(name + QStringLiteral(".db")), nullptr, &error))
+                << error.toStdString();
+        }
+        ASSERT_TRUE(contentsOfFolder(brought.path(), program, &copy, &error)) << error.toStdString();
     }
 
     // The data after the copy.
@@ -283,6 +346,22 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
     } else if (c.data == Data::ChangedAndTermGone) {
         ASSERT_TRUE(QFile::remove(tree.dataFile(program, QStringLiteral("term"))));
         data.remove(QStringLiteral("term"));
+    }
+    // A data file SQLite cannot read, by its bytes.
+    QStringList unreadable;
+    QByteArray damaged;
+    if (c.data == Data::ChangedThenDamaged || c.data == Data::ChangedThenNoDatabase) {
+        const QString contracts = tree.dataFile(program, QStringLiteral("base_kasi"));
+        if (c.data == Data::ChangedThenDamaged) {
+            ASSERT_TRUE(damagePages(contracts));
+        } else {
+            QByteArray bytes = bytesOf(contracts);
+            bytes.replace(0, 100, QByteArray(100, 'x'));
+            ASSERT_NO_FATAL_FAILURE(writeFile(contracts, bytes));
+        }
+        unreadable << QStringLiteral("base_kasi");
+        data.remove(unreadable[0]);
+        damaged = bytesOf(contracts);
     }
 
     // Taken before anything holds a data file: reading one in this process
@@ -314,7 +393,8 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
         break;
     }
     case Meanwhile::ListHeldUnseen:
-    case Meanwhile::HangUpWhilePuttingBack: {
+    case Meanwhile::HangUpWhilePuttingBack:
+    case Meanwhile::ProgramStartsWhilePuttingBack: {
         const QString name = aside.filePath(QStringLiteral("another-name.db"));
         ASSERT_EQ(::link(QFile::encodeName(tree.dataFile(program, QStringLiteral("list"))).constData(),
                          QFile::encodeName(name).constData()),
@@ -334,8 +414,48 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
                 return true;
             };
         }
+        if (c.meanwhile == Meanwhile::ProgramStartsWhilePuttingBack) {
+            // A stand-in with the program's name, started once base_kasi.db is back.
+            const QString exe = QDir(tree.dataFolder(program)).filePath(program);
+            ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), exe));
+            const qint64 copied = QFileInfo(QDir(folder).filePath(QStringLiteral("base_kasi.db"))).size();
+            const QString contracts = tree.dataFile(program, QStringLiteral("base_kasi"));
+            ASSERT_NE(QFileInfo(contracts).size(), copied);
+            options.whileRunning = [&held, &running, exe, contracts, copied](qint64) {
+                if (QFileInfo(contracts).size() != copied)
+                    return false;
+                running.start(exe, {QStringLiteral("60")});
+                running.waitForStarted();
+                held->release();
+                return true;
+            };
+        }
         break;
     }
+    case Meanwhile::TooLittleRoom:
+    case Meanwhile::DiskFillsWhilePuttingBack: {
+        qint64 total = 0;
+        for (const QByteArray& bytes : bytesUnder(tree.dataFolder(program)))
+            total += bytes.size();
+        options.smallDisk = tree.dataFolder(program);
+        // Room for what is there and half a megabyte; with room to spare
+        // for the put-back, taken by another program once it begins.
+        options.smallDiskKiB = int(total / 1024) + 512;
+        if (c.meanwhile == Meanwhile::DiskFillsWhilePuttingBack) {
+            options.smallDiskKiB += int(total / 1024) + 2048;
+            // Once the room is checked; the signal once the put-back begins.
+            options.fillWhenSaid = QStringLiteral("Copying Fiscora's data as it is now into ");
+            options.terminateWhenSaid = QStringLiteral("Putting the copy back.");
+            // Held until then, so that the signal comes while base_kasi.db is put back.
+            options.heldOnSmallDisk = QStringLiteral("base_kasi.db");
+        }
+        break;
+    }
+    case Meanwhile::ScratchFull:
+        options.smallDisk = tree.scratch();
+        options.smallDiskKiB = 64;
+        options.fullFromTheStart = true;
+        break;
     case Meanwhile::DiskFillsOnTheCurrentData:
         options.fileSizeLimitKiB =
             int((QFileInfo(QDir(folder).filePath(QStringLiteral("base_kasi.db"))).size() +
@@ -347,6 +467,9 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
     const ScriptRun run = tree.run(QStringLiteral("restore"), {program, folder}, options);
     open.reset();
     held.reset();
+    // What another program wrote to fill a small disk.
+    QFile::remove(QDir(tree.dataFolder(program)).filePath(QStringLiteral(".filler")));
+    QFile::remove(QDir(tree.scratch()).filePath(QStringLiteral(".filler")));
     if (running.state() != QProcess::NotRunning) {
         running.kill();
         running.waitForFinished();
@@ -368,16 +491,17 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
             if (line.startsWith(QLatin1String("  ")))
                 named << line.mid(2).section(QLatin1Char('.'), 0, 0);
         EXPECT_EQ(named, refused) << said;
-        if (c.meanwhile == Meanwhile::ListHeldUnseen) {
-            // The files put back before list.db are back as they were.
-            EXPECT_TRUE(run.err.contains(QStringLiteral("returned to what they held"))) << said;
+        if (c.meanwhile == Meanwhile::ListHeldUnseen || c.meanwhile == Meanwhile::DiskFillsWhilePuttingBack) {
+            // The files put back, the failing one too, are back as they were.
+            EXPECT_TRUE(run.err.contains(QStringLiteral("were returned to what they held and checked"))) << said;
             EXPECT_TRUE(after == data) << "the data is not as it was";
             EXPECT_FALSE(entriesUnder(tree.dataFolder(program))
                              .join(QLatin1Char(' '))
                              .contains(QLatin1String("-journal")));
         } else {
             EXPECT_TRUE(run.err.contains(QStringLiteral("Nothing was changed")) ||
-                        run.err.contains(QStringLiteral("nothing was changed")))
+                        run.err.contains(QStringLiteral("nothing was changed")) ||
+                        run.err.contains(QStringLiteral("Nothing was done")))
                 << said;
             EXPECT_TRUE(bytesUnder(build) == dataBytes) << "a data file changed";
             EXPECT_EQ(entriesUnder(tree.home()), homeBefore);
@@ -385,9 +509,29 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
         return;
     }
 
-    EXPECT_EQ(run.err, QString::fromUtf8(c.says)) << said;
+    if (c.meanwhile == Meanwhile::ProgramStartsWhilePuttingBack) {
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("scripts/restore: Fiscora was started while the files were "
+                                                      "put back: process ")))
+            << said;
+        EXPECT_TRUE(run.err.endsWith(QStringLiteral("Close it and start it again, so that it shows the restored "
+                                                    "data.\n")))
+            << said;
+    } else {
+        EXPECT_EQ(run.err, QString::fromUtf8(c.says)) << said;
+    }
     EXPECT_TRUE(after == copy) << "the data does not equal the copy";
-    EXPECT_EQ(entriesUnder(tree.dataFolder(program)).filter(QStringLiteral("-journal")), QStringList());
+    // In the programs' journal mode, with nothing beside any file.
+    for (const QString& name : filesOf(program)) {
+        EXPECT_EQ(bytesOf(tree.dataFile(program, name)).mid(18, 2), QByteArray("\x01\x01", 2)) << name.toStdString();
+    }
+    EXPECT_EQ(entriesUnder(tree.dataFolder(program)).filter(QRegularExpression(QStringLiteral("-(journal|wal|shm)$"))),
+              QStringList());
+    if (c.spoil == Spoil::OlderSchema) {
+        EXPECT_TRUE(run.out.contains(QStringLiteral("  base_kasi.db: a copy made before today's tables and fields; "
+                                                    "brought up to them in a scratch copy (added: поле Kasi_all.tx5, "
+                                                    "таблица facturi)")))
+            << said;
+    }
     const Replaced replaced = replacedBy(run);
     ASSERT_FALSE(replaced.folder.isEmpty()) << said;
     if (c.data == Data::ChangedAndTermGone) {
@@ -396,9 +540,20 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
             << said;
     }
     QHash<QString, QStringList> kept;
-    ASSERT_TRUE(contentsOfFolder(replaced.folder, program, &kept, &error)) << error.toStdString();
+    ASSERT_TRUE(contentsOfFolder(replaced.folder, program, &kept, &error, unreadable)) << error.toStdString();
     EXPECT_TRUE(kept == data) << "the folder it printed does not hold the data it replaced";
-    homeBefore << QDir(tree.home()).relativeFilePath(replaced.folder);
+    if (!damaged.isEmpty()) {
+        // Kept byte for byte, and said so.
+        EXPECT_TRUE(bytesOf(QDir(replaced.folder).filePath(QStringLiteral("base_kasi.db"))) == damaged);
+        EXPECT_TRUE(run.out.contains(QStringLiteral("  base_kasi.db cannot be copied through SQLite (")) &&
+                    run.out.contains(QStringLiteral("): it is kept byte for byte in ") +
+                                     replaced.folder))
+            << said;
+    }
+    homeBefore << QDir(tree.home()).relativeFilePath(replaced.folder)
+               << QDir(tree.home()).relativeFilePath(replaced.folder) + QStringLiteral("/before-restore.txt");
+    if (!damaged.isEmpty())
+        homeBefore << QDir(tree.home()).relativeFilePath(replaced.folder) + QStringLiteral("/base_kasi.db");
     for (const QString& name : data.keys())
         homeBefore << QDir(tree.home()).relativeFilePath(replaced.folder) + QLatin1Char('/') + name +
                           QStringLiteral(".db");
@@ -412,9 +567,19 @@ TEST_P(RestoreScript, PutsAWholeCopyBackOrRefusesItChangingNothing)
                   << "): " << back.said().toStdString() << "\n";
         EXPECT_EQ(back.exitCode, 0) << back.said().toStdString();
         QHash<QString, QStringList> again;
-        ASSERT_TRUE(contentsOfFolder(tree.dataFolder(program), program, &again, &error))
+        ASSERT_TRUE(contentsOfFolder(tree.dataFolder(program), program, &again, &error, unreadable))
             << error.toStdString();
         EXPECT_TRUE(again == data) << "the restore was not undone";
+        if (!damaged.isEmpty()) {
+            EXPECT_TRUE(bytesOf(tree.dataFile(program, QStringLiteral("base_kasi"))) == damaged);
+            EXPECT_TRUE(back.out.contains(QStringLiteral("  base_kasi.db was put back byte for byte, as it was kept")))
+                << back.said().toStdString();
+        }
+        if (c.data == Data::ChangedAndTermGone) {
+            EXPECT_FALSE(QFileInfo::exists(tree.dataFile(program, QStringLiteral("term"))));
+            EXPECT_TRUE(back.out.contains(QStringLiteral("  term.db was removed: it was not there before")))
+                << back.said().toStdString();
+        }
         EXPECT_FALSE(replacedBy(back).folder.isEmpty()) << back.said().toStdString();
     }
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,8 @@ void build(const QString& root, int contracts)
             ASSERT_TRUE(QFile::copy(from.filePath(name), QDir(to).filePath(name))) << name.toStdString();
         }
     }
+    ASSERT_TRUE(QDir().mkpath(QDir(root).filePath(QStringLiteral("build"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FZ_MAKEDB), QDir(root).filePath(QStringLiteral("build/fz_makedb"))));
     for (const QString& program : kPrograms) {
         const QString folder = QDir(root).filePath(QStringLiteral("build/") + program);
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -95,9 +98,93 @@ QString ScriptTree::dataFile(const QString& program, const QString& name) const
     return QDir(dataFolder(program)).filePath(name + QStringLiteral(".db"));
 }
 
+namespace
+{
+
+// Runs in a user and mount namespace of its own: mounts the small disk over
+// the folder with what it held, runs the script (filling the disk, and
+// sending SIGTERM, once its output says what it is told), then leaves what
+// the disk holds in the stage folder.
+const char kSmallDisk[] = R"sh(
+folder=$1 stage=$2 kib=$3 full=$4 when=$5 said=$6 held=$7
+shift 7
+log=$stage.out
+mount -t tmpfs -o "size=${kib}k" tmpfs "$folder" || exit 90
+cp -a "$stage/." "$folder/" || exit 91
+fill() { cat /dev/zero >"$folder/.filler" 2>/dev/null; }
+[ "$full" = no ] || fill
+# A write held open on a file through a name the script does not look for,
+# until the script has said $said.
+if [ -n "$held" ]; then
+  ln "$folder/$held" "$folder/.held" || exit 93
+  coproc HOLD { sqlite3 "$folder/.held"; }
+  printf 'BEGIN IMMEDIATE;\nSELECT 1;\n' >&"${HOLD[1]}"
+  read -r _ <&"${HOLD[0]}" || exit 94
+fi
+: >"$log"
+"$@" >"$log" &
+pid=$!
+said() { until [[ $(<"$log") == *"$1"* ]] || ! kill -0 "$pid" 2>/dev/null; do :; done; }
+if [ -n "$when" ]; then
+  said "$when"
+  fill
+fi
+if [ -n "$said" ]; then
+  said "$said"
+  kill -TERM "$pid"
+fi
+if [ -n "$held" ]; then
+  printf 'ROLLBACK;\n.quit\n' >&"${HOLD[1]}"
+  wait "$HOLD_PID"
+  rm -f "$folder/.held"
+fi
+wait "$pid"
+rc=$?
+cat "$log"
+rm -rf "$stage" && mkdir "$stage" && cp -a "$folder/." "$stage/" || exit 92
+exit $rc
+)sh";
+
+// Every file of `folder` (hidden ones too) replaced by those of `from`.
+bool replaceFiles(const QString& folder, const QString& from)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!QFile::remove(QDir(folder).filePath(name)))
+            return false;
+    return copyFolder(from, folder);
+}
+
+} // namespace
+
 ScriptRun ScriptTree::run(const QString& script, const QStringList& args, const RunOptions& options) const
 {
     const QString path = QDir(root()).filePath(QStringLiteral("scripts/") + script);
+    if (options.smallDiskKiB > 0) {
+        QTemporaryDir staging;
+        const QString stage = staging.filePath(QStringLiteral("small-disk"));
+        ScriptRun failed;
+        if (!copyFolder(options.smallDisk, stage)) {
+            failed.err = QStringLiteral("the small disk's files could not be staged");
+            return failed;
+        }
+        const QStringList wrapper{QStringLiteral("-rm"),
+                                  QStringLiteral("bash"),
+                                  QStringLiteral("-c"),
+                                  QString::fromLatin1(kSmallDisk),
+                                  QStringLiteral("small-disk"),
+                                  options.smallDisk,
+                                  stage,
+                                  QString::number(options.smallDiskKiB),
+                                  options.fullFromTheStart ? QStringLiteral("yes") : QStringLiteral("no"),
+                                  options.fillWhenSaid,
+                                  options.terminateWhenSaid,
+                                  options.heldOnSmallDisk,
+                                  path};
+        ScriptRun run = start(QStringLiteral("unshare"), wrapper + args, options);
+        if (!replaceFiles(options.smallDisk, stage))
+            run.err += QStringLiteral("\n(the small disk's files could not be taken back)");
+        return run;
+    }
     if (options.fileSizeLimitKiB <= 0)
         return start(path, args, options);
     // The limit and the signal's disposition pass to what the script runs.
@@ -181,19 +268,19 @@ bool copyFolder(const QString& from, const QString& to)
 {
     if (!QDir().mkpath(to))
         return false;
-    for (const QString& name : QDir(from).entryList(QDir::Files | QDir::Hidden))
+    for (const QString& name : QDir(from).entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (!QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)))
             return false;
     return true;
 }
 
 bool contentsOfFolder(const QString& folder, const QString& program, QHash<QString, QStringList>* contents,
-                      QString* error)
+                      QString* error, const QStringList& skip)
 {
     QTemporaryDir scratch;
     for (const QString& name : filesOf(program)) {
         const QString file = name + QStringLiteral(".db");
-        if (!QFileInfo::exists(QDir(folder).filePath(file)))
+        if (skip.contains(name) || !QFileInfo::exists(QDir(folder).filePath(file)))
             continue;
         for (const QString& part : {file, file + QStringLiteral("-journal")}) {
             const QString from = QDir(folder).filePath(part);

@@ -42,6 +42,15 @@ struct RunOptions {
     int fileSizeLimitKiB = 0;
     bool ignoreSizeSignal = false;
     std::function<bool(qint64 pid)> whileRunning;
+    // A real small file system (tmpfs, in a mount namespace of the run's
+    // own) of `smallDiskKiB` over the folder `smallDisk`, holding what the
+    // folder held; afterwards the folder holds what the small disk held.
+    QString smallDisk;
+    int smallDiskKiB = 0;
+    bool fullFromTheStart = false; // filled up before the script starts
+    QString fillWhenSaid;          // filled up once the script's output holds this
+    QString terminateWhenSaid;     // SIGTERM to the script once its output holds this
+    QString heldOnSmallDisk;       // a file of it held in a write, unseen, until then
 };
 
 class ScriptTree
@@ -56,6 +65,7 @@ public:
     QString root() const { return root_.path(); }
     QString home() const { return home_.path(); }
     QString elsewhere() const { return elsewhere_.path(); }
+    QString scratch() const { return scratch_.path(); } // the scripts' TMPDIR
     QString dataFolder(const QString& program) const;
     QString dataFile(const QString& program, const QString& name) const;
 
@@ -87,9 +97,9 @@ bool copyFolder(const QString& from, const QString& to);
 // What each data file of `program` under `folder` holds (the file names
 // NAME.db), by base name; a file not there is left out. The files are read
 // in a scratch copy, so a -journal beside one is undone there and the
-// folder itself is never changed.
+// folder itself is never changed. The files named in `skip` are left out.
 bool contentsOfFolder(const QString& folder, const QString& program, QHash<QString, QStringList>* contents,
-                      QString* error);
+                      QString* error, const QStringList& skip = {});
 
 // `rows` more rows in every table but the contracts.
 void fillTables(const QString& path, int rows);

@@ -1,4 +1,5 @@
 #include "apps/fiscora/registration/registration.h"
+#include "platform/db/schema.h"
 #include "platform/print/printer.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -20,6 +21,15 @@ int main(int argc, char** argv)
     // The data files lie beside the program.
     const QString folder = QCoreApplication::applicationDirPath();
     QtMessages messages(QStringLiteral("Fiscora"));
+    // A data file of an earlier version gets what its schema has gained; one
+    // not of its schema is refused before any window reads it. Said on the
+    // terminal too, for a start from one.
+    QString schemaError;
+    if (!Schema::bringUpFolder(QStringLiteral(":/data"), folder, &schemaError)) {
+        std::fprintf(stderr, "%s\n", qPrintable(schemaError));
+        messages.inform(schemaError);
+        return 1;
+    }
     Clock clock;
     SystemPrinter printer(folder, messages);
     FiscoraState state(folder, messages, clock, printer);

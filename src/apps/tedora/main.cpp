@@ -1,4 +1,5 @@
 #include "generator/tedorastate.h"
+#include "platform/db/schema.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/translation.h"
@@ -6,6 +7,8 @@
 
 #include <QApplication>
 #include <QIcon>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -16,6 +19,15 @@ int main(int argc, char** argv)
     // The data files lie beside the program.
     const QString folder = QCoreApplication::applicationDirPath();
     QtMessages messages(QStringLiteral("Tedora"));
+    // A data file of an earlier version gets what its schema has gained; one
+    // not of its schema is refused before any window reads it. Said on the
+    // terminal too, for a start from one.
+    QString schemaError;
+    if (!Schema::bringUpFolder(QStringLiteral(":/data"), folder, &schemaError)) {
+        std::fprintf(stderr, "%s\n", qPrintable(schemaError));
+        messages.inform(schemaError);
+        return 1;
+    }
     Clock clock;
     tedora::TedoraState state(folder, messages, clock);
     tedora::registerTedora(state);

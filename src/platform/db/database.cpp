@@ -2,14 +2,13 @@
 
 #include "connection.h"
 #include "failuretext.h"
+#include "schema.h"
 #include "sqlvalue.h"
 
 #include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
-#include <QSet>
-#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -190,86 +189,7 @@ bool Database::createFromSchema(const QString& schemaPath, const QString& dbPath
 
 bool Database::addMissingTables(const QString& schemaPath, const QString& dbPath, QString* error)
 {
-    QByteArray script;
-    if (!readSchema(schemaPath, &script, error))
-        return false;
-
-    // The script's statements, split where SQLite says a statement is complete.
-    QList<QByteArray> statements;
-    QByteArray current;
-    for (char c : script) {
-        current += c;
-        if (c == ';' && sqlite3_complete(current.constData())) {
-            statements += current;
-            current.clear();
-        }
-    }
-
-    sqlite3* db = nullptr;
-    const QByteArray name = QFile::encodeName(dbPath);
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return fail(error, missingFileText(QFileInfo(dbPath).fileName()));
-    }
-    auto tableExists = [db](const QString& table) {
-        sqlite3_stmt* st = nullptr;
-        bool found = false;
-        if (sqlite3_prepare_v2(db,
-                               "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)",
-                               -1, &st, nullptr) == SQLITE_OK) {
-            const QByteArray t = table.toUtf8();
-            sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
-            found = sqlite3_step(st) == SQLITE_ROW;
-        }
-        sqlite3_finalize(st);
-        return found;
-    };
-    static const QRegularExpression createTable(
-        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?[\"\\[]?(\\w+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression insertInto(QStringLiteral("^\\s*INSERT\\s+INTO\\s+[\"\\[]?(\\w+)"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression createIndex(
-        QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+.*\\bON\\s+[\"\\[]?(\\w+)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-
-    char* message = nullptr;
-    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, &message);
-    QSet<QString> created;
-    for (const QByteArray& statement : statements) {
-        if (rc != SQLITE_OK)
-            break;
-        // Comment lines before a statement do not count.
-        QString text;
-        for (const QString& line : QString::fromUtf8(statement).split(QLatin1Char('\n')))
-            if (!line.trimmed().startsWith(QLatin1String("--")))
-                text += line + QLatin1Char('\n');
-        bool run = false;
-        if (const auto m = createTable.match(text); m.hasMatch()) {
-            const QString table = m.captured(1).toLower();
-            if (!tableExists(table)) {
-                created.insert(table);
-                run = true;
-            }
-        } else if (const auto m = insertInto.match(text); m.hasMatch()) {
-            run = created.contains(m.captured(1).toLower());
-        } else if (const auto m = createIndex.match(text); m.hasMatch()) {
-            run = created.contains(m.captured(1).toLower());
-        }
-        if (run)
-            rc = sqlite3_exec(db, statement.constData(), nullptr, nullptr, &message);
-    }
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &message);
-    const QString detail = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_free(message);
-    if (rc != SQLITE_OK)
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK)
-        return fail(error,
-                    QStringLiteral("Схемата %1 не може да бъде изпълнена: %2").arg(schemaPath, detail));
-    return true;
+    return Schema::bringUp(schemaPath, dbPath, nullptr, error);
 }
 
 bool Database::exec(const QString& statement, QString* error)

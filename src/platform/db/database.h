@@ -45,9 +45,7 @@ public:
     // Creates a database file from a schema script (statements separated by
     // ";"), only when the file does not exist yet. Used by the build and tests.
     static bool createFromSchema(const QString& schemaPath, const QString& dbPath, QString* error);
-    // Brings an existing file up to its schema: creates the tables it lacks,
-    // with the schema's shipped rows for those tables only. Nothing that is
-    // there is changed. One transaction: on failure the file is as it was.
+    // Brings an existing file up to its schema (Schema::bringUp).
     static bool addMissingTables(const QString& schemaPath, const QString& dbPath, QString* error);
 
     // Runs one SQL statement on the file (tests and tools only; windows never write SQL).

@@ -130,11 +130,12 @@ TEST_F(DatabaseTest, AnOlderFileGetsTheTablesItsSchemaGainedAndKeepsItsData)
     ASSERT_EQ(serv.size(), 1);
     EXPECT_EQ(serv[0][0].toString(), QStringLiteral("Фирмата на потребителя"));
     EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM Path"))[0][0].toInt(), 1);
-    // A new table comes with its indexes; a table that was there is left as it was.
+    // A new table comes with its indexes, and a table that was there gets the index it gained.
     const auto indexes = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"
                                                  " AND name NOT LIKE 'sqlite%' ORDER BY name"));
-    ASSERT_EQ(indexes.size(), 1);
+    ASSERT_EQ(indexes.size(), 2);
     EXPECT_EQ(indexes[0][0].toString(), QStringLiteral("path_spr1"));
+    EXPECT_EQ(indexes[1][0].toString(), QStringLiteral("serv_name"));
 
     // A schema that fails half-way leaves the file as it was.
     QFile bad(QDir(folder()).filePath(QStringLiteral("older-bad.sql")));
