@@ -6,7 +6,7 @@ class RecordsetTest : public DbFixture
 {
 };
 
-TEST_F(RecordsetTest, EmptyTableIsBothBofAndEofAndNothingFails)
+TEST_P(RecordsetTest, EmptyTableIsBothBofAndEofAndNothingFails)
 {
     Database db = open();
     auto set = table(db);
@@ -25,12 +25,12 @@ TEST_F(RecordsetTest, EmptyTableIsBothBofAndEofAndNothingFails)
     EXPECT_FALSE(set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("x")));
     EXPECT_FALSE(set->update());
     EXPECT_FALSE(set->remove());
-    EXPECT_EQ(set->errorText(), QStringLiteral("Няма текущ запис в таблицата Kasi_all (файл base_kasi.db)."));
+    EXPECT_EQ(set->errorText(), QStringLiteral("Няма текущ запис в таблицата Kasi_all (%1).").arg(place()));
     EXPECT_TRUE(set->findFirst(field(QStringLiteral("Number")).equals(1)));
     EXPECT_TRUE(set->noMatch());
 }
 
-TEST_F(RecordsetTest, OneRowMovesToBofAndEofAndBack)
+TEST_P(RecordsetTest, OneRowMovesToBofAndEofAndBack)
 {
     Database db = withContracts(1);
     auto set = table(db);
@@ -55,7 +55,7 @@ TEST_F(RecordsetTest, OneRowMovesToBofAndEofAndBack)
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
 }
 
-TEST_F(RecordsetTest, SeveralRowsInTableOrderBothWays)
+TEST_P(RecordsetTest, SeveralRowsInTableOrderBothWays)
 {
     Database db = withContracts(4);
     // Table order is the order rows were added, not the order of any value.
@@ -67,7 +67,7 @@ TEST_F(RecordsetTest, SeveralRowsInTableOrderBothWays)
     EXPECT_EQ(set->recordCount().value(), 4);
 }
 
-TEST_F(RecordsetTest, BookmarksReturnToARowAndRefuseRowsNotInTheSet)
+TEST_P(RecordsetTest, BookmarksReturnToARowAndRefuseRowsNotInTheSet)
 {
     Database db = withContracts(3);
     auto set = table(db);
@@ -86,7 +86,7 @@ TEST_F(RecordsetTest, BookmarksReturnToARowAndRefuseRowsNotInTheSet)
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1); // stays where it was
 }
 
-TEST_F(RecordsetTest, NoValueEmptyTextAndBlankStayApart)
+TEST_P(RecordsetTest, NoValueEmptyTextAndBlankStayApart)
 {
     Database db = open();
     auto set = table(db);
@@ -116,7 +116,7 @@ TEST_F(RecordsetTest, NoValueEmptyTextAndBlankStayApart)
               1);
 }
 
-TEST_F(RecordsetTest, YesNoFieldNeverWrittenReadsZero)
+TEST_P(RecordsetTest, YesNoFieldNeverWrittenReadsZero)
 {
     Database db = open();
     auto set = table(db);
@@ -137,7 +137,7 @@ TEST_F(RecordsetTest, YesNoFieldNeverWrittenReadsZero)
     EXPECT_EQ(set->value(QStringLiteral("phyn")).toInt(), 1);
 }
 
-TEST_F(RecordsetTest, AddNewKeepsTheCurrentRowAndTheNewRowJoinsTheEnd)
+TEST_P(RecordsetTest, AddNewKeepsTheCurrentRowAndTheNewRowJoinsTheEnd)
 {
     Database db = withContracts(3);
     auto set = table(db);
@@ -162,7 +162,7 @@ TEST_F(RecordsetTest, AddNewKeepsTheCurrentRowAndTheNewRowJoinsTheEnd)
     EXPECT_EQ(forward(*set), (Numbers{1, 2, 3, 5}));
 }
 
-TEST_F(RecordsetTest, AddNewOnAnEmptySetLeavesNoCurrentRowUntilAMove)
+TEST_P(RecordsetTest, AddNewOnAnEmptySetLeavesNoCurrentRowUntilAMove)
 {
     Database db = open();
     auto set = table(db);
@@ -175,7 +175,7 @@ TEST_F(RecordsetTest, AddNewOnAnEmptySetLeavesNoCurrentRowUntilAMove)
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
 }
 
-TEST_F(RecordsetTest, CancelAndMovesDropTheEditBuffer)
+TEST_P(RecordsetTest, CancelAndMovesDropTheEditBuffer)
 {
     Database db = withContracts(2);
     auto set = table(db);
@@ -192,10 +192,10 @@ TEST_F(RecordsetTest, CancelAndMovesDropTheEditBuffer)
     EXPECT_EQ(set->recordCount().value(), 2);
     EXPECT_FALSE(set->setValue(QStringLiteral("Няма_такова"), 1));
     EXPECT_EQ(set->errorText(),
-              QStringLiteral("Полето Няма_такова липсва в таблицата Kasi_all (файл base_kasi.db)."));
+              QStringLiteral("Полето Няма_такова липсва в таблицата Kasi_all (%1).").arg(place()));
 }
 
-TEST_F(RecordsetTest, RemoveLeavesNoValuesUntilTheSetMoves)
+TEST_P(RecordsetTest, RemoveLeavesNoValuesUntilTheSetMoves)
 {
     Database db = withContracts(3);
     auto set = table(db);
@@ -211,7 +211,7 @@ TEST_F(RecordsetTest, RemoveLeavesNoValuesUntilTheSetMoves)
     EXPECT_EQ(set->recordCount().value(), 2);
 }
 
-TEST_F(RecordsetTest, SeesOthersChangesButNotTheirNewRowsAndSkipsTheirDeletions)
+TEST_P(RecordsetTest, SeesOthersChangesButNotTheirNewRowsAndSkipsTheirDeletions)
 {
     Database mine = withContracts(4);
     auto set = table(mine);
@@ -240,7 +240,7 @@ TEST_F(RecordsetTest, SeesOthersChangesButNotTheirNewRowsAndSkipsTheirDeletions)
     EXPECT_EQ(other->value(QStringLiteral("Number")).toLongLong(), 3);
 }
 
-TEST_F(RecordsetTest, SavingARowOthersDeletedFailsWithATextAndKeepsTheBuffer)
+TEST_P(RecordsetTest, SavingARowOthersDeletedFailsWithATextAndKeepsTheBuffer)
 {
     Database mine = withContracts(2);
     auto set = table(mine);
@@ -250,11 +250,11 @@ TEST_F(RecordsetTest, SavingARowOthersDeletedFailsWithATextAndKeepsTheBuffer)
     sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 1"));
     EXPECT_FALSE(set->update());
     EXPECT_EQ(set->errorText(),
-              QStringLiteral("Записът вече не съществува в таблицата Kasi_all (файл base_kasi.db)."));
+              QStringLiteral("Записът вече не съществува в таблицата Kasi_all (%1).").arg(place()));
     EXPECT_TRUE(set->editing());
 }
 
-TEST_F(RecordsetTest, AWriteTheFileRefusesIsReportedNotStored)
+TEST_P(RecordsetTest, AWriteTheFileRefusesIsReportedNotStored)
 {
     Database db = withContracts(1);
     auto set = table(db);
@@ -262,8 +262,10 @@ TEST_F(RecordsetTest, AWriteTheFileRefusesIsReportedNotStored)
     set->setValue(QStringLiteral("Number"), QStringLiteral("не е число"));
     EXPECT_FALSE(set->update());
     EXPECT_EQ(set->errorText(),
-              QStringLiteral("Стойностите не отговарят на полетата на таблицата Kasi_all във файла "
-                             "base_kasi.db. Записът не е съхранен."));
+              QStringLiteral("Стойностите не отговарят на полетата на таблицата Kasi_all %1. Записът не е "
+                             "съхранен.")
+                  .arg(inPlace()));
     set->cancelUpdate();
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
 }
+FZ_ON_BOTH_ENGINES(RecordsetTest);
