@@ -121,6 +121,8 @@ inline std::string engineName(const ::testing::TestParamInfo<Engine>& info)
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(Engine::Files, Engine::Server), engineName)
 // A suite about what only a file has (its bytes, its locks, SQLite's own SQL).
 #define FZ_ON_FILES(suite) INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(Engine::Files), engineName)
+// A suite about what only a server has (its sessions, its roles).
+#define FZ_ON_SERVER(suite) INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(Engine::Server), engineName)
 
 // A fresh program folder with the ready-made database files, or naming a
 // fresh database on the server.

@@ -116,6 +116,60 @@ TEST_P(RecordsetTest, NoValueEmptyTextAndBlankStayApart)
               1);
 }
 
+// Whatever a window stores reads back the same, through the set and
+// through another reader: texts of every kind, dates kept as texts, numbers
+// at their limits, and a text field's number as its text.
+TEST_P(RecordsetTest, EveryValueComesBackExactlyAsItWentIn)
+{
+    struct Case {
+        const char* field;
+        QVariant stored;
+        QVariant read;
+    };
+    const QString cyrillic = QStringLiteral("ЗОРА ООД „Слънце“ – ул. Шипка №5, ет. 2");
+    const Case cases[] = {
+        {"Ime_Firma", cyrillic, cyrillic},
+        {"Adres_Firma", QStringLiteral("O'Brian \\ 50% _x_ \"q\" $1 ?"), QStringLiteral("O'Brian \\ 50% _x_ \"q\" $1 ?")},
+        {"Data", QStringLiteral("01.02.2024"), QStringLiteral("01.02.2024")},
+        {"End_Data", QStringLiteral("2024-02-29"), QStringLiteral("2024-02-29")},
+        {"Number_EKA", QStringLiteral("007"), QStringLiteral("007")},
+        {"Number_FP", QStringLiteral(" 12 "), QStringLiteral(" 12 ")},
+        {"Phone", QStringLiteral("\t\n\r"), QStringLiteral("\t\n\r")},
+        {"mol", QString::fromUtf8("\xF0\x9F\x98\x80 ĀÉ ΩЀ"), QString::fromUtf8("\xF0\x9F\x98\x80 ĀÉ ΩЀ")},
+        {"tx1", QString(4000, QChar(u'ж')), QString(4000, QChar(u'ж'))},
+        {"tx2", 5, QStringLiteral("5")},
+        {"tx3", QStringLiteral(""), QStringLiteral("")},
+        {"tx4", QVariant(), QVariant()},
+        {"yn1", qlonglong(9223372036854775807LL), qlonglong(9223372036854775807LL)},
+        {"yn2", qlonglong(-9223372036854775807LL - 1), qlonglong(-9223372036854775807LL - 1)},
+        {"yn3", QStringLiteral("12"), qlonglong(12)},
+        {"phyn", true, qlonglong(1)},
+    };
+    Database db = open();
+    auto set = table(db);
+    set->addNew();
+    for (const Case& c : cases)
+        ASSERT_TRUE(set->setValue(QString::fromUtf8(c.field), c.stored)) << c.field;
+    ASSERT_TRUE(set->update()) << set->errorText().toStdString();
+    readOk(set->moveFirst());
+    QStringList fields;
+    for (const Case& c : cases) {
+        fields << QString::fromUtf8(c.field);
+        const QVariant v = set->value(QString::fromUtf8(c.field));
+        EXPECT_EQ(v, c.read) << c.field;
+        EXPECT_EQ(v.typeId(), c.read.typeId()) << c.field; // a number stays a number, a text a text
+        EXPECT_EQ(v.isNull(), c.read.isNull()) << c.field;
+    }
+    Database again = open();
+    Recordset::Rows rows;
+    ASSERT_TRUE(table(again)->readRows(fields, rows));
+    ASSERT_EQ(rows.size(), 1);
+    for (int i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(rows[0][i], cases[i].read) << cases[i].field;
+        EXPECT_EQ(rows[0][i].typeId(), cases[i].read.typeId()) << cases[i].field;
+    }
+}
+
 TEST_P(RecordsetTest, YesNoFieldNeverWrittenReadsZero)
 {
     Database db = open();
