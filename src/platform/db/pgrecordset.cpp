@@ -1,6 +1,5 @@
 #include "pgrecordset.h"
 
-#include "casefold.h"
 #include "pgconnection.h"
 #include "pgschema.h"
 #include "sqlvalue.h"
@@ -12,30 +11,14 @@
 namespace
 {
 
-// The capitals that the finds compare as small letters, and those letters:
-// the server folds a field the way the file engine folds it (casefold.h),
-// whatever the database's locale.
-const QString& foldExpression()
-{
-    static const QString expression = [] {
-        QString from;
-        for (char16_t c = u'A'; c <= u'Z'; ++c)
-            from += QChar(c);
-        for (char16_t c = 0xC0; c <= 0xDE; ++c)
-            if (c != 0xD7)
-                from += QChar(c);
-        for (char16_t c = 0x400; c <= 0x42F; ++c)
-            from += QChar(c);
-        from += QChar(char16_t(0x490));
-        const QString to = QString::fromStdString(casefold::fold(from));
-        return QStringLiteral("translate(%1, '") + from + QStringLiteral("', '") + to + QStringLiteral("')");
-    }();
-    return expression;
-}
-
+// A text as the finds compare it, without regard to letter case whatever
+// the database's locale: the server's lower() under its C.UTF-8 collation,
+// which folds the file engine's letters (Latin, Latin-1, Cyrillic) alike and
+// the letters of other alphabets too. A search value is folded the same way,
+// by the server.
 QString folded(const QString& sql)
 {
-    return QString(foldExpression()).arg(sql);
+    return QStringLiteral("lower(") + sql + QStringLiteral(" COLLATE \"C.utf8\") COLLATE \"C\"");
 }
 
 QString likeText(const Pattern& pattern)
@@ -46,7 +29,7 @@ QString likeText(const Pattern& pattern)
             out += QLatin1Char('%');
             continue;
         }
-        for (const QChar c : QString::fromStdString(casefold::fold(piece.text))) {
+        for (const QChar c : piece.text) {
             if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
                 out += QLatin1Char('\\');
             out += c;
@@ -538,8 +521,8 @@ bool PgRecordset::where(const Criteria::Node* node, QString* sql, QVariantList& 
         return true;
     case Criteria::Op::Like:
         binds << likeText(node->pattern);
-        *sql = (number ? column.quoted + QStringLiteral("::text") : folded(column.quoted)) +
-               QStringLiteral(" COLLATE \"C\" LIKE ") + mark(binds) + QStringLiteral("::text");
+        *sql = number ? column.quoted + QStringLiteral("::text LIKE ") + mark(binds) + QStringLiteral("::text")
+                      : folded(column.quoted) + QStringLiteral(" LIKE ") + folded(mark(binds) + QStringLiteral("::text"));
         return true;
     default:
         break;
@@ -563,9 +546,8 @@ bool PgRecordset::where(const Criteria::Node* node, QString* sql, QVariantList& 
         *sql = QStringLiteral("(NULL::boolean)");
         return true;
     }
-    binds << QString::fromStdString(casefold::fold(node->value.toString()));
-    *sql = folded(column.quoted) + QStringLiteral(" COLLATE \"C\"") + QLatin1String(comparison(node->op)) + mark(binds) +
-           QStringLiteral("::text");
+    binds << node->value.toString();
+    *sql = folded(column.quoted) + QLatin1String(comparison(node->op)) + folded(mark(binds) + QStringLiteral("::text"));
     return true;
 }
 

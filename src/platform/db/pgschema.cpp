@@ -50,43 +50,49 @@ QString literal(const QString& text)
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
-// The trigger that gives a table's key when an add gives none: from a
-// counter that never goes back for an AUTOINCREMENT key (a rolled-back add
-// leaves it as it was), one past the largest key otherwise.
+// The trigger that gives a table's key when an add gives none: one past the
+// largest key there is, as a file numbers its rows, and for an AUTOINCREMENT
+// key never below a key the table once held (the counter remembers the
+// largest key a delete or a change took away). The counter's row is taken
+// for the add, so two adds wait for each other, and what a rolled-back add
+// did to it goes back with it.
 QStringList keyCounter(const QString& schema, const QString& table, const QString& key, bool neverReused)
 {
     const QString s = quoted(schema);
     const QString t = table.toLower();
     const QString fn = s + QLatin1Char('.') + quotedName(QStringLiteral("fz_key_") + t);
+    const QString top = s + QLatin1Char('.') + quotedName(QStringLiteral("fz_top_") + t);
     const QString k = quoted(key);
     const QString name = literal(t);
-    return {
+    QStringList out{
         QStringLiteral("INSERT INTO %1.fz_keys (tbl, last) VALUES (%2, 0)").arg(s, name),
-        neverReused
-            ? QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $fz$\n"
-                             "BEGIN\n"
-                             "  IF NEW.%2 IS NULL THEN\n"
-                             "    UPDATE %3.fz_keys SET last = last + 1 WHERE tbl = %4 RETURNING last INTO NEW.%2;\n"
-                             "  ELSE\n"
-                             "    UPDATE %3.fz_keys SET last = greatest(last, NEW.%2) WHERE tbl = %4;\n"
-                             "  END IF;\n"
-                             "  RETURN NEW;\n"
-                             "END\n$fz$")
-                  .arg(fn, k, s, name)
-            // One past the largest key there is, as a file numbers its rows;
-            // the counter's row is taken so that two adds wait for each other.
-            : QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $fz$\n"
-                             "BEGIN\n"
-                             "  PERFORM 1 FROM %3.fz_keys WHERE tbl = %4 FOR UPDATE;\n"
-                             "  IF NEW.%2 IS NULL THEN\n"
-                             "    SELECT coalesce(max(%2), 0) + 1 INTO NEW.%2 FROM %3.%5;\n"
-                             "  END IF;\n"
-                             "  RETURN NEW;\n"
-                             "END\n$fz$")
-                  .arg(fn, k, s, name, quoted(table)),
+        QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $fz$\n"
+                       "DECLARE top bigint;\n"
+                       "BEGIN\n"
+                       "  SELECT last INTO top FROM %3.fz_keys WHERE tbl = %4 FOR UPDATE;\n"
+                       "  IF NEW.%2 IS NULL THEN\n"
+                       "    SELECT greatest(%6, coalesce(max(%2), 0)) + 1 INTO NEW.%2 FROM %3.%5;\n"
+                       "  END IF;\n"
+                       "  RETURN NEW;\n"
+                       "END\n$fz$")
+            .arg(fn, k, s, name, quoted(table), neverReused ? QStringLiteral("top") : QStringLiteral("0")),
         QStringLiteral("CREATE TRIGGER fz_key BEFORE INSERT ON %1.%2 FOR EACH ROW EXECUTE FUNCTION %3()")
             .arg(s, quoted(table), fn),
     };
+    if (!neverReused)
+        return out;
+    out << QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $fz$\n"
+                          "BEGIN\n"
+                          "  UPDATE %2.fz_keys SET last = (SELECT max(%3) FROM fz_old) WHERE tbl = %4\n"
+                          "    AND last < (SELECT max(%3) FROM fz_old);\n"
+                          "  RETURN NULL;\n"
+                          "END\n$fz$")
+               .arg(top, s, k, name);
+    for (const char* event : {"DELETE", "UPDATE"})
+        out << QStringLiteral("CREATE TRIGGER fz_top_%1 AFTER %2 ON %3.%4 REFERENCING OLD TABLE AS fz_old "
+                              "FOR EACH STATEMENT EXECUTE FUNCTION %5()")
+                   .arg(QString::fromLatin1(event).toLower(), QLatin1String(event), s, quoted(table), top);
+    return out;
 }
 
 } // namespace
