@@ -170,6 +170,41 @@ TEST_P(RecordsetTest, EveryValueComesBackExactlyAsItWentIn)
     }
 }
 
+// Keys come as a file gives them: an autonumber key is never given twice,
+// even after its row is deleted, and an add that is undone uses no number;
+// a table's own row order reuses the place of its last row.
+TEST_P(RecordsetTest, NewRowsGetTheKeysAFileWouldGiveThem)
+{
+    Database db = withContracts(3);
+    auto set = table(db);
+    auto add = [&](const QString& firm) {
+        set->addNew();
+        set->setValue(QStringLiteral("Ime_Firma"), firm);
+        EXPECT_TRUE(set->update()) << set->errorText().toStdString();
+        return set->lastModified();
+    };
+    readOk(set->moveLast());
+    ASSERT_TRUE(set->remove());
+    EXPECT_EQ(add(QStringLiteral("след изтрития")), 4);
+    {
+        Transaction t(*set);
+        ASSERT_TRUE(t.begun());
+        EXPECT_EQ(add(QStringLiteral("отменен")), 5);
+    }
+    EXPECT_EQ(add(QStringLiteral("след отменения")), 5);
+    sql(db, QStringLiteral("INSERT INTO Kasi_all (Number, Ime_Firma) VALUES (20, 'с номер')"));
+    sql(db, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 20"));
+    EXPECT_EQ(add(QStringLiteral("след 20")), 21);
+
+    Database sets = open(QStringLiteral("sets.db"));
+    sql(sets, QStringLiteral("INSERT INTO Expired (Number) VALUES (1), (2)"));
+    sql(sets, QStringLiteral("DELETE FROM Expired WHERE Number = 2"));
+    auto expired = table(sets, QStringLiteral("Expired"));
+    expired->addNew();
+    ASSERT_TRUE(expired->update());
+    EXPECT_EQ(expired->lastModified(), 2);
+}
+
 TEST_P(RecordsetTest, YesNoFieldNeverWrittenReadsZero)
 {
     Database db = open();
