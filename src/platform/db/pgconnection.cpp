@@ -211,6 +211,12 @@ bool PgConnection::connect(QString* error)
         keys.push_back(k.toUtf8());
         values.push_back(v.toUtf8());
     }
+    // A server that does not answer is given up after a while, not after the
+    // system's TCP timeout of minutes, unless the settings say otherwise.
+    if (settings_.value(QStringLiteral("connect_timeout")).isEmpty()) {
+        keys.push_back("connect_timeout");
+        values.push_back("10");
+    }
     // The data file's schema is the only one its names reach; a held row is
     // waited on as long as a held file.
     keys.push_back("options");
