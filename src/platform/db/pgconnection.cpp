@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMetaType>
 
@@ -223,8 +224,9 @@ bool PgConnection::connect(QString* error)
     values.push_back(QStringLiteral("-c search_path=%1 -c lock_timeout=%2").arg(schema_).arg(lockWaitMs).toUtf8());
     keys.push_back("client_encoding");
     values.push_back("UTF8");
+    // How the server lists the session: the program's name.
     keys.push_back("application_name");
-    values.push_back("fiscora");
+    values.push_back(QCoreApplication::applicationName().toUtf8());
     std::vector<const char*> k, v;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         k.push_back(keys[i].constData());

@@ -153,6 +153,14 @@ TEST_P(ServerTest, TheSettingsFileAndTheServerItNamesAreCheckedAtOpening)
         {"no rights", QStringLiteral("host = %1\nport = 5432\nuser = fz_nobody\ndbname = %2\n").arg(socket, database()).toUtf8(),
          QStringLiteral("Потребителят няма права за данните base_kasi на сървъра %1.").arg(serverName())},
     };
+    // Written by a Windows editor: a UTF-8 mark and CR LF line ends.
+    writeSettings(folder(), QStringLiteral("\xEF\xBB\xBFhost = %1\r\nport = 5432\r\nuser = fz_admin\r\ndbname = %2\r\n")
+                                .arg(socket, database())
+                                .toLatin1());
+    {
+        Database db;
+        EXPECT_TRUE(db.open(folder(), QStringLiteral("base_kasi.db"))) << db.errorText().toStdString();
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeSettings(folder(), c.settings);
