@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMetaType>
+#include <QTimer>
 
 #include <vector>
 
@@ -13,6 +14,13 @@ namespace
 {
 
 quint64 roundTripCount = 0;
+quint64 generationCount = 1;
+bool turnArmed = false;
+
+bool isRead(const QString& sql)
+{
+    return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
 int lockWaitMs = 3000;
 
 // Type OIDs of the server's built-in types the schemas use.
@@ -237,6 +245,7 @@ bool PgConnection::connect(QString* error)
     PQfinish(conn_);
     prepared_.clear();
     ++roundTripCount;
+    ++generationCount;
     conn_ = PQconnectdbParams(k.data(), v.data(), 0);
     if (PQstatus(conn_) != CONNECTION_OK) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn_));
@@ -368,6 +377,8 @@ bool PgConnection::exec(const QString& sql, const QVariantList& params, PgResult
         it = prepared_.emplace(sql, name).first;
     }
     ++roundTripCount;
+    if (!isRead(sql))
+        ++generationCount;
     return check(PQexecPrepared(conn_, it->second.constData(), int(params.size()), values.data(), nullptr,
                                 nullptr, 0),
                  result);
@@ -378,6 +389,7 @@ bool PgConnection::execScript(const QString& sql)
     if (!ensureSession())
         return false;
     ++roundTripCount;
+    ++generationCount;
     return check(PQexec(conn_, sql.toUtf8().constData()), nullptr);
 }
 
@@ -400,6 +412,7 @@ bool PgConnection::commit()
         return false;
     }
     ++roundTripCount;
+    ++generationCount;
     PGresult* r = PQexec(conn_, "COMMIT");
     // A COMMIT of a transaction that failed answers ROLLBACK without an error.
     const bool committed = PQresultStatus(r) == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
@@ -422,6 +435,7 @@ void PgConnection::rollback()
     if (!transaction_)
         return;
     transaction_ = false;
+    ++generationCount; // what was read inside may be undone
     // A wait set inside the transaction is undone with it.
     lockWait_ = -1;
     if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
@@ -476,6 +490,20 @@ QString PgConnection::writeFailureText(const QString& outcome) const
 quint64 PgConnection::roundTrips()
 {
     return roundTripCount;
+}
+
+quint64 PgConnection::generation()
+{
+    if (!turnArmed) {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            turnArmed = true;
+            QTimer::singleShot(0, app, [] {
+                ++generationCount;
+                turnArmed = false;
+            });
+        }
+    }
+    return generationCount;
 }
 
 void PgConnection::setLockWait(int ms)

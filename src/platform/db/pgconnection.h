@@ -94,6 +94,10 @@ public:
 
     // Statements sent to the server since the program started (measurements).
     static quint64 roundTrips();
+    // Grows with every write of the program on any session, and with every
+    // turn of the event loop: a row read at one generation is current until
+    // the next.
+    static quint64 generation();
     // How long a write waits for rows another session holds, in ms.
     static void setLockWait(int ms);
 

@@ -166,6 +166,7 @@ bool PgRecordset::fail(const QString& text) const
 
 void PgRecordset::dropBuffer()
 {
+    rowRead_ = false;
     mode_ = Mode::None;
     buffer_.clear();
     badField_.clear();
@@ -295,23 +296,31 @@ ReadResult<bool> PgRecordset::hasCurrent() const
 
 // ---- values
 
-bool PgRecordset::readValues(const QStringList& columns, qint64 row, QVector<QVariant>* out) const
+const QVector<QVariant>* PgRecordset::storedRow(qint64 row) const
 {
+    if (rowRead_ && readRow_ == row && readGeneration_ == PgConnection::generation())
+        return &readValues_;
+    rowRead_ = false;
+    QStringList columns;
+    for (const ColumnInfo& c : table_->info.columns)
+        columns << c.quoted;
     PgResult r;
     if (!conn_->exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                         table_->qualified + QStringLiteral(" WHERE ") + table_->key +
-                         QStringLiteral(" = $1::bigint"),
+                         table_->qualified + QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = $1::bigint"),
                      {row}, &r)) {
         fail(readErrorText());
         if (pendingRead_.isEmpty())
             pendingRead_ = error_;
-        return false;
+        return nullptr;
     }
-    out->fill(QVariant(), columns.size());
+    readValues_.fill(QVariant(), columns.size());
     if (r.rows() > 0)
         for (int c = 0; c < columns.size(); ++c)
-            (*out)[c] = r.value(0, c);
-    return true;
+            readValues_[c] = r.value(0, c);
+    readRow_ = row;
+    readGeneration_ = PgConnection::generation();
+    rowRead_ = true;
+    return &readValues_;
 }
 
 QVariant PgRecordset::value(const QString& field) const
@@ -332,34 +341,18 @@ QVariant PgRecordset::value(const QString& field) const
     }
     if (mode_ == Mode::None && !rows_.onRow())
         return QVariant();
-    QVector<QVariant> v;
-    if (!readValues({table_->info.columns[c].quoted}, mode_ == Mode::Edit ? editRow_ : rows_.current, &v))
-        return QVariant();
-    return v[0];
+    const QVector<QVariant>* stored = storedRow(mode_ == Mode::Edit ? editRow_ : rows_.current);
+    return stored ? (*stored)[c] : QVariant();
 }
 
 QVector<QVariant> PgRecordset::rowValues(const QStringList& fields) const
 {
     QVector<QVariant> out(fields.size());
-    QStringList columns;
-    QVector<int> at;
     for (int i = 0; i < fields.size(); ++i) {
-        const int c = table_->info.find(fields[i]);
-        const bool buffered = c >= 0 && mode_ != Mode::None && (buffer_.count(c) || mode_ == Mode::New);
-        if (c < 0 || buffered) {
-            out[i] = value(fields[i]);
-            continue;
-        }
-        columns << table_->info.columns[c].quoted;
-        at << i;
+        out[i] = value(fields[i]);
+        if (!pendingRead_.isEmpty())
+            break; // the first failure is kept; the rest stay without values
     }
-    if (columns.isEmpty() || !pendingRead_.isEmpty() || (mode_ == Mode::None && !rows_.onRow()))
-        return out;
-    QVector<QVariant> read;
-    if (!readValues(columns, mode_ == Mode::Edit ? editRow_ : rows_.current, &read))
-        return out;
-    for (int k = 0; k < at.size(); ++k)
-        out[at[k]] = read[k];
     return out;
 }
 

@@ -15,6 +15,11 @@ struct PgTable;
 // the same rules as on a file (see recordset.h), in the server's SQL. The
 // table's key stands for a file's rowid: table order, bookmarks and the set's
 // rows (those there when it opened, and those it added) go by it.
+//
+// One difference: value() reads the whole current row in one round trip and
+// answers from it until the set moves, the program writes anything, or the
+// event loop turns, so a click that shows a record reads it once; another
+// workstation's change shows from the next click on.
 class PgRecordset
 {
 public:
@@ -87,7 +92,10 @@ private:
     // error set when it names a field the table lacks.
     bool where(const Criteria::Node* node, QString* sql, QVariantList& binds) const;
     bool find(const Criteria& criteria, Step s);
-    bool readValues(const QStringList& columns, qint64 row, QVector<QVariant>* out) const;
+    // Every stored value of `row` (none when it is gone), read in one round
+    // trip and kept until the set moves, the program writes anything, or the
+    // event loop turns; nullptr with the failure kept for the next checked call.
+    const QVector<QVariant>* storedRow(qint64 row) const;
     bool replaceRows(const PgRecordset& source, const QVector<Bookmark>& marks, const QStringList& fields);
 
     QString readErrorText() const;
@@ -108,4 +116,8 @@ private:
     QString badField_;
     mutable QString error_;
     mutable QString pendingRead_;
+    mutable bool rowRead_ = false;
+    mutable qint64 readRow_ = 0;
+    mutable quint64 readGeneration_ = 0;
+    mutable QVector<QVariant> readValues_;
 };

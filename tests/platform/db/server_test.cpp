@@ -3,6 +3,7 @@
 // and the next click works once the fault is gone.
 #include "dbfixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -61,6 +62,36 @@ TEST_P(ServerTest, ALostSessionIsOneFailureNamingTheServerThenTheNextReadConnect
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1); // where it was
     EXPECT_TRUE(set->moveNext());
     EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("F2"));
+}
+
+// A click that shows a record reads it from the server once; another
+// workstation's change shows from the next turn of the event loop on, and
+// the program's own writes at once.
+TEST_P(ServerTest, ARecordIsReadOncePerClickAndAnotherWorkstationsChangeShowsAtTheNext)
+{
+    Database db = withContracts(2);
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    const QStringList fields = {QStringLiteral("Ime_Firma"), QStringLiteral("Number"), QStringLiteral("mol"),
+                                QStringLiteral("bulst"), QStringLiteral("phyn")};
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")), QStringLiteral("F1")); // its statement made ready
+    readOk(set->moveNext());
+    const quint64 before = PgConnection::roundTrips();
+    for (const QString& f : fields)
+        set->value(f);
+    EXPECT_EQ(set->rowValues(fields).value(0), QStringLiteral("F2"));
+    EXPECT_EQ(PgConnection::roundTrips() - before, 1u);
+
+    QString error;
+    ASSERT_TRUE(PgCluster::instance().adminExec(
+        database(), QStringLiteral("UPDATE base_kasi.kasi_all SET ime_firma = 'Чужда' WHERE number = 2"), &error))
+        << error.toStdString();
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")), QStringLiteral("F2")); // the same click
+    QCoreApplication::processEvents();
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")), QStringLiteral("Чужда"));
+
+    sql(db, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Своя' WHERE Number = 2"));
+    EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")), QStringLiteral("Своя"));
 }
 
 // The session lost in the middle of a click's transaction: nothing of the
