@@ -5,6 +5,7 @@
 
 #include <libpq-fe.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -135,6 +136,14 @@ bool PgCluster::start()
             QDir(aside).removeRecursively(); // another process made it meanwhile
     }
 
+    // Folders of test programs that ended without their clean-up (killed):
+    // their server is gone with them, and so is its pid file.
+    for (const QFileInfo& left : QDir(QDir::tempPath()).entryInfoList({QStringLiteral("fiscora-pg-??????")},
+                                                                       QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (left.lastModified().secsTo(QDateTime::currentDateTime()) > 3600 &&
+            !QFileInfo::exists(left.filePath() + QStringLiteral("/data/postmaster.pid")))
+            QDir(left.filePath()).removeRecursively();
+    }
     char rootTemplate[] = "/tmp/fiscora-pg-XXXXXX";
     if (!::mkdtemp(rootTemplate)) {
         error_ = QStringLiteral("cannot make a temporary folder");
