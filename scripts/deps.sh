@@ -8,7 +8,7 @@ set -eu
 # scripts/restore.
 build_pkgs="cmake ninja-build g++ qt6-base-dev libgl-dev libqt6sql6-sqlite libsqlite3-dev
             qt6-svg-dev libqt6svg6 qt6-translations-l10n libcups2-dev fonts-liberation2 sqlite3
-            libpq-dev"
+            libpq-dev" # PostgreSQL's client library, for data on a server
 # The tests and benchmarks.
 test_pkgs="libgtest-dev libgmock-dev libbenchmark-dev poppler-utils fonts-dejavu-core"
 # The PostgreSQL server whose clusters the tests start for themselves.

@@ -63,9 +63,6 @@ public:
     // Rows of a SELECT (tests and tools only).
     QVector<QVector<QVariant>> query(const QString& statement, QString* error = nullptr);
 
-    // Whether the data file is a schema on a server (the folder names one).
-    bool onServer() const { return server_ != nullptr; }
-
 private:
     std::shared_ptr<Connection> conn_;
     std::shared_ptr<PgConnection> server_;
