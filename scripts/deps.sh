@@ -7,9 +7,12 @@ set -eu
 # The programs, and SQLite's command-line tool for scripts/backup and
 # scripts/restore.
 build_pkgs="cmake ninja-build g++ qt6-base-dev libgl-dev libqt6sql6-sqlite libsqlite3-dev
-            qt6-svg-dev libqt6svg6 qt6-translations-l10n libcups2-dev fonts-liberation2 sqlite3"
+            qt6-svg-dev libqt6svg6 qt6-translations-l10n libcups2-dev fonts-liberation2 sqlite3
+            libpq-dev" # PostgreSQL's client library, for data on a server
 # The tests and benchmarks.
 test_pkgs="libgtest-dev libgmock-dev libbenchmark-dev poppler-utils fonts-dejavu-core"
+# The PostgreSQL server whose clusters the tests start for themselves.
+test_pkgs="$test_pkgs postgresql-15"
 # The print server a printing test starts for itself, without the desktop
 # services it recommends (one of them adds queues for printers it finds).
 server_pkgs="cups"

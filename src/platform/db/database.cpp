@@ -2,7 +2,11 @@
 
 #include "connection.h"
 #include "failuretext.h"
+#include "pgconnection.h"
+#include "pgrecordset.h"
+#include "pgschema.h"
 #include "schema.h"
+#include "serversettings.h"
 #include "sqlvalue.h"
 
 #include <sqlite3.h>
@@ -51,6 +55,14 @@ bool Database::open(const QString& folder, const QString& fileName)
 {
     close();
     fileName_ = fileName;
+    serverFolder_ = ServerSettings::present(folder);
+    if (serverFolder_) {
+        ServerSettings settings;
+        if (!settings.read(folder, &error_))
+            return false;
+        server_ = PgConnection::open(settings, QFileInfo(fileName).completeBaseName().toLower(), &error_);
+        return server_ != nullptr;
+    }
     int code = 0;
     conn_ = Connection::open(QDir(folder).filePath(fileName), fileName, &code);
     if (!conn_) {
@@ -62,13 +74,15 @@ bool Database::open(const QString& folder, const QString& fileName)
 
 bool Database::isOpen() const
 {
-    return conn_ != nullptr;
+    return conn_ != nullptr || server_ != nullptr;
 }
 
 void Database::close()
 {
     // Record sets opened through this database keep the file open until they go.
     conn_.reset();
+    server_.reset();
+    serverFolder_ = false;
     error_.clear();
 }
 
@@ -79,6 +93,18 @@ QString Database::fileName() const
 
 std::unique_ptr<Recordset> Database::openTable(const QString& table)
 {
+    if (server_) {
+        auto info = pgschema::describe(*server_, table, &error_);
+        if (!info) {
+            if (error_.isEmpty())
+                error_ = QStringLiteral("Таблицата %1 липсва в %2.").arg(table, server_->place());
+            return nullptr;
+        }
+        auto set = PgRecordset::create(server_, info, &error_);
+        return set ? std::unique_ptr<Recordset>(new Recordset(std::move(set))) : nullptr;
+    }
+    if (serverFolder_)
+        return nullptr; // the open's failure stays the text
     if (!conn_) {
         error_ = missingFileText(fileName_);
         return nullptr;
@@ -114,6 +140,7 @@ std::unique_ptr<Recordset> Database::openTable(const QString& folder, const QStr
 void Database::setBusyWait(int ms)
 {
     Connection::setBusyWait(ms);
+    PgConnection::setLockWait(ms);
 }
 
 QString Database::errorText() const
@@ -199,6 +226,11 @@ bool Database::exec(const QString& statement, QString* error)
 
 bool Database::exec(const QString& statement, const QVariantList& values, QString* error)
 {
+    if (server_) {
+        if (server_->exec(questionMarksToServer(statement), values))
+            return true;
+        return fail(error, QStringLiteral("Грешка в %1: %2").arg(server_->place(), server_->detail()));
+    }
     if (!conn_)
         return fail(error, missingFileText(fileName_));
     QSqlQuery& q = conn_->statement(statement);
@@ -216,6 +248,14 @@ bool Database::exec(const QString& statement, const QVariantList& values, QStrin
 QVector<QVector<QVariant>> Database::query(const QString& statement, QString* error)
 {
     QVector<QVector<QVariant>> rows;
+    if (server_) {
+        PgResult r;
+        if (!server_->exec(questionMarksToServer(statement), {}, &r)) {
+            fail(error, QStringLiteral("Грешка в %1: %2").arg(server_->place(), server_->detail()));
+            return rows;
+        }
+        return r.allRows();
+    }
     if (!conn_) {
         if (error)
             *error = missingFileText(fileName_);

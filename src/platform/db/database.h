@@ -6,8 +6,12 @@
 
 #include <memory>
 
-// One SQLite file of the program folder, opened by its name ("term.db").
-// Missing files and tables are errors whose text names them; nothing throws.
+class PgConnection;
+
+// One SQLite file of the program folder, opened by its name ("term.db"), or,
+// when the folder holds a server's settings file (serversettings.h), the
+// schema of that name on the server ("term"). Missing files and tables are
+// errors whose text names them; nothing throws.
 class Database
 {
 public:
@@ -59,6 +63,8 @@ public:
 
 private:
     std::shared_ptr<Connection> conn_;
+    std::shared_ptr<PgConnection> server_;
+    bool serverFolder_ = false; // the folder names a server
     QString error_;
     QString fileName_;
 };

@@ -2,6 +2,9 @@
 
 #include "connection.h"
 #include "failuretext.h"
+#include "pgconnection.h"
+#include "pgrecordset.h"
+#include "setrows.h"
 #include "sqlvalue.h"
 
 #include <sqlite3.h>
@@ -20,9 +23,7 @@
 namespace
 {
 
-constexpr qint64 noRow = std::numeric_limits<qint64>::min();
-
-enum class Step { First, Last, After, Before };
+using Step = SetRows::Step;
 
 // A statement of its own, finalised when it goes.
 struct Statement {
@@ -59,16 +60,10 @@ int bindStored(sqlite3_stmt* st, int index, const QVariant& value);
 
 } // namespace
 
-struct Recordset::Impl {
+// The set's rows go by rowid.
+struct Recordset::Impl : SetRows {
     std::shared_ptr<Connection> conn;
     std::shared_ptr<const TableInfo> info;
-    // The set: the rows the table held when it was opened (rowid up to
-    // openMax; keys are never reused) and the rows it added itself since.
-    qint64 openMax = noRow;
-    std::vector<std::pair<qint64, qint64>> own; // ascending, disjoint rowid ranges
-    bool bof = true;
-    bool eof = true;
-    qint64 current = 0;
     bool noMatch = false;
     enum class Mode { None, Edit, New } mode = Mode::None;
     qint64 editRow = 0;
@@ -78,39 +73,12 @@ struct Recordset::Impl {
     mutable QString error;
     mutable QString pendingRead; // a value() that failed, not yet reported
 
-    bool onRow() const { return !bof && !eof; }
     const QString& file() const { return conn->fileName(); }
     const QString& table() const { return info->name; }
 
-    bool inOwn(qint64 r) const
-    {
-        auto it =
-            std::upper_bound(own.begin(), own.end(), std::make_pair(r, std::numeric_limits<qint64>::max()));
-        return it != own.begin() && std::prev(it)->first <= r && r <= std::prev(it)->second;
-    }
-    bool isMember(qint64 r) const { return r <= openMax || inOwn(r); }
-
-    void addOwn(qint64 r)
-    {
-        if (isMember(r))
-            return;
-        if (!own.empty() && own.back().second + 1 == r)
-            own.back().second = r;
-        else if (own.empty() || own.back().second < r)
-            own.emplace_back(r, r);
-        else
-            own.insert(std::upper_bound(own.begin(), own.end(), std::make_pair(r, r)), std::make_pair(r, r));
-    }
-
     QString membership(QVariantList& binds) const
     {
-        QString sql = QStringLiteral("(rowid <= ?");
-        binds << openMax;
-        for (const auto& range : own) {
-            sql += QStringLiteral(" OR rowid BETWEEN ? AND ?");
-            binds << range.first << range.second;
-        }
-        return sql + QLatin1Char(')');
+        return SetRows::membership(QStringLiteral("rowid"), binds, [](const QVariantList&) { return QStringLiteral("?"); });
     }
 
     // False, with the pending value() failure as the error, when one waits
@@ -222,25 +190,16 @@ struct Recordset::Impl {
                           {key}, out);
     }
 
-    void goTo(qint64 r)
+    Stepper stepper() const
     {
-        current = r;
-        bof = eof = false;
+        return [this](Step s, qint64 from, std::optional<qint64>* r) { return step(s, from, r); };
+    }
+    std::function<void()> dropping()
+    {
+        return [this] { dropBuffer(); };
     }
 
-    // To the first or last row of the set; both ends when it is empty.
-    bool goToEnd(Step s)
-    {
-        std::optional<qint64> r;
-        if (takePending() || !step(s, 0, &r))
-            return false;
-        dropBuffer();
-        if (r)
-            goTo(*r);
-        else
-            bof = eof = true;
-        return true;
-    }
+    bool goToEnd(Step s) { return !takePending() && SetRows::goToEnd(s, stepper(), dropping()); }
 
     void dropBuffer()
     {
@@ -605,6 +564,7 @@ struct Recordset::Impl {
 };
 
 Recordset::Recordset() : d(std::make_unique<Impl>()) {}
+Recordset::Recordset(std::unique_ptr<PgRecordset> server) : d(std::make_unique<Impl>()), server_(std::move(server)) {}
 Recordset::~Recordset() = default;
 
 std::unique_ptr<Recordset> Recordset::create(std::shared_ptr<Connection> connection,
@@ -636,11 +596,15 @@ std::unique_ptr<Recordset> Recordset::create(std::shared_ptr<Connection> connect
 
 QString Recordset::tableName() const
 {
+    if (server_)
+        return server_->tableName();
     return d->info->name;
 }
 
 QStringList Recordset::fieldNames() const
 {
+    if (server_)
+        return server_->fieldNames();
     QStringList names;
     for (const ColumnInfo& c : d->info->columns)
         names.append(c.name);
@@ -649,21 +613,29 @@ QStringList Recordset::fieldNames() const
 
 bool Recordset::hasField(const QString& name) const
 {
+    if (server_)
+        return server_->hasField(name);
     return d->info->find(name) >= 0;
 }
 
 bool Recordset::bof() const
 {
+    if (server_)
+        return server_->bof();
     return d->bof;
 }
 
 bool Recordset::eof() const
 {
+    if (server_)
+        return server_->eof();
     return d->eof;
 }
 
 ReadResult<int> Recordset::recordCount() const
 {
+    if (server_)
+        return server_->recordCount();
     if (d->takePending())
         return ReadResult<int>::failure();
     QVariantList binds;
@@ -680,87 +652,43 @@ ReadResult<int> Recordset::recordCount() const
 
 bool Recordset::moveFirst()
 {
+    if (server_)
+        return server_->moveFirst();
     return d->goToEnd(Step::First);
 }
 
 bool Recordset::moveLast()
 {
+    if (server_)
+        return server_->moveLast();
     return d->goToEnd(Step::Last);
 }
 
-// Moves one row on; past the end the set is at `past` (eof or bof), and at
-// both ends when no row is left. Nothing changes when a read fails.
 bool Recordset::moveNext()
 {
-    if (d->takePending())
-        return false;
-    std::optional<qint64> r, first;
-    if (d->bof) {
-        if (!d->step(Step::First, 0, &r))
-            return false;
-        d->dropBuffer();
-        if (r)
-            d->goTo(*r);
-        else
-            d->eof = true;
-        return true;
-    }
-    if (d->eof) {
-        d->dropBuffer();
-        return true;
-    }
-    if (!d->step(Step::After, d->current, &r) || (!r && !d->step(Step::First, 0, &first)))
-        return false;
-    d->dropBuffer();
-    if (r) {
-        d->goTo(*r);
-        return true;
-    }
-    d->eof = true;
-    if (!first)
-        d->bof = true;
-    return true;
+    if (server_)
+        return server_->moveNext();
+    return !d->takePending() && d->SetRows::moveNext(d->stepper(), d->dropping());
 }
 
 bool Recordset::movePrevious()
 {
-    if (d->takePending())
-        return false;
-    std::optional<qint64> r, first;
-    if (d->eof) {
-        if (!d->step(Step::Last, 0, &r))
-            return false;
-        d->dropBuffer();
-        if (r)
-            d->goTo(*r);
-        else
-            d->bof = true;
-        return true;
-    }
-    if (d->bof) {
-        d->dropBuffer();
-        return true;
-    }
-    if (!d->step(Step::Before, d->current, &r) || (!r && !d->step(Step::First, 0, &first)))
-        return false;
-    d->dropBuffer();
-    if (r) {
-        d->goTo(*r);
-        return true;
-    }
-    d->bof = true;
-    if (!first)
-        d->eof = true;
-    return true;
+    if (server_)
+        return server_->movePrevious();
+    return !d->takePending() && d->SetRows::movePrevious(d->stepper(), d->dropping());
 }
 
 Recordset::Position Recordset::position() const
 {
+    if (server_)
+        return server_->position();
     return {d->current, d->bof, d->eof};
 }
 
 void Recordset::restore(const Position& at)
 {
+    if (server_)
+        return server_->restore(at);
     d->dropBuffer();
     d->pendingRead.clear();
     d->current = at.row;
@@ -770,11 +698,15 @@ void Recordset::restore(const Position& at)
 
 Recordset::Bookmark Recordset::bookmark() const
 {
+    if (server_)
+        return server_->bookmark();
     return d->onRow() ? d->current : 0;
 }
 
 ReadResult<bool> Recordset::setBookmark(Bookmark mark)
 {
+    if (server_)
+        return server_->setBookmark(mark);
     if (d->takePending())
         return ReadResult<bool>::failure();
     bool found = false;
@@ -791,6 +723,8 @@ ReadResult<bool> Recordset::setBookmark(Bookmark mark)
 
 ReadResult<bool> Recordset::hasCurrent() const
 {
+    if (server_)
+        return server_->hasCurrent();
     if (d->takePending())
         return ReadResult<bool>::failure();
     bool found = false;
@@ -801,11 +735,15 @@ ReadResult<bool> Recordset::hasCurrent() const
 
 bool Recordset::readsOk() const
 {
+    if (server_)
+        return server_->readsOk();
     return !d->takePending();
 }
 
 QVariant Recordset::value(const QString& field) const
 {
+    if (server_)
+        return server_->value(field);
     const int c = d->info->find(field);
     if (c < 0) {
         d->error = d->unknownFieldText(field);
@@ -836,6 +774,8 @@ QVariant Recordset::value(const QString& field) const
 
 QVector<QVariant> Recordset::rowValues(const QStringList& fields) const
 {
+    if (server_)
+        return server_->rowValues(fields);
     QVector<QVariant> out(fields.size());
     QStringList columns;
     QVector<int> at; // where each column read goes in `out`
@@ -869,12 +809,16 @@ QVector<QVariant> Recordset::rowValues(const QStringList& fields) const
 
 void Recordset::addNew()
 {
+    if (server_)
+        return server_->addNew();
     d->dropBuffer();
     d->mode = Impl::Mode::New;
 }
 
 bool Recordset::edit()
 {
+    if (server_)
+        return server_->edit();
     if (d->takePending())
         return false;
     bool found = false;
@@ -890,6 +834,8 @@ bool Recordset::edit()
 
 bool Recordset::setValue(const QString& field, const QVariant& value)
 {
+    if (server_)
+        return server_->setValue(field, value);
     const int c = d->info->find(field);
     if (c < 0) {
         // The save must not drop what was typed for it without a word.
@@ -905,6 +851,8 @@ bool Recordset::setValue(const QString& field, const QVariant& value)
 
 bool Recordset::update()
 {
+    if (server_)
+        return server_->update();
     if (d->takePending())
         return false;
     if (d->mode == Impl::Mode::None)
@@ -978,21 +926,29 @@ bool Recordset::update()
 
 void Recordset::cancelUpdate()
 {
+    if (server_)
+        return server_->cancelUpdate();
     d->dropBuffer();
 }
 
 bool Recordset::editing() const
 {
+    if (server_)
+        return server_->editing();
     return d->mode != Impl::Mode::None;
 }
 
 Recordset::Bookmark Recordset::lastModified() const
 {
+    if (server_)
+        return server_->lastModified();
     return d->lastModified;
 }
 
 bool Recordset::remove()
 {
+    if (server_)
+        return server_->remove();
     if (d->takePending())
         return false;
     d->dropBuffer();
@@ -1014,31 +970,43 @@ bool Recordset::remove()
 
 bool Recordset::findFirst(const Criteria& criteria)
 {
+    if (server_)
+        return server_->findFirst(criteria);
     return d->find(criteria, Step::First);
 }
 
 bool Recordset::findLast(const Criteria& criteria)
 {
+    if (server_)
+        return server_->findLast(criteria);
     return d->find(criteria, Step::Last);
 }
 
 bool Recordset::findNext(const Criteria& criteria)
 {
+    if (server_)
+        return server_->findNext(criteria);
     return d->find(criteria, Step::After);
 }
 
 bool Recordset::findPrevious(const Criteria& criteria)
 {
+    if (server_)
+        return server_->findPrevious(criteria);
     return d->find(criteria, Step::Before);
 }
 
 bool Recordset::noMatch() const
 {
+    if (server_)
+        return server_->noMatch();
     return d->noMatch;
 }
 
 ReadResult<int> Recordset::count(const Criteria& criteria) const
 {
+    if (server_)
+        return server_->count(criteria);
     if (d->takePending())
         return ReadResult<int>::failure();
     std::vector<qint64> keyed;
@@ -1061,12 +1029,16 @@ ReadResult<int> Recordset::count(const Criteria& criteria) const
 
 QString Recordset::errorText() const
 {
+    if (server_)
+        return server_->errorText();
     return d->error;
 }
 
 bool Recordset::forEachRow(const QStringList& fields,
                            const std::function<void(const QStringView* values)>& visit) const
 {
+    if (server_)
+        return server_->forEachRow(fields, visit);
     if (d->takePending())
         return false;
     QString sql = QStringLiteral("SELECT rowid");
@@ -1103,6 +1075,8 @@ bool Recordset::forEachRow(const QStringList& fields,
 
 ReadResult<QVector<QVariant>> Recordset::values(const Criteria& criteria, const QString& field) const
 {
+    if (server_)
+        return server_->values(criteria, field);
     using Result = ReadResult<QVector<QVariant>>;
     QVector<QVariant> out;
     if (d->takePending())
@@ -1214,6 +1188,8 @@ QVariant columnValue(sqlite3_stmt* st, int column)
 
 bool Recordset::readRows(const QStringList& fields, Rows& rows, QVector<Bookmark>* marks) const
 {
+    if (server_)
+        return server_->readRows(fields, rows, marks);
     rows.clear();
     if (marks)
         marks->clear();
@@ -1258,6 +1234,10 @@ bool Recordset::readRows(const QStringList& fields, Rows& rows, QVector<Bookmark
 bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks,
                                const QStringList& fields)
 {
+    // A program's data files are all on the server or all in its folder.
+    if (server_ && source.server_)
+        return server_->replaceAllFrom(*source.server_, marks, fields);
+    Q_ASSERT(!server_ && !source.server_);
     if (d->takePending())
         return false;
     d->dropBuffer();
@@ -1285,6 +1265,9 @@ bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>&
 
 bool Recordset::replaceAllRanked(const Recordset& source, const RankedRows& which, const QStringList& fields)
 {
+    if (server_ && source.server_)
+        return server_->replaceAllRanked(*source.server_, which, fields);
+    Q_ASSERT(!server_ && !source.server_);
     if (d->takePending())
         return false;
     if (source.d->takePending())
@@ -1354,6 +1337,13 @@ Transaction::Transaction(const Recordset& rs, const Recordset& copiesFrom) : Tra
 
 Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom) : conn_(rs.d->conn)
 {
+    if (rs.server_) {
+        // One session reaches every schema of the database: a copy from
+        // another data file reads it inside this transaction as it is.
+        server_ = rs.server_->connection();
+        open_ = beginOnServer(*server_, &error_);
+        return;
+    }
     sqlite3* db = conn_->handle();
     const QString file = conn_->fileName();
     auto failWith = [&](const QString& failedFile) { error_ = notStoredText(db, failedFile); };
@@ -1423,6 +1413,10 @@ bool Transaction::commit()
 {
     if (!open_)
         return false;
+    if (server_) {
+        open_ = false;
+        return commitOnServer(*server_, &error_);
+    }
     sqlite3* db = conn_->handle();
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
         open_ = false;
@@ -1441,6 +1435,10 @@ void Transaction::rollback()
     if (!open_)
         return;
     open_ = false;
+    if (server_) {
+        server_->rollback();
+        return;
+    }
     sqlite3* db = conn_->handle();
     if (!sqlite3_get_autocommit(db))
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

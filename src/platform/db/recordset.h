@@ -69,6 +69,8 @@ private:
 };
 
 class Connection;
+class PgConnection;
+class PgRecordset;
 struct TableInfo;
 
 // An updatable record set over a whole table in table order (rowid order).
@@ -208,8 +210,11 @@ private:
     // nullptr with `error` set when the table cannot be read.
     static std::unique_ptr<Recordset> create(std::shared_ptr<Connection> connection,
                                              std::shared_ptr<const TableInfo> table, QString* error);
+    // A set over a table of a data file on a server.
+    explicit Recordset(std::unique_ptr<PgRecordset> server);
     struct Impl;
     std::unique_ptr<Impl> d;
+    std::unique_ptr<PgRecordset> server_; // set when the data file is on a server
 };
 
 // The writes of one click on one data file, together with the reads that
@@ -251,6 +256,7 @@ private:
     void detach();
 
     std::shared_ptr<Connection> conn_;
+    std::shared_ptr<PgConnection> server_; // set when the data file is on a server
     bool open_ = false;
     QString error_;
 };

@@ -318,6 +318,12 @@ std::string criteriaKey(const Criteria::Node* node)
     return key;
 }
 
+CriteriaNumber criteriaNumber(const QVariant& value)
+{
+    const Number v = toNumber(value);
+    return CriteriaNumber{v.valid, v.isInt, v.i, v.d};
+}
+
 bool keyEquality(const TableInfo& info, const Criteria::Node* node, std::optional<qint64>* row)
 {
     if (!node || node->op != Criteria::Op::Equals)

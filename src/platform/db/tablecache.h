@@ -126,6 +126,16 @@ private:
 // A text that identifies criteria with their values, for the kept result.
 std::string criteriaKey(const Criteria::Node* node);
 
+// A criteria value as a number field compares it: valid when it is a number
+// (a number value, or a text that is a plain decimal number), whole or not.
+struct CriteriaNumber {
+    bool valid = false;
+    bool isInt = false;
+    qint64 i = 0;
+    double d = 0;
+};
+CriteriaNumber criteriaNumber(const QVariant& value);
+
 // Whether the criteria is the key field equal to a value (`Number = 5`),
 // which names one row at most: then true, with `row` that row's rowid, or
 // empty when no row can match (a value that is not a whole number).

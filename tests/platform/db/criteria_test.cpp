@@ -86,7 +86,7 @@ protected:
     std::unique_ptr<Recordset> set;
 };
 
-TEST_F(CriteriaTest, EveryFormMatchesTheRowsItShould)
+TEST_P(CriteriaTest, EveryFormMatchesTheRowsItShould)
 {
     const Pattern anything = Pattern::contains(QString());
     struct Case {
@@ -179,7 +179,7 @@ TEST_F(CriteriaTest, EveryFormMatchesTheRowsItShould)
         EXPECT_EQ(found(c.criteria), c.expected) << c.what;
 }
 
-TEST_F(CriteriaTest, FindsStartBesideTheCurrentRowAndNeverWrap)
+TEST_P(CriteriaTest, FindsStartBesideTheCurrentRowAndNeverWrap)
 {
     const Criteria ood = f("Ime_Firma").like(contains("оод"));
     EXPECT_TRUE(set->moveFirst());
@@ -217,9 +217,9 @@ TEST_F(CriteriaTest, FindsStartBesideTheCurrentRowAndNeverWrap)
 
 // A field the table lacks cannot be searched: a failure that names it, never
 // "no match" or a count of 0.
-TEST_F(CriteriaTest, AnUnknownFieldIsAFailureThatSaysWhich)
+TEST_P(CriteriaTest, AnUnknownFieldIsAFailureThatSaysWhich)
 {
-    const QString text = QStringLiteral("Полето Nosuch липсва в таблицата Kasi_all (файл base_kasi.db).");
+    const QString text = QStringLiteral("Полето Nosuch липсва в таблицата Kasi_all (%1).").arg(place());
     EXPECT_FALSE(set->findFirst(f("Ime_Firma").like(contains("оод")) || f("Nosuch").equals(1)));
     EXPECT_EQ(set->errorText(), text);
     EXPECT_TRUE(set->count(f("Nosuch").isNull()).failed());
@@ -228,7 +228,7 @@ TEST_F(CriteriaTest, AnUnknownFieldIsAFailureThatSaysWhich)
     EXPECT_EQ(current(), 1);
 }
 
-TEST_F(CriteriaTest, FindsSeeTheSetsOwnChanges)
+TEST_P(CriteriaTest, FindsSeeTheSetsOwnChanges)
 {
     EXPECT_EQ(found(f("Ime_Firma").like(contains("ооД"))), (Numbers{1, 2}));
     EXPECT_TRUE(set->findFirst(f("Number").equals(1)));
@@ -264,7 +264,7 @@ TEST_F(CriteriaTest, FindsSeeTheSetsOwnChanges)
     EXPECT_EQ(found(f("mol").isNull()), (Numbers{3, 50, 51}));
 }
 
-TEST_F(CriteriaTest, FindsSeeOthersChangesAndDeletionsButNotTheirNewRows)
+TEST_P(CriteriaTest, FindsSeeOthersChangesAndDeletionsButNotTheirNewRows)
 {
     const Criteria firm = f("Ime_Firma").like(contains("а"));
     EXPECT_EQ(found(firm), (Numbers{2}));
@@ -276,7 +276,7 @@ TEST_F(CriteriaTest, FindsSeeOthersChangesAndDeletionsButNotTheirNewRows)
     EXPECT_EQ(set->count(f("Number").greater(0)).value(), 6);
 }
 
-TEST_F(CriteriaTest, FindsSeeStatementsAndRollbacksOnTheSameFile)
+TEST_P(CriteriaTest, FindsSeeStatementsAndRollbacksOnTheSameFile)
 {
     const Criteria temporary = f("Ime_Firma").like(contains("временно"));
     EXPECT_EQ(found(temporary), (Numbers{}));
@@ -295,7 +295,7 @@ TEST_F(CriteriaTest, FindsSeeStatementsAndRollbacksOnTheSameFile)
 // A find by the key reads one row instead of searching; it must answer as
 // the same comparison made over every row does, from every place and after
 // others' and the set's own changes.
-TEST_F(CriteriaTest, FindsByTheKeyAnswerAsASearchOfEveryRow)
+TEST_P(CriteriaTest, FindsByTheKeyAnswerAsASearchOfEveryRow)
 {
     OtherProgram theirs(folder());
     sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 3"));
@@ -344,8 +344,13 @@ TEST_F(CriteriaTest, FindsByTheKeyAnswerAsASearchOfEveryRow)
 }
 
 // A save that makes the file delete another row on its own (a REPLACE on a
-// unique field) leaves no trace of that row in finds and counts.
-TEST_F(CriteriaTest, ARowTheFileReplacesOnASaveIsGoneFromFinds)
+// unique field, which only a file has) leaves no trace of that row in finds
+// and counts.
+class CriteriaFileTest : public CriteriaTest
+{
+};
+
+TEST_P(CriteriaFileTest, ARowTheFileReplacesOnASaveIsGoneFromFinds)
 {
     sql(db, QStringLiteral("CREATE TABLE codes (id INTEGER PRIMARY KEY, code TEXT UNIQUE ON CONFLICT REPLACE, "
                            "name TEXT)"));
@@ -361,3 +366,6 @@ TEST_F(CriteriaTest, ARowTheFileReplacesOnASaveIsGoneFromFinds)
     readOk(codes->findLast(named));
     EXPECT_EQ(codes->bookmark(), 2);
 }
+
+FZ_ON_BOTH_ENGINES(CriteriaTest);
+FZ_ON_FILES(CriteriaFileTest);

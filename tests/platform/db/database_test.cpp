@@ -5,8 +5,23 @@
 #include <QFileInfo>
 
 using DatabaseTest = DbFixture;
+// What only a data file has: its bytes, its folder, its schema script.
+using DatabaseFileTest = DbFixture;
 
-TEST_F(DatabaseTest, MissingOrUnreadableFileIsAnErrorNamingItAndNothingIsCreated)
+TEST_P(DatabaseTest, DataThatAreNotThereAreAnErrorNamingThem)
+{
+    Database db;
+    EXPECT_FALSE(db.open(folder(), QStringLiteral("nosuch.db")));
+    EXPECT_FALSE(db.isOpen());
+    const QString missing = onServer() ? QStringLiteral("Данните nosuch липсват на сървъра %1:5432.")
+                                             .arg(PgCluster::instance().socketFolder())
+                                       : QStringLiteral("Файлът nosuch.db липсва или не може да бъде отворен.");
+    EXPECT_EQ(db.errorText(), missing);
+    EXPECT_EQ(db.openTable(QStringLiteral("Kasi_all")), nullptr);
+    EXPECT_EQ(db.errorText(), missing);
+}
+
+TEST_P(DatabaseFileTest, MissingOrUnreadableFileIsAnErrorNamingItAndNothingIsCreated)
 {
     QFile garbage(QDir(folder()).filePath(QStringLiteral("broken.db")));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
@@ -27,15 +42,15 @@ TEST_F(DatabaseTest, MissingOrUnreadableFileIsAnErrorNamingItAndNothingIsCreated
     EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("nosuch.db"))));
 }
 
-TEST_F(DatabaseTest, MissingTableIsAnErrorNamingTableAndFile)
+TEST_P(DatabaseTest, MissingTableIsAnErrorNamingTableAndFile)
 {
     Database db = open(QStringLiteral("term.db"));
     EXPECT_EQ(db.openTable(QStringLiteral("tdd_spr_old")), nullptr);
-    EXPECT_EQ(db.errorText(), QStringLiteral("Таблицата tdd_spr_old липсва във файла term.db."));
+    EXPECT_EQ(db.errorText(), QStringLiteral("Таблицата tdd_spr_old липсва %1.").arg(inPlace("term.db")));
     EXPECT_TRUE(db.isOpen());
 }
 
-TEST_F(DatabaseTest, TableAndFieldNamesMatchWithoutRegardToCase)
+TEST_P(DatabaseTest, TableAndFieldNamesMatchWithoutRegardToCase)
 {
     Database db = open();
     addContract(db, QStringLiteral("Фирма"));
@@ -50,7 +65,7 @@ TEST_F(DatabaseTest, TableAndFieldNamesMatchWithoutRegardToCase)
     EXPECT_EQ(set->value(QStringLiteral("NUMBER")).toLongLong(), 1);
 }
 
-TEST_F(DatabaseTest, FolderWithBlanksAndUriCharactersOpens)
+TEST_P(DatabaseFileTest, FolderWithBlanksAndUriCharactersOpens)
 {
     const QString odd = QDir(folder()).filePath(QStringLiteral("Папка с #знаци? и 100%"));
     ASSERT_TRUE(QDir().mkpath(odd));
@@ -60,7 +75,7 @@ TEST_F(DatabaseTest, FolderWithBlanksAndUriCharactersOpens)
     EXPECT_TRUE(db.openTable(QStringLiteral("serv")));
 }
 
-TEST_F(DatabaseTest, CreateFromSchemaNeverOverwritesAndLeavesNothingOnFailure)
+TEST_P(DatabaseFileTest, CreateFromSchemaNeverOverwritesAndLeavesNothingOnFailure)
 {
     const QString path = QDir(folder()).filePath(QStringLiteral("base_kasi.db"));
     {
@@ -93,7 +108,7 @@ TEST_F(DatabaseTest, CreateFromSchemaNeverOverwritesAndLeavesNothingOnFailure)
     EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("n.db"))));
 }
 
-TEST_F(DatabaseTest, AnOlderFileGetsTheTablesItsSchemaGainedAndKeepsItsData)
+TEST_P(DatabaseFileTest, AnOlderFileGetsTheTablesItsSchemaGainedAndKeepsItsData)
 {
     // A file made by an earlier version: one table of the schema, with data.
     const QString path = QDir(folder()).filePath(QStringLiteral("older.db"));
@@ -149,7 +164,7 @@ TEST_F(DatabaseTest, AnOlderFileGetsTheTablesItsSchemaGainedAndKeepsItsData)
     EXPECT_EQ(db.openTable(QStringLiteral("extra")), nullptr);
 }
 
-TEST_F(DatabaseTest, EveryReadyMadeFileOpensEvenWithoutTables)
+TEST_P(DatabaseFileTest, EveryReadyMadeFileOpensEvenWithoutTables)
 {
     for (const QString& file : QDir(folder()).entryList({QStringLiteral("*.db")})) {
         Database db;
@@ -158,7 +173,7 @@ TEST_F(DatabaseTest, EveryReadyMadeFileOpensEvenWithoutTables)
     }
 }
 
-TEST_F(DatabaseTest, RecordSetKeepsTheFileOpenAfterTheDatabaseCloses)
+TEST_P(DatabaseTest, RecordSetKeepsTheFileOpenAfterTheDatabaseCloses)
 {
     std::unique_ptr<Recordset> set;
     {
@@ -178,7 +193,7 @@ TEST_F(DatabaseTest, RecordSetKeepsTheFileOpenAfterTheDatabaseCloses)
 
 // A file whose table pages are damaged: reading it is an error naming the
 // file, never a crash.
-TEST_F(DatabaseTest, DamagedTablePagesGiveErrorsNotCrashes)
+TEST_P(DatabaseFileTest, DamagedTablePagesGiveErrorsNotCrashes)
 {
     {
         Database db = open();
@@ -229,3 +244,6 @@ TEST_F(DatabaseTest, DamagedTablePagesGiveErrorsNotCrashes)
             << set->errorText().toStdString();
     }
 }
+
+FZ_ON_BOTH_ENGINES(DatabaseTest);
+FZ_ON_FILES(DatabaseFileTest);

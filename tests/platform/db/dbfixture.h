@@ -1,10 +1,15 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/db/pgconnection.h"
+#include "platform/db/pgschema.h"
+#include "platform/db/serversettings.h"
 #include "platform/db/sqlvalue.h"
+#include "support/pgcluster.h"
 #include "support/testbase.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,20 +22,31 @@
 #include <memory>
 #include <vector>
 
-// Another program on a file: a connection of its own, which the program's
-// own Databases (sharing one connection per file) know nothing of.
+// Another program on a file, or another workstation on the server: a
+// connection of its own, which the program's own Databases (sharing one
+// connection per file) know nothing of.
 class OtherProgram
 {
 public:
     OtherProgram(const QString& folder, const QString& file = QStringLiteral("base_kasi.db"))
         : name_(QStringLiteral("other_program_%1").arg(++count()))
     {
+        if (ServerSettings::present(folder)) {
+            ServerSettings settings;
+            QString error;
+            EXPECT_TRUE(settings.read(folder, &error)) << error.toStdString();
+            server_ = PgConnection::openOwn(settings, QFileInfo(file).completeBaseName().toLower(), &error);
+            EXPECT_TRUE(server_) << error.toStdString();
+            return;
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(QDir(folder).filePath(file));
         EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
     }
     ~OtherProgram()
     {
+        if (server_)
+            return;
         QSqlDatabase::database(name_, false).close();
         QSqlDatabase::removeDatabase(name_);
     }
@@ -39,6 +55,12 @@ public:
 
     bool exec(const QString& statement, const QVariantList& values, QString* error)
     {
+        if (server_) {
+            if (server_->exec(questionMarksToServer(statement), values))
+                return true;
+            *error = server_->detail();
+            return false;
+        }
         QSqlQuery q(QSqlDatabase::database(name_, false));
         q.prepare(statement);
         for (int i = 0; i < values.size(); ++i)
@@ -51,6 +73,12 @@ public:
     QVector<QVector<QVariant>> query(const QString& statement, QString* error)
     {
         QVector<QVector<QVariant>> rows;
+        if (server_) {
+            PgResult r;
+            if (!server_->exec(statement, {}, &r))
+                *error = server_->detail();
+            return r.allRows();
+        }
         QSqlQuery q(QSqlDatabase::database(name_, false));
         if (!q.exec(statement))
             *error = q.lastError().text();
@@ -70,6 +98,7 @@ private:
         return n;
     }
     QString name_;
+    std::shared_ptr<PgConnection> server_;
 };
 
 // A step of a record set that must read: a failure fails the test.
@@ -78,17 +107,83 @@ inline void readOk(bool read)
     EXPECT_TRUE(read);
 }
 
-// A fresh program folder with the ready-made database files.
-class DbFixture : public ::testing::Test
+// Where the program's data are: the data files of its folder, or the
+// schemas of a database on the test's own PostgreSQL server.
+enum class Engine { Files, Server };
+
+inline std::string engineName(const ::testing::TestParamInfo<Engine>& info)
+{
+    return info.param == Engine::Files ? "Files" : "Server";
+}
+
+// A suite's tests once on each engine, named ".../Files" and ".../Server".
+#define FZ_ON_BOTH_ENGINES(suite)                                                                             \
+    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(Engine::Files, Engine::Server), engineName)
+// A suite about what only a file has (its bytes, its locks, SQLite's own SQL).
+#define FZ_ON_FILES(suite) INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(Engine::Files), engineName)
+// A suite about what only a server has (its sessions, its roles).
+#define FZ_ON_SERVER(suite) INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(Engine::Server), engineName)
+
+// A fresh program folder with the ready-made database files, or naming a
+// fresh database on the server.
+class DbFixture : public ::testing::TestWithParam<Engine>
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        makeDatabaseFiles(dir.path());
+        if (onServer()) {
+            QString error;
+            ASSERT_TRUE(PgCluster::instance().makeServerFolder(dir.path(), &error)) << error.toStdString();
+        } else {
+            makeDatabaseFiles(dir.path());
+        }
     }
 
     QString folder() const { return dir.path(); }
+    bool onServer() const { return GetParam() == Engine::Server; }
+
+    // How the layer's texts name a data file: "файл base_kasi.db", or
+    // "данните base_kasi на сървъра ...".
+    QString place(const QString& file = QStringLiteral("base_kasi.db")) const
+    {
+        if (!onServer())
+            return QStringLiteral("файл ") + file;
+        return QStringLiteral("данните %1 на сървъра %2:5432")
+            .arg(QFileInfo(file).completeBaseName(), PgCluster::instance().socketFolder());
+    }
+    // A failed write because another program holds the data.
+    QString busyNotStored(const QString& file = QStringLiteral("base_kasi.db")) const
+    {
+        if (!onServer())
+            return QStringLiteral("Файлът %1 е зает от друга програма. Записът не е съхранен.").arg(file);
+        return QStringLiteral("Данните %1 на сървъра %2:5432 са заети от друга програма. Записът не е съхранен.")
+            .arg(QFileInfo(file).completeBaseName(), PgCluster::instance().socketFolder());
+    }
+    // The field that keeps a table's rows in table order, for a test's SQL:
+    // a file's rowid, or on the server the table's key (`key`, empty for a
+    // table without an autonumber key).
+    QString rowOrder(const QString& key = QString()) const
+    {
+        return !onServer() ? QStringLiteral("rowid") : key.isEmpty() ? QStringLiteral("fz_rowid") : key;
+    }
+    // Makes a table with a statement of a schema script, on either engine.
+    void createTable(Database& db, const QString& statement, const QString& file = QStringLiteral("base_kasi.db"))
+    {
+        if (!onServer())
+            return sql(db, statement);
+        QStringList statements;
+        QString error;
+        ASSERT_TRUE(pgschema::translate(QFileInfo(file).completeBaseName(), statement.toUtf8(), &statements, &error, false))
+            << error.toStdString();
+        for (const QString& s : std::as_const(statements))
+            sql(db, s);
+    }
+    // "във файла base_kasi.db", or "в данните ...".
+    QString inPlace(const QString& file = QStringLiteral("base_kasi.db")) const
+    {
+        return onServer() ? QStringLiteral("в ") + place(file) : QStringLiteral("във файла ") + file;
+    }
 
     Database open(const QString& file = QStringLiteral("base_kasi.db"))
     {

@@ -11,10 +11,12 @@
 class FaultsTest : public DbFixture
 {
 };
+// Another program's lock on a file: a server's reads never wait for a writer.
+using FileFaultsTest = FaultsTest;
 
 // Another program's lock is waited on for a few seconds at most, then each
 // read is a failure; after it lets go the same set reads again.
-TEST_F(FaultsTest, ALockIsWaitedOnBrieflyThenEveryReadFailsAndTheSetRecovers)
+TEST_P(FileFaultsTest, ALockIsWaitedOnBrieflyThenEveryReadFailsAndTheSetRecovers)
 {
     Database db = withContracts(3);
     auto set = table(db);
@@ -52,7 +54,7 @@ TEST_F(FaultsTest, ALockIsWaitedOnBrieflyThenEveryReadFailsAndTheSetRecovers)
 
 // A value() that failed is taken up by the next checked call, so nothing is
 // saved after it even by a caller that did not ask.
-TEST_F(FaultsTest, AFailedValueStopsTheNextSave)
+TEST_P(FileFaultsTest, AFailedValueStopsTheNextSave)
 {
     Database db = withContracts(2);
     auto set = table(db);
@@ -72,7 +74,7 @@ TEST_F(FaultsTest, AFailedValueStopsTheNextSave)
 
 // Another program drops a field of an open table: reading it is a failure
 // naming the table and the file, and a save that writes it stores nothing.
-TEST_F(FaultsTest, AFieldDroppedUnderAnOpenSetIsAFailureNotNull)
+TEST_P(FaultsTest, AFieldDroppedUnderAnOpenSetIsAFailureNotNull)
 {
     Database db = withContracts(2);
     auto set = table(db);
@@ -82,22 +84,21 @@ TEST_F(FaultsTest, AFieldDroppedUnderAnOpenSetIsAFailureNotNull)
 
     EXPECT_FALSE(set->value(QStringLiteral("mol")).isValid());
     EXPECT_FALSE(set->readsOk());
-    EXPECT_EQ(set->errorText(),
-              QStringLiteral("Таблицата Kasi_all във файла base_kasi.db не може да бъде прочетена."));
+    EXPECT_EQ(set->errorText(), QStringLiteral("Таблицата Kasi_all %1 не може да бъде прочетена.").arg(inPlace()));
     EXPECT_TRUE(set->count(field(QStringLiteral("mol")).isNull()).failed());
 
     ASSERT_TRUE(set->edit());
     set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("ново"));
     set->setValue(QStringLiteral("mol"), QStringLiteral("Иван"));
     EXPECT_FALSE(set->update());
-    EXPECT_TRUE(set->errorText().contains(QStringLiteral("base_kasi.db")));
+    EXPECT_TRUE(set->errorText().contains(QStringLiteral("base_kasi")));
     EXPECT_EQ(other.query(QStringLiteral("SELECT Ime_Firma FROM Kasi_all WHERE Number = 1")).value(0).value(0),
               QStringLiteral("F1"));
 }
 
 // A field the table lacks given to setValue() makes the save fail with its
 // name: what was typed for it is never dropped without a word.
-TEST_F(FaultsTest, ASaveWithAFieldTheTableLacksStoresNothing)
+TEST_P(FaultsTest, ASaveWithAFieldTheTableLacksStoresNothing)
 {
     Database db = withContracts(1);
     auto set = table(db);
@@ -106,14 +107,14 @@ TEST_F(FaultsTest, ASaveWithAFieldTheTableLacksStoresNothing)
     set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("нова"));
     EXPECT_FALSE(set->setValue(QStringLiteral("Nosuch"), 1));
     EXPECT_FALSE(set->update());
-    EXPECT_EQ(set->errorText(), QStringLiteral("Полето Nosuch липсва в таблицата Kasi_all (файл base_kasi.db). "
-                                               "Записът не е съхранен."));
+    EXPECT_EQ(set->errorText(),
+              QStringLiteral("Полето Nosuch липсва в таблицата Kasi_all (%1). Записът не е съхранен.").arg(place()));
     EXPECT_EQ(set->recordCount().value(), 1);
 }
 
 // A read that meets another program's lock waits once, however many
 // statements it takes (a search that loads or refreshes its cache first).
-TEST_F(FaultsTest, AReadUnderALockWaitsOnceNotOncePerStatement)
+TEST_P(FileFaultsTest, AReadUnderALockWaitsOnceNotOncePerStatement)
 {
     const Criteria any = field(QStringLiteral("Ime_Firma")).like(Pattern::contains(QStringLiteral("F")));
     struct Case {
@@ -154,7 +155,7 @@ TEST_F(FaultsTest, AReadUnderALockWaitsOnceNotOncePerStatement)
 
 // A row read whole gives each field as value() does, the edit's buffer
 // included, and a failure is kept for the next checked call.
-TEST_F(FaultsTest, ARowReadWholeIsEachFieldsValueAndKeepsAFailure)
+TEST_P(FaultsTest, ARowReadWholeIsEachFieldsValueAndKeepsAFailure)
 {
     Database db = withContracts(2);
     auto set = table(db);
@@ -166,6 +167,16 @@ TEST_F(FaultsTest, ARowReadWholeIsEachFieldsValueAndKeepsAFailure)
     EXPECT_EQ(set->rowValues(fields), (QVector<QVariant>{QStringLiteral("F1"), 1, QStringLiteral("Ново")}));
     set->cancelUpdate();
     EXPECT_TRUE(set->readsOk());
+    readOk(set->moveNext());
+    EXPECT_EQ(set->rowValues(fields), (QVector<QVariant>{QStringLiteral("F2"), 2, QVariant()}));
+}
+
+TEST_P(FileFaultsTest, ARowReadWholeKeepsAFailure)
+{
+    Database db = withContracts(2);
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    const QStringList fields = {QStringLiteral("Ime_Firma"), QStringLiteral("Number"), QStringLiteral("mol")};
     {
         FileLock lock(QDir(folder()).filePath(QStringLiteral("base_kasi.db")));
         ASSERT_TRUE(lock.held());
@@ -177,3 +188,6 @@ TEST_F(FaultsTest, ARowReadWholeIsEachFieldsValueAndKeepsAFailure)
     readOk(set->moveNext());
     EXPECT_EQ(set->rowValues(fields), (QVector<QVariant>{QStringLiteral("F2"), 2, QVariant()}));
 }
+
+FZ_ON_BOTH_ENGINES(FaultsTest);
+FZ_ON_FILES(FileFaultsTest);

@@ -36,13 +36,16 @@ protected:
 
     QVector<QVector<QVariant>> spravka(Database& sets)
     {
-        return sets.query("SELECT Number, Data_Fisk, Ime_Firma FROM Spravka ORDER BY rowid");
+        return sets.query("SELECT Number, Data_Fisk, Ime_Firma FROM Spravka ORDER BY " + rowOrder("id"));
     }
 };
 
-TEST_F(RankedCopy, CopiesTheRowsInRangeHighestFirstEqualRanksInTableOrder)
+// Files held, deleted or holding blobs: nothing of a server.
+using FileRankedCopy = RankedCopy;
+
+TEST_P(RankedCopy, CopiesTheRowsInRangeHighestFirstEqualRanksInTableOrder)
 {
-    Database kasi = contracts({"'5'", "'9'", "' 7 '", "NULL", "'5'", "'12'", "'дата'", "X'37'", "'0'"});
+    Database kasi = contracts({"'5'", "'9'", "' 7 '", "NULL", "'5'", "'12'", "'дата'", "'7'", "'0'"});
     auto source = table(kasi);
     // Added by another program after the set was opened: not in the set.
     OtherProgram other(folder());
@@ -60,10 +63,10 @@ TEST_F(RankedCopy, CopiesTheRowsInRangeHighestFirstEqualRanksInTableOrder)
                                       1, 10};
     ASSERT_TRUE(scratch->replaceAllRanked(*source, which, kCopied)) << scratch->errorText().toStdString();
 
-    // Stored values are copied as they are; the blob's bytes read as text.
+    // Stored values are copied as they are.
     EXPECT_EQ(spravka(sets), (QVector<QVector<QVariant>>{{2, "9", "Б"},
                                                          {3, " 7 ", "В"},
-                                                         {8, QByteArray("7"), "З"},
+                                                         {8, "7", "З"},
                                                          {1, "5", "А"},
                                                          {5, "5", "Д"}}));
     for (const char* text : {"", "7", "дата"})
@@ -81,8 +84,21 @@ TEST_F(RankedCopy, CopiesTheRowsInRangeHighestFirstEqualRanksInTableOrder)
     EXPECT_TRUE(scratch->eof());
 }
 
+// A blob in a text field of a file (no server field holds one) is ranked
+// by its bytes read as text, and copied as it is.
+TEST_P(FileRankedCopy, ABlobIsRankedAsTextAndCopiedAsItIs)
+{
+    Database kasi = contracts({"X'37'", "'5'"});
+    auto source = table(kasi);
+    Database sets = open("sets.db");
+    auto scratch = table(sets, "Spravka");
+    ASSERT_TRUE(scratch->replaceAllRanked(*source, {QStringLiteral("Data_Fisk"), numberRank, 1, 10}, kCopied))
+        << scratch->errorText().toStdString();
+    EXPECT_EQ(spravka(sets), (QVector<QVector<QVariant>>{{1, QByteArray("7"), "А"}, {2, "5", "Б"}}));
+}
+
 // A failure leaves the table as it was, and names the file at fault.
-TEST_F(RankedCopy, AFailureKeepsTheTableAndNamesTheFileAtFault)
+TEST_P(FileRankedCopy, AFailureKeepsTheTableAndNamesTheFileAtFault)
 {
     Database kasi = contracts({"'1'", "'2'"});
     auto source = table(kasi);
@@ -117,3 +133,6 @@ TEST_F(RankedCopy, AFailureKeepsTheTableAndNamesTheFileAtFault)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(spravka(sets), before);
 }
+
+FZ_ON_BOTH_ENGINES(RankedCopy);
+FZ_ON_FILES(FileRankedCopy);

@@ -2,7 +2,7 @@
 
 using ReadRows = DbFixture;
 
-TEST_F(ReadRows, GivesTheSetsRowsInTableOrder)
+TEST_P(ReadRows, GivesTheSetsRowsInTableOrder)
 {
     Database db = open("sets.db");
     sql(db, "INSERT INTO Spravka (Number, Data_Fisk, Model) VALUES (7, '01.01.2020', NULL), (3, '', 'Т')");
@@ -22,3 +22,5 @@ TEST_F(ReadRows, GivesTheSetsRowsInTableOrder)
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_TRUE(set->errorText().contains("Nope"));
 }
+
+FZ_ON_BOTH_ENGINES(ReadRows);

@@ -6,7 +6,7 @@ class RecordsetTest : public DbFixture
 {
 };
 
-TEST_F(RecordsetTest, EmptyTableIsBothBofAndEofAndNothingFails)
+TEST_P(RecordsetTest, EmptyTableIsBothBofAndEofAndNothingFails)
 {
     Database db = open();
     auto set = table(db);
@@ -25,12 +25,12 @@ TEST_F(RecordsetTest, EmptyTableIsBothBofAndEofAndNothingFails)
     EXPECT_FALSE(set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("x")));
     EXPECT_FALSE(set->update());
     EXPECT_FALSE(set->remove());
-    EXPECT_EQ(set->errorText(), QStringLiteral("Няма текущ запис в таблицата Kasi_all (файл base_kasi.db)."));
+    EXPECT_EQ(set->errorText(), QStringLiteral("Няма текущ запис в таблицата Kasi_all (%1).").arg(place()));
     EXPECT_TRUE(set->findFirst(field(QStringLiteral("Number")).equals(1)));
     EXPECT_TRUE(set->noMatch());
 }
 
-TEST_F(RecordsetTest, OneRowMovesToBofAndEofAndBack)
+TEST_P(RecordsetTest, OneRowMovesToBofAndEofAndBack)
 {
     Database db = withContracts(1);
     auto set = table(db);
@@ -55,7 +55,7 @@ TEST_F(RecordsetTest, OneRowMovesToBofAndEofAndBack)
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
 }
 
-TEST_F(RecordsetTest, SeveralRowsInTableOrderBothWays)
+TEST_P(RecordsetTest, SeveralRowsInTableOrderBothWays)
 {
     Database db = withContracts(4);
     // Table order is the order rows were added, not the order of any value.
@@ -67,7 +67,7 @@ TEST_F(RecordsetTest, SeveralRowsInTableOrderBothWays)
     EXPECT_EQ(set->recordCount().value(), 4);
 }
 
-TEST_F(RecordsetTest, BookmarksReturnToARowAndRefuseRowsNotInTheSet)
+TEST_P(RecordsetTest, BookmarksReturnToARowAndRefuseRowsNotInTheSet)
 {
     Database db = withContracts(3);
     auto set = table(db);
@@ -86,7 +86,7 @@ TEST_F(RecordsetTest, BookmarksReturnToARowAndRefuseRowsNotInTheSet)
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1); // stays where it was
 }
 
-TEST_F(RecordsetTest, NoValueEmptyTextAndBlankStayApart)
+TEST_P(RecordsetTest, NoValueEmptyTextAndBlankStayApart)
 {
     Database db = open();
     auto set = table(db);
@@ -116,7 +116,96 @@ TEST_F(RecordsetTest, NoValueEmptyTextAndBlankStayApart)
               1);
 }
 
-TEST_F(RecordsetTest, YesNoFieldNeverWrittenReadsZero)
+// Whatever a window stores reads back the same, through the set and
+// through another reader: texts of every kind, dates kept as texts, numbers
+// at their limits, and a text field's number as its text.
+TEST_P(RecordsetTest, EveryValueComesBackExactlyAsItWentIn)
+{
+    struct Case {
+        const char* field;
+        QVariant stored;
+        QVariant read;
+    };
+    const QString cyrillic = QStringLiteral("ЗОРА ООД „Слънце“ – ул. Шипка №5, ет. 2");
+    const Case cases[] = {
+        {"Ime_Firma", cyrillic, cyrillic},
+        {"Adres_Firma", QStringLiteral("O'Brian \\ 50% _x_ \"q\" $1 ?"), QStringLiteral("O'Brian \\ 50% _x_ \"q\" $1 ?")},
+        {"Data", QStringLiteral("01.02.2024"), QStringLiteral("01.02.2024")},
+        {"End_Data", QStringLiteral("2024-02-29"), QStringLiteral("2024-02-29")},
+        {"Number_EKA", QStringLiteral("007"), QStringLiteral("007")},
+        {"Number_FP", QStringLiteral(" 12 "), QStringLiteral(" 12 ")},
+        {"Phone", QStringLiteral("\t\n\r"), QStringLiteral("\t\n\r")},
+        {"mol", QString::fromUtf8("\xF0\x9F\x98\x80 ĀÉ ΩЀ"), QString::fromUtf8("\xF0\x9F\x98\x80 ĀÉ ΩЀ")},
+        {"tx1", QString(4000, QChar(u'ж')), QString(4000, QChar(u'ж'))},
+        {"tx2", 5, QStringLiteral("5")},
+        {"tx3", QStringLiteral(""), QStringLiteral("")},
+        {"tx4", QVariant(), QVariant()},
+        {"yn1", qlonglong(9223372036854775807LL), qlonglong(9223372036854775807LL)},
+        {"yn2", qlonglong(-9223372036854775807LL - 1), qlonglong(-9223372036854775807LL - 1)},
+        {"yn3", QStringLiteral("12"), qlonglong(12)},
+        {"phyn", true, qlonglong(1)},
+    };
+    Database db = open();
+    auto set = table(db);
+    set->addNew();
+    for (const Case& c : cases)
+        ASSERT_TRUE(set->setValue(QString::fromUtf8(c.field), c.stored)) << c.field;
+    ASSERT_TRUE(set->update()) << set->errorText().toStdString();
+    readOk(set->moveFirst());
+    QStringList fields;
+    for (const Case& c : cases) {
+        fields << QString::fromUtf8(c.field);
+        const QVariant v = set->value(QString::fromUtf8(c.field));
+        EXPECT_EQ(v, c.read) << c.field;
+        EXPECT_EQ(v.typeId(), c.read.typeId()) << c.field; // a number stays a number, a text a text
+        EXPECT_EQ(v.isNull(), c.read.isNull()) << c.field;
+    }
+    Database again = open();
+    Recordset::Rows rows;
+    ASSERT_TRUE(table(again)->readRows(fields, rows));
+    ASSERT_EQ(rows.size(), 1);
+    for (int i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(rows[0][i], cases[i].read) << cases[i].field;
+        EXPECT_EQ(rows[0][i].typeId(), cases[i].read.typeId()) << cases[i].field;
+    }
+}
+
+// Keys come as a file gives them: an autonumber key is never given twice,
+// even after its row is deleted, and an add that is undone uses no number;
+// a table's own row order reuses the place of its last row.
+TEST_P(RecordsetTest, NewRowsGetTheKeysAFileWouldGiveThem)
+{
+    Database db = withContracts(3);
+    auto set = table(db);
+    auto add = [&](const QString& firm) {
+        set->addNew();
+        set->setValue(QStringLiteral("Ime_Firma"), firm);
+        EXPECT_TRUE(set->update()) << set->errorText().toStdString();
+        return set->lastModified();
+    };
+    readOk(set->moveLast());
+    ASSERT_TRUE(set->remove());
+    EXPECT_EQ(add(QStringLiteral("след изтрития")), 4);
+    {
+        Transaction t(*set);
+        ASSERT_TRUE(t.begun());
+        EXPECT_EQ(add(QStringLiteral("отменен")), 5);
+    }
+    EXPECT_EQ(add(QStringLiteral("след отменения")), 5);
+    sql(db, QStringLiteral("INSERT INTO Kasi_all (Number, Ime_Firma) VALUES (20, 'с номер')"));
+    sql(db, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 20"));
+    EXPECT_EQ(add(QStringLiteral("след 20")), 21);
+
+    Database sets = open(QStringLiteral("sets.db"));
+    sql(sets, QStringLiteral("INSERT INTO Expired (Number) VALUES (1), (2)"));
+    sql(sets, QStringLiteral("DELETE FROM Expired WHERE Number = 2"));
+    auto expired = table(sets, QStringLiteral("Expired"));
+    expired->addNew();
+    ASSERT_TRUE(expired->update());
+    EXPECT_EQ(expired->lastModified(), 2);
+}
+
+TEST_P(RecordsetTest, YesNoFieldNeverWrittenReadsZero)
 {
     Database db = open();
     auto set = table(db);
@@ -137,7 +226,7 @@ TEST_F(RecordsetTest, YesNoFieldNeverWrittenReadsZero)
     EXPECT_EQ(set->value(QStringLiteral("phyn")).toInt(), 1);
 }
 
-TEST_F(RecordsetTest, AddNewKeepsTheCurrentRowAndTheNewRowJoinsTheEnd)
+TEST_P(RecordsetTest, AddNewKeepsTheCurrentRowAndTheNewRowJoinsTheEnd)
 {
     Database db = withContracts(3);
     auto set = table(db);
@@ -162,7 +251,7 @@ TEST_F(RecordsetTest, AddNewKeepsTheCurrentRowAndTheNewRowJoinsTheEnd)
     EXPECT_EQ(forward(*set), (Numbers{1, 2, 3, 5}));
 }
 
-TEST_F(RecordsetTest, AddNewOnAnEmptySetLeavesNoCurrentRowUntilAMove)
+TEST_P(RecordsetTest, AddNewOnAnEmptySetLeavesNoCurrentRowUntilAMove)
 {
     Database db = open();
     auto set = table(db);
@@ -175,7 +264,7 @@ TEST_F(RecordsetTest, AddNewOnAnEmptySetLeavesNoCurrentRowUntilAMove)
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
 }
 
-TEST_F(RecordsetTest, CancelAndMovesDropTheEditBuffer)
+TEST_P(RecordsetTest, CancelAndMovesDropTheEditBuffer)
 {
     Database db = withContracts(2);
     auto set = table(db);
@@ -192,10 +281,10 @@ TEST_F(RecordsetTest, CancelAndMovesDropTheEditBuffer)
     EXPECT_EQ(set->recordCount().value(), 2);
     EXPECT_FALSE(set->setValue(QStringLiteral("Няма_такова"), 1));
     EXPECT_EQ(set->errorText(),
-              QStringLiteral("Полето Няма_такова липсва в таблицата Kasi_all (файл base_kasi.db)."));
+              QStringLiteral("Полето Няма_такова липсва в таблицата Kasi_all (%1).").arg(place()));
 }
 
-TEST_F(RecordsetTest, RemoveLeavesNoValuesUntilTheSetMoves)
+TEST_P(RecordsetTest, RemoveLeavesNoValuesUntilTheSetMoves)
 {
     Database db = withContracts(3);
     auto set = table(db);
@@ -211,7 +300,7 @@ TEST_F(RecordsetTest, RemoveLeavesNoValuesUntilTheSetMoves)
     EXPECT_EQ(set->recordCount().value(), 2);
 }
 
-TEST_F(RecordsetTest, SeesOthersChangesButNotTheirNewRowsAndSkipsTheirDeletions)
+TEST_P(RecordsetTest, SeesOthersChangesButNotTheirNewRowsAndSkipsTheirDeletions)
 {
     Database mine = withContracts(4);
     auto set = table(mine);
@@ -240,7 +329,7 @@ TEST_F(RecordsetTest, SeesOthersChangesButNotTheirNewRowsAndSkipsTheirDeletions)
     EXPECT_EQ(other->value(QStringLiteral("Number")).toLongLong(), 3);
 }
 
-TEST_F(RecordsetTest, SavingARowOthersDeletedFailsWithATextAndKeepsTheBuffer)
+TEST_P(RecordsetTest, SavingARowOthersDeletedFailsWithATextAndKeepsTheBuffer)
 {
     Database mine = withContracts(2);
     auto set = table(mine);
@@ -250,11 +339,11 @@ TEST_F(RecordsetTest, SavingARowOthersDeletedFailsWithATextAndKeepsTheBuffer)
     sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 1"));
     EXPECT_FALSE(set->update());
     EXPECT_EQ(set->errorText(),
-              QStringLiteral("Записът вече не съществува в таблицата Kasi_all (файл base_kasi.db)."));
+              QStringLiteral("Записът вече не съществува в таблицата Kasi_all (%1).").arg(place()));
     EXPECT_TRUE(set->editing());
 }
 
-TEST_F(RecordsetTest, AWriteTheFileRefusesIsReportedNotStored)
+TEST_P(RecordsetTest, AWriteTheFileRefusesIsReportedNotStored)
 {
     Database db = withContracts(1);
     auto set = table(db);
@@ -262,8 +351,10 @@ TEST_F(RecordsetTest, AWriteTheFileRefusesIsReportedNotStored)
     set->setValue(QStringLiteral("Number"), QStringLiteral("не е число"));
     EXPECT_FALSE(set->update());
     EXPECT_EQ(set->errorText(),
-              QStringLiteral("Стойностите не отговарят на полетата на таблицата Kasi_all във файла "
-                             "base_kasi.db. Записът не е съхранен."));
+              QStringLiteral("Стойностите не отговарят на полетата на таблицата Kasi_all %1. Записът не е "
+                             "съхранен.")
+                  .arg(inPlace()));
     set->cancelUpdate();
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
 }
+FZ_ON_BOTH_ENGINES(RecordsetTest);

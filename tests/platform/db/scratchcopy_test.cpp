@@ -12,9 +12,29 @@ const QStringList kCopied = {QStringLiteral("Number"), QStringLiteral("Ime_Firma
 
 class ScratchCopy : public DbFixture
 {
-};
+protected:
+    // Contracts А, Б, ... read with their bookmarks, and a scratch table
+    // holding one old row.
+    void prepare(int count)
+    {
+        kasi = open();
+        for (int i = 0; i < count; ++i)
+            addContract(kasi, QString(QChar(u'А' + i)));
+        contracts = table(kasi);
+        Recordset::Rows rows;
+        ASSERT_TRUE(contracts->readRows(kCopied, rows, &marks));
+        sets = open("sets.db");
+        sql(sets, "INSERT INTO Expired (Number, Ime_Firma) VALUES (7, 'стар')");
+        scratch = table(sets, "Expired");
+    }
 
-TEST_F(ScratchCopy, ReadsRowsWithBookmarksThenCopiesTheChosenOnesInTheirOrder)
+    Database kasi, sets;
+    std::unique_ptr<Recordset> contracts, scratch;
+    QVector<Recordset::Bookmark> marks;
+};
+using FileScratchCopy = ScratchCopy;
+
+TEST_P(ScratchCopy, ReadsRowsWithBookmarksThenCopiesTheChosenOnesInTheirOrder)
 {
     Database kasi = open();
     for (const char* firm : {"А", "Б", "В", "Г"})
@@ -38,7 +58,7 @@ TEST_F(ScratchCopy, ReadsRowsWithBookmarksThenCopiesTheChosenOnesInTheirOrder)
     // Exactly the copies, first one current, as every reader sees them.
     EXPECT_EQ(scratch->recordCount().value(), 2);
     EXPECT_EQ(forward(*scratch), (std::vector<qint64>{4, 1}));
-    EXPECT_EQ(sets.query("SELECT Number, Ime_Firma, yn2, Data FROM Expired ORDER BY rowid"),
+    EXPECT_EQ(sets.query("SELECT Number, Ime_Firma, yn2, Data FROM Expired ORDER BY " + rowOrder()),
               (QVector<QVector<QVariant>>{{4, QVariant(), 1, QVariant()}, {1, "А", 0, QVariant()}}));
 
     // An empty choice leaves the table empty.
@@ -47,27 +67,21 @@ TEST_F(ScratchCopy, ReadsRowsWithBookmarksThenCopiesTheChosenOnesInTheirOrder)
     EXPECT_EQ(scratch->recordCount().value(), 0);
 }
 
-TEST_F(ScratchCopy, AFailedCopyLeavesTheTableAsItWasAndNamesTheFile)
+TEST_P(ScratchCopy, AFailedCopyLeavesTheTableAsItWasAndNamesTheFile)
 {
-    Database kasi = open();
-    for (const char* firm : {"А", "Б", "В"})
-        addContract(kasi, QString::fromUtf8(firm));
-    auto contracts = table(kasi);
-    Recordset::Rows rows;
-    QVector<Recordset::Bookmark> marks;
-    ASSERT_TRUE(contracts->readRows(kCopied, rows, &marks));
-
-    Database sets = open("sets.db");
-    sql(sets, "INSERT INTO Expired (Number, Ime_Firma) VALUES (7, 'стар')");
-    auto scratch = table(sets, "Expired");
-
+    prepare(3);
     // A row that has gone since it was read.
     sql(kasi, "DELETE FROM Kasi_all WHERE Number = 3");
     EXPECT_FALSE(scratch->replaceAllFrom(*contracts, marks, kCopied));
-    EXPECT_TRUE(scratch->errorText().contains("base_kasi.db"));
+    EXPECT_EQ(scratch->errorText(),
+              QStringLiteral("Записът вече не съществува в таблицата Kasi_all (%1).").arg(place()));
     EXPECT_EQ(sets.query("SELECT Number, Ime_Firma FROM Expired"), (QVector<QVector<QVariant>>{{7, "стар"}}));
+}
 
-    // The source file has gone: nothing is made in its place.
+// The source file has gone: nothing is made in its place.
+TEST_P(FileScratchCopy, ASourceFileThatHasGoneIsNamedAndNotMadeAgain)
+{
+    prepare(1);
     const QString path = folder() + "/base_kasi.db";
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_FALSE(scratch->replaceAllFrom(*contracts, {marks[0]}, kCopied));
@@ -75,3 +89,6 @@ TEST_F(ScratchCopy, AFailedCopyLeavesTheTableAsItWasAndNamesTheFile)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(sets.query("SELECT Number FROM Expired"), (QVector<QVector<QVariant>>{{7}}));
 }
+
+FZ_ON_BOTH_ENGINES(ScratchCopy);
+FZ_ON_FILES(FileScratchCopy);

@@ -254,11 +254,14 @@ protected:
     }
 };
 
+// A file deleted or made anew under the program: nothing of a server.
+using FileSharingTest = SharingTest;
+
 // Random saves by three windows of the program, by another program's
 // statements, and by statements on the program's own connection; after
 // each, every window's counts, finds (key lookups too) and moves agree with
 // the file.
-TEST_F(SharingTest, FindsAndCountsAgreeWithTheFileAfterEverySave)
+TEST_P(SharingTest, FindsAndCountsAgreeWithTheFileAfterEverySave)
 {
     for (const quint32 seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
@@ -435,7 +438,7 @@ TEST_F(SharingTest, FindsAndCountsAgreeWithTheFileAfterEverySave)
 
 // One row changed step by step, by this window or another: no answer is
 // ever the one from before the change.
-TEST_F(SharingTest, EachChangeOfOneRowShowsAtOnceInBothWindows)
+TEST_P(SharingTest, EachChangeOfOneRowShowsAtOnceInBothWindows)
 {
     Database mine = open(), theirs = open();
     addContract(mine, u("Слънце ЕООД"));
@@ -487,7 +490,7 @@ TEST_F(SharingTest, EachChangeOfOneRowShowsAtOnceInBothWindows)
     }
 }
 
-TEST_F(SharingTest, BookmarksSurviveOthersInsertsAndDeletes)
+TEST_P(SharingTest, BookmarksSurviveOthersInsertsAndDeletes)
 {
     Database mine = open();
     OtherProgram theirs(folder());
@@ -511,7 +514,7 @@ TEST_F(SharingTest, BookmarksSurviveOthersInsertsAndDeletes)
     EXPECT_EQ(set->bookmark(), 1);
 }
 
-TEST_F(SharingTest, RemovingAtEitherEndThenMoving)
+TEST_P(SharingTest, RemovingAtEitherEndThenMoving)
 {
     Database db = open();
     for (int i = 1; i <= 3; ++i)
@@ -538,7 +541,7 @@ TEST_F(SharingTest, RemovingAtEitherEndThenMoving)
 
 // A row whose key the window changes stays its current row, and its old key
 // leaves nothing behind in finds and counts.
-TEST_F(SharingTest, ChangingTheKeyOfARowLeavesNoTraceOfTheOldKey)
+TEST_P(SharingTest, ChangingTheKeyOfARowLeavesNoTraceOfTheOldKey)
 {
     Database db = open();
     for (int i = 1; i <= 3; ++i)
@@ -562,7 +565,7 @@ TEST_F(SharingTest, ChangingTheKeyOfARowLeavesNoTraceOfTheOldKey)
 }
 
 // Every save is whole or not at all, and a refusal is reported as such.
-TEST_F(SharingTest, AWriteTheFileRefusesLeavesNothingAndIsReportedAsFailure)
+TEST_P(SharingTest, AWriteTheFileRefusesLeavesNothingAndIsReportedAsFailure)
 {
     struct Case {
         const char* what;
@@ -637,7 +640,7 @@ TEST_F(SharingTest, AWriteTheFileRefusesLeavesNothingAndIsReportedAsFailure)
     }
 }
 
-TEST_F(SharingTest, AFileDeletedWhileOpenRefusesSavesAndIsNotMadeAgain)
+TEST_P(FileSharingTest, AFileDeletedWhileOpenRefusesSavesAndIsNotMadeAgain)
 {
     Database db = open();
     addContract(db, u("Първа"));
@@ -668,7 +671,7 @@ TEST_F(SharingTest, AFileDeletedWhileOpenRefusesSavesAndIsNotMadeAgain)
 
 // The program shares its connection to a file; a file deleted and made
 // anew meanwhile is the new file to the window that opens it next.
-TEST_F(SharingTest, AFileMadeAnewWhileOpenIsTheNewFileToTheNextWindow)
+TEST_P(FileSharingTest, AFileMadeAnewWhileOpenIsTheNewFileToTheNextWindow)
 {
     Database db = open();
     addContract(db, u("Стара"));
@@ -685,7 +688,7 @@ TEST_F(SharingTest, AFileMadeAnewWhileOpenIsTheNewFileToTheNextWindow)
 
 // Each window writes only the fields it changed: a save never undoes what
 // another window saved in the same row meanwhile.
-TEST_F(SharingTest, SavingKeepsWhatAnotherWindowSavedInTheSameRow)
+TEST_P(SharingTest, SavingKeepsWhatAnotherWindowSavedInTheSameRow)
 {
     Database mine = open(), theirs = open();
     addContract(mine, u("Първа"));
@@ -705,3 +708,6 @@ TEST_F(SharingTest, SavingKeepsWhatAnotherWindowSavedInTheSameRow)
                   1);
     }
 }
+
+FZ_ON_BOTH_ENGINES(SharingTest);
+FZ_ON_FILES(FileSharingTest);

@@ -33,8 +33,10 @@ bool renameCurrent(Recordset& set, const QString& firm)
 class TransactionTest : public DbFixture
 {
 };
+// A reader or writer that holds a whole file, which a server's rows never are.
+using FileTransactionTest = TransactionTest;
 
-TEST_F(TransactionTest, UncommittedWritesAreUndoneAndTheSetsSeeTheFileAsItIs)
+TEST_P(TransactionTest, UncommittedWritesAreUndoneAndTheSetsSeeTheFileAsItIs)
 {
     Database db = withContracts(3);
     auto set = table(db);
@@ -66,7 +68,7 @@ TEST_F(TransactionTest, UncommittedWritesAreUndoneAndTheSetsSeeTheFileAsItIs)
     EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("F3"));
 }
 
-TEST_F(TransactionTest, ACommitThatMeetsAReaderPastTheWaitStoresNothingAndSaysSo)
+TEST_P(FileTransactionTest, ACommitThatMeetsAReaderPastTheWaitStoresNothingAndSaysSo)
 {
     Database db = withContracts(2);
     auto set = table(db);
@@ -94,7 +96,7 @@ TEST_F(TransactionTest, ACommitThatMeetsAReaderPastTheWaitStoresNothingAndSaysSo
     Database::setBusyWait(3000);
 }
 
-TEST_F(TransactionTest, AFileAnotherProgramWritesIsNotTakenAndNothingIsStored)
+TEST_P(FileTransactionTest, AFileAnotherProgramWritesIsNotTakenAndNothingIsStored)
 {
     Database db = withContracts(1);
     auto set = table(db);
@@ -109,11 +111,11 @@ TEST_F(TransactionTest, AFileAnotherProgramWritesIsNotTakenAndNothingIsStored)
     Database::setBusyWait(3000);
 }
 
-TEST_F(TransactionTest, AWholeTableReplacedInsideIsUndoneWithTheRest)
+TEST_P(TransactionTest, AWholeTableReplacedInsideIsUndoneWithTheRest)
 {
     Database db = withContracts(3);
-    sql(db, "CREATE TABLE Copied (Number INTEGER, Ime_Firma TEXT)");
-    sql(db, "INSERT INTO Copied VALUES (7, 'Старо')");
+    createTable(db, "CREATE TABLE Copied (Number INTEGER, Ime_Firma TEXT)");
+    sql(db, "INSERT INTO Copied (Number, Ime_Firma) VALUES (7, 'Старо')");
     auto set = table(db);
     auto copied = table(db, QStringLiteral("Copied"));
     ASSERT_TRUE(set && copied);
@@ -137,7 +139,7 @@ TEST_F(TransactionTest, AWholeTableReplacedInsideIsUndoneWithTheRest)
 // A list rebuilt from another file's rows inside a click's transaction:
 // stored with the rest at the commit, undone with it, and a source that
 // cannot be read is named.
-TEST_F(TransactionTest, RowsCopiedFromAnotherFileAreStoredOrUndoneWithTheRest)
+TEST_P(TransactionTest, RowsCopiedFromAnotherFileAreStoredOrUndoneWithTheRest)
 {
     Database kasi = withContracts(3);
     auto contracts = table(kasi);
@@ -151,7 +153,7 @@ TEST_F(TransactionTest, RowsCopiedFromAnotherFileAreStoredOrUndoneWithTheRest)
     ASSERT_TRUE(contracts->readRows(fields, rows, &marks));
     auto numbers = [&] {
         QStringList out;
-        for (const auto& row : sets.query(QStringLiteral("SELECT Number FROM Expired ORDER BY rowid")))
+        for (const auto& row : sets.query(QStringLiteral("SELECT Number FROM Expired ORDER BY ") + rowOrder()))
             out << row.value(0).toString();
         return out;
     };
@@ -168,8 +170,19 @@ TEST_F(TransactionTest, RowsCopiedFromAnotherFileAreStoredOrUndoneWithTheRest)
         }
     }
     EXPECT_EQ(numbers(), (QStringList{"3", "1"}));
+    // Outside a transaction the copy reads its source by itself, as before.
+    ASSERT_TRUE(scratch->replaceAllFrom(*contracts, {marks[1]}, fields));
+    EXPECT_EQ(numbers(), (QStringList{"2"}));
+}
 
-    // The source held by another program: nothing stored, the source named.
+// The source file held by another program: nothing stored, the source named.
+TEST_P(FileTransactionTest, ASourceFileAnotherProgramHoldsIsNamedAndNothingIsStored)
+{
+    Database kasi = withContracts(1);
+    auto contracts = table(kasi);
+    Database sets = open(QStringLiteral("sets.db"));
+    auto scratch = table(sets, QStringLiteral("Expired"));
+    ASSERT_TRUE(contracts && scratch);
     Database::setBusyWait(100);
     {
         FileLock lock(QDir(folder()).filePath(QStringLiteral("base_kasi.db")));
@@ -177,11 +190,45 @@ TEST_F(TransactionTest, RowsCopiedFromAnotherFileAreStoredOrUndoneWithTheRest)
         // Attaching it reads its tables already.
         Transaction t(*scratch, *contracts);
         EXPECT_FALSE(t.begun());
-        EXPECT_EQ(t.errorText(), QStringLiteral("Файлът base_kasi.db е зает от друга програма. Записът не е съхранен."));
+        EXPECT_EQ(t.errorText(), kBusyNotStored);
     }
     Database::setBusyWait(3000);
-    EXPECT_EQ(numbers(), (QStringList{"3", "1"}));
-    // Outside a transaction the copy attaches its source by itself, as before.
-    ASSERT_TRUE(scratch->replaceAllFrom(*contracts, {marks[1]}, fields));
-    EXPECT_EQ(numbers(), (QStringList{"2"}));
+    EXPECT_TRUE(sets.query(QStringLiteral("SELECT Number FROM Expired")).isEmpty());
 }
+
+// Another program in the middle of changing the row a click saves: the
+// click waits briefly, then stores nothing and says why; once the other
+// program is done, the next click stores.
+TEST_P(TransactionTest, ARowAnotherProgramIsChangingIsWaitedOnThenNothingIsStored)
+{
+    Database db = withContracts(2);
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    OtherProgram other(folder());
+    sql(other, QStringLiteral("BEGIN"));
+    sql(other, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Чужда' WHERE Number = 1"));
+    Database::setBusyWait(100);
+    auto click = [&](QString* failure) {
+        Transaction t(*set);
+        if (!t.begun())
+            *failure = t.errorText();
+        else if (!renameCurrent(*set, QStringLiteral("Ново")))
+            *failure = set->errorText();
+        else if (!t.commit())
+            *failure = t.errorText();
+    };
+    QString failure;
+    click(&failure);
+    EXPECT_EQ(failure, busyNotStored());
+    set->cancelUpdate();
+    sql(other, QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(firms(db), (QStringList{"F1", "F2"}));
+    failure.clear();
+    click(&failure);
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(firms(db), (QStringList{"Ново", "F2"}));
+    Database::setBusyWait(3000);
+}
+
+FZ_ON_BOTH_ENGINES(TransactionTest);
+FZ_ON_FILES(FileTransactionTest);

@@ -1,0 +1,563 @@
+#include "pgconnection.h"
+
+#include <libpq-fe.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QMetaType>
+#include <QTimer>
+
+#include <vector>
+
+namespace
+{
+
+quint64 roundTripCount = 0;
+quint64 generationCount = 1;
+bool turnArmed = false;
+
+bool isRead(const QString& sql)
+{
+    return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+int lockWaitMs = 3000;
+
+// Type OIDs of the server's built-in types the schemas use.
+constexpr Oid boolOid = 16, int8Oid = 20, int2Oid = 21, int4Oid = 23, float4Oid = 700, float8Oid = 701,
+              numericOid = 1700;
+
+std::map<QString, std::weak_ptr<PgConnection>>& sessions()
+{
+    static std::map<QString, std::weak_ptr<PgConnection>> open;
+    return open;
+}
+
+QString resultState(const PGresult* r)
+{
+    const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return s ? QString::fromLatin1(s) : QString();
+}
+
+// A value as the server is sent it: text, or no value at all. False when a
+// text cannot be sent unchanged (a NUL character or a broken surrogate pair,
+// which the server's texts cannot hold).
+bool sendable(const QVariant& v, QByteArray* out, bool* null)
+{
+    *null = !v.isValid() || (v.isNull() && v.typeId() != QMetaType::QString);
+    if (*null)
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        *out = v.toBool() ? "1" : "0";
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        *out = v.toByteArray();
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // The shortest text that reads back as the same number.
+        *out = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return true;
+    default: {
+        const QString text = v.toString();
+        if (text.contains(QChar(0)) || !QStringView(text).isValidUtf16())
+            return false;
+        *out = text.toUtf8();
+        return true;
+    }
+    }
+}
+
+} // namespace
+
+PgResult::~PgResult()
+{
+    PQclear(r_);
+}
+
+PgResult& PgResult::operator=(PgResult&& o) noexcept
+{
+    if (this != &o) {
+        PQclear(r_);
+        r_ = o.r_;
+        o.r_ = nullptr;
+    }
+    return *this;
+}
+
+void PgResult::reset(pg_result* r)
+{
+    PQclear(r_);
+    r_ = r;
+}
+
+int PgResult::rows() const
+{
+    return r_ ? PQntuples(r_) : 0;
+}
+
+int PgResult::columns() const
+{
+    return r_ ? PQnfields(r_) : 0;
+}
+
+bool PgResult::isNull(int row, int column) const
+{
+    return PQgetisnull(r_, row, column);
+}
+
+qint64 PgResult::number(int row, int column) const
+{
+    return QByteArray(PQgetvalue(r_, row, column)).toLongLong();
+}
+
+QString PgResult::text(int row, int column) const
+{
+    return QString::fromUtf8(PQgetvalue(r_, row, column), PQgetlength(r_, row, column));
+}
+
+QVariant PgResult::value(int row, int column) const
+{
+    if (PQgetisnull(r_, row, column))
+        return QVariant();
+    const char* raw = PQgetvalue(r_, row, column);
+    switch (PQftype(r_, column)) {
+    case int8Oid:
+    case int4Oid:
+    case int2Oid:
+        return qlonglong(QByteArray(raw).toLongLong());
+    case boolOid:
+        return qlonglong(raw[0] == 't' ? 1 : 0);
+    case float8Oid:
+    case float4Oid:
+    case numericOid:
+        return QByteArray(raw).toDouble();
+    default:
+        return QString::fromUtf8(raw, PQgetlength(r_, row, column));
+    }
+}
+
+QVector<QVector<QVariant>> PgResult::allRows() const
+{
+    QVector<QVector<QVariant>> out;
+    out.reserve(rows());
+    for (int i = 0; i < rows(); ++i) {
+        QVector<QVariant> row;
+        row.reserve(columns());
+        for (int c = 0; c < columns(); ++c)
+            row.append(value(i, c));
+        out.append(std::move(row));
+    }
+    return out;
+}
+
+int PgResult::affected() const
+{
+    return r_ ? QByteArray(PQcmdTuples(r_)).toInt() : 0;
+}
+
+std::shared_ptr<PgConnection> PgConnection::open(const ServerSettings& settings, const QString& schema,
+                                                 QString* error)
+{
+    const QString key = settings.key() + QLatin1Char('\n') + schema;
+    if (auto c = sessions()[key].lock())
+        return c;
+    std::shared_ptr<PgConnection> c(new PgConnection);
+    c->settings_ = settings;
+    c->schema_ = schema;
+    c->server_ = settings.serverName();
+    if (!c->connect(error))
+        return nullptr;
+    sessions()[key] = c;
+    return c;
+}
+
+std::shared_ptr<PgConnection> PgConnection::openOwn(const ServerSettings& settings, const QString& schema,
+                                                    QString* error)
+{
+    std::shared_ptr<PgConnection> c(new PgConnection);
+    c->settings_ = settings;
+    c->schema_ = schema;
+    c->server_ = settings.serverName();
+    return c->connect(error) ? c : nullptr;
+}
+
+PgConnection::~PgConnection()
+{
+    PQfinish(conn_);
+}
+
+QString PgConnection::connectFailureText(const QString& server, const QString& sqlState, const QString& message)
+{
+    if (sqlState == QLatin1String("28P01") || message.contains(QLatin1String("password")))
+        return QStringLiteral("Сървърът %1 не прие потребителя или паролата му.").arg(server);
+    if (sqlState.startsWith(QLatin1String("28")))
+        return QStringLiteral("Сървърът %1 не допуска този потребител.").arg(server);
+    if (sqlState == QLatin1String("3D000"))
+        return QStringLiteral("Базата данни не съществува на сървъра %1.").arg(server);
+    if (sqlState == QLatin1String("42501"))
+        return QStringLiteral("Потребителят няма права за базата данни на сървъра %1.").arg(server);
+    if (sqlState == QLatin1String("53300"))
+        return QStringLiteral("Сървърът %1 не приема повече връзки.").arg(server);
+    return QStringLiteral("Няма връзка със сървъра %1.").arg(server);
+}
+
+bool PgConnection::connect(QString* error)
+{
+    std::vector<QByteArray> keys, values;
+    for (const auto& [k, v] : settings_.entries()) {
+        keys.push_back(k.toUtf8());
+        values.push_back(v.toUtf8());
+    }
+    // A server that does not answer is given up after a while, not after the
+    // system's TCP timeout of minutes, unless the settings say otherwise.
+    if (settings_.value(QStringLiteral("connect_timeout")).isEmpty()) {
+        keys.push_back("connect_timeout");
+        values.push_back("10");
+    }
+    // The data file's schema is the only one its names reach; a held row is
+    // waited on as long as a held file.
+    keys.push_back("options");
+    values.push_back(QStringLiteral("-c search_path=%1 -c lock_timeout=%2").arg(schema_).arg(lockWaitMs).toUtf8());
+    keys.push_back("client_encoding");
+    values.push_back("UTF8");
+    // How the server lists the session: the program's name.
+    keys.push_back("application_name");
+    values.push_back(QCoreApplication::applicationName().toUtf8());
+    std::vector<const char*> k, v;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    PQfinish(conn_);
+    prepared_.clear();
+    ++roundTripCount;
+    ++generationCount;
+    conn_ = PQconnectdbParams(k.data(), v.data(), 0);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn_));
+        // libpq tells no SQLSTATE for a refused connection: its text is read.
+        QString state;
+        if (message.contains(QLatin1String("password authentication failed")) ||
+            message.contains(QLatin1String("no password supplied")))
+            state = QStringLiteral("28P01");
+        else if (message.contains(QLatin1String("does not exist")) && message.contains(QLatin1String("database")))
+            state = QStringLiteral("3D000");
+        else if (message.contains(QLatin1String("permission denied")))
+            state = QStringLiteral("42501");
+        else if (message.contains(QLatin1String("no pg_hba.conf entry")) ||
+                 (message.contains(QLatin1String("role")) && message.contains(QLatin1String("does not exist"))))
+            state = QStringLiteral("28000");
+        *error = connectFailureText(server_, state, message);
+        return false;
+    }
+    lockWait_ = lockWaitMs;
+    // The schema must be there and usable by the program's role.
+    PgResult r;
+    if (!exec(QStringLiteral("SELECT has_schema_privilege($1, 'USAGE')"), {schema_}, &r) || r.rows() != 1) {
+        *error = state_ == QLatin1String("3F000") || state_.isEmpty()
+                     ? QStringLiteral("Данните %1 липсват на сървъра %2.").arg(schema_, server_)
+                     : readFailureText();
+        if (error->isEmpty())
+            *error = QStringLiteral("Данните %1 липсват на сървъра %2.").arg(schema_, server_);
+        return false;
+    }
+    if (r.text(0, 0) != QLatin1String("t")) {
+        *error = QStringLiteral("Потребителят няма права за данните %1 на сървъра %2.").arg(schema_, server_);
+        return false;
+    }
+    return true;
+}
+
+QString PgConnection::place() const
+{
+    return QStringLiteral("данните %1 на сървъра %2").arg(schema_, server_);
+}
+
+QString PgConnection::qualified(const QString& table) const
+{
+    QString s = schema_, t = table;
+    return QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QStringLiteral("\".\"") +
+           t.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+void PgConnection::failWith(const QString& state, const QString& detail)
+{
+    state_ = state;
+    detail_ = detail;
+}
+
+bool PgConnection::ensureSession()
+{
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        // Work of a transaction cut short must not go on outside it: the
+        // session opens again once the transaction has ended.
+        if (transaction_) {
+            lostInTransaction_ = true;
+            failWith(QStringLiteral("08006"), QString());
+            return false;
+        }
+        QString error;
+        if (!connect(&error)) {
+            failWith(QStringLiteral("08006"), error);
+            return false;
+        }
+    }
+    if (lockWait_ != lockWaitMs) {
+        ++roundTripCount;
+        PGresult* r = PQexec(conn_, QStringLiteral("SET lock_timeout = %1").arg(lockWaitMs).toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (ok)
+            lockWait_ = lockWaitMs;
+        else
+            failWith(resultState(r), QString::fromUtf8(PQerrorMessage(conn_)));
+        PQclear(r);
+        return ok;
+    }
+    return true;
+}
+
+bool PgConnection::check(pg_result* r, PgResult* out)
+{
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        state_.clear();
+        detail_.clear();
+        if (out)
+            out->reset(r);
+        else
+            PQclear(r);
+        return true;
+    }
+    QString state = resultState(r);
+    if (state.isEmpty() && PQstatus(conn_) != CONNECTION_OK)
+        state = QStringLiteral("08006");
+    failWith(state, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    PQclear(r);
+    if (transaction_ && PQstatus(conn_) != CONNECTION_OK)
+        lostInTransaction_ = true;
+    return false;
+}
+
+bool PgConnection::exec(const QString& sql, const QVariantList& params, PgResult* result)
+{
+    if (!ensureSession())
+        return false;
+    std::vector<QByteArray> texts(std::size_t(params.size()));
+    std::vector<const char*> values(std::size_t(params.size()), nullptr);
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        bool null = false;
+        if (!sendable(params[i], &texts[std::size_t(i)], &null)) {
+            failWith(QStringLiteral("22021"), QStringLiteral("character not in repertoire"));
+            return false;
+        }
+        if (!null)
+            values[std::size_t(i)] = texts[std::size_t(i)].constData();
+    }
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) {
+        const QByteArray name = "fz" + QByteArray::number(qulonglong(prepared_.size() + 1));
+        ++roundTripCount;
+        if (!check(PQprepare(conn_, name.constData(), sql.toUtf8().constData(), int(params.size()), nullptr),
+                   nullptr))
+            return false;
+        it = prepared_.emplace(sql, name).first;
+    }
+    ++roundTripCount;
+    if (!isRead(sql))
+        ++generationCount;
+    return check(PQexecPrepared(conn_, it->second.constData(), int(params.size()), values.data(), nullptr,
+                                nullptr, 0),
+                 result);
+}
+
+bool PgConnection::execScript(const QString& sql)
+{
+    if (!ensureSession())
+        return false;
+    ++roundTripCount;
+    ++generationCount;
+    return check(PQexec(conn_, sql.toUtf8().constData()), nullptr);
+}
+
+bool PgConnection::begin()
+{
+    if (!execScript(QStringLiteral("BEGIN")))
+        return false;
+    transaction_ = true;
+    lostInTransaction_ = false;
+    return true;
+}
+
+bool PgConnection::commit()
+{
+    if (!transaction_)
+        return false;
+    if (lostInTransaction_ || PQstatus(conn_) != CONNECTION_OK) {
+        transaction_ = false;
+        failWith(QStringLiteral("08006"), QString());
+        return false;
+    }
+    ++roundTripCount;
+    ++generationCount;
+    PGresult* r = PQexec(conn_, "COMMIT");
+    // A COMMIT of a transaction that failed answers ROLLBACK without an error.
+    const bool committed = PQresultStatus(r) == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
+    if (!committed && PQresultStatus(r) == PGRES_COMMAND_OK) {
+        PQclear(r);
+        failWith(QStringLiteral("25P02"), QString());
+    } else {
+        check(r, nullptr);
+    }
+    transaction_ = false;
+    if (!committed)
+        lockWait_ = -1;
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE && PQstatus(conn_) == CONNECTION_OK)
+        PQclear(PQexec(conn_, "ROLLBACK"));
+    return committed;
+}
+
+void PgConnection::rollback()
+{
+    if (!transaction_)
+        return;
+    transaction_ = false;
+    ++generationCount; // what was read inside may be undone
+    // A wait set inside the transaction is undone with it.
+    lockWait_ = -1;
+    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        ++roundTripCount;
+        PQclear(PQexec(conn_, "ROLLBACK"));
+    }
+}
+
+bool PgConnection::lost() const
+{
+    return state_.startsWith(QLatin1String("08")) || state_ == QLatin1String("57P01") ||
+           state_ == QLatin1String("57P02") || state_ == QLatin1String("57P03") ||
+           PQstatus(conn_) != CONNECTION_OK;
+}
+
+QString PgConnection::readFailureText() const
+{
+    if (lost())
+        return QStringLiteral("Връзката със сървъра %1 е прекъсната и %2 не могат да бъдат прочетени.")
+            .arg(server_, QStringLiteral("данните ") + schema_);
+    if (state_ == QLatin1String("55P03") || state_ == QLatin1String("40P01") || state_ == QLatin1String("40001"))
+        return QStringLiteral("Данните %1 на сървъра %2 са заети от друга програма и не могат да бъдат прочетени.")
+            .arg(schema_, server_);
+    if (state_ == QLatin1String("42501"))
+        return QStringLiteral("Потребителят няма права за %1.").arg(place());
+    if (state_.startsWith(QLatin1String("53")))
+        return QStringLiteral("Сървърът %1 няма ресурси да прочете данните %2.").arg(server_, schema_);
+    if (state_.startsWith(QLatin1String("42")) || state_ == QLatin1String("3F000"))
+        return QString(); // a table or field changed or removed: the caller names it
+    return QStringLiteral("Грешка при четене на %1.").arg(place());
+}
+
+QString PgConnection::writeFailureText(const QString& outcome) const
+{
+    if (lost())
+        return QStringLiteral("Връзката със сървъра %1 е прекъсната. ").arg(server_) + outcome;
+    if (state_ == QLatin1String("55P03") || state_ == QLatin1String("40P01") || state_ == QLatin1String("40001"))
+        return QStringLiteral("Данните %1 на сървъра %2 са заети от друга програма. ").arg(schema_, server_) +
+               outcome;
+    if (state_ == QLatin1String("42501"))
+        return QStringLiteral("Потребителят няма права за запис в %1. ").arg(place()) + outcome;
+    if (state_ == QLatin1String("25006"))
+        return QStringLiteral("%1 са само за четене. ").arg(QStringLiteral("Данните ") + schema_ + 
+                                                             QStringLiteral(" на сървъра ") + server_) + outcome;
+    if (state_.startsWith(QLatin1String("53")))
+        return QStringLiteral("Няма място на сървъра %1 за данните %2. ").arg(server_, schema_) + outcome;
+    if (state_.startsWith(QLatin1String("22")) || state_.startsWith(QLatin1String("23")))
+        return QString();
+    return QStringLiteral("Грешка при запис в %1. ").arg(place()) + outcome;
+}
+
+quint64 PgConnection::roundTrips()
+{
+    return roundTripCount;
+}
+
+quint64 PgConnection::generation()
+{
+    if (!turnArmed) {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            turnArmed = true;
+            QTimer::singleShot(0, app, [] {
+                ++generationCount;
+                turnArmed = false;
+            });
+        }
+    }
+    return generationCount;
+}
+
+void PgConnection::setLockWait(int ms)
+{
+    lockWaitMs = ms;
+}
+
+namespace
+{
+QString notStoredText(const PgConnection& conn)
+{
+    const QString notStored = QStringLiteral("Записът не е съхранен.");
+    const QString text = conn.writeFailureText(notStored);
+    return text.isEmpty() ? QStringLiteral("Грешка при запис в %1. ").arg(conn.place()) + notStored : text;
+}
+} // namespace
+
+bool beginOnServer(PgConnection& conn, QString* error)
+{
+    if (conn.inTransaction()) {
+        *error = QStringLiteral("Данните %1 на сървъра %2 са заети от друга програма. Записът не е съхранен.")
+                     .arg(conn.schema(), conn.server());
+        return false;
+    }
+    if (conn.begin())
+        return true;
+    *error = notStoredText(conn);
+    return false;
+}
+
+bool commitOnServer(PgConnection& conn, QString* error)
+{
+    if (conn.commit())
+        return true;
+    *error = notStoredText(conn);
+    return false;
+}
+
+QString questionMarksToServer(const QString& statement)
+{
+    QString out;
+    int n = 0;
+    QChar quote;
+    for (const QChar c : statement) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "serversettings.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <map>
+#include <memory>
+
+struct pg_conn;
+struct pg_result;
+
+// The rows a statement gave, owned.
+class PgResult
+{
+public:
+    PgResult() = default;
+    ~PgResult();
+    PgResult(PgResult&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+    PgResult& operator=(PgResult&& o) noexcept;
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+
+    int rows() const;
+    int columns() const;
+    bool isNull(int row, int column) const;
+    // Numbers as qlonglong or double, texts as QString, no value as QVariant().
+    QVariant value(int row, int column) const;
+    qint64 number(int row, int column) const;
+    QString text(int row, int column) const;
+    // Every row, each value as value() gives it.
+    QVector<QVector<QVariant>> allRows() const;
+    // The rows the statement changed.
+    int affected() const;
+
+    void reset(pg_result* r);
+
+private:
+    pg_result* r_ = nullptr;
+};
+
+// The program's session with the server for one data file, which is a schema
+// of the program's database: shared by every Database and Recordset of that
+// file, as a file's connection is, so each file has transactions of its own.
+class PgConnection
+{
+public:
+    // The open session for `schema` on the server `settings` names, or a new
+    // one; nullptr with `error` naming the server when it cannot be opened
+    // or the schema is not there.
+    static std::shared_ptr<PgConnection> open(const ServerSettings& settings, const QString& schema,
+                                              QString* error);
+    // A session of its own, shared with nothing (tools, and tests standing
+    // for another workstation).
+    static std::shared_ptr<PgConnection> openOwn(const ServerSettings& settings, const QString& schema,
+                                                 QString* error);
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    const QString& schema() const { return schema_; }
+    const QString& server() const { return server_; }
+    // How texts name the data: "данните base_kasi на сървъра host".
+    QString place() const;
+    // A table of the schema, ready for SQL.
+    QString qualified(const QString& table) const;
+
+    // Runs one statement, its values bound to $1..$n, prepared once per text.
+    // False, with failure() set, when it failed; a session that was lost is
+    // opened again first unless a transaction of it was under way.
+    bool exec(const QString& sql, const QVariantList& params, PgResult* result = nullptr);
+    // Runs statements without values in one round trip (tools and tests).
+    bool execScript(const QString& sql);
+
+    // The SQLSTATE and the server's text of the last failure.
+    const QString& sqlState() const { return state_; }
+    const QString& detail() const { return detail_; }
+    // Bulgarian text of the last failure of a read, or of a write followed by
+    // `outcome`; empty when its cause is the values or names the caller gave,
+    // which the caller words.
+    QString readFailureText() const;
+    QString writeFailureText(const QString& outcome) const;
+    // The last failure was a lost session (the server restarted, the network
+    // cut, the session ended by the server).
+    bool lost() const;
+
+    // Transactions of the program on this data file.
+    bool begin();
+    bool commit();
+    void rollback();
+    bool inTransaction() const { return transaction_; }
+
+    // Statements sent to the server since the program started (measurements).
+    static quint64 roundTrips();
+    // Grows with every write of the program on any session, and with every
+    // turn of the event loop: a row read at one generation is current until
+    // the next.
+    static quint64 generation();
+    // How long a write waits for rows another session holds, in ms.
+    static void setLockWait(int ms);
+
+    // Bulgarian text for a session that could not be opened.
+    static QString connectFailureText(const QString& server, const QString& sqlState, const QString& message);
+
+private:
+    PgConnection() = default;
+    bool connect(QString* error);
+    bool ensureSession();
+    bool check(pg_result* r, PgResult* out);
+    void failWith(const QString& state, const QString& detail);
+
+    ServerSettings settings_;
+    QString schema_;
+    QString server_;
+    pg_conn* conn_ = nullptr;
+    bool transaction_ = false;
+    bool lostInTransaction_ = false;
+    int lockWait_ = -1;
+    QString state_;
+    QString detail_;
+    std::map<QString, QByteArray> prepared_; // SQL text -> statement name
+};
+
+// A click's transaction on a server's data file: false with `error` set
+// ("Записът не е съхранен." follows the cause) when it could not begin or
+// store. Another transaction of the program on the same data file holds it.
+bool beginOnServer(PgConnection& conn, QString* error);
+bool commitOnServer(PgConnection& conn, QString* error);
+
+// A statement of a tool or test with "?" for its values, in the server's
+// "$1".."$n" ("?" inside quotes stays).
+QString questionMarksToServer(const QString& statement);

@@ -1,0 +1,815 @@
+#include "pgrecordset.h"
+
+#include "pgconnection.h"
+#include "pgschema.h"
+#include "sqlvalue.h"
+#include "tablecache.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+
+// A text as the finds compare it, without regard to letter case whatever
+// the database's locale: the server's lower() under its C.UTF-8 collation,
+// which folds the file engine's letters (Latin, Latin-1, Cyrillic) alike and
+// the letters of other alphabets too. A search value is folded the same way,
+// by the server.
+QString folded(const QString& sql)
+{
+    return QStringLiteral("lower(") + sql + QStringLiteral(" COLLATE \"C.utf8\") COLLATE \"C\"");
+}
+
+QString likeText(const Pattern& pattern)
+{
+    QString out;
+    for (const Pattern::Piece& piece : pattern.pieces()) {
+        if (piece.wildcard) {
+            out += QLatin1Char('%');
+            continue;
+        }
+        for (const QChar c : piece.text) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+    }
+    return out;
+}
+
+const char* comparison(Criteria::Op op)
+{
+    switch (op) {
+    case Criteria::Op::NotEquals:
+        return " <> ";
+    case Criteria::Op::Less:
+        return " < ";
+    case Criteria::Op::LessOrEqual:
+        return " <= ";
+    case Criteria::Op::Greater:
+        return " > ";
+    case Criteria::Op::GreaterOrEqual:
+        return " >= ";
+    default:
+        return " = ";
+    }
+}
+
+QString mark(const QVariantList& binds)
+{
+    return QLatin1Char('$') + QString::number(binds.size());
+}
+
+// Only a value that is no value is null; an empty text is a text.
+bool isNullValue(const QVariant& v)
+{
+    return !v.isValid() || (v.isNull() && v.typeId() != QMetaType::QString);
+}
+
+} // namespace
+
+std::unique_ptr<PgRecordset> PgRecordset::create(std::shared_ptr<PgConnection> conn,
+                                                 std::shared_ptr<const PgTable> table, QString* error)
+{
+    std::unique_ptr<PgRecordset> set(new PgRecordset);
+    set->conn_ = std::move(conn);
+    set->table_ = std::move(table);
+    std::optional<qint64> last;
+    const bool read = set->firstKey(QStringLiteral("SELECT max(") + set->table_->key + QStringLiteral(") FROM ") +
+                                        set->table_->qualified,
+                                    {}, &last);
+    set->rows_.openMax = last.value_or(SetRows::noRow);
+    if (!read || !set->moveFirst()) {
+        *error = set->error_;
+        return nullptr;
+    }
+    return set;
+}
+
+PgRecordset::~PgRecordset() = default;
+
+QString PgRecordset::tableName() const
+{
+    return table_->info.name;
+}
+
+QStringList PgRecordset::fieldNames() const
+{
+    QStringList names;
+    for (const ColumnInfo& c : table_->info.columns)
+        names << c.name;
+    return names;
+}
+
+bool PgRecordset::hasField(const QString& name) const
+{
+    return table_->info.find(name) >= 0;
+}
+
+// ---- texts
+
+QString PgRecordset::readErrorText() const
+{
+    const QString text = conn_->readFailureText();
+    return text.isEmpty() ? QStringLiteral("Таблицата %1 в %2 не може да бъде прочетена.").arg(tableName(), conn_->place())
+                          : text;
+}
+
+QString PgRecordset::writeErrorText(bool removing) const
+{
+    const QString outcome =
+        removing ? QStringLiteral("Записът не е изтрит.") : QStringLiteral("Записът не е съхранен.");
+    const QString text = conn_->writeFailureText(outcome);
+    if (!text.isEmpty())
+        return text;
+    return QStringLiteral("Стойностите не отговарят на полетата на таблицата %1 в %2. ").arg(tableName(), conn_->place()) +
+           outcome;
+}
+
+QString PgRecordset::noCurrentText() const
+{
+    return QStringLiteral("Няма текущ запис в таблицата %1 (%2).").arg(tableName(), conn_->place());
+}
+
+QString PgRecordset::unknownFieldText(const QString& field) const
+{
+    return QStringLiteral("Полето %1 липсва в таблицата %2 (%3).").arg(field, tableName(), conn_->place());
+}
+
+QString PgRecordset::notEditingText() const
+{
+    return QStringLiteral("Записът не е отворен за промяна (таблица %1, %2).").arg(tableName(), conn_->place());
+}
+
+QString PgRecordset::goneText() const
+{
+    return QStringLiteral("Записът вече не съществува в таблицата %1 (%2).").arg(tableName(), conn_->place());
+}
+
+// ---- the set's rows
+
+bool PgRecordset::takePending() const
+{
+    if (pendingRead_.isEmpty())
+        return false;
+    error_ = pendingRead_;
+    pendingRead_.clear();
+    return true;
+}
+
+bool PgRecordset::fail(const QString& text) const
+{
+    error_ = text;
+    return false;
+}
+
+void PgRecordset::dropBuffer()
+{
+    rowRead_ = false;
+    mode_ = Mode::None;
+    buffer_.clear();
+    badField_.clear();
+}
+
+QString PgRecordset::membership(QVariantList& binds) const
+{
+    return rows_.membership(table_->key, binds,
+                            [](const QVariantList& b) { return mark(b) + QStringLiteral("::bigint"); });
+}
+
+SetRows::Stepper PgRecordset::stepper() const
+{
+    return [this](Step s, qint64 from, std::optional<qint64>* r) { return step(s, from, r); };
+}
+
+bool PgRecordset::firstKey(const QString& sql, const QVariantList& binds, std::optional<qint64>* out) const
+{
+    out->reset();
+    PgResult r;
+    if (!conn_->exec(sql, binds, &r))
+        return fail(readErrorText());
+    if (r.rows() > 0 && !r.isNull(0, 0))
+        *out = r.number(0, 0);
+    return true;
+}
+
+bool PgRecordset::step(Step s, qint64 from, std::optional<qint64>* out) const
+{
+    QVariantList binds;
+    QString sql = QStringLiteral("SELECT ") + table_->key + QStringLiteral(" FROM ") + table_->qualified +
+                  QStringLiteral(" WHERE ");
+    if (s == Step::After || s == Step::Before) {
+        binds << from;
+        sql += table_->key + (s == Step::After ? QStringLiteral(" > ") : QStringLiteral(" < ")) + mark(binds) +
+               QStringLiteral("::bigint AND ");
+    }
+    sql += membership(binds);
+    sql += QStringLiteral(" ORDER BY ") + table_->key +
+           (s == Step::First || s == Step::After ? QStringLiteral(" LIMIT 1") : QStringLiteral(" DESC LIMIT 1"));
+    return firstKey(sql, binds, out);
+}
+
+bool PgRecordset::exists(qint64 r, bool* found) const
+{
+    PgResult res;
+    if (!conn_->exec(QStringLiteral("SELECT 1 FROM ") + table_->qualified + QStringLiteral(" WHERE ") +
+                         table_->key + QStringLiteral(" = $1::bigint"),
+                     {r}, &res))
+        return fail(readErrorText());
+    *found = res.rows() > 0;
+    return true;
+}
+
+bool PgRecordset::goToEnd(Step s)
+{
+    return !takePending() && rows_.goToEnd(s, stepper(), [this] { dropBuffer(); });
+}
+
+ReadResult<int> PgRecordset::recordCount() const
+{
+    if (takePending())
+        return ReadResult<int>::failure();
+    QVariantList binds;
+    std::optional<qint64> n;
+    if (!firstKey(QStringLiteral("SELECT count(*) FROM ") + table_->qualified + QStringLiteral(" WHERE ") +
+                      membership(binds),
+                  binds, &n))
+        return ReadResult<int>::failure();
+    return int(n.value_or(0));
+}
+
+bool PgRecordset::moveFirst()
+{
+    return goToEnd(Step::First);
+}
+
+bool PgRecordset::moveLast()
+{
+    return goToEnd(Step::Last);
+}
+
+bool PgRecordset::moveNext()
+{
+    return !takePending() && rows_.moveNext(stepper(), [this] { dropBuffer(); });
+}
+
+bool PgRecordset::movePrevious()
+{
+    return !takePending() && rows_.movePrevious(stepper(), [this] { dropBuffer(); });
+}
+
+void PgRecordset::restore(const Recordset::Position& at)
+{
+    dropBuffer();
+    pendingRead_.clear();
+    rows_.current = at.row;
+    rows_.bof = at.bof;
+    rows_.eof = at.eof;
+}
+
+ReadResult<bool> PgRecordset::setBookmark(Bookmark mark)
+{
+    if (takePending())
+        return ReadResult<bool>::failure();
+    bool found = false;
+    if (rows_.isMember(mark) && !exists(mark, &found))
+        return ReadResult<bool>::failure();
+    dropBuffer();
+    if (!found) {
+        fail(goneText());
+        return false;
+    }
+    rows_.goTo(mark);
+    return true;
+}
+
+ReadResult<bool> PgRecordset::hasCurrent() const
+{
+    if (takePending())
+        return ReadResult<bool>::failure();
+    bool found = false;
+    if (rows_.onRow() && !exists(rows_.current, &found))
+        return ReadResult<bool>::failure();
+    return found;
+}
+
+// ---- values
+
+const QVector<QVariant>* PgRecordset::storedRow(qint64 row) const
+{
+    if (rowRead_ && readRow_ == row && readGeneration_ == PgConnection::generation())
+        return &readValues_;
+    rowRead_ = false;
+    QStringList columns;
+    for (const ColumnInfo& c : table_->info.columns)
+        columns << c.quoted;
+    PgResult r;
+    if (!conn_->exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                         table_->qualified + QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = $1::bigint"),
+                     {row}, &r)) {
+        fail(readErrorText());
+        if (pendingRead_.isEmpty())
+            pendingRead_ = error_;
+        return nullptr;
+    }
+    readValues_.fill(QVariant(), columns.size());
+    if (r.rows() > 0)
+        for (int c = 0; c < columns.size(); ++c)
+            readValues_[c] = r.value(0, c);
+    readRow_ = row;
+    readGeneration_ = PgConnection::generation();
+    rowRead_ = true;
+    return &readValues_;
+}
+
+QVariant PgRecordset::value(const QString& field) const
+{
+    const int c = table_->info.find(field);
+    if (c < 0) {
+        error_ = unknownFieldText(field);
+        if (pendingRead_.isEmpty())
+            pendingRead_ = error_;
+        return QVariant();
+    }
+    if (mode_ != Mode::None) {
+        auto it = buffer_.find(c);
+        if (it != buffer_.end())
+            return it->second;
+        if (mode_ == Mode::New)
+            return table_->info.columns[c].defaultValue;
+    }
+    if (mode_ == Mode::None && !rows_.onRow())
+        return QVariant();
+    const QVector<QVariant>* stored = storedRow(mode_ == Mode::Edit ? editRow_ : rows_.current);
+    return stored ? (*stored)[c] : QVariant();
+}
+
+QVector<QVariant> PgRecordset::rowValues(const QStringList& fields) const
+{
+    QVector<QVariant> out(fields.size());
+    for (int i = 0; i < fields.size(); ++i) {
+        out[i] = value(fields[i]);
+        if (!pendingRead_.isEmpty())
+            break; // the first failure is kept; the rest stay without values
+    }
+    return out;
+}
+
+// ---- editing
+
+void PgRecordset::addNew()
+{
+    dropBuffer();
+    mode_ = Mode::New;
+}
+
+bool PgRecordset::edit()
+{
+    if (takePending())
+        return false;
+    bool found = false;
+    if (rows_.onRow() && !exists(rows_.current, &found))
+        return false;
+    dropBuffer();
+    if (!found)
+        return fail(noCurrentText());
+    mode_ = Mode::Edit;
+    editRow_ = rows_.current;
+    return true;
+}
+
+bool PgRecordset::setValue(const QString& field, const QVariant& value)
+{
+    const int c = table_->info.find(field);
+    if (c < 0) {
+        if (mode_ != Mode::None && badField_.isEmpty())
+            badField_ = unknownFieldText(field);
+        return fail(unknownFieldText(field));
+    }
+    if (mode_ == Mode::None)
+        return fail(notEditingText());
+    buffer_[c] = toStored(value);
+    return true;
+}
+
+bool PgRecordset::update()
+{
+    if (takePending())
+        return false;
+    if (mode_ == Mode::None)
+        return fail(notEditingText());
+    if (!badField_.isEmpty())
+        return fail(badField_ + QStringLiteral(" Записът не е съхранен."));
+    // One statement: the server stores it whole or not at all, and answers
+    // the row's key, new or changed, in the same round trip.
+    QVariantList binds;
+    QString sql;
+    if (mode_ == Mode::New) {
+        QStringList names, marks;
+        for (const auto& [c, v] : buffer_) {
+            names << table_->info.columns[c].quoted;
+            binds << v;
+            marks << mark(binds);
+        }
+        sql = QStringLiteral("INSERT INTO ") + table_->qualified +
+              (names.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                               : QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                                     marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+    } else {
+        if (buffer_.empty()) {
+            dropBuffer();
+            return true;
+        }
+        QStringList sets;
+        for (const auto& [c, v] : buffer_) {
+            binds << v;
+            sets << table_->info.columns[c].quoted + QStringLiteral(" = ") + mark(binds);
+        }
+        binds << editRow_;
+        sql = QStringLiteral("UPDATE ") + table_->qualified + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+              QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = ") + mark(binds) + QStringLiteral("::bigint");
+    }
+    sql += QStringLiteral(" RETURNING ") + table_->key;
+    PgResult r;
+    if (!conn_->exec(sql, binds, &r))
+        return fail(writeErrorText(false)); // the buffer stays, to try again or cancel
+    if (r.rows() == 0) {
+        bool found = true;
+        if (mode_ == Mode::Edit && !exists(editRow_, &found))
+            return false;
+        return fail(found ? writeErrorText(false) : goneText());
+    }
+    const qint64 key = r.number(0, 0);
+    if (mode_ == Mode::New) {
+        rows_.addOwn(key);
+        lastModified_ = key;
+    } else if (key != editRow_) {
+        // A new key moves the row: it stays the set's row, and current when it was.
+        rows_.addOwn(key);
+        if (rows_.onRow() && rows_.current == editRow_)
+            rows_.current = key;
+    }
+    dropBuffer();
+    return true;
+}
+
+bool PgRecordset::remove()
+{
+    if (takePending())
+        return false;
+    dropBuffer();
+    if (!rows_.onRow())
+        return fail(noCurrentText());
+    PgResult r;
+    if (!conn_->exec(QStringLiteral("DELETE FROM ") + table_->qualified + QStringLiteral(" WHERE ") + table_->key +
+                         QStringLiteral(" = $1::bigint"),
+                     {rows_.current}, &r))
+        return fail(writeErrorText(true));
+    if (r.affected() == 0) {
+        bool found = false;
+        if (!exists(rows_.current, &found))
+            return false;
+        return fail(found ? writeErrorText(true) : goneText());
+    }
+    return true;
+}
+
+// ---- finds
+
+bool PgRecordset::where(const Criteria::Node* node, QString* sql, QVariantList& binds) const
+{
+    if (!node) {
+        *sql = QStringLiteral("NULL");
+        return true;
+    }
+    switch (node->op) {
+    case Criteria::Op::Or:
+    case Criteria::Op::And: {
+        QString a, b;
+        if (!where(node->left.get(), &a, binds) || !where(node->right.get(), &b, binds))
+            return false;
+        *sql = QLatin1Char('(') + a + (node->op == Criteria::Op::Or ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) +
+               b + QLatin1Char(')');
+        return true;
+    }
+    case Criteria::Op::Not: {
+        QString a;
+        if (!where(node->left.get(), &a, binds))
+            return false;
+        *sql = QStringLiteral("(NOT ") + a + QLatin1Char(')');
+        return true;
+    }
+    default:
+        break;
+    }
+    const int c = table_->info.find(node->field);
+    if (c < 0)
+        return fail(unknownFieldText(node->field));
+    const ColumnInfo& column = table_->info.columns[c];
+    const bool number = column.kind == ColumnInfo::Kind::Number;
+    switch (node->op) {
+    case Criteria::Op::IsNull:
+        *sql = column.quoted + QStringLiteral(" IS NULL");
+        return true;
+    case Criteria::Op::Like:
+        binds << likeText(node->pattern);
+        *sql = number ? column.quoted + QStringLiteral("::text LIKE ") + mark(binds) + QStringLiteral("::text")
+                      : folded(column.quoted) + QStringLiteral(" LIKE ") + folded(mark(binds) + QStringLiteral("::text"));
+        return true;
+    default:
+        break;
+    }
+    if (number) {
+        // A value that is not a number makes no comparison with a number field.
+        const CriteriaNumber v = criteriaNumber(node->value);
+        if (!v.valid) {
+            *sql = QStringLiteral("(NULL::boolean)");
+        } else if (v.isInt) {
+            binds << v.i;
+            *sql = column.quoted + QLatin1String(comparison(node->op)) + mark(binds) + QStringLiteral("::bigint");
+        } else {
+            binds << v.d;
+            *sql = column.quoted + QStringLiteral("::float8") + QLatin1String(comparison(node->op)) + mark(binds) +
+                   QStringLiteral("::float8");
+        }
+        return true;
+    }
+    if (isNullValue(node->value)) {
+        *sql = QStringLiteral("(NULL::boolean)");
+        return true;
+    }
+    binds << node->value.toString();
+    *sql = folded(column.quoted) + QLatin1String(comparison(node->op)) + folded(mark(binds) + QStringLiteral("::text"));
+    return true;
+}
+
+bool PgRecordset::find(const Criteria& criteria, Step s)
+{
+    noMatch_ = true;
+    if (takePending())
+        return false;
+    // Past either end nothing lies further on.
+    if ((s == Step::After && rows_.eof && !rows_.bof) || (s == Step::Before && rows_.bof && !rows_.eof)) {
+        QVariantList binds;
+        QString check;
+        if (!where(criteria.node().get(), &check, binds))
+            return false;
+        dropBuffer();
+        return true;
+    }
+    QVariantList binds;
+    QString condition;
+    if (!where(criteria.node().get(), &condition, binds))
+        return false;
+    QString sql = QStringLiteral("SELECT ") + table_->key + QStringLiteral(" FROM ") + table_->qualified +
+                  QStringLiteral(" WHERE ") + condition + QStringLiteral(" AND ") + membership(binds);
+    if ((s == Step::After && !rows_.bof) || (s == Step::Before && !rows_.eof)) {
+        binds << rows_.current;
+        sql += QStringLiteral(" AND ") + table_->key + (s == Step::After ? QStringLiteral(" > ") : QStringLiteral(" < ")) +
+               mark(binds) + QStringLiteral("::bigint");
+    }
+    sql += QStringLiteral(" ORDER BY ") + table_->key +
+           (s == Step::First || s == Step::After ? QStringLiteral(" LIMIT 1") : QStringLiteral(" DESC LIMIT 1"));
+    std::optional<qint64> r;
+    if (!firstKey(sql, binds, &r))
+        return false;
+    dropBuffer();
+    if (r) {
+        rows_.goTo(*r);
+        noMatch_ = false;
+    }
+    return true;
+}
+
+bool PgRecordset::findFirst(const Criteria& c)
+{
+    return find(c, Step::First);
+}
+
+bool PgRecordset::findLast(const Criteria& c)
+{
+    return find(c, Step::Last);
+}
+
+bool PgRecordset::findNext(const Criteria& c)
+{
+    return find(c, Step::After);
+}
+
+bool PgRecordset::findPrevious(const Criteria& c)
+{
+    return find(c, Step::Before);
+}
+
+ReadResult<int> PgRecordset::count(const Criteria& criteria) const
+{
+    if (takePending())
+        return ReadResult<int>::failure();
+    QVariantList binds;
+    QString condition;
+    if (!where(criteria.node().get(), &condition, binds))
+        return ReadResult<int>::failure();
+    std::optional<qint64> n;
+    if (!firstKey(QStringLiteral("SELECT count(*) FROM ") + table_->qualified + QStringLiteral(" WHERE ") + condition +
+                      QStringLiteral(" AND ") + membership(binds),
+                  binds, &n))
+        return ReadResult<int>::failure();
+    return int(n.value_or(0));
+}
+
+ReadResult<QVector<QVariant>> PgRecordset::values(const Criteria& criteria, const QString& field) const
+{
+    using Result = ReadResult<QVector<QVariant>>;
+    if (takePending())
+        return Result::failure();
+    const int c = table_->info.find(field);
+    if (c < 0) {
+        fail(unknownFieldText(field));
+        return Result::failure();
+    }
+    QVariantList binds;
+    QString condition;
+    if (!where(criteria.node().get(), &condition, binds))
+        return Result::failure();
+    PgResult r;
+    if (!conn_->exec(QStringLiteral("SELECT ") + table_->info.columns[c].quoted + QStringLiteral(" FROM ") +
+                         table_->qualified + QStringLiteral(" WHERE ") + condition + QStringLiteral(" AND ") +
+                         membership(binds) + QStringLiteral(" ORDER BY ") + table_->key,
+                     binds, &r)) {
+        fail(readErrorText());
+        return Result::failure();
+    }
+    QVector<QVariant> out;
+    out.reserve(r.rows());
+    for (int i = 0; i < r.rows(); ++i)
+        out.append(r.value(i, 0));
+    return out;
+}
+
+// ---- whole tables
+
+bool PgRecordset::forEachRow(const QStringList& fields,
+                             const std::function<void(const QStringView* values)>& visit) const
+{
+    if (takePending())
+        return false;
+    QStringList columns;
+    for (const QString& field : fields) {
+        const int c = table_->info.find(field);
+        if (c < 0)
+            return fail(unknownFieldText(field));
+        columns << table_->info.columns[c].quoted + QStringLiteral("::text");
+    }
+    QVariantList binds;
+    const QString sql = QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("1") : columns.join(QLatin1Char(','))) +
+                        QStringLiteral(" FROM ") + table_->qualified + QStringLiteral(" WHERE ") + membership(binds) +
+                        QStringLiteral(" ORDER BY ") + table_->key;
+    PgResult r;
+    if (!conn_->exec(sql, binds, &r))
+        return fail(readErrorText());
+    const int n = int(fields.size());
+    std::vector<QString> texts(std::size_t(std::max(n, 1)));
+    std::vector<QStringView> row(std::size_t(std::max(n, 1)));
+    for (int i = 0; i < r.rows(); ++i) {
+        for (int c = 0; c < n; ++c) {
+            if (r.isNull(i, c)) {
+                row[std::size_t(c)] = QStringView();
+                continue;
+            }
+            texts[std::size_t(c)] = r.text(i, c);
+            row[std::size_t(c)] = texts[std::size_t(c)];
+        }
+        visit(row.data());
+    }
+    return true;
+}
+
+bool PgRecordset::readRows(const QStringList& fields, Recordset::Rows& rows, QVector<Bookmark>* marks) const
+{
+    rows.clear();
+    if (marks)
+        marks->clear();
+    if (takePending())
+        return false;
+    QStringList columns{table_->key};
+    for (const QString& name : fields) {
+        const int c = table_->info.find(name);
+        if (c < 0)
+            return fail(unknownFieldText(name));
+        columns << table_->info.columns[c].quoted;
+    }
+    QVariantList binds;
+    PgResult r;
+    if (!conn_->exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                         table_->qualified + QStringLiteral(" WHERE ") + membership(binds) +
+                         QStringLiteral(" ORDER BY ") + table_->key,
+                     binds, &r))
+        return fail(readErrorText());
+    const int n = int(fields.size());
+    rows.reserve(r.rows());
+    for (int i = 0; i < r.rows(); ++i) {
+        if (marks)
+            marks->append(r.number(i, 0));
+        QVector<QVariant> row(n);
+        for (int c = 0; c < n; ++c)
+            row[c] = r.value(i, c + 1);
+        rows.append(std::move(row));
+    }
+    return true;
+}
+
+bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<Bookmark>& marks, const QStringList& fields)
+{
+    QStringList target, from;
+    for (const QString& name : fields) {
+        const int c = table_->info.find(name);
+        if (c < 0)
+            return fail(unknownFieldText(name));
+        const int s = source.table_->info.find(name);
+        if (s < 0)
+            return fail(source.unknownFieldText(name));
+        target << table_->info.columns[c].quoted;
+        from << QStringLiteral("s.") + source.table_->info.columns[s].quoted;
+    }
+    QString list;
+    for (const Bookmark m : marks)
+        list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(m);
+    // Inside a click's transaction, a savepoint of its own.
+    const bool nested = conn_->inTransaction();
+    auto failWith = [&](bool begun, const QString& text) {
+        if (begun && nested)
+            (void)conn_->execScript(QStringLiteral("ROLLBACK TO fz_replace; RELEASE fz_replace"));
+        else if (begun)
+            conn_->rollback();
+        return fail(text);
+    };
+    if (!(nested ? conn_->execScript(QStringLiteral("SAVEPOINT fz_replace")) : conn_->begin()))
+        return failWith(false, writeErrorText(false));
+    if (!conn_->exec(QStringLiteral("DELETE FROM ") + table_->qualified, {}))
+        return failWith(true, writeErrorText(false));
+    // The rows in the order given; the key counter numbers them in that order.
+    PgResult r;
+    if (!conn_->exec(QStringLiteral("INSERT INTO ") + table_->qualified + QStringLiteral(" (") +
+                         target.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") + from.join(QLatin1Char(',')) +
+                         QStringLiteral(" FROM ") + source.table_->qualified +
+                         QStringLiteral(" s JOIN unnest($1::bigint[]) WITH ORDINALITY o(k, n) ON s.") +
+                         source.table_->key + QStringLiteral(" = o.k ORDER BY o.n"),
+                     {QLatin1Char('{') + list + QLatin1Char('}')}, &r))
+        return failWith(true, writeErrorText(false));
+    // A source row that is gone would leave the copy short.
+    if (r.affected() != marks.size())
+        return failWith(true, source.goneText());
+    std::optional<qint64> last;
+    if (!firstKey(QStringLiteral("SELECT max(") + table_->key + QStringLiteral(") FROM ") + table_->qualified, {}, &last))
+        return failWith(true, error_);
+    if (!(nested ? conn_->execScript(QStringLiteral("RELEASE fz_replace")) : conn_->commit()))
+        return failWith(nested, writeErrorText(false));
+    if (last) {
+        rows_.openMax = *last;
+        rows_.own.clear();
+    }
+    if (!goToEnd(Step::First))
+        pendingRead_ = error_;
+    return true;
+}
+
+bool PgRecordset::replaceAllFrom(const PgRecordset& source, const QVector<Bookmark>& marks, const QStringList& fields)
+{
+    if (takePending())
+        return false;
+    dropBuffer();
+    return replaceRows(source, marks, fields);
+}
+
+bool PgRecordset::replaceAllRanked(const PgRecordset& source, const Recordset::RankedRows& which,
+                                   const QStringList& fields)
+{
+    if (takePending())
+        return false;
+    if (source.takePending())
+        return fail(source.error_);
+    dropBuffer();
+    if (source.table_->info.find(which.field) < 0)
+        return fail(source.unknownFieldText(which.field));
+    // The ranks are the caller's: the ranked field is read, ranked here, and
+    // the rows taken are copied inside the server in rank order.
+    Recordset::Rows rows;
+    QVector<Bookmark> keys;
+    if (!source.readRows({which.field}, rows, &keys))
+        return fail(source.error_);
+    std::vector<std::pair<qint64, Bookmark>> ranked;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVariant& v = rows[i][0];
+        const QString text = v.isValid() ? v.toString() : QString();
+        const std::optional<qint64> rank = which.rank(text);
+        if (rank && *rank >= which.lowest && *rank <= which.highest)
+            ranked.emplace_back(*rank, keys[i]);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QVector<Bookmark> marks;
+    marks.reserve(qsizetype(ranked.size()));
+    for (const auto& r : ranked)
+        marks.append(r.second);
+    return replaceRows(source, marks, fields);
+}

@@ -1,0 +1,261 @@
+#include "pgschema.h"
+
+#include "pgconnection.h"
+
+#include <QRegularExpression>
+
+namespace pgschema
+{
+
+namespace
+{
+
+QString quoted(const QString& name)
+{
+    return quotedName(name.toLower());
+}
+
+// The script's statements without comments, split at ";" outside quotes.
+QStringList statementsOf(const QByteArray& script)
+{
+    QStringList out;
+    QString current;
+    bool inQuote = false;
+    const QString text = QString::fromUtf8(script);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!inQuote && c == QLatin1Char('-') && i + 1 < text.size() && text[i + 1] == QLatin1Char('-')) {
+            while (i < text.size() && text[i] != QLatin1Char('\n'))
+                ++i;
+            current += QLatin1Char('\n');
+            continue;
+        }
+        if (c == QLatin1Char('\''))
+            inQuote = !inQuote;
+        if (c == QLatin1Char(';') && !inQuote) {
+            if (!current.trimmed().isEmpty())
+                out << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        out << current.trimmed();
+    return out;
+}
+
+QString literal(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+// The trigger that gives a table's key when an add gives none: one past the
+// largest key there is, as a file numbers its rows, and for an AUTOINCREMENT
+// key never below a key the table once held (the counter remembers the
+// largest key a delete or a change took away). The counter's row is taken
+// for the add, so two adds wait for each other, and what a rolled-back add
+// did to it goes back with it.
+QStringList keyCounter(const QString& schema, const QString& table, const QString& key, bool neverReused)
+{
+    const QString s = quoted(schema);
+    const QString t = table.toLower();
+    const QString fn = s + QLatin1Char('.') + quotedName(QStringLiteral("fz_key_") + t);
+    const QString top = s + QLatin1Char('.') + quotedName(QStringLiteral("fz_top_") + t);
+    const QString k = quoted(key);
+    const QString name = literal(t);
+    QStringList out{
+        QStringLiteral("INSERT INTO %1.fz_keys (tbl, last) VALUES (%2, 0)").arg(s, name),
+        QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $fz$\n"
+                       "DECLARE top bigint;\n"
+                       "BEGIN\n"
+                       "  SELECT last INTO top FROM %3.fz_keys WHERE tbl = %4 FOR UPDATE;\n"
+                       "  IF NEW.%2 IS NULL THEN\n"
+                       "    SELECT greatest(%6, coalesce(max(%2), 0)) + 1 INTO NEW.%2 FROM %3.%5;\n"
+                       "  END IF;\n"
+                       "  RETURN NEW;\n"
+                       "END\n$fz$")
+            .arg(fn, k, s, name, quoted(table), neverReused ? QStringLiteral("top") : QStringLiteral("0")),
+        QStringLiteral("CREATE TRIGGER fz_key BEFORE INSERT ON %1.%2 FOR EACH ROW EXECUTE FUNCTION %3()")
+            .arg(s, quoted(table), fn),
+    };
+    if (!neverReused)
+        return out;
+    out << QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $fz$\n"
+                          "BEGIN\n"
+                          "  UPDATE %2.fz_keys SET last = (SELECT max(%3) FROM fz_old) WHERE tbl = %4\n"
+                          "    AND last < (SELECT max(%3) FROM fz_old);\n"
+                          "  RETURN NULL;\n"
+                          "END\n$fz$")
+               .arg(top, s, k, name);
+    for (const char* event : {"DELETE", "UPDATE"})
+        out << QStringLiteral("CREATE TRIGGER fz_top_%1 AFTER %2 ON %3.%4 REFERENCING OLD TABLE AS fz_old "
+                              "FOR EACH STATEMENT EXECUTE FUNCTION %5()")
+                   .arg(QString::fromLatin1(event).toLower(), QLatin1String(event), s, quoted(table), top);
+    return out;
+}
+
+} // namespace
+
+bool translate(const QString& schema, const QByteArray& script, QStringList* statements, QString* error,
+               bool newSchema)
+{
+    static const QRegularExpression createTable(
+        QStringLiteral("^CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?[\"\\[]?(\\w+)[\"\\]]?\\s*\\((.*)\\)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression column(QStringLiteral("^[\"\\[]?(\\w+)[\"\\]]?\\s+(\\w+)(.*)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression autoKey(
+        QStringLiteral("^\\s*PRIMARY\\s+KEY(\\s+AUTOINCREMENT)?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression insertInto(QStringLiteral("^INSERT\\s+INTO\\s+[\"\\[]?(\\w+)[\"\\]]?\\s*(.*)$"),
+                                               QRegularExpression::CaseInsensitiveOption |
+                                                   QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression createIndex(
+        QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\(([^)]*)\\)$"),
+        QRegularExpression::CaseInsensitiveOption);
+
+    const QString s = quoted(schema);
+    statements->clear();
+    if (newSchema)
+        *statements << QStringLiteral("CREATE SCHEMA %1").arg(s)
+                    << QStringLiteral("CREATE TABLE %1.fz_keys (tbl text PRIMARY KEY, last bigint NOT NULL)").arg(s);
+    for (const QString& statement : statementsOf(script)) {
+        if (const auto m = createTable.match(statement); m.hasMatch()) {
+            const QString table = m.captured(1);
+            QStringList columns;
+            QString key;
+            bool neverReused = false;
+            // Columns are separated by commas outside parentheses.
+            QStringList parts;
+            int depth = 0;
+            QString part;
+            for (const QChar c : m.captured(2)) {
+                if (c == QLatin1Char('('))
+                    ++depth;
+                else if (c == QLatin1Char(')'))
+                    --depth;
+                if (c == QLatin1Char(',') && depth == 0) {
+                    parts << part.trimmed();
+                    part.clear();
+                } else {
+                    part += c;
+                }
+            }
+            parts << part.trimmed();
+            for (const QString& p : std::as_const(parts)) {
+                const auto c = column.match(p);
+                const QString type = c.captured(2).toUpper();
+                if (!c.hasMatch() || (type != QLatin1String("TEXT") && type != QLatin1String("INTEGER"))) {
+                    *error = QStringLiteral("Полето „%1“ на таблицата %2 не може да бъде пренесено на сървъра.")
+                                 .arg(p, table);
+                    return false;
+                }
+                QString rest = c.captured(3);
+                if (const auto k = autoKey.match(rest); type == QLatin1String("INTEGER") && k.hasMatch()) {
+                    key = c.captured(1);
+                    neverReused = !k.captured(1).isEmpty();
+                    columns << quoted(key) + QStringLiteral(" bigint PRIMARY KEY");
+                    continue;
+                }
+                columns << quoted(c.captured(1)) + (type == QLatin1String("TEXT") ? QStringLiteral(" text")
+                                                                                  : QStringLiteral(" bigint")) +
+                               rest;
+            }
+            if (key.isEmpty()) {
+                key = hiddenKey();
+                columns.prepend(quoted(key) + QStringLiteral(" bigint PRIMARY KEY"));
+            }
+            *statements << QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(s, quoted(table), columns.join(QStringLiteral(", ")));
+            // The names as the schema spells them, for the program's texts.
+            *statements << QStringLiteral("COMMENT ON TABLE %1.%2 IS %3").arg(s, quoted(table), literal(table));
+            for (const QString& p : std::as_const(parts)) {
+                const QString name = column.match(p).captured(1);
+                *statements << QStringLiteral("COMMENT ON COLUMN %1.%2.%3 IS %4")
+                                   .arg(s, quoted(table), quoted(name), literal(name));
+            }
+            *statements << keyCounter(schema, table, key, neverReused);
+        } else if (const auto m = insertInto.match(statement); m.hasMatch()) {
+            // Shipped rows: field names become small letters as the server folds them.
+            *statements << QStringLiteral("INSERT INTO %1.%2 %3").arg(s, quoted(m.captured(1)), m.captured(2));
+        } else if (const auto m = createIndex.match(statement); m.hasMatch()) {
+            QStringList fields;
+            for (const QString& f : m.captured(4).split(QLatin1Char(',')))
+                fields << quoted(f.trimmed());
+            *statements << QStringLiteral("CREATE %1INDEX %2 ON %3.%4 (%5)")
+                               .arg(m.captured(1).isEmpty() ? QString() : QStringLiteral("UNIQUE "),
+                                    quoted(m.captured(2)), s, quoted(m.captured(3)), fields.join(QLatin1Char(',')));
+        } else {
+            *error = QStringLiteral("Изразът „%1“ на схемата не може да бъде пренесен на сървъра.").arg(statement);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<const PgTable> describe(PgConnection& conn, const QString& table, QString* error)
+{
+    error->clear();
+    PgResult r;
+    // Fields in declared order, each with whether it is the key and its default.
+    const QString sql = QStringLiteral(
+        "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+        "pg_get_expr(d.adbin, d.adrelid), coalesce(i.indisprimary, false), "
+        "coalesce(obj_description(c.oid, 'pg_class'), c.relname), coalesce(col_description(c.oid, a.attnum), a.attname) "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+        "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+        "LEFT JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary AND i.indkey[0] = a.attnum "
+        "AND i.indnatts = 1 "
+        "WHERE n.nspname = $1 AND lower(c.relname) = lower($2) AND c.relkind IN ('r', 'p') "
+        "ORDER BY a.attnum");
+    if (!conn.exec(sql, {conn.schema(), table}, &r)) {
+        *error = conn.readFailureText();
+        if (error->isEmpty())
+            *error = QStringLiteral("Таблицата %1 в %2 не може да бъде прочетена.").arg(table, conn.place());
+        return nullptr;
+    }
+    if (r.rows() == 0)
+        return nullptr;
+    auto t = std::make_shared<PgTable>();
+    const QString name = r.text(0, 0);
+    t->info.name = r.text(0, 6);
+    t->info.quoted = conn.qualified(name);
+    t->info.nameUtf8 = name.toStdString();
+    t->qualified = t->info.quoted;
+    static const QRegularExpression literalText(QStringLiteral("^'((?:[^']|'')*)'(?:::[\\w ]+)?$"));
+    for (int i = 0; i < r.rows(); ++i) {
+        const QString field = r.text(i, 1);
+        const bool primary = r.text(i, 5) == QLatin1String("t");
+        if (primary)
+            t->key = quotedName(field);
+        if (field == hiddenKey())
+            continue;
+        ColumnInfo c;
+        c.name = r.text(i, 7);
+        c.quoted = quotedName(field);
+        const QString type = r.text(i, 2);
+        c.kind = type == QLatin1String("text") || type.startsWith(QLatin1String("character"))
+                     ? ColumnInfo::Kind::Text
+                     : ColumnInfo::Kind::Number;
+        c.notNull = r.text(i, 3) == QLatin1String("t");
+        c.rowid = primary;
+        if (!r.isNull(i, 4)) {
+            const QString def = r.text(i, 4);
+            bool isInt = false;
+            const qlonglong n = def.toLongLong(&isInt);
+            if (isInt)
+                c.defaultValue = n;
+            else if (const auto m = literalText.match(def); m.hasMatch())
+                c.defaultValue = m.captured(1).replace(QLatin1String("''"), QLatin1String("'"));
+        }
+        t->info.byLowerName.insert(field.toLower(), int(t->info.columns.size()));
+        t->info.columns.append(c);
+    }
+    if (t->key.isEmpty()) {
+        *error = QStringLiteral("Таблицата %1 в %2 няма ключ.").arg(table, conn.place());
+        return nullptr;
+    }
+    return t;
+}
+
+} // namespace pgschema

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "tableinfo.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class PgConnection;
+
+// A table of a data file's schema on the server, as the record sets use it.
+struct PgTable {
+    TableInfo info;     // the fields the program sees, in declared order
+    QString qualified;  // "schema"."table", ready for SQL
+    QString key;        // the field that orders the rows, ready for SQL
+};
+
+namespace pgschema
+{
+
+// The statements that make a data file's schema on the server from the
+// file's schema script (data/<file>.sql): names in small letters, texts as
+// text, numbers as bigint, and every table ordered by a key given in the
+// order rows are added, as a file gives its rowid: an AUTOINCREMENT key from
+// a counter within the adding transaction (never reused; a rolled-back add
+// uses no number), any other one past the largest key. A table without an
+// integer key gets a hidden one, fz_rowid. False with `error` when the
+// script holds something the translation does not know. With `newSchema`
+// false, only the tables of the script, added to the schema that is there.
+bool translate(const QString& schema, const QByteArray& script, QStringList* statements, QString* error,
+               bool newSchema = true);
+
+// The table by name in any letter case; nullptr with `error` set (or empty
+// when the schema has no such table, which the caller words).
+std::shared_ptr<const PgTable> describe(PgConnection& conn, const QString& table, QString* error);
+
+// The hidden key of a table without an autonumber key.
+inline QString hiddenKey()
+{
+    return QStringLiteral("fz_rowid");
+}
+
+} // namespace pgschema

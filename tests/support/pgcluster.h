@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A PostgreSQL cluster of the test process's own: made from a template
+// (initdb once per machine into a temporary folder), started on first use,
+// listening only on a socket in its own folder, run as an unprivileged user
+// when the tests run as root, and ended with the process. No system cluster
+// is touched.
+class PgCluster
+{
+public:
+    // The process's cluster, started on first call.
+    static PgCluster& instance();
+
+    // False with error() when the cluster could not be started.
+    bool ok() const { return error_.isEmpty(); }
+    const QString& error() const { return error_; }
+    const QString& socketFolder() const { return socket_; }
+    // Seconds the start took (initdb when needed, copy, start).
+    double startSeconds() const { return startSeconds_; }
+
+    // A fresh database holding a schema for every data file of data/*.sql,
+    // and `folder`'s settings file naming it; false with `error`.
+    bool makeServerFolder(const QString& folder, QString* error, QString* database = nullptr);
+    // Runs statements as the cluster's administrator in `database`.
+    bool adminExec(const QString& database, const QString& sql, QString* error);
+
+    ~PgCluster();
+    PgCluster(const PgCluster&) = delete;
+    PgCluster& operator=(const PgCluster&) = delete;
+
+private:
+    PgCluster();
+    bool start();
+    bool makeTemplateDatabase(QString* error);
+
+    QString root_;   // the cluster's own temporary folder
+    QString socket_;
+    QString error_;
+    qint64 postmaster_ = 0;
+    double startSeconds_ = 0;
+    bool templateReady_ = false;
+    int databases_ = 0;
+};
