@@ -117,6 +117,16 @@ void Database::setBusyWait(int ms)
     Connection::setBusyWait(ms);
 }
 
+int Database::busyWait()
+{
+    return Connection::busyWait();
+}
+
+int Database::busyWaits(const QString& path)
+{
+    return Connection::waitsOn(path);
+}
+
 QString Database::errorText() const
 {
     return error_;

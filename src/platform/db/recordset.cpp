@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -1346,7 +1347,31 @@ QString notStoredText(sqlite3* db, const QString& file)
     const QString text = fileWriteFailureText(sqlite3_extended_errcode(db), file, notStored);
     return text.isEmpty() ? QStringLiteral("Грешка при запис във файла %1. ").arg(file) + notStored : text;
 }
+
+// The file names of the transactions open now, one entry per transaction.
+std::mutex heldLock;
+QStringList held;
 } // namespace
+
+QStringList Transaction::heldFiles()
+{
+    std::lock_guard<std::mutex> guard(heldLock);
+    QStringList files = held;
+    files.removeDuplicates();
+    return files;
+}
+
+void Transaction::setOpen(bool open)
+{
+    if (open == open_)
+        return;
+    open_ = open;
+    std::lock_guard<std::mutex> guard(heldLock);
+    if (open)
+        held.append(conn_->fileName());
+    else
+        held.removeOne(conn_->fileName());
+}
 
 Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr) {}
 
@@ -1358,8 +1383,10 @@ Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom) : con
     const QString file = conn_->fileName();
     auto failWith = [&](const QString& failedFile) { error_ = notStoredText(db, failedFile); };
     if (!sqlite3_get_autocommit(db)) {
-        // Another transaction of the program holds the file: that one stores.
-        error_ = fileWriteFailureText(SQLITE_BUSY, file, QStringLiteral("Записът не е съхранен."));
+        // The program's own write is still open on the file: a fault of the
+        // program, not another program's hold.
+        error_ = QStringLiteral("Файлът %1 се записва от друго действие на програмата. Записът не е съхранен.")
+                     .arg(file);
         return;
     }
     if (copiesFrom && copiesFrom->d->conn != conn_) {
@@ -1383,7 +1410,7 @@ Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom) : con
             failWith(file);
             return;
         }
-        open_ = true;
+        setOpen(true);
         return;
     }
     // BEGIN IMMEDIATE would take both files and not tell which one failed:
@@ -1403,7 +1430,7 @@ Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom) : con
         detach();
         return;
     }
-    open_ = true;
+    setOpen(true);
 }
 
 void Transaction::detach()
@@ -1425,7 +1452,7 @@ bool Transaction::commit()
         return false;
     sqlite3* db = conn_->handle();
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        open_ = false;
+        setOpen(false);
         detach();
         return true;
     }
@@ -1440,7 +1467,7 @@ void Transaction::rollback()
 {
     if (!open_)
         return;
-    open_ = false;
+    setOpen(false);
     sqlite3* db = conn_->handle();
     if (!sqlite3_get_autocommit(db))
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

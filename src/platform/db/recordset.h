@@ -246,9 +246,15 @@ public:
     // The failure, naming the file; "Записът не е съхранен." follows it.
     QString errorText() const { return error_; }
 
+    // The data files that the program's open transactions hold now, by name
+    // ("sets.db"), once each; empty when none is open. Nothing may wait on
+    // the user meanwhile: another copy of the program could not write.
+    static QStringList heldFiles();
+
 private:
     Transaction(const Recordset& rs, const Recordset* copiesFrom);
     void detach();
+    void setOpen(bool open);
 
     std::shared_ptr<Connection> conn_;
     bool open_ = false;

@@ -32,6 +32,18 @@ bool renameCurrent(Recordset& set, const QString& firm)
 
 class TransactionTest : public DbFixture
 {
+protected:
+    // A set of base_kasi.db's contracts and one of sets.db Expired.
+    void openBoth()
+    {
+        kasi_ = withContracts(2);
+        sets_ = open(QStringLiteral("sets.db"));
+        contracts_ = table(kasi_);
+        expired_ = table(sets_, QStringLiteral("Expired"));
+        ASSERT_TRUE(contracts_ && expired_);
+    }
+    Database kasi_, sets_;
+    std::unique_ptr<Recordset> contracts_, expired_;
 };
 
 TEST_F(TransactionTest, UncommittedWritesAreUndoneAndTheSetsSeeTheFileAsItIs)
@@ -71,7 +83,7 @@ TEST_F(TransactionTest, ACommitThatMeetsAReaderPastTheWaitStoresNothingAndSaysSo
     Database db = withContracts(2);
     auto set = table(db);
     ASSERT_TRUE(set);
-    Database::setBusyWait(100);
+    const BusyWait shortWait(100);
     {
         Transaction t(*set);
         ASSERT_TRUE(t.begun());
@@ -82,6 +94,7 @@ TEST_F(TransactionTest, ACommitThatMeetsAReaderPastTheWaitStoresNothingAndSaysSo
         reader.query(QStringLiteral("SELECT count(*) FROM Kasi_all"), &error); // holds the file for reading
         EXPECT_FALSE(t.commit());
         EXPECT_EQ(t.errorText(), kBusyNotStored);
+        EXPECT_EQ(Transaction::heldFiles(), QStringList()); // let go of too
         reader.exec(QStringLiteral("COMMIT"), {}, &error);
     }
     EXPECT_EQ(firms(db), (QStringList{"F1", "F2"}));
@@ -91,7 +104,6 @@ TEST_F(TransactionTest, ACommitThatMeetsAReaderPastTheWaitStoresNothingAndSaysSo
     ASSERT_TRUE(renameCurrent(*set, QStringLiteral("Ново")));
     EXPECT_TRUE(again.commit());
     EXPECT_EQ(firms(db), (QStringList{"Ново", "F2"}));
-    Database::setBusyWait(3000);
 }
 
 TEST_F(TransactionTest, AFileAnotherProgramWritesIsNotTakenAndNothingIsStored)
@@ -101,12 +113,11 @@ TEST_F(TransactionTest, AFileAnotherProgramWritesIsNotTakenAndNothingIsStored)
     ASSERT_TRUE(set);
     FileLock writer(QDir(folder()).filePath(QStringLiteral("base_kasi.db")), FileLock::Level::Reserved, QString());
     ASSERT_TRUE(writer.held());
-    Database::setBusyWait(100);
+    const BusyWait shortWait(100);
     Transaction t(*set);
     EXPECT_FALSE(t.begun());
     EXPECT_EQ(t.errorText(), kBusyNotStored);
     EXPECT_FALSE(t.commit());
-    Database::setBusyWait(3000);
 }
 
 TEST_F(TransactionTest, AWholeTableReplacedInsideIsUndoneWithTheRest)
@@ -170,7 +181,6 @@ TEST_F(TransactionTest, RowsCopiedFromAnotherFileAreStoredOrUndoneWithTheRest)
     EXPECT_EQ(numbers(), (QStringList{"3", "1"}));
 
     // The source held by another program: nothing stored, the source named.
-    Database::setBusyWait(100);
     {
         FileLock lock(QDir(folder()).filePath(QStringLiteral("base_kasi.db")));
         ASSERT_TRUE(lock.held());
@@ -179,9 +189,67 @@ TEST_F(TransactionTest, RowsCopiedFromAnotherFileAreStoredOrUndoneWithTheRest)
         EXPECT_FALSE(t.begun());
         EXPECT_EQ(t.errorText(), QStringLiteral("Файлът base_kasi.db е зает от друга програма. Записът не е съхранен."));
     }
-    Database::setBusyWait(3000);
     EXPECT_EQ(numbers(), (QStringList{"3", "1"}));
     // Outside a transaction the copy attaches its source by itself, as before.
     ASSERT_TRUE(scratch->replaceAllFrom(*contracts, {marks[1]}, fields));
     EXPECT_EQ(numbers(), (QStringList{"2"}));
+}
+
+// The files the program's open transactions hold are known while they are
+// held, so no message waits on the user meanwhile; a second transaction on
+// a file the program already holds is the program's own fault, never named
+// as another program's.
+TEST_F(TransactionTest, TheHeldFilesAreKnownAndASecondTransactionIsTheProgramsOwnFault)
+{
+    ASSERT_NO_FATAL_FAILURE(openBoth());
+    Recordset& set = *contracts_;
+    EXPECT_EQ(Transaction::heldFiles(), QStringList());
+    {
+        Transaction first(set);
+        ASSERT_TRUE(first.begun());
+        Transaction second(set);
+        EXPECT_FALSE(second.begun());
+        EXPECT_EQ(second.errorText(), QStringLiteral("Файлът base_kasi.db се записва от друго действие на "
+                                                     "програмата. Записът не е съхранен."));
+        {
+            Transaction other(*expired_);
+            ASSERT_TRUE(other.begun());
+            EXPECT_EQ(Transaction::heldFiles(), (QStringList{"base_kasi.db", "sets.db"}));
+            EXPECT_TRUE(other.commit());
+        }
+        EXPECT_EQ(Transaction::heldFiles(), QStringList{"base_kasi.db"});
+        ScriptedMessages messages;
+        EXPECT_EQ(messages.heldFiles(), QStringList{"base_kasi.db"});
+        first.rollback();
+        EXPECT_EQ(Transaction::heldFiles(), QStringList());
+    }
+}
+
+// A click that meets a held file waits for it once, however many reads it
+// makes; a click that meets two held files waits once for each, since
+// either may be let go during its own wait. The next click waits afresh.
+TEST_F(TransactionTest, AClickWaitsOnceForEachHeldFile)
+{
+    ASSERT_NO_FATAL_FAILURE(openBoth());
+    const QString kasiPath = QDir(folder()).filePath(QStringLiteral("base_kasi.db"));
+    const QString setsPath = QDir(folder()).filePath(QStringLiteral("sets.db"));
+    FileLock kasiLock(kasiPath);
+    FileLock setsLock(setsPath);
+    ASSERT_TRUE(kasiLock.held() && setsLock.held());
+    const BusyWait shortWait(50);
+    auto click = [&] {
+        EXPECT_FALSE(contracts_->moveNext());
+        EXPECT_FALSE(expired_->moveFirst());
+        EXPECT_TRUE(contracts_->recordCount().failed());
+        EXPECT_TRUE(expired_->recordCount().failed());
+        Transaction t(*contracts_);
+        EXPECT_FALSE(t.begun());
+    };
+    for (int turn = 0; turn < 2; ++turn) {
+        const WaitCount kasiWaits(kasiPath), setsWaits(setsPath);
+        click();
+        EXPECT_EQ(kasiWaits.waits(), 1) << "click " << turn;
+        EXPECT_EQ(setsWaits.waits(), 1) << "click " << turn;
+        settle(); // the click is over
+    }
 }
