@@ -109,7 +109,9 @@ TEST_P(HeldFiles, AnotherCopyWritesWhileTheMessageIsOnScreen)
 INSTANTIATE_TEST_SUITE_P(Messages, HeldFiles, ::testing::ValuesIn(kHeldCases),
                          [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
-// A save whose write fails tells it once the file is let go.
+// A save, an add or a copy of the main window whose read of what it will
+// show fails after its write (the contract's repairs in sets.db) tells it
+// once base_kasi.db is let go.
 TEST(HeldFilesOnFailure, AnotherCopyWritesWhileAFailedSaveIsTold)
 {
     FailingCalls calls; // before the program opens its files
@@ -123,15 +125,16 @@ TEST(HeldFilesOnFailure, AnotherCopyWritesWhileAFailedSaveIsTold)
     otherCopyWritesAtEachMessage(p, refused);
     for (const char* button : {"Update", "AddNew", "Duplicate"}) {
         p.messages().clear();
-        calls.watchFirst(QDir(p.folder()).filePath("base_kasi.db"), FailingCalls::Call::Write);
+        calls.watchFirst(QDir(p.folder()).filePath("sets.db"), FailingCalls::Call::Read);
         click(main, button);
         settle();
-        EXPECT_EQ(calls.failed(), FailingCalls::Call::Write) << button;
+        EXPECT_EQ(calls.failed(), FailingCalls::Call::Read) << button;
         calls.stop();
-        EXPECT_EQ(p.messages().shown(),
-                  QStringList{"Няма място на диска за файла base_kasi.db. Записът не е съхранен."})
-            << button;
+        const QStringList& shown = p.messages().shown();
+        EXPECT_TRUE(shown.size() == 1 && shown[0].contains("sets.db")) << button << ": " << shown.join(" | ").toStdString();
     }
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT count(*), max(mol) FROM Kasi_all"),
+              (QVector<QVector<QVariant>>{{1, QVariant()}}));
     EXPECT_EQ(refused, QStringList());
 }
 
