@@ -97,8 +97,9 @@ TEST_P(HeldFiles, AnotherCopyWritesWhileTheMessageIsOnScreen)
     ASSERT_NE(panel, nullptr);
     for (const auto& [box, typed] : c.typed)
         setText(panel, QString::fromLatin1(box), QString::fromUtf8(typed));
-    if (c.removed)
+    if (c.removed) {
         ASSERT_TRUE(QFile::remove(QDir(p.folder()).filePath(QString::fromLatin1(c.removed))));
+    }
     click(panel, QString::fromLatin1(c.button));
     settle();
     EXPECT_TRUE(p.messages().shown().contains(QString::fromUtf8(c.message)))
