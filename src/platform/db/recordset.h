@@ -222,8 +222,12 @@ private:
 //     Transaction t(*rs);
 //     if (!t.begun()) return inform(t.errorText());
 //     ... rs->update(), then read everything the window will show ...
+//     (a step that fails: t.rollback(), and only then its message)
 //     if (!t.commit()) return inform(t.errorText());   // nothing stored
 //     ... draw ...
+//
+// No message or question while it is open: the file stays taken from every
+// other program for as long as the user reads.
 class Transaction
 {
 public:
