@@ -12,9 +12,9 @@
 
 class SilentMessages : public Messages
 {
-public:
-    void inform(const QString&) override {}
-    bool ask(const QString&) override { return false; }
+protected:
+    void showMessage(const QString&) override {}
+    bool showQuestion(const QString&) override { return false; }
 };
 
 class NoPrinter : public Printer

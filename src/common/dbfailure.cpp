@@ -3,9 +3,18 @@
 #include "platform/db/database.h"
 #include "platform/ui/messages.h"
 
+#include <utility>
+
 bool showFailure(Messages& messages, const Recordset& rs)
 {
     messages.inform(rs.errorText());
+    return false;
+}
+
+bool tellAfterRollback(Messages& messages, Transaction& t, const QString& text)
+{
+    t.rollback();
+    messages.inform(text);
     return false;
 }
 
@@ -32,16 +41,29 @@ void WrittenFields::check(Messages& messages, const Recordset& rs, const QString
     text_ += (text_.isEmpty() ? QString() : QStringLiteral("\n")) + text;
 }
 
-void WrittenFields::check(Messages& messages, const QString& folder, const QString& fileName,
-                          const QString& table, const QStringList& fields)
+bool WrittenFields::check(Messages& messages, const QString& folder, const QString& fileName,
+                         const QString& table, const QStringList& fields)
 {
     QString error;
-    if (const std::unique_ptr<Recordset> rs = Database::openTable(folder, fileName, table, &error))
-        check(messages, *rs, fileName, fields);
+    const std::unique_ptr<Recordset> rs = Database::openTable(folder, fileName, table, &error);
+    if (!rs) {
+        messages.inform(error);
+        due_.append(Due{folder, fileName, table, fields});
+        return false;
+    }
+    check(messages, *rs, fileName, fields);
+    return true;
 }
 
-bool WrittenFields::allowsSave(Messages& messages) const
+bool WrittenFields::allowsSave(Messages& messages)
 {
+    const QVector<Due> due = std::exchange(due_, {});
+    for (qsizetype i = 0; i < due.size(); ++i)
+        if (!check(messages, due[i].folder, due[i].fileName, due[i].table, due[i].fields)) {
+            // That one is due again (after its message), and so is the rest.
+            due_ += due.mid(i + 1);
+            return false;
+        }
     if (text_.isEmpty())
         return true;
     messages.inform(text_);

@@ -3,12 +3,18 @@
 #include "platform/db/recordset.h"
 
 #include <QStringList>
+#include <QVector>
 
 class Messages;
+class Transaction;
 
 // Shows the record set's failure (its text names the file) and answers
 // false, so a step reads `if (!rs.moveNext()) return showFailure(msg, rs);`.
 bool showFailure(Messages& messages, const Recordset& rs);
+
+// A click whose write failed: undoes it first, so no file is held while
+// the message is on screen, then shows `text`. Answers false.
+bool tellAfterRollback(Messages& messages, Transaction& t, const QString& text);
 
 // The message naming the fields of `fields` that the table lacks, with its
 // file and table; empty when it has them all. A window checks the fields it
@@ -25,14 +31,33 @@ public:
     // Checks an open table; shows the message when a field is missing.
     void check(Messages& messages, const Recordset& rs, const QString& fileName, const QStringList& fields);
     // The same for a table the window opens only when it saves. A file or
-    // table that cannot be opened now is left to the save, which names it.
-    void check(Messages& messages, const QString& folder, const QString& fileName, const QString& table,
-               const QStringList& fields);
+    // table that cannot be read now is a failed read: its message names the
+    // file and the answer is false (a window then does not open). The check
+    // stays due, and allowsSave() makes it before anything is stored.
+    [[nodiscard]] bool check(Messages& messages, const QString& folder, const QString& fileName,
+                             const QString& table, const QStringList& fields);
+    // A check of a table whose file the window has just reported unreadable:
+    // made by allowsSave(), so the file is not named twice now.
+    void checkLater(const QString& folder, const QString& fileName, const QString& table,
+                    const QStringList& fields)
+    {
+        due_.append(Due{folder, fileName, table, fields});
+    }
     // True when every checked table has its fields; otherwise shows the
-    // message again and answers false.
-    bool allowsSave(Messages& messages) const;
-    void clear() { text_.clear(); }
+    // message again (or the failure of a check still due) and answers false.
+    // A click asks it before its transaction begins.
+    bool allowsSave(Messages& messages);
+    void clear()
+    {
+        text_.clear();
+        due_.clear();
+    }
 
 private:
+    struct Due {
+        QString folder, fileName, table;
+        QStringList fields;
+    };
     QString text_;
+    QVector<Due> due_; // checks whose table could not be read
 };

@@ -1,6 +1,7 @@
 #include "common/programstate.h"
 
 #include "platform/db/database.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/workingwindow.h"
 
@@ -8,6 +9,8 @@ ProgramState::ProgramState(QString folder, Messages& messages, Clock& clock)
     : folder_(std::move(folder)), messages_(&messages), clock_(&clock),
       windows_(std::make_unique<WindowRegistry>())
 {
+    // The program's messages know the files its writes hold.
+    messages.watchHeldFiles(&Transaction::heldFiles);
 }
 
 ProgramState::~ProgramState() = default;

@@ -101,9 +101,8 @@ bool edit_firm::Form_Load()
     }
     boxes_.first().edit->setFocus();
     written_.clear();
-    written_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("FirmSettings"),
-                   firmSettingsFields());
-    return true;
+    return written_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"),
+                          QStringLiteral("FirmSettings"), firmSettingsFields());
 }
 
 void edit_firm::Update_Click()

@@ -430,7 +430,7 @@ bool ContractWindow::saveContract(Recordset& rs)
     const bool wasNotified = rs.value(QStringLiteral("yn1")).toInt() != 0;
     if (!rs.edit()) {
         // Removed since the check above, or unreadable.
-        return showFailure(messages, rs);
+        return tellAfterRollback(messages, t, rs.errorText());
     }
     rs.setValue(QStringLiteral("Data"), contractDate);
     // A contract that stays notified keeps the date of its first notification.
@@ -461,16 +461,13 @@ bool ContractWindow::saveContract(Recordset& rs)
     if (!rs.update()) {
         const QString error = rs.errorText();
         rs.cancelUpdate();
-        messages.inform(error);
-        return false;
+        return tellAfterRollback(messages, t, error);
     }
     // The contract as stored, with its counters, read before the commit.
     ShownContract shown;
     QString error;
-    if (!readContract(&rs, shown, error)) {
-        messages.inform(error);
-        return false;
-    }
+    if (!readContract(&rs, shown, error))
+        return tellAfterRollback(messages, t, error);
     if (!t.commit()) {
         messages.inform(t.errorText());
         return false;
@@ -482,12 +479,16 @@ bool ContractWindow::saveContract(Recordset& rs)
 bool ContractWindow::commitAndShow(Transaction& t, Recordset& rs, const std::function<bool(Recordset&)>& move)
 {
     RecordStep step(rs, state_.messages());
-    if (!move(rs))
+    if (!move(rs)) {
+        t.rollback(); // before the message: nothing is held while it is shown
         return step.fail();
+    }
     ShownContract shown;
     QString error;
-    if (!readContract(&rs, shown, error))
+    if (!readContract(&rs, shown, error)) {
+        t.rollback();
         return step.fail(error);
+    }
     if (!t.commit())
         return step.fail(t.errorText());
     drawContract(shown);

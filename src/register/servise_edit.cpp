@@ -100,7 +100,7 @@ void Servise::AddNew_Click()
     if (!rs->update()) {
         const QString error = rs->errorText();
         rs->cancelUpdate();
-        state_.messages().inform(error);
+        tellAfterRollback(state_.messages(), t, error);
         return;
     }
     if (!commitAndShow(t, *rs, [](Recordset& r) { return r.moveLast(); }))
@@ -157,7 +157,7 @@ void Servise::Duplicate_Click()
         // Nothing was added; the window keeps what the user typed.
         const QString error = rs->errorText();
         rs->cancelUpdate();
-        messages.inform(error);
+        tellAfterRollback(messages, t, error);
         return;
     }
     commitAndShow(t, *rs, [](Recordset& r) { return r.moveLast(); });

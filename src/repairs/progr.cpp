@@ -171,8 +171,8 @@ bool Progr::Form_Load()
     for (const char* name : kWritten)
         written << QLatin1String(name);
     written_.clear();
-    written_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"), written);
-    return true;
+    return written_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"),
+                          written);
 }
 
 void Progr::Promeni_Change()

@@ -200,8 +200,12 @@ bool Serv::Form_Load()
     written_.clear();
     written_.check(state_.messages(), *rs_, QStringLiteral("base_kasi.db"), written);
     dossierWritten_.clear();
-    dossierWritten_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"),
-                          dossierRowFields());
+    if (!dossierWritten_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"),
+                               QStringLiteral("dosie"), dossierRowFields())) {
+        rs_.reset();
+        db_.close();
+        return false;
+    }
     printed_ = false;
     protocolKey_ = 0;
     // The number the next protocol is expected to get; 1 in an empty table.

@@ -207,8 +207,11 @@ bool Serv_look::Form_Load()
         return false;
     }
     dossierWritten_.clear();
-    dossierWritten_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("dosie"),
-                          dossierRowFields());
+    if (!dossierWritten_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"),
+                               QStringLiteral("dosie"), dossierRowFields())) {
+        closeTable();
+        return false;
+    }
     // Nothing to browse: the intake window opens the browser only on a stored
     // protocol, so another program has emptied the table meanwhile.
     const ReadResult<bool> here =

@@ -325,15 +325,15 @@ void ReportForm::restoreBoxTexts(const BoxTexts& texts)
             box->setText(text);
 }
 
-void ReportForm::checkWrittenFields(const Recordset* open)
+bool ReportForm::checkWrittenFields(const Recordset* open)
 {
     const QString file = QStringLiteral("term.db");
     written_.clear();
-    if (open)
-        written_.check(state_.messages(), *open, file, reportRecordWrittenFields());
-    else
-        written_.check(state_.messages(), state_.folder(), file, QStringLiteral("tdd_spr"),
-                       reportRecordWrittenFields());
+    if (!open)
+        return written_.check(state_.messages(), state_.folder(), file, QStringLiteral("tdd_spr"),
+                              reportRecordWrittenFields());
+    written_.check(state_.messages(), *open, file, reportRecordWrittenFields());
+    return true;
 }
 
 void ReportForm::Exits_Click()

@@ -73,7 +73,8 @@ protected:
     static void restoreBoxTexts(const BoxTexts& texts);
     // At opening: whether term.db tdd_spr has every field a save writes, in
     // the window's open set or, without one, in the file. Saves refuse while not.
-    void checkWrittenFields(const Recordset* open);
+    // False, after the message naming the file, when the file could not be read.
+    [[nodiscard]] bool checkWrittenFields(const Recordset* open);
     WrittenFields written_;
 
     static constexpr int kBoxHeight = 330;

@@ -72,7 +72,7 @@ bool svidLook::Form_Load()
         closeTable();
         return false;
     }
-    checkWrittenFields(records_.get());
+    (void)checkWrittenFields(records_.get()); // the open set: nothing to fail
     // The source's contract is read once: the window keeps it while open.
     contractNumber_ = controlText(state_.windows().find(sourceName_), QStringLiteral("Number")).trimmed();
     if (contractNumber_.isEmpty()) {

@@ -66,8 +66,7 @@ bool svidMake::Form_Load()
     // the window does not open.
     if (!fillFromSource())
         return false;
-    checkWrittenFields(nullptr);
-    return true;
+    return checkWrittenFields(nullptr);
 }
 
 QString svidMake::sourceText(const QString& name) const

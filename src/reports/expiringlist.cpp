@@ -113,34 +113,41 @@ bool BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kin
         state.messages().inform(error);
         return false;
     }
-    return BuildExpiringList(state, panel, kind, *contracts, periodAccepted) == ExpiringListResult::Opened;
-}
-
-ExpiringListResult BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind,
-                                     const Recordset& contracts, bool periodAccepted)
-{
-    const Member& member = memberOf(kind);
     const QDate from = periodAccepted ? boundOf(panel, "exp1") : QDate();
     const QDate to = periodAccepted ? boundOf(panel, "exp2") : QDate();
-    if (!from.isValid() || !to.isValid()) {
-        // The save has said what was wrong; there is no current list now.
-        state.ExpiredCount = 0;
-        return ExpiringListResult::NoList;
-    }
+    ExpiringList list = copyExpiringList(state, kind, *contracts, from, to, false);
+    return list.result != ExpiringListResult::Failed &&
+           showExpiringList(state, panel, kind, list) == ExpiringListResult::Opened;
+}
 
+ExpiringList copyExpiringList(FiscoraState& state, ExpiringListKind kind, const Recordset& contracts,
+                              const QDate& from, const QDate& to, bool openBrowser)
+{
+    const Member& member = memberOf(kind);
+    ExpiringList list;
+    list.from = from;
+    list.to = to;
+    // A period the save rejected has been told; there is no list then.
+    if (!from.isValid() || !to.isValid())
+        return list;
+
+    auto failed = [&list] {
+        list.result = ExpiringListResult::Failed;
+        return list;
+    };
     Recordset::Rows walked;
     QVector<Recordset::Bookmark> marks;
     if (!contracts.readRows(walkedFields(), walked, &marks)) {
         state.messages().inform(contracts.errorText());
-        return ExpiringListResult::Failed;
+        return failed();
     }
 
     QVector<Recordset::Bookmark> listedRows;
-    QVector<int> numbers{0}; // index 0 names no contract
+    list.numbers = {0};
     for (int i = 0; i < walked.size(); ++i)
         if (listed(walked[i], from, to, member.filter)) {
             listedRows.append(marks[i]);
-            numbers.append(walked[i][kNumber].toInt());
+            list.numbers.append(walked[i][kNumber].toInt());
         }
 
     // The scratch copy is replaced whole or not at all.
@@ -149,28 +156,46 @@ ExpiringListResult BuildExpiringList(FiscoraState& state, QWidget* panel, Expiri
         Database::openTable(state.folder(), QStringLiteral("sets.db"), QStringLiteral("Expired"), &error);
     if (!scratch || !scratch->replaceAllFrom(contracts, listedRows, contractFields())) {
         state.messages().inform(scratch ? scratch->errorText() : error);
-        return ExpiringListResult::Failed;
+        return failed();
     }
+    list.count = int(listedRows.size());
+    if (list.count == 0)
+        return list;
+    list.result = ExpiringListResult::Opened;
+    if (!openBrowser)
+        return list;
+    // A browser that cannot show the list's first entry has said so, and
+    // stays shut: nothing of the list is stored then.
+    state.ExpiredNumbers = list.numbers;
+    state.ExpiredCount = list.count;
+    if (!state.windows().openOrRaise(QStringLiteral("Expir")))
+        return failed();
+    return list;
+}
 
-    const int count = int(listedRows.size());
-    if (count == 0) {
-        showCount(panel, QString::fromUtf8(member.emptyText));
+ExpiringListResult showExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind,
+                                    ExpiringList& list)
+{
+    const Member& member = memberOf(kind);
+    if (list.count == 0) {
+        if (list.from.isValid() && list.to.isValid())
+            showCount(panel, QString::fromUtf8(member.emptyText));
         state.ExpiredCount = 0;
         return ExpiringListResult::NoList;
     }
-    showCount(panel, QString::fromUtf8(member.countText) + QString::number(count));
-    state.ExpiredNumbers = numbers;
-    state.ExpiredCount = count;
+    showCount(panel, QString::fromUtf8(member.countText) + QString::number(list.count));
+    state.ExpiredNumbers = list.numbers;
+    state.ExpiredCount = list.count;
 
-    // A browser that cannot show the list's first entry has said so, and stays shut.
+    // An open browser is only raised; a new one shows the list's first entry.
     WorkingWindow* browser = state.windows().openOrRaise(QStringLiteral("Expir"));
     if (!browser)
         return ExpiringListResult::Failed;
     if (member.caption) {
         const QString shortDate = QStringLiteral("dd.MM.yyyy");
-        browser->setWindowTitle(QString::fromUtf8(member.caption) + from.toString(shortDate) +
-                                QStringLiteral(" до ") + to.toString(shortDate) + QStringLiteral(" Общо : ") +
-                                QString::number(count));
+        browser->setWindowTitle(QString::fromUtf8(member.caption) + list.from.toString(shortDate) +
+                                QStringLiteral(" до ") + list.to.toString(shortDate) +
+                                QStringLiteral(" Общо : ") + QString::number(list.count));
     }
     return ExpiringListResult::Opened;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QStringList>
+#include <QVector>
 
 class FiscoraState;
 class QWidget;
@@ -29,9 +31,23 @@ const QStringList& expiringListFields();
 bool BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind,
                        bool periodAccepted = true);
 
-// The same from a view of base_kasi.db Kasi_all the caller opened (a click
-// that copies the list inside its own transaction of sets.db), telling a
-// file that failed (after its message) from a click that lists nothing.
+// The same in two halves for a click that copies the list inside its own
+// write of sets.db, from a view of base_kasi.db Kasi_all it opened.
 enum class ExpiringListResult { Failed, NoList, Opened };
-ExpiringListResult BuildExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind,
-                                     const Recordset& contracts, bool periodAccepted);
+struct ExpiringList {
+    ExpiringListResult result = ExpiringListResult::NoList;
+    QDate from, to;
+    QVector<int> numbers; // index 0 names no contract
+    int count = 0;
+};
+// Inside the write: lists the contracts of the period `from`..`to` (no
+// list when either is invalid) and copies them into sets.db Expired; no
+// window changes, but with `openBrowser` a list with rows opens the browser
+// (not open before) on it, which the caller closes when the write is
+// undone. Failed after the message naming the file.
+ExpiringList copyExpiringList(FiscoraState& state, ExpiringListKind kind, const Recordset& contracts,
+                              const QDate& from, const QDate& to, bool openBrowser);
+// After the commit: the count box, the program's list and the browser,
+// raised with its caption. Opened when the browser shows the list.
+ExpiringListResult showExpiringList(FiscoraState& state, QWidget* panel, ExpiringListKind kind,
+                                    ExpiringList& list);

@@ -101,19 +101,22 @@ Recordset* FiscalisedList::table()
     return spravka_.get();
 }
 
-bool FiscalisedList::BuildFiscalisedList(Recordset& contracts)
+bool FiscalisedList::typedPeriod(QDate& from, QDate& to)
 {
     Messages& messages = state_.messages();
     // The period first: a bad date leaves the last list and its table alone.
     QString fromText, toText;
     if (CheckDate(messages, boxes_.spr1->text(), fromText) != 0 ||
         CheckDate(messages, boxes_.spr2->text(), toText) != 0)
-        return true;
-    const QDate from = reading::readDate(fromText);
-    const QDate to = reading::readDate(toText);
+        return false;
+    from = reading::readDate(fromText);
+    to = reading::readDate(toText);
+    return written_.allowsSave(messages);
+}
 
-    if (!written_.allowsSave(messages))
-        return true;
+bool FiscalisedList::BuildFiscalisedList(Recordset& contracts, const QDate& from, const QDate& to, Built& built)
+{
+    Messages& messages = state_.messages();
     Recordset* table = this->table();
     if (!table)
         return false;
@@ -133,43 +136,38 @@ bool FiscalisedList::BuildFiscalisedList(Recordset& contracts)
         return false;
     };
     // Read in place, so the list is the only memory that grows with it.
-    QVector<int> numbers;
+    QVector<int>& numbers = built.numbers;
+    numbers.clear();
     if (!spravka.forEachRow({kNumber}, [&numbers](const QStringView* number) { numbers.append(number->toInt()); }))
         return failed();
-    QString address, tdd;
     if (!numbers.isEmpty()) {
         if (!spravka.moveLast())
             return failed();
         // Right after a rebuild the boxes take the texts as stored.
-        address = spravka.value(kAddress).toString();
-        tdd = spravka.value(kTdd).toString();
+        built.address = spravka.value(kAddress).toString();
+        built.tdd = spravka.value(kTdd).toString();
         if (!spravka.readsOk())
             return failed();
     }
-    state_.FiscalisedNumbers = std::move(numbers);
+    return true;
+}
+
+void FiscalisedList::showBuilt(Built built)
+{
+    state_.FiscalisedNumbers = std::move(built.numbers);
     state_.FiscalisedCount = int(state_.FiscalisedNumbers.size());
     state_.FiscalisedPosition = state_.FiscalisedCount;
     showCount();
     // With no entry the boxes keep what they showed, but no entry is shown any more.
     shown_ = state_.FiscalisedCount > 0;
     if (shown_) {
-        boxes_.Adres_Obekt2->setText(address);
-        boxes_.Dan_sl2->setText(tdd);
+        boxes_.Adres_Obekt2->setText(built.address);
+        boxes_.Dan_sl2->setText(built.tdd);
     }
-    return true;
 }
 
-FiscalisedList::Kept FiscalisedList::kept() const
+void FiscalisedList::undoBuild()
 {
-    return {state_.FiscalisedNumbers, state_.FiscalisedCount, state_.FiscalisedPosition, shown_};
-}
-
-void FiscalisedList::putBack(const Kept& kept)
-{
-    state_.FiscalisedNumbers = kept.numbers;
-    state_.FiscalisedCount = kept.count;
-    state_.FiscalisedPosition = kept.position;
-    shown_ = kept.shown;
     dropTable();
 }
 
@@ -229,11 +227,14 @@ void FiscalisedList::showCurrentAtAnEnd()
         showEntry(*table(), position);
 }
 
-void FiscalisedList::checkWrittenFields()
+void FiscalisedList::checkWrittenFields(bool now)
 {
     written_.clear();
-    written_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("Spravka"),
-                   spravkaFields());
+    const QString sets = QStringLiteral("sets.db"), spravka = QStringLiteral("Spravka");
+    if (!now)
+        written_.checkLater(state_.folder(), sets, spravka, spravkaFields());
+    else
+        (void)written_.check(state_.messages(), state_.folder(), sets, spravka, spravkaFields());
 }
 
 void FiscalisedList::Update()

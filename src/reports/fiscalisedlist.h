@@ -36,24 +36,25 @@ public:
     FiscalisedList(FiscoraState& state, const Boxes& boxes, QObject* parent = nullptr);
     ~FiscalisedList() override;
 
-    // Rebuilds Spravka and the list for the period in spr1 and spr2 from the
-    // panel's view of Kasi_all: the contracts fiscalised in it, latest first,
-    // the last entry current. A blank or unreadable date shows "Грешна
-    // дата." and changes nothing. False after the message naming the file
-    // when a file could not be read or written: the list and the boxes are
-    // as they were, and the caller's write of sets.db is to be undone.
-    [[nodiscard]] bool BuildFiscalisedList(Recordset& contracts);
-    // What a rebuild changes of the list, put back when the click that
-    // rebuilt it could not store it (Spravka's rows are then put back too,
-    // and are viewed afresh).
-    struct Kept {
+    // The period of a rebuild, read from spr1 and spr2 before the write: a
+    // blank or unreadable date shows "Грешна дата.", and a Spravka without
+    // the fields the list writes is named; false then, and the list is not
+    // rebuilt.
+    bool typedPeriod(QDate& from, QDate& to);
+    // Rebuilds Spravka for the period from the panel's view of Kasi_all,
+    // inside the caller's write of sets.db: the contracts fiscalised in it,
+    // latest first, and what the list will show, with no box changed. False
+    // after the message naming the file when a file could not be read or
+    // written: the caller's write is to be undone, then undoBuild() called.
+    struct Built {
         QVector<int> numbers;
-        int count = 0;
-        int position = 0;
-        bool shown = false;
+        QString address, tdd; // of the last entry, which becomes current
     };
-    Kept kept() const;
-    void putBack(const Kept& kept);
+    [[nodiscard]] bool BuildFiscalisedList(Recordset& contracts, const QDate& from, const QDate& to, Built& built);
+    // After the commit: the list and the boxes show the rebuilt list.
+    void showBuilt(Built built);
+    // After the write was undone: Spravka's rows are viewed afresh.
+    void undoBuild();
     // Takes the shown entry out of the list (its row stays in Spravka).
     void DropCurrentFromList();
     void MoveNext();
@@ -68,8 +69,9 @@ public:
     // the file when it cannot be.
     Recordset* table();
     // At the panel's opening: whether Spravka has every field the list
-    // writes; the list stores nothing while one is missing.
-    void checkWrittenFields();
+    // writes; the list stores nothing while one is missing. Without `now`
+    // (sets.db has just been named as failing) the check waits for a save.
+    void checkWrittenFields(bool now);
 
 private:
     void showCurrentAtAnEnd();

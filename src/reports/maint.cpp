@@ -117,11 +117,9 @@ QStringList maint::periodFields() const
     return {QStringLiteral("spr1"), QStringLiteral("spr2"), QStringLiteral("exp1"), QStringLiteral("exp2")};
 }
 
-bool maint::SavePeriodDates()
+bool maint::typedPeriodDates(PeriodValues& values)
 {
-    if (!periodsReady())
-        return false;
-    QVector<QPair<QString, QVariant>> values;
+    values.clear();
     for (const QString& name : periodFields()) {
         const QString typed = box(name)->text();
         QVariant stored; // no value: blank, or not a date (after its message)
@@ -130,12 +128,23 @@ bool maint::SavePeriodDates()
             stored = date;
         values.append({name, stored});
     }
-    if (!storePeriods(values))
-        return false;
+    return periodsWritable();
+}
+
+void maint::showPeriodDates(const PeriodValues& values)
+{
     // Shown as stored from the values in hand: a read after the write could
     // fail and say the period was not saved although it was.
     for (const auto& [name, stored] : values)
         showValue(name, stored, false);
+}
+
+bool maint::SavePeriodDates()
+{
+    PeriodValues values;
+    if (!periodsReady() || !typedPeriodDates(values) || !storePeriods(values))
+        return false;
+    showPeriodDates(values);
     return true;
 }
 
@@ -151,38 +160,33 @@ void maint::savepath_Click()
 
 void maint::Spravka_Click()
 {
-    // The period, the selection and the records window's first record are
-    // read in one write of sets.db: a click that fails stores no period and
-    // leaves the panel as it was.
-    const QHash<QLineEdit*, QString> typed = boxTexts();
+    // The period, the selection and the first record the records window
+    // will show are stored and read in one write of sets.db; the panel, the
+    // program's selection and an open records window change only after the
+    // commit, so a click that fails leaves them all on the stored period.
+    PeriodValues values;
+    Selection selection;
     const QVector<int> ids = state_.ReportRecordIds;
     const int count = state_.ReportRecordCount;
     const bool recordsOpen = windows().find(QStringLiteral("svidTdd")) != nullptr;
-    auto failed = [&] {
-        restoreBoxTexts(typed);
+    Click click;
+    click.check = [&] { return typedPeriodDates(values); };
+    click.store = [&] { return storePeriods(values) && selectReportRecords(values, selection); };
+    click.undo = [&] {
         state_.ReportRecordIds = ids;
         state_.ReportRecordCount = count;
         if (!recordsOpen)
-            closeRecordsWindow();
+            closeRecordsWindow(); // it shows a selection that was not stored
     };
-    const std::unique_ptr<Transaction> saving = beginPeriodWrite();
-    if (!saving)
-        return;
-    bool writeEmpty = false;
-    if (!SavePeriodDates() || !selectReportRecords(writeEmpty)) {
-        failed();
-        return;
-    }
-    if (!saving->commit()) {
-        failed();
-        state_.messages().inform(saving->errorText());
-        return;
-    }
-    if (writeEmpty)
+    click.show = [&] {
+        showPeriodDates(values);
+        showSelection(selection);
+    };
+    if (runClick(click) && selection.kind == Selection::Kind::Empty)
         WriteEmptyTddFile();
 }
 
-bool maint::selectReportRecords(bool& writeEmpty)
+bool maint::selectReportRecords(const PeriodValues& values, Selection& selection)
 {
     QString error;
     std::unique_ptr<Recordset> records =
@@ -200,13 +204,18 @@ bool maint::selectReportRecords(bool& writeEmpty)
     if (rows.value() == 0)
         return true;
 
-    state_.ReportRecordCount = 0;
-    const QDate from = reading::readDate(reading::datePart(spr1->text()));
-    const QDate to = reading::readDate(reading::datePart(spr2->text()));
+    auto stored = [&values](const char* name) {
+        for (const auto& [field, value] : values)
+            if (field == QLatin1String(name))
+                return value.toString();
+        return QString();
+    };
+    selection.from = stored("spr1");
+    selection.to = stored("spr2");
+    const QDate from = reading::readDate(selection.from);
+    const QDate to = reading::readDate(selection.to);
     if (!from.isValid() || !to.isValid()) {
-        // No period, no result: an old count must not look like one.
-        sprcount1->clear();
-        closeRecordsWindow();
+        selection.kind = Selection::Kind::NoPeriod;
         return true;
     }
     const ReadResult<QVector<int>> selected = reportRecordsInPeriod(*records, from, to);
@@ -214,19 +223,51 @@ bool maint::selectReportRecords(bool& writeEmpty)
         state_.messages().inform(records->errorText());
         return false;
     }
-    const QVector<int> ids = selected.value();
+    selection.ids = selected.value();
     records.reset();
-
-    if (ids.isEmpty()) {
-        sprcount1->setText(QStringLiteral("Няма записи в периода."));
-        closeRecordsWindow();
-        writeEmpty = true;
+    if (selection.ids.isEmpty()) {
+        selection.kind = Selection::Kind::Empty;
         return true;
     }
-    state_.ReportRecordIds = ids;
-    state_.ReportRecordCount = int(ids.size());
-    sprcount1->setText(QStringLiteral("Брой записи : ") + QString::number(ids.size()));
-    return openRecordsWindow();
+    selection.kind = Selection::Kind::Records;
+    if (windows().find(QStringLiteral("svidTdd")))
+        return svidTdd::readStart(state_, selection.ids.first(), selection.start);
+    // A window opened now is new: it reads its first record itself, and is
+    // closed again when the write is undone.
+    state_.ReportRecordIds = selection.ids;
+    state_.ReportRecordCount = int(selection.ids.size());
+    return windows().openOrRaise(QStringLiteral("svidTdd")) != nullptr;
+}
+
+void maint::showSelection(Selection& selection)
+{
+    switch (selection.kind) {
+    case Selection::Kind::Unchanged:
+        return;
+    case Selection::Kind::NoPeriod:
+        // No period, no result: an old count must not look like one.
+        state_.ReportRecordCount = 0;
+        sprcount1->clear();
+        closeRecordsWindow();
+        return;
+    case Selection::Kind::Empty:
+        state_.ReportRecordCount = 0;
+        sprcount1->setText(QStringLiteral("Няма записи в периода."));
+        closeRecordsWindow();
+        return;
+    case Selection::Kind::Records:
+        break;
+    }
+    state_.ReportRecordIds = selection.ids;
+    state_.ReportRecordCount = int(selection.ids.size());
+    sprcount1->setText(QStringLiteral("Брой записи : ") + QString::number(selection.ids.size()));
+    auto* records = windows().findAs<svidTdd>(QStringLiteral("svidTdd"));
+    if (!records)
+        return;
+    if (selection.start.records)
+        records->takeSelection(std::move(selection.start));
+    records->setPeriod(selection.from, selection.to);
+    windows().bringForward(records);
 }
 
 void maint::closeRecordsWindow()
@@ -234,21 +275,6 @@ void maint::closeRecordsWindow()
     // Its selection is gone: a file written from it would carry none of it.
     if (QWidget* records = windows().find(QStringLiteral("svidTdd")))
         records->close();
-}
-
-bool maint::openRecordsWindow()
-{
-    const QString from = spr1->text().left(10), to = spr2->text().left(10);
-    auto* records = windows().findAs<svidTdd>(QStringLiteral("svidTdd"));
-    if (records) {
-        if (!records->selectionReplaced())
-            return false;
-    } else if (!(records = qobject_cast<svidTdd*>(windows().openOrRaise(QStringLiteral("svidTdd"))))) {
-        return false;
-    }
-    records->setPeriod(from, to);
-    windows().bringForward(records);
-    return true;
 }
 
 void maint::Molba1_Click()

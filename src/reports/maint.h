@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/reportspanel.h"
+#include "reports/svidtdd.h"
 
 class FiscalisedList;
 class QLineEdit;
@@ -64,13 +65,29 @@ private:
     FiscalisedList& fiscalised();
     void runFiscalisedReport(bool print);
     FiscalisedList* fiscalised_ = nullptr;
-    // The report period's records after the period was saved: the count, and
-    // the records window opened on them, or `writeEmpty` when the period
-    // holds none. False after the message when a file could not be read.
-    bool selectReportRecords(bool& writeEmpty);
-    // Hands the selection to the records window: opens it, or gives an open
-    // one the new selection; false when it could not read its first record.
-    bool openRecordsWindow();
+    // The four period boxes as typed, read as dates (an unreadable one as
+    // no value, after "Грешна дата."); false when the period fields cannot
+    // be stored (after the message).
+    bool typedPeriodDates(PeriodValues& values);
+    void showPeriodDates(const PeriodValues& values);
+    // The report period's records, as Spravka selects them inside its write.
+    struct Selection {
+        enum class Kind {
+            Unchanged, // term.db holds no record: nothing changes
+            NoPeriod,  // the stored period is no period
+            Empty,     // no record in the period: FISKAL.SER without records
+            Records,
+        } kind = Kind::Unchanged;
+        QString from, to; // the stored period
+        QVector<int> ids;
+        svidTdd::Start start; // the first record, for a records window already open
+    };
+    // Selects the records of the period of `values` (as stored) and reads
+    // the first one for the records window, or opens that window when it is
+    // not open. False after the message when a file could not be read.
+    bool selectReportRecords(const PeriodValues& values, Selection& selection);
+    // After the commit: the count, the program's selection and the records window.
+    void showSelection(Selection& selection);
     // Closes an open records window when a selection leaves it nothing.
     void closeRecordsWindow();
 };

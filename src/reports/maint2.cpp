@@ -96,47 +96,60 @@ QStringList maint2::periodFields() const
     return {QStringLiteral("exp1"), QStringLiteral("exp2")};
 }
 
-void maint2::SaveExpiryPeriod()
+maint2::ExpiryPeriod maint2::typedExpiryPeriod()
 {
-    BadPeriod = false;
-    periodFailed_ = false;
-    if (!periodsReady()) {
-        BadPeriod = periodFailed_ = true;
-        return;
+    ExpiryPeriod period;
+    if (!periodsWritable()) {
+        period.failed = true;
+        return period;
     }
-    QVector<QPair<QString, QVariant>> values;
     for (QLineEdit* b : {exp1, exp2}) {
         QVariant stored; // no value
         if (!isBlankText(b->text())) {
             QString date;
             if (CheckDate(state_.messages(), b->text(), date) != 0) {
                 // Nothing of this save is stored; the boxes keep what was typed.
-                BadPeriod = true;
-                return;
+                period.values.clear();
+                return period;
             }
             stored = date;
         }
-        values.append({b->objectName(), stored});
+        period.values.append({b->objectName(), stored});
     }
-    if (!storePeriods(values)) {
-        BadPeriod = periodFailed_ = true;
-        return;
-    }
+    return period;
+}
 
+bool maint2::storeExpiryPeriod(const ExpiryPeriod& period)
+{
+    return period.values.isEmpty() || storePeriods(period.values);
+}
+
+void maint2::showExpiryPeriod(const ExpiryPeriod& period)
+{
     // Shown again as stored, from the values in hand (a read after the write
     // could fail although the period was saved); a blank end (or start)
     // makes the period unusable and leaves its box as typed.
-    const QVariant start = values[0].second;
-    const QVariant end = values[1].second;
-    if (isBlankValue(start)) {
+    if (!period.usable())
         BadPeriod = true;
+    if (period.values.isEmpty() || isBlankValue(period.values[0].second))
         return;
-    }
-    showValue(QStringLiteral("exp1"), start, false);
-    if (isBlankValue(end))
-        BadPeriod = true;
-    else
-        showValue(QStringLiteral("exp2"), end, false);
+    showValue(QStringLiteral("exp1"), period.values[0].second, false);
+    if (!isBlankValue(period.values[1].second))
+        showValue(QStringLiteral("exp2"), period.values[1].second, false);
+}
+
+void maint2::SaveExpiryPeriod()
+{
+    BadPeriod = true;
+    periodFailed_ = true;
+    if (!periodsReady())
+        return;
+    const ExpiryPeriod period = typedExpiryPeriod();
+    if (period.failed || !storeExpiryPeriod(period))
+        return;
+    periodFailed_ = false;
+    BadPeriod = false;
+    showExpiryPeriod(period);
 }
 
 void maint2::Factura_Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/procedures.h"
 #include "reports/reportspanel.h"
 
 enum class ExpiringListKind;
@@ -38,6 +39,19 @@ private slots:
 private:
     void buildControls();
     void listExpiring(ExpiringListKind kind);
+    // The period as typed: the values to store (none when a date does not
+    // read, after "Грешна дата."), or `failed` when it cannot be stored.
+    struct ExpiryPeriod {
+        PeriodValues values;
+        bool failed = false;
+        bool usable() const
+        {
+            return !values.isEmpty() && !isBlankValue(values[0].second) && !isBlankValue(values[1].second);
+        }
+    };
+    ExpiryPeriod typedExpiryPeriod();
+    bool storeExpiryPeriod(const ExpiryPeriod& period);
+    void showExpiryPeriod(const ExpiryPeriod& period);
     // Raised with BadPeriod when sets.db could not be read or written.
     bool periodFailed_ = false;
 };

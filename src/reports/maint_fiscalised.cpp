@@ -23,7 +23,7 @@ bool maint::Form_Load()
 {
     if (!ReportsPanel::Form_Load())
         return false;
-    fiscalised().checkWrittenFields();
+    fiscalised().checkWrittenFields(!setsTold_);
     return true;
 }
 
@@ -31,31 +31,38 @@ void maint::FiskBuild_Click()
 {
     // The period is saved first, so the report's heading names the period of
     // its rows, and in one write of sets.db with the list rebuilt from the
-    // contracts: a click that fails stores neither.
-    bool typedBadDate = false;
-    for (const QLineEdit* b : {spr1, spr2})
-        if (!isBlankText(b->text()) && !reading::readDate(reading::datePart(b->text())).isValid())
-            typedBadDate = true;
+    // contracts: a click that fails stores neither, and the panel changes
+    // only after the commit.
     const std::unique_ptr<Recordset> contracts = openContracts();
     if (!contracts)
         return;
-    const QHash<QLineEdit*, QString> typed = boxTexts();
-    const FiscalisedList::Kept list = fiscalised().kept();
-    const std::unique_ptr<Transaction> saving = beginPeriodWrite(contracts.get());
-    if (!saving)
-        return;
-    // A failed save has named the file; a bad date has said "Грешна дата.".
-    if (!SavePeriodDates() || (!typedBadDate && !fiscalised().BuildFiscalisedList(*contracts))) {
-        saving->rollback();
-        restoreBoxTexts(typed);
-        fiscalised().putBack(list);
-        return;
-    }
-    if (!saving->commit()) {
-        restoreBoxTexts(typed);
-        fiscalised().putBack(list);
-        state_.messages().inform(saving->errorText());
-    }
+    PeriodValues values;
+    QDate from, to;
+    bool building = false;
+    FiscalisedList::Built built;
+    Click click;
+    click.copiesFrom = contracts.get();
+    click.check = [&] {
+        // An unreadable date has said "Грешна дата." once already.
+        bool typedBadDate = false;
+        for (const QLineEdit* b : {spr1, spr2})
+            if (!isBlankText(b->text()) && !reading::readDate(reading::datePart(b->text())).isValid())
+                typedBadDate = true;
+        if (!typedPeriodDates(values))
+            return false;
+        building = !typedBadDate && fiscalised().typedPeriod(from, to);
+        return true;
+    };
+    click.store = [&] {
+        return storePeriods(values) && (!building || fiscalised().BuildFiscalisedList(*contracts, from, to, built));
+    };
+    click.undo = [&] { fiscalised().undoBuild(); };
+    click.show = [&] {
+        showPeriodDates(values);
+        if (building)
+            fiscalised().showBuilt(std::move(built));
+    };
+    runClick(click);
 }
 
 void maint::MovePrev_Click()

@@ -14,7 +14,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 static void initPanelResources()
@@ -102,12 +101,18 @@ QLineEdit* ReportsPanel::box(const QString& name) const
 bool ReportsPanel::Form_Load()
 {
     QString error;
-    if (!periods_.open(state_.folder(), &error))
+    const QString sets = QStringLiteral("sets.db");
+    const QString expired = QStringLiteral("Expired");
+    // A failed check is told once and stays due: the panel still opens, and
+    // a save makes the check first.
+    setsTold_ = !periods_.open(state_.folder(), &error);
+    if (setsTold_) {
         state_.messages().inform(error);
-    else
-        periodsWritten_.check(state_.messages(), *periods_.table(), QStringLiteral("sets.db"), periodFields());
-    expiredWritten_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"), QStringLiteral("Expired"),
-                          expiringListFields());
+        expiredWritten_.checkLater(state_.folder(), sets, expired, expiringListFields());
+    } else {
+        periodsWritten_.check(state_.messages(), *periods_.table(), sets, periodFields());
+        setsTold_ = !expiredWritten_.check(state_.messages(), state_.folder(), sets, expired, expiringListFields());
+    }
     for (const QString& f : periodFields())
         showStored(f, true);
     if (!contracts_.open(state_.folder(), QStringLiteral("base_kasi.db")) ||
@@ -152,10 +157,13 @@ bool ReportsPanel::periodsReady()
     return false;
 }
 
-bool ReportsPanel::storePeriods(const QVector<QPair<QString, QVariant>>& values)
+bool ReportsPanel::periodsWritable()
 {
-    if (!periodsWritten_.allowsSave(state_.messages()))
-        return false;
+    return periodsWritten_.allowsSave(state_.messages());
+}
+
+bool ReportsPanel::storePeriods(const PeriodValues& values)
+{
     QString error;
     if (periods_.store(values, &error))
         return true;
@@ -169,16 +177,39 @@ bool ReportsPanel::expiredWritable()
     return expiredWritten_.allowsSave(state_.messages());
 }
 
-std::unique_ptr<Transaction> ReportsPanel::beginPeriodWrite(const Recordset* copiesFrom)
+bool ReportsPanel::runClick(const Click& click)
 {
-    if (!periodsReady())
-        return nullptr;
-    auto saving = copiesFrom ? std::make_unique<Transaction>(*periods_.table(), *copiesFrom)
-                             : std::make_unique<Transaction>(*periods_.table());
-    if (saving->begun())
-        return saving;
-    state_.messages().inform(saving->errorText());
-    return nullptr;
+    if (!periodsReady() || (click.check && !click.check()))
+        return false;
+    Messages& messages = state_.messages();
+    QString failure;
+    bool stored = false;
+    {
+        // Made first, gone last: what the store tells is shown after the rollback.
+        const Messages::Deferred told(messages);
+        Transaction saving = click.copiesFrom ? Transaction(*periods_.table(), *click.copiesFrom)
+                                              : Transaction(*periods_.table());
+        if (!saving.begun()) {
+            failure = saving.errorText();
+        } else if (click.store()) {
+            stored = saving.commit();
+            if (!stored)
+                failure = saving.errorText();
+        }
+        if (!stored) {
+            saving.rollback();
+            if (click.undo)
+                click.undo();
+        }
+    }
+    if (!stored) {
+        if (!failure.isEmpty())
+            messages.inform(failure);
+        return false;
+    }
+    if (click.show)
+        click.show();
+    return true;
 }
 
 std::unique_ptr<Recordset> ReportsPanel::openContracts()
@@ -191,59 +222,40 @@ std::unique_ptr<Recordset> ReportsPanel::openContracts()
     return contracts;
 }
 
-bool ReportsPanel::listExpiringContracts(ExpiringListKind kind, const std::function<bool(bool& accepted)>& savePeriod)
+bool ReportsPanel::listExpiringContracts(ExpiringListKind kind, const ListPeriod& period)
 {
     const std::unique_ptr<Recordset> contracts = openContracts();
     if (!contracts)
         return false;
-    const QHash<QLineEdit*, QString> typed = boxTexts();
     const QVector<int> numbers = state_.ExpiredNumbers;
     const int count = state_.ExpiredCount;
-    const QPointer<QWidget> browser = windows().find(QStringLiteral("Expir"));
-    const QString caption = browser ? browser->windowTitle() : QString();
-    auto failed = [&] {
-        restoreBoxTexts(typed);
+    const bool browserOpen = windows().find(QStringLiteral("Expir")) != nullptr;
+    QDate from, to;
+    bool listing = false;
+    ExpiringList list;
+    Click click;
+    click.copiesFrom = contracts.get();
+    // Without the fields of Expired the period is still stored, the list refused.
+    click.check = [&] { return period.check(from, to) && ((listing = expiredWritable()), true); };
+    click.store = [&] {
+        if (!period.store())
+            return false;
+        if (listing)
+            list = copyExpiringList(state_, kind, *contracts, from, to, !browserOpen);
+        return list.result != ExpiringListResult::Failed;
+    };
+    click.undo = [&] {
         state_.ExpiredNumbers = numbers;
         state_.ExpiredCount = count;
-        if (browser)
-            browser->setWindowTitle(caption);
-        else if (QWidget* opened = windows().find(QStringLiteral("Expir")))
+        if (QWidget* opened = browserOpen ? nullptr : windows().find(QStringLiteral("Expir")))
             opened->close(); // it shows a list that was not stored
-        return false;
     };
-    const std::unique_ptr<Transaction> saving = beginPeriodWrite(contracts.get());
-    if (!saving)
-        return false;
-    bool accepted = true;
-    if (!savePeriod(accepted))
-        return failed();
-    ExpiringListResult listed = ExpiringListResult::NoList;
-    // Without the fields of Expired the period is still stored, the list refused.
-    if (expiredWritable()) {
-        listed = BuildExpiringList(state_, this, kind, *contracts, accepted);
-        if (listed == ExpiringListResult::Failed)
-            return failed();
-    }
-    if (!saving->commit()) {
-        failed();
-        state_.messages().inform(saving->errorText());
-        return false;
-    }
-    return listed == ExpiringListResult::Opened;
-}
-
-QHash<QLineEdit*, QString> ReportsPanel::boxTexts() const
-{
-    QHash<QLineEdit*, QString> texts;
-    for (QLineEdit* b : findChildren<QLineEdit*>())
-        texts.insert(b, b->text());
-    return texts;
-}
-
-void ReportsPanel::restoreBoxTexts(const QHash<QLineEdit*, QString>& texts)
-{
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-        it.key()->setText(it.value());
+    click.show = [&] {
+        period.show();
+        if (listing)
+            showExpiringList(state_, this, kind, list);
+    };
+    return runClick(click) && list.result == ExpiringListResult::Opened;
 }
 
 bool ReportsPanel::openByName(const QString& name)

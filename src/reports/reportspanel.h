@@ -59,30 +59,49 @@ protected:
     // The saved periods, opened again when they are not open; false (after
     // the message naming the file) when they cannot be.
     bool periodsReady();
+    // Period fields with the values to store (no value: null).
+    using PeriodValues = QVector<QPair<QString, QVariant>>;
+    // Whether the period fields can be stored; false after the message.
+    bool periodsWritable();
     // Stores the values; false after the message naming the file.
-    bool storePeriods(const QVector<QPair<QString, QVariant>>& values);
+    bool storePeriods(const PeriodValues& values);
     // Whether sets.db Expired can take a list; false after the message.
     bool expiredWritable();
 
-    // A click that saves the period and goes on to read or write more: the
-    // period is stored in one write of sets.db with what follows, and when
-    // anything fails the file and the panel's boxes are as before the click.
-    // Takes sets.db for the write; nullptr after the message naming it. A
-    // click that also copies rows of `copiesFrom` (a view of another file)
-    // into sets.db reads that file inside the same write.
-    std::unique_ptr<Transaction> beginPeriodWrite(const Recordset* copiesFrom = nullptr);
+    // One click that stores in one write of sets.db, as every panel click
+    // goes. `check` reads what was typed while no file is held: its
+    // messages are shown, and false stops the click. The write begins (it
+    // reads `copiesFrom`, a view of another file, too), and `store` writes
+    // and reads everything the click will show, changing no open window; a
+    // window it opens is new, and what it tells is held back. When anything
+    // fails the write is undone, `undo` puts back what `store` set, and the
+    // failure is told. After the commit `show` draws the result in the panel
+    // and hands it to the windows it feeds. True when it was stored.
+    struct Click {
+        std::function<bool()> check;
+        std::function<bool()> store;
+        std::function<void()> undo;
+        std::function<void()> show;
+        const Recordset* copiesFrom = nullptr;
+    };
+    bool runClick(const Click& click);
+
     // A view of base_kasi.db Kasi_all opened now, so a list also holds the
     // contracts added since the panel opened; nullptr after the message.
     std::unique_ptr<Recordset> openContracts();
-    // A contract-list button: the period stored by `savePeriod` (false when
-    // its file failed, `accepted` false when the period cannot be used), the
-    // list rebuilt and handed to the browser, in one write of sets.db; when
-    // anything fails, nothing is stored and the panel, the program's list and
-    // the browser are as before. True when the browser shows a new list.
-    bool listExpiringContracts(ExpiringListKind kind, const std::function<bool(bool& accepted)>& savePeriod);
-    // The texts of the panel's boxes, to put back after a click that failed.
-    QHash<QLineEdit*, QString> boxTexts() const;
-    void restoreBoxTexts(const QHash<QLineEdit*, QString>& texts);
+    // The period a contract-list button stores: `check` reads the typed
+    // bounds (invalid when the period cannot be used; false stops the
+    // click), `store` stores them, `show` shows them as stored.
+    struct ListPeriod {
+        std::function<bool(QDate& from, QDate& to)> check;
+        std::function<bool()> store;
+        std::function<void()> show;
+    };
+    // A contract-list button: the period stored, the list rebuilt and handed
+    // to the browser, in one click of sets.db; when anything fails, nothing
+    // is stored and the panel, the program's list and the browser are as
+    // before. True when the browser shows a new list.
+    bool listExpiringContracts(ExpiringListKind kind, const ListPeriod& period);
 
     FiscoraState& state_;
     SavedPeriods periods_;
@@ -90,6 +109,9 @@ protected:
     // Path, and the contract fields of Expired.
     WrittenFields periodsWritten_;
     WrittenFields expiredWritten_;
+    // sets.db failed at the opening and was named: further checks of its
+    // tables wait for a save.
+    bool setsTold_ = false;
     // base_kasi.db Kasi_all, held for the contract and device lists.
     Database contracts_;
     std::unique_ptr<Recordset> Kasi_all;

@@ -1,6 +1,7 @@
 #include "reports/svidtdd.h"
 
 #include "common/dbfailure.h"
+#include "platform/db/criteria.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
@@ -82,7 +83,7 @@ bool svidTdd::Form_Load()
 {
     if (selectionCount() == 0 || !openTable())
         return false;
-    checkWrittenFields(records_.get());
+    (void)checkWrittenFields(records_.get()); // the open set: nothing to fail
     if (!moveTo(1)) {
         closeTable();
         return false;
@@ -97,16 +98,29 @@ void svidTdd::setPeriod(const QString& from, const QString& to)
     setPeriodTitle(from, to);
 }
 
-bool svidTdd::selectionReplaced()
+bool svidTdd::readStart(FiscoraState& state, int key, Start& start)
 {
-    // Read afresh: the new selection may hold records stored meanwhile. A
-    // window that cannot show the new selection's first record closes: the
-    // record it showed may not be in it.
-    if (selectionCount() == 0 || !openTable() || !moveTo(1)) {
-        closeWindow();
+    QString error;
+    start.records = Database::openTable(state.folder(), QStringLiteral("term.db"), QStringLiteral("tdd_spr"), &error);
+    if (!start.records) {
+        state.messages().inform(error);
+        return false;
+    }
+    Recordset& records = *start.records;
+    if (!records.findFirst(field(QStringLiteral("tdd_id")).equals(key)) ||
+        ((start.found = !records.noMatch()) && !readStoredRecord(records, start.row))) {
+        state.messages().inform(records.errorText());
         return false;
     }
     return true;
+}
+
+void svidTdd::takeSelection(Start start)
+{
+    // Read afresh by the panel: the new selection may hold records stored
+    // meanwhile, and a record deleted since shows as empty boxes.
+    standOnFirst(std::move(start.records), start.found);
+    drawStoredRecord(start.found ? &start.row : nullptr);
 }
 
 bool svidTdd::showRecord(const Recordset* record)

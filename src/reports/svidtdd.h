@@ -3,7 +3,11 @@
 #include "reportrecords/reportform.h"
 #include "reports/file/selectionstepper.h"
 
+#include "common/recordstep.h"
+
 #include <QString>
+
+#include <memory>
 
 class FiscoraState;
 class QCloseEvent;
@@ -25,9 +29,18 @@ public:
     // The report period of the selection, for the file's header and the
     // title with the number of records.
     void setPeriod(const QString& from, const QString& to);
-    // The panel has made a new selection while this window is open: shows its
-    // first record; false when the window could not read it and has closed.
-    bool selectionReplaced();
+    // A new selection's first record, read by the panel inside its write,
+    // so that an open window takes it after the commit without a read.
+    struct Start {
+        std::unique_ptr<Recordset> records; // term.db tdd_spr, on the record when found
+        bool found = false;
+        ShownRow row;
+    };
+    // Reads the record `key` of term.db; false after the message naming the file.
+    static bool readStart(FiscoraState& state, int key, Start& start);
+    // The panel has made a new selection (stored, and in the program's
+    // hand-over) while this window is open: shows its first record.
+    void takeSelection(Start start);
 
     // The selection's position of the record shown, from 1.
     int position() const { return ReportListPosition; }

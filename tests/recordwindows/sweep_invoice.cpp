@@ -91,6 +91,19 @@ bool plainIssuePrinted(FiscoraScene& s)
     return s.p.messages().shown().isEmpty() && s.p.printer().pages().size() == 1;
 }
 
+// The issue window typed as for its first print, with its register
+// (`window`) open beside it.
+template <bool (*typed)(FiscoraScene&)> bool issueOverRegister(FiscoraScene& s, const char* window)
+{
+    if (!typed(s))
+        return false;
+    QWidget* issue = s.w;
+    if (!s.p.open(QString::fromLatin1(window)))
+        return false;
+    s.w = issue;
+    return true;
+}
+
 // A register of four invoices to "Фирма 1" .. "Фирма 4", on the second, with
 // its recipient's manager typed anew.
 struct Register {
@@ -153,6 +166,14 @@ std::vector<SweepAction> invoiceActions()
         fiscoraAction("VatInvoice_FirstPrint", vatIssueTyped, clicks("print")),
         fiscoraAction("VatInvoice_LaterPrint", vatIssuePrinted, clicks("print")),
         fiscoraAction("PlainInvoice_FirstPrint", plainIssueTyped, clicks("print")),
+        // The first prints with their registers open: a print that fails
+        // leaves each register as it was.
+        fiscoraAction("VatInvoice_FirstPrintOverRegister",
+                      [](FiscoraScene& s) { return issueOverRegister<vatIssueTyped>(s, "factdds_look"); },
+                      clicks("print")),
+        fiscoraAction("PlainInvoice_FirstPrintOverRegister",
+                      [](FiscoraScene& s) { return issueOverRegister<plainIssueTyped>(s, "fact_look"); },
+                      clicks("print")),
         fiscoraAction("PlainInvoice_LaterPrint", plainIssuePrinted, clicks("print")),
     };
     addRegisterRows(all, kVat, "VatRegister");

@@ -114,6 +114,25 @@ bool expiredOnSecondTyped(FiscoraScene& s)
     return true;
 }
 
+// The same with the client's contracts open from the browser (the four
+// share a client), the browser active again.
+bool expiredOverClientContracts(FiscoraScene& s)
+{
+    addContracts(s.p, 4, QStringLiteral("01.06.2005"), QStringLiteral("555"));
+    // The client's contracts are read through the main window's set.
+    if (!s.p.open("Servise") || !(s.w = openExpiredBrowser(s.p)))
+        return false;
+    click(s.w, "Next");
+    settle();
+    click(s.w, "firm_dg");
+    settle();
+    if (!s.find("spr_firm"))
+        return false;
+    bringForward(s, s.w);
+    setText(s.w, "mol", "Ново");
+    return text(s.w, "Ime_Firma") == QStringLiteral("Фирма 2");
+}
+
 // The client's contracts: thirteen contracts of one client, a page of
 // twelve, opened from the main window on the last contract.
 bool clientContracts(FiscoraScene& s)
@@ -172,6 +191,7 @@ std::vector<SweepAction> registerActions()
         fiscoraAction("ExpiredBrowser_First", expiredOnSecondTyped, clicks("First")),
         fiscoraAction("ExpiredBrowser_Last", expiredOnSecondTyped, clicks("Last")),
         fiscoraAction("ExpiredBrowser_Save", expiredOnSecondTyped, clicks("Update")),
+        fiscoraAction("ExpiredBrowser_SaveOverClientContracts", expiredOverClientContracts, clicks("Update")),
 
         fiscoraAction("ClientContracts_Next", clientContracts, clicks("Next")),
         fiscoraAction("ClientContracts_Prev", clientContractsOnSecondPage, clicks("Prev")),

@@ -91,17 +91,21 @@ FiscoraScene::Prepare newEntry(int count, bool first)
 
 // ---------------------------------------------------------------- service protocols
 
-// The intake window of the main window's device, its boxes filled.
-bool intake(FiscoraScene& s)
+// The intake window opened from the main window, its boxes filled.
+bool typedIntake(FiscoraScene& s)
 {
-    if (mainOnContract(s) == 0)
-        return false;
     s.w = openFromMain(s, "ServRun", "Serv");
     if (!s.w)
         return false;
     setText(s.w, "phone", "088 123");
     setText(s.w, "Problem", "не печата");
     return true;
+}
+
+// The same on the main window's device.
+bool intake(FiscoraScene& s)
+{
+    return mainOnContract(s) != 0 && typedIntake(s);
 }
 
 // The same after its protocol was printed and stored, the repair typed.
@@ -144,6 +148,13 @@ bool protocolsOnThird(FiscoraScene& s)
     return text(s.w, "problem") == QStringLiteral("повреда 3");
 }
 
+// The intake window typed, with the protocol browser open on the third of
+// the device's five protocols.
+bool intakeOverBrowser(FiscoraScene& s)
+{
+    return protocolsOnThird(s) && typedIntake(s);
+}
+
 // ---------------------------------------------------------------- reprogramming
 
 // The reprogramming window of the main window's device, the change typed.
@@ -180,6 +191,7 @@ std::vector<SweepAction> repairActions()
         fiscoraAction("ServiceProtocol_Open", mainShown,
                       [](FiscoraScene& s) { s.w = openFromMain(s, "ServRun", "Serv"); }),
         fiscoraAction("ServiceProtocol_Print", intake, clicks("Prints")),
+        fiscoraAction("ServiceProtocol_PrintOverBrowser", intakeOverBrowser, clicks("Prints")),
         fiscoraAction("ServiceProtocol_PrintAgain", intakePrinted, clicks("Prints")),
         fiscoraAction("ServiceProtocol_Save", intakePrinted, clicks("Update")),
         fiscoraAction("ServiceProtocol_Browse", intakePrinted, clicks("Preview")),

@@ -81,6 +81,21 @@ bool recordsOnSecond(FiscoraScene& s)
     return true;
 }
 
+// The records window open on the March records, and the panel's period
+// typed anew to the last three: the click hands a new selection and period
+// to the open window.
+bool taxPanelOverRecords(FiscoraScene& s)
+{
+    if (!taxPanel(s, "01.03.2004", "31.03.2004"))
+        return false;
+    click(s.w, "Spravka");
+    settle();
+    if (!s.find("svidTdd") || !(s.w = s.find("maint")))
+        return false;
+    setText(s.w, "spr1", "02.03.2004");
+    return true;
+}
+
 // Four contracts expiring in 2005 (the first and third terminated), the
 // third fiscalised in the report period.
 void contracts(FiscoraScene& s)
@@ -180,6 +195,8 @@ std::vector<SweepAction> reportActions()
         fiscoraAction("TaxPanel_SavePeriods", taxPanelFor("01.03.2004", "31.03.2004"), clicks("savepath")),
         // The period's records in their window.
         fiscoraAction("TaxPanel_ReportRecords", taxPanelFor("01.03.2004", "31.03.2004"), clicks("Spravka")),
+        // The same with the records window already open on another period.
+        fiscoraAction("TaxPanel_ReportRecordsOverRecords", taxPanelOverRecords, clicks("Spravka")),
         // A period without records: FISKAL.SER with none.
         fiscoraAction("TaxPanel_EmptyReportFile", taxPanelFor("01.04.2004", "30.04.2004"), clicks("Spravka")),
         // The contracts expiring in the period, in the browser.

@@ -187,14 +187,10 @@ void expectSame(const QStringList& seen, const QStringList& expected, const char
 class FaultSweep : public ::testing::TestWithParam<SweepAction>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(calls_.registered());
-        Database::setBusyWait(kWaitMs);
-    }
-    void TearDown() override { Database::setBusyWait(3000); }
+    void SetUp() override { ASSERT_TRUE(calls_.registered()); }
 
     FailingCalls calls_; // before any program opens a file
+    const BusyWait shortWait_{kWaitMs};
 };
 
 TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
@@ -237,24 +233,26 @@ TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
             s->clearPages();
             const Outcome before = outcomeOf(*s, screen);
 
-            calls_.watch(QDir(s->folder()).filePath(file), n);
+            const QString path = QDir(s->folder()).filePath(file);
+            calls_.watch(path, n);
+            const WaitCount waits(path);
             s->act();
             settle();
             const std::optional<FailingCalls::Call> failed = calls_.failed();
-            const int waited = calls_.waitedMs();
             calls_.stop();
+            // A point whose call never came would prove nothing.
+            ASSERT_TRUE(failed.has_value()) << "call " << n << " of " << callsOn.value(file) << " on "
+                                            << file.toStdString() << " never came";
             const Outcome after = outcomeOf(*s, screen);
 
             SCOPED_TRACE(QStringLiteral("call %1 of %2 on %3: %4")
                              .arg(n)
                              .arg(callsOn.value(file))
-                             .arg(file, failed ? kindOf(*failed) : "no call failed")
+                             .arg(file, kindOf(*failed))
                              .toStdString() +
                          "\n  messages: " + after.messages.join(QStringLiteral(" | ")).toStdString());
-            // A held lock is waited for once in a click, not once per read.
-            if (failed == FailingCalls::Call::Lock) {
-                EXPECT_LT(waited, kWaitMs * 7 / 4) << "ms waited for the held lock, " << kWaitMs << " in one wait";
-            }
+            // A held file is waited for once in a click, not once per read.
+            EXPECT_LE(waits.waits(), 1) << "waits for the held file";
             if (after.messages == clean.messages) {
                 // It went through as on a clean run (and is not clicked
                 // again: a second click is another action).

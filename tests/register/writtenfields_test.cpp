@@ -2,6 +2,8 @@
 // opens, and its save then stores nothing in that table.
 #include "support/harness.h"
 
+#include "platform/ui/windowregistry.h"
+
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,48 @@ TEST(WrittenFields, AFieldMissingFromAWrittenTableIsNamedAtOpeningAndTheSaveStor
         EXPECT_TRUE(p.messages().shown().contains(missingText(c))) << p.messages().shown().join('\n').toStdString();
         EXPECT_EQ(tableText(p, c), before);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// A table a window writes that cannot be read when it opens is a failed
+// read like any other: the window does not open, and one message names the
+// file. A panel still opens (its blank forms need no file); its save makes
+// the check again and stores nothing in that table.
+TEST(WrittenFields, ATableThatCannotBeReadAtOpeningIsNamedOnce)
+{
+    const struct {
+        const char* window;
+        const char* file;
+        const char* table;
+    } windows[] = {{"Progr", "sets.db", "dosie"}, {"svidMake", "term.db", "tdd_spr"}};
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.window);
+        TestProgram p;
+        ASSERT_NO_FATAL_FAILURE(mainWindowOnContract(p));
+        p.sql(c.file, QStringLiteral("DROP TABLE %1").arg(c.table));
+        p.messages().clear();
+        EXPECT_EQ(p.open(QString::fromLatin1(c.window)), nullptr);
+        ASSERT_EQ(p.messages().shown().size(), 1) << p.messages().shown().join('\n').toStdString();
+        EXPECT_TRUE(p.messages().shown()[0].contains(QString::fromLatin1(c.file)));
+    }
+
+    TestProgram p;
+    ASSERT_NO_FATAL_FAILURE(mainWindowOnContract(p));
+    p.sql("sets.db", "DROP TABLE Expired");
+    QWidget* panel = p.open("maint2");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(p.messages().shown().size(), 1) << p.messages().shown().join('\n').toStdString();
+    const QString told = p.messages().shown()[0];
+    EXPECT_TRUE(told.contains("sets.db"));
+    p.messages().clear();
+    withPeriod(panel, "exp1", "exp2");
+    click(panel, "Expired");
+    EXPECT_EQ(p.messages().shown(), QStringList{told});
+    EXPECT_EQ(p.state().windows().find("Expir"), nullptr);
 }
 
 } // namespace

@@ -11,14 +11,29 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <mutex>
 
+BusyWait::BusyWait(int ms) : before_(Database::busyWait())
+{
+    Database::setBusyWait(ms);
+}
+
+BusyWait::~BusyWait()
+{
+    Database::setBusyWait(before_);
+}
+
+WaitCount::WaitCount(const QString& path) : path_(path), start_(Database::busyWaits(path)) {}
+
+int WaitCount::waits() const
+{
+    return Database::busyWaits(path_) - start_;
+}
+
 FileLock::FileLock(const QString& path) : FileLock(path, Level::Exclusive, QString())
 {
-    Database::setBusyWait(200);
-    shortened_ = true;
+    shortened_.emplace(200);
 }
 
 FileLock::FileLock(const QString& path, Level level, const QString& statement)
@@ -39,8 +54,6 @@ FileLock::~FileLock()
 {
     release();
     sqlite3_close(db_);
-    if (shortened_)
-        Database::setBusyWait(3000);
 }
 
 void FileLock::release()
@@ -84,10 +97,11 @@ struct Watch {
     QHash<int, int> calls; // by file id
     int failKey = -1;      // the file whose call `failAt` fails
     int failAt = 0;
+    // Or the first call of this kind (a lock at this level or more) fails.
+    std::optional<FailingCalls::Call> failKind;
+    int failLevel = 0;
     std::optional<FailingCalls::Call> failed;
     int heldLevel = 0; // a lock held past the wait from the failed call on
-    // When lock calls first and last met the held lock.
-    std::optional<std::chrono::steady_clock::time_point> firstBusy, lastBusy;
 };
 
 Watch& watch()
@@ -147,11 +161,10 @@ int counted(sqlite3_file* f, FailingCalls::Call call, int level = 0)
     }
     // The other program keeps what it took until the test lets go; each
     // retry of the busy wait meets it again.
-    if (call == FailingCalls::Call::Lock && w.heldLevel > 0 && level >= w.heldLevel) {
-        w.lastBusy = std::chrono::steady_clock::now();
+    if (call == FailingCalls::Call::Lock && w.heldLevel > 0 && level >= w.heldLevel)
         return SQLITE_BUSY;
-    }
-    if (++w.calls[key] != w.failAt)
+    const bool first = w.failKind && !w.failed && call == *w.failKind && level >= w.failLevel;
+    if (++w.calls[key] != w.failAt && !first)
         return SQLITE_OK;
     w.failed = call;
     switch (call) {
@@ -163,7 +176,6 @@ int counted(sqlite3_file* f, FailingCalls::Call call, int level = 0)
         return SQLITE_IOERR_FSYNC;
     case FailingCalls::Call::Lock:
         w.heldLevel = level;
-        w.firstBusy = w.lastBusy = std::chrono::steady_clock::now();
         return SQLITE_BUSY;
     }
     return SQLITE_OK;
@@ -343,12 +355,13 @@ bool LockAfterCommit::takeDuring(After when, const QString& path, const std::fun
         armAfterRead(path);
     else
         arm(path, QString());
-    Database::setBusyWait(200);
-    act();
+    {
+        const BusyWait shortened(200);
+        act();
+    }
     const bool taken = held();
     release();
     watch().armedPath.clear();
-    Database::setBusyWait(3000);
     return taken;
 }
 
@@ -381,6 +394,17 @@ void FailingCalls::watch(const QString& path, int failAt)
     w.failAt = failAt;
 }
 
+void FailingCalls::watchFirst(const QString& path, Call call, int lockLevel)
+{
+    watch(path, 0);
+    const int key = keyOf(QFileInfo(path).canonicalFilePath());
+    Watch& w = ::watch();
+    std::lock_guard<std::mutex> guard(w.lock);
+    w.failKey = key;
+    w.failKind = call;
+    w.failLevel = lockLevel;
+}
+
 void FailingCalls::countAll()
 {
     stop();
@@ -395,10 +419,10 @@ void FailingCalls::stop()
     std::lock_guard<std::mutex> guard(w.lock);
     w.failKey = -1;
     w.failAt = 0;
+    w.failKind.reset();
+    w.failLevel = 0;
     w.failed.reset();
     w.heldLevel = 0;
-    w.firstBusy.reset();
-    w.lastBusy.reset();
 }
 
 int FailingCalls::calls(const QString& path) const
@@ -414,15 +438,6 @@ std::optional<FailingCalls::Call> FailingCalls::failed() const
     Watch& w = ::watch();
     std::lock_guard<std::mutex> guard(w.lock);
     return w.failed;
-}
-
-int FailingCalls::waitedMs() const
-{
-    Watch& w = ::watch();
-    std::lock_guard<std::mutex> guard(w.lock);
-    if (!w.firstBusy)
-        return 0;
-    return int(std::chrono::duration_cast<std::chrono::milliseconds>(*w.lastBusy - *w.firstBusy).count());
 }
 
 bool damagePages(const QString& path)

@@ -12,6 +12,33 @@ struct sqlite3;
 
 // Real faults of a data file, made by a test.
 
+// The record sets' wait for another program's hold is `ms` while this lives;
+// the wait before it comes back when it goes, however the test ends.
+class BusyWait
+{
+public:
+    explicit BusyWait(int ms);
+    ~BusyWait();
+    BusyWait(const BusyWait&) = delete;
+    BusyWait& operator=(const BusyWait&) = delete;
+
+private:
+    int before_;
+};
+
+// Counts the waits that begin on one data file while it lives, as the
+// program's busy handler starts them (one per statement that meets a hold).
+class WaitCount
+{
+public:
+    explicit WaitCount(const QString& path);
+    int waits() const;
+
+private:
+    QString path_;
+    int start_;
+};
+
 // Another program's lock on a database file, held while it lives.
 class FileLock
 {
@@ -39,7 +66,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     bool held_ = false;
-    bool shortened_ = false;
+    std::optional<BusyWait> shortened_;
 };
 
 // Another program that takes a database file the moment this process has
@@ -98,15 +125,16 @@ public:
     // Counts afresh; the call `failAt` (from 1) on the data file `path`
     // fails, and after a lock call the lock stays held until stop().
     void watch(const QString& path, int failAt);
+    // Counts afresh; the first call of kind `call` on the data file `path`
+    // fails (a lock call only when it asks for `lockLevel` or more, so
+    // SQLITE_LOCK_EXCLUSIVE makes a commit meet a reader's hold).
+    void watchFirst(const QString& path, Call call, int lockLevel = 0);
     // No call fails from now on; a held lock is let go. The counts stay.
     void stop();
     // Calls on the data file `path` (its journal's included) since counting began.
     int calls(const QString& path) const;
     // The kind of the call that failed, if one did.
     std::optional<Call> failed() const;
-    // How long lock calls kept meeting the held lock, from the first to the
-    // last: one wait takes the record sets' wait, two take twice as long.
-    int waitedMs() const;
 
 private:
     bool registered_ = false;

@@ -47,12 +47,12 @@ inline QString quoted(const QString& text)
 }
 
 // Records every text shown and answers questions from a queue. A question
-// with no answer queued fails the test (and answers No).
+// with no answer queued fails the test (and answers No), and so does a
+// message or question while a transaction of the program holds a file.
 class ScriptedMessages : public Messages
 {
 public:
-    void inform(const QString& text) override;
-    bool ask(const QString& text) override;
+    ScriptedMessages();
 
     void answer(bool yes) { answers_.push_back(yes); }
     // Called with each text as it is shown, before it is answered.
@@ -63,7 +63,13 @@ public:
     void clearAnswers() { answers_.clear(); }
     int pendingAnswers() const { return int(answers_.size()); }
 
+protected:
+    void showMessage(const QString& text) override;
+    bool showQuestion(const QString& text) override;
+
 private:
+    void expectNothingHeld(const QString& text) const;
+
     QStringList shown_;
     std::deque<bool> answers_;
     std::function<void(const QString&)> watch_;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -130,7 +131,24 @@ namespace
 // Turns of the event loop that followed a wait that gave up: a click is
 // over once the loop turns.
 std::atomic<quint64> loopTurns{0};
+
+// Waits begun, by the file's canonical path.
+std::mutex waitsLock;
+QHash<QString, int> waitsBegun;
+
+QString waitKey(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
 } // namespace
+
+int Connection::waitsOn(const QString& path)
+{
+    const QString key = waitKey(path);
+    std::lock_guard<std::mutex> guard(waitsLock);
+    return waitsBegun.value(key);
+}
 
 int Connection::onBusy(void* self, int count)
 {
@@ -161,6 +179,10 @@ int Connection::onBusy(void* self, int count)
         if (QCoreApplication* app = QCoreApplication::instance())
             QTimer::singleShot(0, app, [] { ++loopTurns; });
         return 0;
+    }
+    if (count == 0) {
+        std::lock_guard<std::mutex> guard(waitsLock);
+        ++waitsBegun[c->waitKey_];
     }
     sqlite3_sleep(delay);
     return 1;
@@ -207,6 +229,7 @@ std::shared_ptr<Connection> Connection::openNew(const QString& path, const QStri
     c->name_ = QStringLiteral("fz_db_%1").arg(++counter);
     c->fileName_ = fileName;
     c->path_ = info.absoluteFilePath();
+    c->waitKey_ = waitKey(c->path_);
     c->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->name_);
     // mode=rw opens an existing file only; SQLite would otherwise create it.
     // A file another program holds is waited on briefly, then reported.

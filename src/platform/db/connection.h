@@ -35,6 +35,10 @@ public:
     // How long a statement waits for a file another program holds, in ms.
     static int busyWait();
     static void setBusyWait(int ms);
+    // The waits for another program's hold that began on the file at `path`
+    // since the process started (a wait is one statement's sleeps, however
+    // many); read by tests and measurements.
+    static int waitsOn(const QString& path);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -103,6 +107,7 @@ private:
     QString name_;
     QString fileName_;
     QString path_;
+    QString waitKey_; // the path its waits are counted by
     QSqlDatabase db_;
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* versions_ = nullptr;

@@ -143,6 +143,16 @@ void Database::setBusyWait(int ms)
     PgConnection::setLockWait(ms);
 }
 
+int Database::busyWait()
+{
+    return Connection::busyWait();
+}
+
+int Database::busyWaits(const QString& path)
+{
+    return Connection::waitsOn(path);
+}
+
 QString Database::errorText() const
 {
     return error_;

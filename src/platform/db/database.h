@@ -39,6 +39,11 @@ public:
     // How long a read or write waits for a file another program holds before
     // it fails (3 s; tests shorten it). Applies to files opened afterwards.
     static void setBusyWait(int ms);
+    static int busyWait();
+    // The waits for another program's hold that began on the file at `path`
+    // since the program started: one per statement that met the hold, as
+    // long as the wait lasted. Tests count them.
+    static int busyWaits(const QString& path);
 
     // Bulgarian error text naming the file (and table).
     QString errorText() const;

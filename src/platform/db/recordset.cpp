@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -1329,7 +1330,33 @@ QString notStoredText(sqlite3* db, const QString& file)
     const QString text = fileWriteFailureText(sqlite3_extended_errcode(db), file, notStored);
     return text.isEmpty() ? QStringLiteral("Грешка при запис във файла %1. ").arg(file) + notStored : text;
 }
+
+// The file names of the transactions open now, one entry per transaction.
+std::mutex heldLock;
+QStringList held;
 } // namespace
+
+QStringList Transaction::heldFiles()
+{
+    std::lock_guard<std::mutex> guard(heldLock);
+    QStringList files = held;
+    files.removeDuplicates();
+    return files;
+}
+
+void Transaction::setOpen(bool open)
+{
+    if (open == open_)
+        return;
+    open_ = open;
+    // A server's data file is named by its schema, as the file by its name.
+    const QString name = server_ ? server_->schema() : conn_->fileName();
+    std::lock_guard<std::mutex> guard(heldLock);
+    if (open)
+        held.append(name);
+    else
+        held.removeOne(name);
+}
 
 Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr) {}
 
@@ -1341,15 +1368,18 @@ Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom) : con
         // One session reaches every schema of the database: a copy from
         // another data file reads it inside this transaction as it is.
         server_ = rs.server_->connection();
-        open_ = beginOnServer(*server_, &error_);
+        if (beginOnServer(*server_, &error_))
+            setOpen(true);
         return;
     }
     sqlite3* db = conn_->handle();
     const QString file = conn_->fileName();
     auto failWith = [&](const QString& failedFile) { error_ = notStoredText(db, failedFile); };
     if (!sqlite3_get_autocommit(db)) {
-        // Another transaction of the program holds the file: that one stores.
-        error_ = fileWriteFailureText(SQLITE_BUSY, file, QStringLiteral("Записът не е съхранен."));
+        // The program's own write is still open on the file: a fault of the
+        // program, not another program's hold.
+        error_ = QStringLiteral("Файлът %1 се записва от друго действие на програмата. Записът не е съхранен.")
+                     .arg(file);
         return;
     }
     if (copiesFrom && copiesFrom->d->conn != conn_) {
@@ -1373,7 +1403,7 @@ Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom) : con
             failWith(file);
             return;
         }
-        open_ = true;
+        setOpen(true);
         return;
     }
     // BEGIN IMMEDIATE would take both files and not tell which one failed:
@@ -1393,7 +1423,7 @@ Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom) : con
         detach();
         return;
     }
-    open_ = true;
+    setOpen(true);
 }
 
 void Transaction::detach()
@@ -1414,12 +1444,12 @@ bool Transaction::commit()
     if (!open_)
         return false;
     if (server_) {
-        open_ = false;
+        setOpen(false);
         return commitOnServer(*server_, &error_);
     }
     sqlite3* db = conn_->handle();
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        open_ = false;
+        setOpen(false);
         detach();
         return true;
     }
@@ -1434,7 +1464,7 @@ void Transaction::rollback()
 {
     if (!open_)
         return;
-    open_ = false;
+    setOpen(false);
     if (server_) {
         server_->rollback();
         return;

@@ -227,8 +227,12 @@ private:
 //     Transaction t(*rs);
 //     if (!t.begun()) return inform(t.errorText());
 //     ... rs->update(), then read everything the window will show ...
+//     (a step that fails: t.rollback(), and only then its message)
 //     if (!t.commit()) return inform(t.errorText());   // nothing stored
 //     ... draw ...
+//
+// No message or question while it is open: the file stays taken from every
+// other program for as long as the user reads.
 class Transaction
 {
 public:
@@ -251,9 +255,15 @@ public:
     // The failure, naming the file; "Записът не е съхранен." follows it.
     QString errorText() const { return error_; }
 
+    // The data files that the program's open transactions hold now, by name
+    // ("sets.db"), once each; empty when none is open. Nothing may wait on
+    // the user meanwhile: another copy of the program could not write.
+    static QStringList heldFiles();
+
 private:
     Transaction(const Recordset& rs, const Recordset* copiesFrom);
     void detach();
+    void setOpen(bool open);
 
     std::shared_ptr<Connection> conn_;
     std::shared_ptr<PgConnection> server_; // set when the data file is on a server

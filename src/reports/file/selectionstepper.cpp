@@ -44,6 +44,14 @@ bool SelectionStepper::show(int position, int key)
     return true;
 }
 
+void SelectionStepper::standOnFirst(std::unique_ptr<Recordset> records, bool found)
+{
+    records_ = std::move(records);
+    ReportListPosition = 1;
+    shownKey_ = selectionCount() > 0 ? ids_.at(0) : 0;
+    onRecord_ = found;
+}
+
 bool SelectionStepper::findKey(int key, bool& found)
 {
     if (!records_->findFirst(field(QStringLiteral("tdd_id")).equals(key)))
@@ -95,6 +103,8 @@ void SelectionStepper::deleteShownRecord()
     // delete whose next record cannot be read stores nothing, and the window
     // stays on the record it showed.
     const Shown before = shown();
+    // What the steps inside tell is shown once the write has ended.
+    const Messages::Deferred told(messages_);
     Transaction deleting(*records_);
     if (!deleting.begun()) {
         messages_.inform(deleting.errorText());

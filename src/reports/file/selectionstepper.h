@@ -60,6 +60,9 @@ protected:
     // left the selection, the record now at the position is shown. Closes
     // the window when the selection is empty.
     void followShownRecord();
+    // Stands on the first record of a new selection, read by whoever made
+    // it: `records` is on that record when `found`. The caller draws it.
+    void standOnFirst(std::unique_ptr<Recordset> records, bool found);
     // The title with the period and the number of selected records, kept
     // up to date as records leave the selection.
     void setPeriodTitle(const QString& from, const QString& to);

@@ -24,16 +24,20 @@ TEST_P(FileFaultsTest, ALockIsWaitedOnBrieflyThenEveryReadFailsAndTheSetRecovers
     const Criteria any = field(QStringLiteral("Ime_Firma")).like(Pattern::contains(QStringLiteral("F")));
     const QString busy = QStringLiteral("Файлът base_kasi.db е зает от друга програма и не може да бъде прочетен.");
     {
-        FileLock lock(QDir(folder()).filePath(QStringLiteral("base_kasi.db")));
+        const QString path = QDir(folder()).filePath(QStringLiteral("base_kasi.db"));
+        FileLock lock(path);
         ASSERT_TRUE(lock.held());
-        Database::setBusyWait(3000); // the program's own wait
-        QElapsedTimer timer;
-        timer.start();
-        EXPECT_FALSE(set->moveNext());
-        EXPECT_GE(timer.elapsed(), 2000);
-        EXPECT_LT(timer.elapsed(), 6000);
-        EXPECT_EQ(set->errorText(), busy);
-        Database::setBusyWait(100);
+        {
+            const BusyWait programs(3000); // the program's own wait
+            const WaitCount waits(path);
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_FALSE(set->moveNext());
+            EXPECT_GE(timer.elapsed(), 2000);
+            EXPECT_EQ(waits.waits(), 1);
+            EXPECT_EQ(set->errorText(), busy);
+        }
+        const BusyWait shortWait(100);
 
         EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 0);
         EXPECT_FALSE(set->value(QStringLiteral("Number")).isValid());
@@ -142,14 +146,16 @@ TEST_P(FileFaultsTest, AReadUnderALockWaitsOnceNotOncePerStatement)
             Database other = open();
             sql(other, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'F9' WHERE Number = 3"));
         }
-        FileLock lock(QDir(folder()).filePath(QStringLiteral("base_kasi.db")));
+        const QString path = QDir(folder()).filePath(QStringLiteral("base_kasi.db"));
+        FileLock lock(path);
         ASSERT_TRUE(lock.held());
-        Database::setBusyWait(1000);
+        const BusyWait wait(1000);
+        const WaitCount waits(path);
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(c.read(*set));
-        EXPECT_GE(timer.elapsed(), 900);
-        EXPECT_LT(timer.elapsed(), 1800);
+        EXPECT_GE(timer.elapsed(), 900); // it waited
+        EXPECT_EQ(waits.waits(), 1);     // once
     }
 }
 

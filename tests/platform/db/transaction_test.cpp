@@ -32,6 +32,18 @@ bool renameCurrent(Recordset& set, const QString& firm)
 
 class TransactionTest : public DbFixture
 {
+protected:
+    // A set of base_kasi.db's contracts and one of sets.db Expired.
+    void openBoth()
+    {
+        kasi_ = withContracts(2);
+        sets_ = open(QStringLiteral("sets.db"));
+        contracts_ = table(kasi_);
+        expired_ = table(sets_, QStringLiteral("Expired"));
+        ASSERT_TRUE(contracts_ && expired_);
+    }
+    Database kasi_, sets_;
+    std::unique_ptr<Recordset> contracts_, expired_;
 };
 // A reader or writer that holds a whole file, which a server's rows never are.
 using FileTransactionTest = TransactionTest;
@@ -73,7 +85,7 @@ TEST_P(FileTransactionTest, ACommitThatMeetsAReaderPastTheWaitStoresNothingAndSa
     Database db = withContracts(2);
     auto set = table(db);
     ASSERT_TRUE(set);
-    Database::setBusyWait(100);
+    const BusyWait shortWait(100);
     {
         Transaction t(*set);
         ASSERT_TRUE(t.begun());
@@ -84,6 +96,7 @@ TEST_P(FileTransactionTest, ACommitThatMeetsAReaderPastTheWaitStoresNothingAndSa
         reader.query(QStringLiteral("SELECT count(*) FROM Kasi_all"), &error); // holds the file for reading
         EXPECT_FALSE(t.commit());
         EXPECT_EQ(t.errorText(), kBusyNotStored);
+        EXPECT_EQ(Transaction::heldFiles(), QStringList()); // let go of too
         reader.exec(QStringLiteral("COMMIT"), {}, &error);
     }
     EXPECT_EQ(firms(db), (QStringList{"F1", "F2"}));
@@ -93,7 +106,6 @@ TEST_P(FileTransactionTest, ACommitThatMeetsAReaderPastTheWaitStoresNothingAndSa
     ASSERT_TRUE(renameCurrent(*set, QStringLiteral("Ново")));
     EXPECT_TRUE(again.commit());
     EXPECT_EQ(firms(db), (QStringList{"Ново", "F2"}));
-    Database::setBusyWait(3000);
 }
 
 TEST_P(FileTransactionTest, AFileAnotherProgramWritesIsNotTakenAndNothingIsStored)
@@ -103,12 +115,11 @@ TEST_P(FileTransactionTest, AFileAnotherProgramWritesIsNotTakenAndNothingIsStore
     ASSERT_TRUE(set);
     FileLock writer(QDir(folder()).filePath(QStringLiteral("base_kasi.db")), FileLock::Level::Reserved, QString());
     ASSERT_TRUE(writer.held());
-    Database::setBusyWait(100);
+    const BusyWait shortWait(100);
     Transaction t(*set);
     EXPECT_FALSE(t.begun());
     EXPECT_EQ(t.errorText(), kBusyNotStored);
     EXPECT_FALSE(t.commit());
-    Database::setBusyWait(3000);
 }
 
 TEST_P(TransactionTest, AWholeTableReplacedInsideIsUndoneWithTheRest)
@@ -183,7 +194,7 @@ TEST_P(FileTransactionTest, ASourceFileAnotherProgramHoldsIsNamedAndNothingIsSto
     Database sets = open(QStringLiteral("sets.db"));
     auto scratch = table(sets, QStringLiteral("Expired"));
     ASSERT_TRUE(contracts && scratch);
-    Database::setBusyWait(100);
+    const BusyWait shortWait(100);
     {
         FileLock lock(QDir(folder()).filePath(QStringLiteral("base_kasi.db")));
         ASSERT_TRUE(lock.held());
@@ -192,7 +203,6 @@ TEST_P(FileTransactionTest, ASourceFileAnotherProgramHoldsIsNamedAndNothingIsSto
         EXPECT_FALSE(t.begun());
         EXPECT_EQ(t.errorText(), kBusyNotStored);
     }
-    Database::setBusyWait(3000);
     EXPECT_TRUE(sets.query(QStringLiteral("SELECT Number FROM Expired")).isEmpty());
 }
 
@@ -207,7 +217,7 @@ TEST_P(TransactionTest, ARowAnotherProgramIsChangingIsWaitedOnThenNothingIsStore
     OtherProgram other(folder());
     sql(other, QStringLiteral("BEGIN"));
     sql(other, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Чужда' WHERE Number = 1"));
-    Database::setBusyWait(100);
+    const BusyWait shortWait(100);
     auto click = [&](QString* failure) {
         Transaction t(*set);
         if (!t.begun())
@@ -227,7 +237,66 @@ TEST_P(TransactionTest, ARowAnotherProgramIsChangingIsWaitedOnThenNothingIsStore
     click(&failure);
     EXPECT_EQ(failure, QString());
     EXPECT_EQ(firms(db), (QStringList{"Ново", "F2"}));
-    Database::setBusyWait(3000);
+}
+
+
+// The files the program's open transactions hold are known while they are
+// held, so no message waits on the user meanwhile; a second transaction on
+// a file the program already holds is the program's own fault, never named
+// as another program's.
+TEST_P(FileTransactionTest, TheHeldFilesAreKnownAndASecondTransactionIsTheProgramsOwnFault)
+{
+    ASSERT_NO_FATAL_FAILURE(openBoth());
+    Recordset& set = *contracts_;
+    EXPECT_EQ(Transaction::heldFiles(), QStringList());
+    {
+        Transaction first(set);
+        ASSERT_TRUE(first.begun());
+        Transaction second(set);
+        EXPECT_FALSE(second.begun());
+        EXPECT_EQ(second.errorText(), QStringLiteral("Файлът base_kasi.db се записва от друго действие на "
+                                                     "програмата. Записът не е съхранен."));
+        {
+            Transaction other(*expired_);
+            ASSERT_TRUE(other.begun());
+            EXPECT_EQ(Transaction::heldFiles(), (QStringList{"base_kasi.db", "sets.db"}));
+            EXPECT_TRUE(other.commit());
+        }
+        EXPECT_EQ(Transaction::heldFiles(), QStringList{"base_kasi.db"});
+        ScriptedMessages messages;
+        EXPECT_EQ(messages.heldFiles(), QStringList{"base_kasi.db"});
+        first.rollback();
+        EXPECT_EQ(Transaction::heldFiles(), QStringList());
+    }
+}
+
+// A click that meets a held file waits for it once, however many reads it
+// makes; a click that meets two held files waits once for each, since
+// either may be let go during its own wait. The next click waits afresh.
+TEST_P(FileTransactionTest, AClickWaitsOnceForEachHeldFile)
+{
+    ASSERT_NO_FATAL_FAILURE(openBoth());
+    const QString kasiPath = QDir(folder()).filePath(QStringLiteral("base_kasi.db"));
+    const QString setsPath = QDir(folder()).filePath(QStringLiteral("sets.db"));
+    FileLock kasiLock(kasiPath);
+    FileLock setsLock(setsPath);
+    ASSERT_TRUE(kasiLock.held() && setsLock.held());
+    const BusyWait shortWait(50);
+    auto click = [&] {
+        EXPECT_FALSE(contracts_->moveNext());
+        EXPECT_FALSE(expired_->moveFirst());
+        EXPECT_TRUE(contracts_->recordCount().failed());
+        EXPECT_TRUE(expired_->recordCount().failed());
+        Transaction t(*contracts_);
+        EXPECT_FALSE(t.begun());
+    };
+    for (int turn = 0; turn < 2; ++turn) {
+        const WaitCount kasiWaits(kasiPath), setsWaits(setsPath);
+        click();
+        EXPECT_EQ(kasiWaits.waits(), 1) << "click " << turn;
+        EXPECT_EQ(setsWaits.waits(), 1) << "click " << turn;
+        settle(); // the click is over
+    }
 }
 
 FZ_ON_BOTH_ENGINES(TransactionTest);

@@ -211,14 +211,16 @@ class PageWatchingMessages : public Messages
 {
 public:
     explicit PageWatchingMessages(TemplateRegistry& registry) : registry_(registry) {}
-    void inform(const QString& text) override
+    QStringList shown, owners;
+
+protected:
+    void showMessage(const QString& text) override
     {
         shown << text;
         const PageModel* page = registry_.find("Test");
         owners << (page && registry_.isShown("Test") ? page->field("Owner") : QString());
     }
-    bool ask(const QString&) override { return false; }
-    QStringList shown, owners;
+    bool showQuestion(const QString&) override { return false; }
 
 private:
     TemplateRegistry& registry_;

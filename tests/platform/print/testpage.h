@@ -42,13 +42,15 @@ inline PageModel testPageFor(const QString& owner)
 class RecordedMessages : public Messages
 {
 public:
-    void inform(const QString& text) override { shown.append(text); }
-    bool ask(const QString& text) override
+    QStringList shown;
+
+protected:
+    void showMessage(const QString& text) override { shown.append(text); }
+    bool showQuestion(const QString& text) override
     {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
         return false;
     }
-    QStringList shown;
 };
 
 // The print system as a machine without printers shows it: a printer made

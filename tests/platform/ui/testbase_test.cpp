@@ -1,12 +1,15 @@
 // The shared test helpers every window test relies on.
 #include "support/testbase.h"
 
+#include "platform/db/database.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <gtest/gtest-spi.h>
@@ -31,6 +34,40 @@ TEST(ScriptedMessages, RecordsEveryTextAndAnswersInTurn)
                             "Желаете ли изход от програмата.");
     EXPECT_FALSE(answer);
     EXPECT_EQ(messages.shown().size(), 4);
+}
+
+// A message or question while a write of the program holds a data file
+// fails the test; one held back until the write has ended does not.
+TEST(ScriptedMessages, FailAMessageWhileAWriteHoldsAFileAndShowWhatWasHeldBackAfter)
+{
+    QTemporaryDir folder;
+    makeDatabaseFiles(folder.path());
+    QString error;
+    const std::unique_ptr<Recordset> periods =
+        Database::openTable(folder.path(), QStringLiteral("sets.db"), QStringLiteral("Path"), &error);
+    ASSERT_TRUE(periods) << error.toStdString();
+    ScriptedMessages messages;
+    {
+        Transaction t(*periods);
+        ASSERT_TRUE(t.begun());
+        EXPECT_NONFATAL_FAILURE(messages.inform(QStringLiteral("Грешна дата.")), "sets.db is held");
+        messages.answer(true);
+        EXPECT_NONFATAL_FAILURE(messages.ask(QStringLiteral("Сигурни ли сте?")), "sets.db is held");
+    }
+    messages.clear();
+    {
+        const Messages::Deferred outer(messages);
+        Transaction t(*periods);
+        ASSERT_TRUE(t.begun());
+        messages.inform(QStringLiteral("Първо"));
+        {
+            const Messages::Deferred inner(messages);
+            messages.inform(QStringLiteral("Второ"));
+        }
+        EXPECT_EQ(messages.shown(), QStringList());
+        t.rollback();
+    }
+    EXPECT_EQ(messages.shown(), QStringList({"Първо", "Второ"}));
 }
 
 // A window with one control of each kind the helpers drive.
