@@ -182,7 +182,7 @@ struct Table {
     bool hiddenKey = false;
     QList<Column> columns;
     qint64 sequence = -1; // the file's AUTOINCREMENT counter, when it has one
-    int shipped = 0;      // rows a new schema gives it (the settings' one row)
+    QStringList shipped;  // the rows a new schema gives it (a settings row)
 };
 
 QString quotedSqlite(const QString& name)
@@ -219,6 +219,7 @@ private:
     bool describe(const QString& file, DataFile& data);
     bool serverEmpty();
     bool nobodyConnected();
+    bool replaceShipped(const Table& t);
     bool copy(DataFile& data, const Table& t);
     bool same(PgConnection& conn, DataFile& data, const Table& t);
     bool writeSettings();
@@ -367,7 +368,7 @@ bool Move::describe(const QString& file, DataFile& data)
         return false;
     }
     for (Table& t : tables)
-        t.shipped = int(statements.filter(QStringLiteral("INSERT INTO %1 ").arg(t.qualified)).size());
+        t.shipped = statements.filter(QStringLiteral("INSERT INTO %1 ").arg(t.qualified));
     if (!server.empty()) {
         error_ = QStringLiteral("%1 lacks the table %2: start the program once on the folder, so that it brings its "
                                 "files up to date, then move them.")
@@ -393,7 +394,7 @@ bool Move::serverEmpty()
     for (const auto& [file, tables] : tables_)
         for (const Table& t : tables) {
             PgResult r;
-            if (!conn_->exec(QStringLiteral("SELECT count(*) > $1 FROM %1").arg(t.qualified), {t.shipped}, &r)) {
+            if (!conn_->exec(QStringLiteral("SELECT count(*) > $1 FROM %1").arg(t.qualified), {int(t.shipped.size())}, &r)) {
                 error_ = conn_->readFailureText();
                 if (error_.isEmpty())
                     error_ = conn_->detail();
@@ -413,7 +414,9 @@ bool Move::serverEmpty()
 bool Move::nobodyConnected()
 {
     PgResult r;
-    if (!conn_->exec(QStringLiteral("SELECT coalesce(host(client_addr), 'this computer'), usename, "
+    // The program's workstations log in as this role, so each is seen whole.
+    if (!conn_->exec(QStringLiteral("SELECT coalesce(host(client_addr), CASE WHEN client_port = -1 THEN 'this computer' "
+                                    "ELSE 'a computer not shown to this role' END), usename, "
                                     "coalesce(application_name, '') FROM pg_stat_activity "
                                     "WHERE datname = current_database() AND pid <> pg_backend_pid() "
                                     "AND backend_type = 'client backend' ORDER BY 1"),
@@ -433,6 +436,36 @@ bool Move::nobodyConnected()
     return false;
 }
 
+// A table that a new schema gives rows takes the file's rows in their
+// place, but only while it holds just those rows as they were made: rows
+// that were changed on the server are not written over.
+bool Move::replaceShipped(const Table& t)
+{
+    QStringList fields; // all but the key, which the new rows take anew
+    for (const Column& c : t.columns)
+        if (c.server != t.key)
+            fields << c.server;
+    const QString read = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(fields.join(QLatin1Char(',')), t.qualified, t.key);
+    const QString empty = QStringLiteral("DELETE FROM %1").arg(t.qualified);
+    PgResult there, fresh;
+    bool ok = conn_->exec(read, {}, &there) && conn_->exec(empty, {});
+    for (const QString& statement : t.shipped)
+        ok = ok && conn_->exec(statement, {});
+    ok = ok && conn_->exec(read, {}, &fresh) && conn_->exec(empty, {});
+    if (!ok) {
+        error_ = QStringLiteral("The table %1 cannot be emptied on the server: %2").arg(t.name, conn_->detail());
+        return false;
+    }
+    if (there.allRows() != fresh.allRows()) {
+        error_ = QStringLiteral("The database %1 on the server %2 is not empty (the table %3 holds rows of its "
+                                "own): a move goes only into an empty database, so that nothing there is "
+                                "written over.")
+                     .arg(settings_.value(QStringLiteral("dbname")), settings_.serverName(), t.qualified);
+        return false;
+    }
+    return true;
+}
+
 // The rows of a table, in the file's order, many to a statement.
 bool Move::copy(DataFile& data, const Table& t)
 {
@@ -445,10 +478,8 @@ bool Move::copy(DataFile& data, const Table& t)
         fields << c.server;
         select << quotedSqlite(c.name);
     }
-    if (t.shipped > 0 && !conn_->exec(QStringLiteral("DELETE FROM %1").arg(t.qualified), {})) {
-        error_ = QStringLiteral("The table %1 cannot be emptied on the server: %2").arg(t.name, conn_->detail());
+    if (!t.shipped.isEmpty() && !replaceShipped(t))
         return false;
-    }
     const int width = int(fields.size());
     const int batch = qMax(1, 2000 / width);
     QVariantList values;

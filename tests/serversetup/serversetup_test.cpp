@@ -155,6 +155,12 @@ protected:
         pgpass.close();
         pgpass.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
+    // A workstation's session as the program's role.
+    static QString asRole(const QString& db)
+    {
+        return QStringLiteral("host='%1' port=5432 user=%2 dbname=%2 password='%3'")
+            .arg(PgCluster::instance().socketFolder(), db, QString(kPassword).replace(QLatin1Char('\''), QLatin1String("\\'")));
+    }
     QStringList moveArgs(const QString& db) const
     {
         return {QStringLiteral("fiscora"), QStringLiteral("host=") + PgCluster::instance().socketFolder(),
@@ -338,12 +344,21 @@ TEST_F(ServerSetup, MoveTakesEveryRowOrLeavesTheDatabaseEmpty)
     };
     const auto spoil = [&] { sqlite(dataFile(QStringLiteral("base_kasi")), "INSERT INTO Serv_Tbl (nbr, mastilo) VALUES (7, 'не число')"); };
     const auto mend = [&] { sqlite(dataFile(QStringLiteral("base_kasi")), "DELETE FROM Serv_Tbl WHERE nbr = 7"); };
+    std::unique_ptr<Session> connected;
     const Case cases[] = {
         {"password given", [] {}, moveArgs(db) << QStringLiteral("password=x"), QStringLiteral("never given on the command line"), 1},
         {"not a setting", [] {}, moveArgs(db) << QStringLiteral("options=-c x=y"), QStringLiteral("непозната настройка"), 1},
         {"not a program", [] {}, {QStringLiteral("fiscor"), QStringLiteral("dbname=x")}, QStringLiteral("is not a program"), 2},
         {"no such database", [] {}, moveArgs(db) << QStringLiteral("dbname=nosuch"), QStringLiteral("не съществува"), 1},
         {"a value the server cannot hold", spoil, moveArgs(db), QStringLiteral("not a whole number"), 1},
+        {"another session connected", [&] { mend(); connected = std::make_unique<Session>(asRole(db)); }, moveArgs(db),
+         QStringLiteral("1 connection(s) to the database are open, from: this computer"), 1},
+        {"a settings row changed on the server",
+         [&] {
+             connected.reset();
+             Session(adminInfo(db)).exec(QStringLiteral("UPDATE sets.path SET spr1 = 'Промяна'"));
+         },
+         moveArgs(db), QStringLiteral("(the table \"sets\".\"path\" holds rows of its own)"), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,7 +369,7 @@ TEST_F(ServerSetup, MoveTakesEveryRowOrLeavesTheDatabaseEmpty)
         EXPECT_FALSE(QFile::exists(conf));
         EXPECT_EQ(rowsIn(db), 0);
     }
-    mend();
+    PgCluster::instance().adminExec(db, QStringLiteral("DELETE FROM sets.path; INSERT INTO sets.path DEFAULT VALUES"), nullptr);
 
     // Cut short: killed while another session holds the last schema's table.
     {
