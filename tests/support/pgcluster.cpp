@@ -220,6 +220,43 @@ bool PgCluster::adminExec(const QString& database, const QString& sql, QString* 
     return ok;
 }
 
+bool PgCluster::requirePassword(const QString& role, QString* error)
+{
+    if (!ok()) {
+        *error = error_;
+        return false;
+    }
+    QFile hba(root_ + QStringLiteral("/data/pg_hba.conf"));
+    if (!hba.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read ") + hba.fileName();
+        return false;
+    }
+    // The first line that fits a connection decides it.
+    const QByteArray rules = "local all \"" + role.toUtf8() + "\" scram-sha-256\n" + hba.readAll();
+    hba.close();
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) || hba.write(rules) != rules.size() || !hba.flush()) {
+        *error = QStringLiteral("cannot write ") + hba.fileName();
+        return false;
+    }
+    hba.close();
+    if (!adminExec(QStringLiteral("postgres"), QStringLiteral("SELECT pg_reload_conf()"), error))
+        return false;
+    // The server reloads in its own time: wait until it asks the role.
+    const QByteArray probe = QStringLiteral("host='%1' port=%2 user='%3' dbname=postgres passfile=/nonexistent")
+                                 .arg(socket_, QLatin1String(port), role)
+                                 .toUtf8();
+    for (int i = 0; i < 2000; ++i) {
+        PGconn* c = PQconnectdb(probe.constData());
+        const bool asked = QByteArray(PQerrorMessage(c)).contains("no password supplied");
+        PQfinish(c);
+        if (asked)
+            return true;
+        QThread::msleep(5);
+    }
+    *error = QStringLiteral("the test cluster did not take the password rule for ") + role;
+    return false;
+}
+
 bool PgCluster::makeTemplateDatabase(QString* error)
 {
     if (templateReady_)

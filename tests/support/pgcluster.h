@@ -26,6 +26,9 @@ public:
     bool makeServerFolder(const QString& folder, QString* error, QString* database = nullptr);
     // Runs statements as the cluster's administrator in `database`.
     bool adminExec(const QString& database, const QString& sql, QString* error);
+    // From now on `role` logs in with its password only (scram-sha-256);
+    // every other role keeps logging in without one.
+    bool requirePassword(const QString& role, QString* error);
 
     ~PgCluster();
     PgCluster(const PgCluster&) = delete;
