@@ -52,7 +52,12 @@ const char* kAllFields =
 
 } // namespace
 
-TEST(ExpiringList, BoundsAreInclusiveDatesAndUnusableEndDatesAreLeftOut)
+class ExpiringListPanel : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(ExpiringListPanel);
+
+TEST_P(ExpiringListPanel, BoundsAreInclusiveDatesAndUnusableEndDatesAreLeftOut)
 {
     TestProgram p;
     const char* ends[] = {
@@ -81,7 +86,7 @@ TEST(ExpiringList, BoundsAreInclusiveDatesAndUnusableEndDatesAreLeftOut)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(ExpiringList, ScratchCopyHoldsEveryFieldUnchangedInTableOrder)
+TEST_P(ExpiringListPanel, ScratchCopyHoldsEveryFieldUnchangedInTableOrder)
 {
     TestProgram p;
     addContract(p, "End_Data = '10.01.2005', Ime_Firma = 'Втора', yn2 = 1");
@@ -103,7 +108,7 @@ TEST(ExpiringList, ScratchCopyHoldsEveryFieldUnchangedInTableOrder)
     EXPECT_EQ(copies, contracts);
 }
 
-TEST(ExpiringList, EachListTakesItsTerminatedContracts)
+TEST_P(ExpiringListPanel, EachListTakesItsTerminatedContracts)
 {
     TestProgram p;
     // A file whose yn2 may hold no value, or a blank.
@@ -134,7 +139,7 @@ TEST(ExpiringList, EachListTakesItsTerminatedContracts)
     }
 }
 
-TEST(ExpiringList, CaptionsOfTheReportsPanelsListsAndTheBrowsersOwn)
+TEST_P(ExpiringListPanel, CaptionsOfTheReportsPanelsListsAndTheBrowsersOwn)
 {
     TestProgram p;
     addContract(p, "End_Data = '01.06.2005', yn2 = 1");
@@ -163,7 +168,7 @@ TEST(ExpiringList, CaptionsOfTheReportsPanelsListsAndTheBrowsersOwn)
     }
 }
 
-TEST(ExpiringList, AnEmptyListKeepsTheEarlierNumbersAndTheOpenBrowser)
+TEST_P(ExpiringListPanel, AnEmptyListKeepsTheEarlierNumbersAndTheOpenBrowser)
 {
     TestProgram p;
     addContract(p, "End_Data = '01.06.2005'");
@@ -195,7 +200,7 @@ TEST(ExpiringList, AnEmptyListKeepsTheEarlierNumbersAndTheOpenBrowser)
     }
 }
 
-TEST(ExpiringList, ARejectedOrUnreadablePeriodBuildsNothing)
+TEST_P(ExpiringListPanel, ARejectedOrUnreadablePeriodBuildsNothing)
 {
     TestProgram p;
     addContract(p, "End_Data = '01.06.2005'");
@@ -225,7 +230,7 @@ TEST(ExpiringList, ARejectedOrUnreadablePeriodBuildsNothing)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(ExpiringList, AFailedRebuildLeavesThePreviousListWholeAndNamesTheFile)
+TEST_P(ExpiringListPanel, AFailedRebuildLeavesThePreviousListWholeAndNamesTheFile)
 {
     TestProgram p;
     for (int i = 0; i < 4; ++i)
@@ -251,7 +256,7 @@ TEST(ExpiringList, AFailedRebuildLeavesThePreviousListWholeAndNamesTheFile)
     EXPECT_TRUE(p.messages().shown().last().contains("sets.db"));
 }
 
-TEST(ExpiringList, ContractNumbersBeyondSixteenBitsAreHandedOverWhole)
+TEST_P(ExpiringListPanel, ContractNumbersBeyondSixteenBitsAreHandedOverWhole)
 {
     TestProgram p;
     p.sql("base_kasi.db",
