@@ -219,7 +219,14 @@ TEST_P(Dossier, ContractWithoutLinesShowsNothingAndPrintsNothing)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_P(Dossier, MissingTableStopsTheWindowWithAMessageNamingTheFile)
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class DossierFiles : public Dossier
+{
+};
+FZ_ON_FILES(DossierFiles);
+
+TEST_P(DossierFiles, MissingTableStopsTheWindowWithAMessageNamingTheFile)
 {
     p.sql(kSets, "DROP TABLE dosie");
     EXPECT_EQ(p.open("Dosie_look"), nullptr);
@@ -328,7 +335,7 @@ TEST_P(Dossier, TypingIsMirroredIntoTheCurrentRowOnly)
 
 // ---------------------------------------------------------------- saving
 
-TEST_P(Dossier, NewLineIsStoredWithItsDatesInDocumentFormAndBecomesTheLastRow)
+TEST_P(DossierFiles, NewLineIsStoredWithItsDatesInDocumentFormAndBecomesTheLastRow)
 {
     addLines(8);
     addLine(9, "15");
@@ -412,7 +419,7 @@ TEST_P(DossierHeldAfterCommit, ANewLineStoredWhileTheFileIsTakenIsShownWhole)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_P(Dossier, BlankRepairTextStoresNothing)
+TEST_P(DossierFiles, BlankRepairTextStoresNothing)
 {
     addLines(2);
     Dosie_look* w = open();
@@ -508,7 +515,7 @@ TEST_P(Dossier, LinesOthersAddAppearAfterASaveOrOnReopening)
     EXPECT_EQ(w->DossierLineCount, 5);
 }
 
-TEST_P(Dossier, BlankContractNumberShowsNoLinesAndStoresNothing)
+TEST_P(DossierFiles, BlankContractNumberShowsNoLinesAndStoresNothing)
 {
     // The main window of an empty register shows a blank number.
     control<QLabel>(main, "Number")->setText(" ");
@@ -607,7 +614,7 @@ TEST_P(Dossier, PreviewShowsPageAfterPageAndLeavesTheLastOneOpen)
 
 // ---------------------------------------------------------------- another program holds the file
 
-TEST_P(Dossier, MoveAndPreviewThatCannotReadLeaveTheLineShownToSaveAndPreview)
+TEST_P(DossierFiles, MoveAndPreviewThatCannotReadLeaveTheLineShownToSaveAndPreview)
 {
     addLines(3);
     Dosie_look* w = open();

@@ -300,7 +300,14 @@ TEST_P(ProgrTest, SaveRewritesEachDateOrBlanksItAfterTheMessage)
     }
 }
 
-TEST_P(ProgrTest, SaveWithoutTheDossierFileSaysSoAndKeepsTheWindow)
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class ProgrTestFiles : public ProgrTest
+{
+};
+FZ_ON_FILES(ProgrTestFiles);
+
+TEST_P(ProgrTestFiles, SaveWithoutTheDossierFileSaysSoAndKeepsTheWindow)
 {
     QWidget* w = openProgr();
     ASSERT_NE(w, nullptr);

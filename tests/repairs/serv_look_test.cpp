@@ -346,7 +346,14 @@ TEST_P(ServLookTest, EachProtocolKeepsItsOwnLine)
               QVector<QVector<QVariant>>({row({"2", "първи"}), row({"3", "втори"})}));
 }
 
-TEST_P(ServLookTest, MissingFilesAreReportedAndNothingBreaks)
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class ServLookTestFiles : public ServLookTest
+{
+};
+FZ_ON_FILES(ServLookTestFiles);
+
+TEST_P(ServLookTestFiles, MissingFilesAreReportedAndNothingBreaks)
 {
     add({1, "X"});
     add({2, "FP1"});
@@ -374,7 +381,7 @@ TEST_P(ServLookTest, MissingFilesAreReportedAndNothingBreaks)
 // A step whose dossier line could not be read stays on the protocol shown:
 // the next save stores into that protocol's line, never into the line it
 // could not read.
-TEST_P(ServLookTest, AStepWhoseLineCouldNotBeReadStaysOnTheProtocolShown)
+TEST_P(ServLookTestFiles, AStepWhoseLineCouldNotBeReadStaysOnTheProtocolShown)
 {
     add({1, "X"});
     add({2, "FP1"});
@@ -411,7 +418,7 @@ TEST_P(ServLookTest, AStepWhoseLineCouldNotBeReadStaysOnTheProtocolShown)
 
 // A browser that could not show its first protocol would hold nothing
 // stored: it does not open, and opens on that protocol once the file is free.
-TEST_P(ServLookTest, ABrowserThatCannotShowItsFirstProtocolDoesNotOpen)
+TEST_P(ServLookTestFiles, ABrowserThatCannotShowItsFirstProtocolDoesNotOpen)
 {
     add({1, "FP1"});
     p.sql("sets.db", "INSERT INTO dosie (remont, dataend, dognmbr, servnmbr) VALUES ('стар ремонт', "

@@ -84,7 +84,14 @@ TEST_P(ServTest, EmptyTableExpectsNumberOneAndStillPrints)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_P(ServTest, FirstPrintStoresTheProtocolAndPrintsItTwice)
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class ServTestFiles : public ServTest
+{
+};
+FZ_ON_FILES(ServTestFiles);
+
+TEST_P(ServTestFiles, FirstPrintStoresTheProtocolAndPrintsItTwice)
 {
     start(41);
     // A gap in the numbering: the label shows what the database assigned.

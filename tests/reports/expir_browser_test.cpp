@@ -253,10 +253,17 @@ TEST_P(ExpirBrowser, SaveStoresTheShownContractByTheMainWindowsRules)
     EXPECT_EQ(text(b, "uved_data1"), " ");
 }
 
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class ExpirBrowserFiles : public EngineTest
+{
+};
+FZ_ON_FILES(ExpirBrowserFiles);
+
 // A save reads what it shows before its commit: another program that takes
 // the file right after the commit does not stop the redraw, and the next
 // save stores again.
-TEST_P(ExpirBrowser, ASaveShowsTheContractReadBeforeItsCommit)
+TEST_P(ExpirBrowserFiles, ASaveShowsTheContractReadBeforeItsCommit)
 {
     LockAfterCommit other; // before the program opens its files
     ASSERT_TRUE(other.registered());
@@ -283,7 +290,7 @@ TEST_P(ExpirBrowser, ASaveShowsTheContractReadBeforeItsCommit)
 
 // A step that cannot read leaves the browser on its entry: the report record
 // and the client's contracts take that entry once the file is free.
-TEST_P(ExpirBrowser, AfterAFailedStepTheButtonsActOnTheEntryShown)
+TEST_P(ExpirBrowserFiles, AfterAFailedStepTheButtonsActOnTheEntryShown)
 {
     TestProgram p;
     addContracts(p, 3);
@@ -449,7 +456,7 @@ TEST_P(ExpirBrowser, EitherPanelStopsOnABlankOrUnreadablePeriod)
     EXPECT_EQ(firm(b), "Фирма 1"); // no current list: the browser does not move
 }
 
-TEST_P(ExpirBrowser, AMissingFileIsNamedAndTheBrowserStaysShut)
+TEST_P(ExpirBrowserFiles, AMissingFileIsNamedAndTheBrowserStaysShut)
 {
     for (const char* file : {"list.db", "dann.db"}) {
         TestProgram p;

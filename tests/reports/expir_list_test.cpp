@@ -40,7 +40,7 @@ QVector<int> listedNumbers(TestProgram& p)
 QVector<int> scratchNumbers(TestProgram& p)
 {
     QVector<int> numbers;
-    for (const auto& row : p.sql("sets.db", "SELECT Number FROM Expired ORDER BY rowid"))
+    for (const auto& row : p.sql("sets.db", "SELECT Number FROM Expired ORDER BY " + p.rowOrder()))
         numbers << row[0].toInt();
     return numbers;
 }
@@ -104,11 +104,18 @@ TEST_P(ExpiringListPanel, ScratchCopyHoldsEveryFieldUnchangedInTableOrder)
                                                                 "ORDER BY Number")
                                                      .arg(kAllFields));
     const auto copies =
-        p.sql("sets.db", QStringLiteral("SELECT %1 FROM Expired ORDER BY rowid").arg(kAllFields));
+        p.sql("sets.db", QStringLiteral("SELECT %1 FROM Expired ORDER BY %2").arg(kAllFields, p.rowOrder()));
     EXPECT_EQ(copies, contracts);
 }
 
-TEST_P(ExpiringListPanel, EachListTakesItsTerminatedContracts)
+// On files only: their contracts hold a text in a number field, which only
+// a file keeps.
+class ExpiringListPanelFiles : public EngineTest
+{
+};
+FZ_ON_FILES(ExpiringListPanelFiles);
+
+TEST_P(ExpiringListPanelFiles, EachListTakesItsTerminatedContracts)
 {
     TestProgram p;
     // A file whose yn2 may hold no value, or a blank.
@@ -230,7 +237,7 @@ TEST_P(ExpiringListPanel, ARejectedOrUnreadablePeriodBuildsNothing)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_P(ExpiringListPanel, AFailedRebuildLeavesThePreviousListWholeAndNamesTheFile)
+TEST_P(ExpiringListPanelFiles, AFailedRebuildLeavesThePreviousListWholeAndNamesTheFile)
 {
     TestProgram p;
     for (int i = 0; i < 4; ++i)

@@ -205,7 +205,14 @@ TEST_P(Panels, SavePeriodDatesStoresEveryReadableDateAndGoesOn)
     EXPECT_EQ(storedPeriods(), (QStringList{"01.01.2004", "<null>", "<null>", "<null>"}));
 }
 
-TEST_P(Panels, AMissingRowIsAddedByTheFirstSaveAndAMissingFileIsNamed)
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class PanelsFiles : public Panels
+{
+};
+FZ_ON_FILES(PanelsFiles);
+
+TEST_P(PanelsFiles, AMissingRowIsAddedByTheFirstSaveAndAMissingFileIsNamed)
 {
     p.sql("sets.db", "DELETE FROM Path");
     auto* w = p.open<maint>("maint");

@@ -103,7 +103,14 @@ protected:
 };
 FZ_ON_BOTH_ENGINES(Selection);
 
-TEST_P(Selection, SelectsThePeriodsRecordsAndWritesThemByLogDate)
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class SelectionFiles : public Selection
+{
+};
+FZ_ON_FILES(SelectionFiles);
+
+TEST_P(SelectionFiles, SelectsThePeriodsRecordsAndWritesThemByLogDate)
 {
     const struct {
         const char* firm;
@@ -203,7 +210,7 @@ TEST_P(Selection, APeriodWithoutRecordsWritesTheTwoLinesEveryTime)
     }
 }
 
-TEST_P(Selection, NoPeriodOrNoRecordsStopsWithoutAFile)
+TEST_P(SelectionFiles, NoPeriodOrNoRecordsStopsWithoutAFile)
 {
     // An empty table: the periods are saved and nothing else happens.
     setText(panel, "sprcount1", "Брой записи : 3");

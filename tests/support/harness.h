@@ -55,6 +55,9 @@ public:
     bool onServer() const { return !database_.isEmpty(); }
     // How the program's texts name a data file of the folder (testbase.h).
     QString dataName(const QString& file) const { return ::dataName(file, onServer()); }
+    // The field that keeps the rows of a table without an autonumber key in
+    // table order, for a test's SQL: a file's rowid, the server's fz_rowid.
+    QString rowOrder() const { return onServer() ? QStringLiteral("fz_rowid") : QStringLiteral("rowid"); }
     FiscoraState& state() { return *state_; }
     ScriptedMessages& messages() { return messages_; }
     Clock& clock() { return clock_; }
