@@ -67,9 +67,14 @@ QPointer<QWidget> selectMarch(TedoraProgram& p)
 
 } // namespace
 
+class TedoraFaults : public EngineTest
+{
+};
+FZ_ON_FILES(TedoraFaults);
+
 // The period's selection reads free.db: locked or damaged, it selects
 // nothing and writes no empty report over the earlier one.
-TEST(TedoraFaults, ASelectionThatCannotReadWritesNoFile)
+TEST_P(TedoraFaults, ASelectionThatCannotReadWritesNoFile)
 {
     for (const bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "damaged pages" : "locked by another program");
@@ -92,7 +97,7 @@ TEST(TedoraFaults, ASelectionThatCannotReadWritesNoFile)
 
 // The records window holds its selection; the file is written from what it
 // reads at the click. A lock taken meanwhile stops it before any byte.
-TEST(TedoraFaults, FileGenUnderALockKeepsTheEarlierFileAndTheSelection)
+TEST_P(TedoraFaults, FileGenUnderALockKeepsTheEarlierFileAndTheSelection)
 {
     TedoraProgram p;
     const QVector<int> keys = addRecords(p, 3);
@@ -121,7 +126,7 @@ TEST(TedoraFaults, FileGenUnderALockKeepsTheEarlierFileAndTheSelection)
 // program that takes the file right after the commit meets nothing of the
 // click; the deleted record has left the selection and its count, nothing
 // else is deleted, and the steps go on from the record that followed it.
-TEST(TedoraFaults, ADeleteReadsTheNextRecordBeforeItsCommit)
+TEST_P(TedoraFaults, ADeleteReadsTheNextRecordBeforeItsCommit)
 {
     LockAfterCommit other; // before the program opens its files
     ASSERT_TRUE(other.registered());
@@ -156,7 +161,7 @@ TEST(TedoraFaults, ADeleteReadsTheNextRecordBeforeItsCommit)
 
 // A field of the firm's record missing from serv is named at start, and the
 // save stores nothing, so no typed box is dropped without a word.
-TEST(TedoraFaults, AFieldMissingFromTheFirmRecordIsNamedAndTheSaveStoresNothing)
+TEST_P(TedoraFaults, AFieldMissingFromTheFirmRecordIsNamedAndTheSaveStoresNothing)
 {
     TedoraProgram p;
     p.sql("free.db", "UPDATE serv SET Ime_Firma = 'Сервиз'");
@@ -180,7 +185,7 @@ namespace
 
 // A line field missing from tdd_spr is named when a report window opens, and
 // its save stores nothing.
-TEST(TedoraFaults, AFieldMissingFromTheReportTableIsNamedAtOpeningAndTheSaveStoresNothing)
+TEST_P(TedoraFaults, AFieldMissingFromTheReportTableIsNamedAtOpeningAndTheSaveStoresNothing)
 {
     const struct {
         const char* window;

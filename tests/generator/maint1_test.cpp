@@ -70,7 +70,12 @@ QPointer<QWidget> selectPeriod(TedoraProgram& p, const QString& from, const QStr
 
 } // namespace
 
-TEST(TedoraPeriod, LoadShowsTheStoredDates)
+class TedoraPeriod : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(TedoraPeriod);
+
+TEST_P(TedoraPeriod, LoadShowsTheStoredDates)
 {
     const struct {
         QString stored;
@@ -96,7 +101,7 @@ TEST(TedoraPeriod, LoadShowsTheStoredDates)
     }
 }
 
-TEST(TedoraPeriod, ButtonsWearTheWindowsBlue)
+TEST_P(TedoraPeriod, ButtonsWearTheWindowsBlue)
 {
     TedoraProgram p;
     QWidget* w = p.open("maint1");
@@ -110,7 +115,7 @@ TEST(TedoraPeriod, ButtonsWearTheWindowsBlue)
     }
 }
 
-TEST(TedoraPeriod, AnUnreadableDateStoresNeitherAndSelectsNothing)
+TEST_P(TedoraPeriod, AnUnreadableDateStoresNeitherAndSelectsNothing)
 {
     const struct {
         QString from, to;
@@ -133,7 +138,7 @@ TEST(TedoraPeriod, AnUnreadableDateStoresNeitherAndSelectsNothing)
     }
 }
 
-TEST(TedoraPeriod, AnEmptyBoxStoresNoValueAndSelectsNothingWithoutAMessage)
+TEST_P(TedoraPeriod, AnEmptyBoxStoresNoValueAndSelectsNothingWithoutAMessage)
 {
     const struct {
         QString from, to;
@@ -171,7 +176,7 @@ TEST(TedoraPeriod, AnEmptyBoxStoresNoValueAndSelectsNothingWithoutAMessage)
     }
 }
 
-TEST(TedoraPeriod, SelectionTakesTheBoundsInclusiveInTableOrderAndHandsOver)
+TEST_P(TedoraPeriod, SelectionTakesTheBoundsInclusiveInTableOrderAndHandsOver)
 {
     const struct {
         QString from, to;
@@ -207,7 +212,7 @@ TEST(TedoraPeriod, SelectionTakesTheBoundsInclusiveInTableOrderAndHandsOver)
     }
 }
 
-TEST(TedoraPeriod, NoRecordInThePeriodOrTableWritesTheEmptyFileAndStaysOpen)
+TEST_P(TedoraPeriod, NoRecordInThePeriodOrTableWritesTheEmptyFileAndStaysOpen)
 {
     for (const bool emptyTable : {false, true}) {
         SCOPED_TRACE(emptyTable ? "empty table" : "start after end");
@@ -249,7 +254,7 @@ TEST(TedoraPeriod, NoRecordInThePeriodOrTableWritesTheEmptyFileAndStaysOpen)
     }
 }
 
-TEST(TedoraPeriod, ASelectionWhileTheRecordsWindowIsOpenReplacesItsSelection)
+TEST_P(TedoraPeriod, ASelectionWhileTheRecordsWindowIsOpenReplacesItsSelection)
 {
     TedoraProgram p;
     addMarchRecords(p);
@@ -295,7 +300,13 @@ TEST(TedoraPeriod, ASelectionWhileTheRecordsWindowIsOpenReplacesItsSelection)
     EXPECT_EQ(p.messages().shown(), QStringList{fileMessage(p)});
 }
 
-TEST(TedoraPeriod, MissingFilesAreReportedByName)
+// What only a file has: its absence, its locks, SQLite's own SQL.
+class TedoraPeriodFiles : public EngineTest
+{
+};
+FZ_ON_FILES(TedoraPeriodFiles);
+
+TEST_P(TedoraPeriodFiles, MissingFilesAreReportedByName)
 {
     {
         TedoraProgram p;

@@ -40,7 +40,12 @@ void expectSettingsFollowBoxes(TedoraProgram& p, QWidget* w)
 
 } // namespace
 
-TEST(TedoraServise, StartUpShowsTheFirmRecordAndSetsTheTenSettings)
+class TedoraServise : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(TedoraServise);
+
+TEST_P(TedoraServise, StartUpShowsTheFirmRecordAndSetsTheTenSettings)
 {
     TedoraProgram p;
     setFirmRow(p, "Ime_Firma = ' Сервиз ООД ', Adres_Firma = 'София, ул. Лале 1', Adres_Obekt = '   ',"
@@ -68,7 +73,7 @@ TEST(TedoraServise, StartUpShowsTheFirmRecordAndSetsTheTenSettings)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(TedoraServise, SaveStoresTrimmedTextsAndBlanksWithoutAsking)
+TEST_P(TedoraServise, SaveStoresTrimmedTextsAndBlanksWithoutAsking)
 {
     TedoraProgram p;
     QWidget* w = p.open("Servise");
@@ -92,7 +97,7 @@ TEST(TedoraServise, SaveStoresTrimmedTextsAndBlanksWithoutAsking)
     EXPECT_EQ(p.state().firm.FirmTaxNo, "1234567890");
 }
 
-TEST(TedoraServise, WithSeveralRowsOnlyTheLastIsShownAndSaved)
+TEST_P(TedoraServise, WithSeveralRowsOnlyTheLastIsShownAndSaved)
 {
     TedoraProgram p;
     setFirmRow(p, "Ime_Firma = 'Първа'");
@@ -108,7 +113,13 @@ TEST(TedoraServise, WithSeveralRowsOnlyTheLastIsShownAndSaved)
     EXPECT_EQ(rows[1][1].toString(), "111");
 }
 
-TEST(TedoraServise, ASaveThatFailsSaysSoAndKeepsTheTypedTexts)
+// What only a file has: its absence, its locks, SQLite's own SQL.
+class TedoraServiseFiles : public EngineTest
+{
+};
+FZ_ON_FILES(TedoraServiseFiles);
+
+TEST_P(TedoraServiseFiles, ASaveThatFailsSaysSoAndKeepsTheTypedTexts)
 {
     TedoraProgram p;
     setFirmRow(p, "Ime_Firma = 'Стара'");
@@ -124,7 +135,7 @@ TEST(TedoraServise, ASaveThatFailsSaysSoAndKeepsTheTypedTexts)
     EXPECT_EQ(p.sql("free.db", "SELECT Ime_Firma FROM serv")[0][0].toString(), "Стара");
 }
 
-TEST(TedoraServise, RefreshTakesTypedTextsAndTechniciansWithoutStoringOrReading)
+TEST_P(TedoraServiseFiles, RefreshTakesTypedTextsAndTechniciansWithoutStoringOrReading)
 {
     TedoraProgram p;
     setFirmRow(p, "Ime_Firma = 'Стара', Phone = '111'");
@@ -153,7 +164,7 @@ TEST(TedoraServise, RefreshTakesTypedTextsAndTechniciansWithoutStoringOrReading)
     EXPECT_EQ(p.state().TechnicianCount, 1);
 }
 
-TEST(TedoraServise, TheReportFileHeaderTakesTheFirmDataOnlyOnceRefreshedOrSaved)
+TEST_P(TedoraServise, TheReportFileHeaderTakesTheFirmDataOnlyOnceRefreshedOrSaved)
 {
     TedoraProgram p;
     setFirmRow(p, "Ime_Firma = 'Сервиз ООД', Adres_Firma = 'София, ул. Лале 1', Dan_Number = '1111111111',"
@@ -186,7 +197,7 @@ TEST(TedoraServise, TheReportFileHeaderTakesTheFirmDataOnlyOnceRefreshedOrSaved)
     EXPECT_EQ(p.sql("free.db", "SELECT Dan_Number FROM serv")[0][0].toString(), "1111111111");
 }
 
-TEST(TedoraServise, WindowButtonsOpenEachWindowOnceAndRaiseItAfterwards)
+TEST_P(TedoraServise, WindowButtonsOpenEachWindowOnceAndRaiseItAfterwards)
 {
     TedoraProgram p;
     QWidget* w = p.open("Servise");
@@ -206,7 +217,7 @@ TEST(TedoraServise, WindowButtonsOpenEachWindowOnceAndRaiseItAfterwards)
     }
 }
 
-TEST(TedoraServise, ExitAsksAndOnYesClosesEveryWindow)
+TEST_P(TedoraServise, ExitAsksAndOnYesClosesEveryWindow)
 {
     TedoraProgram p;
     QWidget* w = p.open("Servise");
@@ -235,7 +246,7 @@ TEST(TedoraServise, ExitAsksAndOnYesClosesEveryWindow)
     EXPECT_EQ(p.sql("free.db", "SELECT Ime_Firma FROM serv")[0][0].toString(), " ");
 }
 
-TEST(TedoraServise, StartUpWithoutItsDataNamesWhatIsMissingAndOpensNothing)
+TEST_P(TedoraServiseFiles, StartUpWithoutItsDataNamesWhatIsMissingAndOpensNothing)
 {
     struct Case {
         const char* what;
@@ -264,7 +275,7 @@ TEST(TedoraServise, StartUpWithoutItsDataNamesWhatIsMissingAndOpensNothing)
     }
 }
 
-TEST(TedoraServise, ButtonsCarryTheirTooltips)
+TEST_P(TedoraServise, ButtonsCarryTheirTooltips)
 {
     TedoraProgram p;
     QWidget* w = p.open("Servise");
@@ -281,7 +292,7 @@ TEST(TedoraServise, ButtonsCarryTheirTooltips)
         EXPECT_EQ(controlWidget(w, name)->toolTip(), tip) << name.toStdString();
 }
 
-TEST(TedoraServise, AboutBoxShowsItsTextsAndClosesOnlyByItsButton)
+TEST_P(TedoraServise, AboutBoxShowsItsTextsAndClosesOnlyByItsButton)
 {
     TedoraProgram p;
     p.open("Servise");

@@ -141,7 +141,12 @@ QStringList fileTags(const QByteArray& file)
 
 } // namespace
 
-TEST(TedoraRecords, OpensOnlyOnASelectionAndShowsItsFirstRecord)
+class TedoraRecords : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(TedoraRecords);
+
+TEST_P(TedoraRecords, OpensOnlyOnASelectionAndShowsItsFirstRecord)
 {
     TedoraProgram p;
     const int a = addReport(p, {"A", "05.03.2004"});
@@ -161,7 +166,7 @@ TEST(TedoraRecords, OpensOnlyOnASelectionAndShowsItsFirstRecord)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(TedoraRecords, MovesFollowTheSelectionAndReplaceUnsavedEdits)
+TEST_P(TedoraRecords, MovesFollowTheSelectionAndReplaceUnsavedEdits)
 {
     TedoraProgram p;
     const int a = addReport(p, {"A", "01.03.2004"});
@@ -188,7 +193,7 @@ TEST(TedoraRecords, MovesFollowTheSelectionAndReplaceUnsavedEdits)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(TedoraRecords, UpdateRewritesTheShownRecordInPlace)
+TEST_P(TedoraRecords, UpdateRewritesTheShownRecordInPlace)
 {
     TedoraProgram p;
     const Report ra{"A", "05.03.2004"};
@@ -223,7 +228,7 @@ TEST(TedoraRecords, UpdateRewritesTheShownRecordInPlace)
     EXPECT_EQ(p.state().ReportRecordIds, (QVector<int>{a, b}));
 }
 
-TEST(TedoraRecords, UpdateStoresNothingOnNoOrAFailedCheck)
+TEST_P(TedoraRecords, UpdateStoresNothingOnNoOrAFailedCheck)
 {
     TedoraProgram p;
     const Report ra{"A", "05.03.2004"};
@@ -244,7 +249,7 @@ TEST(TedoraRecords, UpdateStoresNothingOnNoOrAFailedCheck)
     EXPECT_EQ(storedRow(p, a), storedLines(ra));
 }
 
-TEST(TedoraRecords, DeleteRemovesTheShownRecordAndShowsItsSuccessor)
+TEST_P(TedoraRecords, DeleteRemovesTheShownRecordAndShowsItsSuccessor)
 {
     TedoraProgram p;
     const int a = addReport(p, {"A", "01.03.2004"});
@@ -285,7 +290,7 @@ TEST(TedoraRecords, DeleteRemovesTheShownRecordAndShowsItsSuccessor)
     EXPECT_EQ(fileTags(file), (QStringList{"A", "C"}));
 }
 
-TEST(TedoraRecords, DeletingTheLastSelectedRecordClosesTheWindowWithoutAFile)
+TEST_P(TedoraRecords, DeletingTheLastSelectedRecordClosesTheWindowWithoutAFile)
 {
     TedoraProgram p;
     const int a = addReport(p, {"A", "01.03.2004"});
@@ -308,7 +313,7 @@ TEST(TedoraRecords, DeletingTheLastSelectedRecordClosesTheWindowWithoutAFile)
     EXPECT_FALSE(QFile::exists(tddFilePath(p.folder())));
 }
 
-TEST(TedoraRecords, TheFileHoldsTheStoredLinesInLogDateOrderInMik)
+TEST_P(TedoraRecords, TheFileHoldsTheStoredLinesInLogDateOrderInMik)
 {
     TedoraProgram p;
     FirmSettings& firm = p.state().firm;
@@ -349,7 +354,7 @@ TEST(TedoraRecords, TheFileHoldsTheStoredLinesInLogDateOrderInMik)
     EXPECT_EQ(reportFile(p), expected);
 }
 
-TEST(TedoraRecords, RecordsOfOneDayKeepTheirOrderAndTheRecordShownStaysTheOneSaved)
+TEST_P(TedoraRecords, RecordsOfOneDayKeepTheirOrderAndTheRecordShownStaysTheOneSaved)
 {
     TedoraProgram p;
     const Report ra{"A", "05.03.2004"};
@@ -381,7 +386,7 @@ TEST(TedoraRecords, RecordsOfOneDayKeepTheirOrderAndTheRecordShownStaysTheOneSav
 
 // The entry window deletes the record this window shows: Update and deleter
 // say so, store and ask nothing, and go on with the next record.
-TEST(TedoraRecords, UpdateOrDeleteOfARecordDeletedElsewhereDropsItAndShowsTheNext)
+TEST_P(TedoraRecords, UpdateOrDeleteOfARecordDeletedElsewhereDropsItAndShowsTheNext)
 {
     TedoraProgram p;
     const int a = addReport(p, {"A", "01.03.2004"});
@@ -427,7 +432,7 @@ TEST(TedoraRecords, UpdateOrDeleteOfARecordDeletedElsewhereDropsItAndShowsTheNex
     EXPECT_FALSE(QFile::exists(tddFilePath(p.folder())));
 }
 
-TEST(TedoraRecords, ARecordDeletedElsewhereLeavesTheSelection)
+TEST_P(TedoraRecords, ARecordDeletedElsewhereLeavesTheSelection)
 {
     TedoraProgram p;
     const int a = addReport(p, {"A", "01.03.2004"});

@@ -82,7 +82,12 @@ void leaveBox(QWidget* w, const QString& name)
 
 } // namespace
 
-TEST(TedoraSvidMake, OpensOnANewReportWithTheFirmsDataAndTheLists)
+class TedoraSvidMake : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(TedoraSvidMake);
+
+TEST_P(TedoraSvidMake, OpensOnANewReportWithTheFirmsDataAndTheLists)
 {
     TedoraProgram p;
     addRow(p, "Стара");
@@ -116,7 +121,7 @@ TEST(TedoraSvidMake, OpensOnANewReportWithTheFirmsDataAndTheLists)
     EXPECT_EQ(text(w, "firma"), "Въведено");
 }
 
-TEST(TedoraSvidMake, ButtonsBoxesAndLegendAreReachableAndReadable)
+TEST_P(TedoraSvidMake, ButtonsBoxesAndLegendAreReachableAndReadable)
 {
     TedoraProgram p;
     svidMake* w = openEntry(p);
@@ -164,7 +169,7 @@ TEST(TedoraSvidMake, ButtonsBoxesAndLegendAreReachableAndReadable)
         EXPECT_LE(metrics.horizontalAdvance(line), room.width()) << line.toStdString();
 }
 
-TEST(TedoraSvidMake, EmptyListsGiveABlankModelAndNoTechnician)
+TEST_P(TedoraSvidMake, EmptyListsGiveABlankModelAndNoTechnician)
 {
     TedoraProgram p;
     WorkingWindow* main = p.open("Servise");
@@ -177,7 +182,7 @@ TEST(TedoraSvidMake, EmptyListsGiveABlankModelAndNoTechnician)
     EXPECT_EQ(text(w, "s_name"), " "); // the firm row ships with blanks
 }
 
-TEST(TedoraSvidMake, StoresTheElevenFinishedLinesAndShowsThemAsStored)
+TEST_P(TedoraSvidMake, StoresTheElevenFinishedLinesAndShowsThemAsStored)
 {
     TedoraProgram p;
     svidMake* w = openEntry(p);
@@ -218,7 +223,7 @@ TEST(TedoraSvidMake, StoresTheElevenFinishedLinesAndShowsThemAsStored)
     EXPECT_TRUE(checked(w, "Option2"));
 }
 
-TEST(TedoraSvidMake, LongTextsAreCutSoEveryLineKeepsItsLength)
+TEST_P(TedoraSvidMake, LongTextsAreCutSoEveryLineKeepsItsLength)
 {
     TedoraProgram p;
     svidMake* w = openEntry(p);
@@ -245,7 +250,7 @@ TEST(TedoraSvidMake, LongTextsAreCutSoEveryLineKeepsItsLength)
     EXPECT_EQ(text(w, "firma"), QString(50, u'Я'));
 }
 
-TEST(TedoraSvidMake, LineElevenHoldsTheDateInTheEventsSlotAndTheReason)
+TEST_P(TedoraSvidMake, LineElevenHoldsTheDateInTheEventsSlotAndTheReason)
 {
     struct Case {
         const char* option;
@@ -292,7 +297,7 @@ TEST(TedoraSvidMake, LineElevenHoldsTheDateInTheEventsSlotAndTheReason)
     EXPECT_EQ(rows(p).size(), int(std::size(cases)));
 }
 
-TEST(TedoraSvidMake, FirstSaveAppendsLaterSavesRewriteUntilAddNew)
+TEST_P(TedoraSvidMake, FirstSaveAppendsLaterSavesRewriteUntilAddNew)
 {
     TedoraProgram p;
     addRow(p, "Стара");
@@ -330,10 +335,16 @@ TEST(TedoraSvidMake, FirstSaveAppendsLaterSavesRewriteUntilAddNew)
     EXPECT_EQ(stored[2][3].toString(), "04" + pad("ТДД Варна", 25));
 }
 
+// What only a file has: its absence, its locks, SQLite's own SQL.
+class TedoraSvidMakeFiles : public EngineTest
+{
+};
+FZ_ON_FILES(TedoraSvidMakeFiles);
+
 // The file is taken right after a new report is stored: the save reads
 // nothing after the store, so it says nothing more, and the next save
 // rewrites that report, neither the one before it nor a copy.
-TEST(TedoraSvidMake, ASaveWhoseFileIsTakenRightAfterTheStoreRewritesTheNewReportNext)
+TEST_P(TedoraSvidMakeFiles, ASaveWhoseFileIsTakenRightAfterTheStoreRewritesTheNewReportNext)
 {
     LockAfterCommit other; // before the program opens its files
     ASSERT_TRUE(other.registered());
@@ -360,7 +371,7 @@ TEST(TedoraSvidMake, ASaveWhoseFileIsTakenRightAfterTheStoreRewritesTheNewReport
     EXPECT_TRUE(stored[1][1].toString().startsWith("02Поправена "));
 }
 
-TEST(TedoraSvidMake, ANoOrAFailedCheckStoresNothing)
+TEST_P(TedoraSvidMake, ANoOrAFailedCheckStoresNothing)
 {
     TedoraProgram p;
     svidMake* w = openEntry(p);
@@ -379,7 +390,7 @@ TEST(TedoraSvidMake, ANoOrAFailedCheckStoresNothing)
     EXPECT_TRUE(rows(p).isEmpty());
 }
 
-TEST(TedoraSvidMake, ChecksRunInOrderEachWithItsMessageAndFocus)
+TEST_P(TedoraSvidMake, ChecksRunInOrderEachWithItsMessageAndFocus)
 {
     TedoraProgram p;
     svidMake* w = openEntry(p);
@@ -440,7 +451,7 @@ TEST(TedoraSvidMake, ChecksRunInOrderEachWithItsMessageAndFocus)
     EXPECT_EQ(rows(p)[0][6].toString(), "07" + pad("12", 6) + "01.02.2021");
 }
 
-TEST(TedoraSvidMake, AnUnreadableEventDateIsStoredAsToday)
+TEST_P(TedoraSvidMake, AnUnreadableEventDateIsStoredAsToday)
 {
     for (const char* date : {"", "32.13.2026", "вчера"}) {
         SCOPED_TRACE(date);
@@ -457,7 +468,7 @@ TEST(TedoraSvidMake, AnUnreadableEventDateIsStoredAsToday)
     }
 }
 
-TEST(TedoraSvidMake, AStoredReportShowsItsOwnServiceBlockANewOneTheMainWindows)
+TEST_P(TedoraSvidMake, AStoredReportShowsItsOwnServiceBlockANewOneTheMainWindows)
 {
     TedoraProgram p;
     svidMake* w = openEntry(p);
@@ -482,7 +493,7 @@ TEST(TedoraSvidMake, AStoredReportShowsItsOwnServiceBlockANewOneTheMainWindows)
     EXPECT_EQ(text(w, "s_reason"), "");
 }
 
-TEST(TedoraSvidMake, CuttingLineElevenTakesTheLastFilledSlot)
+TEST_P(TedoraSvidMake, CuttingLineElevenTakesTheLastFilledSlot)
 {
     struct Case {
         QString line11;
@@ -512,7 +523,7 @@ TEST(TedoraSvidMake, CuttingLineElevenTakesTheLastFilledSlot)
     }
 }
 
-TEST(TedoraSvidMake, MovingStepsThroughTheRowsAndReplacesTypedChanges)
+TEST_P(TedoraSvidMake, MovingStepsThroughTheRowsAndReplacesTypedChanges)
 {
     TedoraProgram p;
     for (const char* tag : {"А", "Б", "В"})
@@ -540,7 +551,7 @@ TEST(TedoraSvidMake, MovingStepsThroughTheRowsAndReplacesTypedChanges)
     EXPECT_EQ(shown(), "В");
 }
 
-TEST(TedoraSvidMake, PrevRightAfterOpeningShowsTheFirstRow)
+TEST_P(TedoraSvidMake, PrevRightAfterOpeningShowsTheFirstRow)
 {
     TedoraProgram p;
     addRow(p, "А");
@@ -551,7 +562,7 @@ TEST(TedoraSvidMake, PrevRightAfterOpeningShowsTheFirstRow)
     EXPECT_EQ(text(w, "firma").trimmed(), "А");
 }
 
-TEST(TedoraSvidMake, OnAnEmptyTableEveryMoveKeepsANewReport)
+TEST_P(TedoraSvidMake, OnAnEmptyTableEveryMoveKeepsANewReport)
 {
     TedoraProgram p;
     svidMake* w = openEntry(p);
@@ -571,7 +582,7 @@ TEST(TedoraSvidMake, OnAnEmptyTableEveryMoveKeepsANewReport)
     EXPECT_EQ(rows(p).size(), 1);
 }
 
-TEST(TedoraSvidMake, DeleteShowsTheNextRowOrTheOneBeforeTheLast)
+TEST_P(TedoraSvidMake, DeleteShowsTheNextRowOrTheOneBeforeTheLast)
 {
     TedoraProgram p;
     for (const char* tag : {"А", "Б", "В", "Г"})
@@ -608,7 +619,7 @@ TEST(TedoraSvidMake, DeleteShowsTheNextRowOrTheOneBeforeTheLast)
     EXPECT_EQ(shown(), "В");
 }
 
-TEST(TedoraSvidMake, DeletingTheOnlyRowLeavesANewReport)
+TEST_P(TedoraSvidMake, DeletingTheOnlyRowLeavesANewReport)
 {
     TedoraProgram p;
     svidMake* w = openEntry(p);
@@ -632,7 +643,7 @@ TEST(TedoraSvidMake, DeletingTheOnlyRowLeavesANewReport)
 }
 
 // The records window deletes the report this window shows.
-TEST(TedoraSvidMake, AReportDeletedElsewhereIsSavedAsANewOneAndNotDeletedAgain)
+TEST_P(TedoraSvidMake, AReportDeletedElsewhereIsSavedAsANewOneAndNotDeletedAgain)
 {
     TedoraProgram p;
     for (const char* tag : {"А", "Б"})
@@ -682,7 +693,7 @@ TEST(TedoraSvidMake, AReportDeletedElsewhereIsSavedAsANewOneAndNotDeletedAgain)
     EXPECT_TRUE(rows(p).isEmpty());
 }
 
-TEST(TedoraSvidMake, LeavingTheModelBoxLooksUpItsCertificate)
+TEST_P(TedoraSvidMake, LeavingTheModelBoxLooksUpItsCertificate)
 {
     TedoraProgram p;
     p.sql("list.db",
@@ -718,7 +729,7 @@ TEST(TedoraSvidMake, LeavingTheModelBoxLooksUpItsCertificate)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(TedoraSvidMake, UpdateStraightFromTheModelBoxLooksTheModelUpFirst)
+TEST_P(TedoraSvidMake, UpdateStraightFromTheModelBoxLooksTheModelUpFirst)
 {
     TedoraProgram p;
     svidMake* w = openEntry(p);
@@ -740,7 +751,7 @@ TEST(TedoraSvidMake, UpdateStraightFromTheModelBoxLooksTheModelUpFirst)
     EXPECT_TRUE(rows(p).isEmpty());
 }
 
-TEST(TedoraSvidMake, ExitClosesAndReopeningLoadsAfresh)
+TEST_P(TedoraSvidMake, ExitClosesAndReopeningLoadsAfresh)
 {
     TedoraProgram p;
     svidMake* w = openEntry(p);
@@ -762,7 +773,7 @@ TEST(TedoraSvidMake, ExitClosesAndReopeningLoadsAfresh)
     EXPECT_EQ(rows(p).size(), 2);
 }
 
-TEST(TedoraSvidMake, AMissingReportTableIsNamedAndTheWindowStaysShut)
+TEST_P(TedoraSvidMake, AMissingReportTableIsNamedAndTheWindowStaysShut)
 {
     TedoraProgram p;
     WorkingWindow* main = p.open("Servise");

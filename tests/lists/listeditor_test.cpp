@@ -13,11 +13,12 @@
 namespace
 {
 
-// The given column of every row of a table, in table order.
+// The given column of every row of a table (each list has an autonumber id),
+// in table order.
 QStringList column(TestProgram& p, const QString& file, const QString& table, const QString& field)
 {
     QStringList values;
-    for (const auto& row : p.sql(file, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(field, table)))
+    for (const auto& row : p.sql(file, QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(field, table)))
         values << (row[0].isNull() ? QStringLiteral("<null>") : row[0].toString());
     return values;
 }
@@ -35,7 +36,12 @@ void addTechnicians(TestProgram& p, const QStringList& names)
 
 } // namespace
 
-TEST(ListEditor, OpensOnTheLastRowTrimmedAndShowsBlankFieldsAsOneBlank)
+class ListEditorWindow : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(ListEditorWindow);
+
+TEST_P(ListEditorWindow, OpensOnTheLastRowTrimmedAndShowsBlankFieldsAsOneBlank)
 {
     TestProgram p;
     p.sql("list.db", "INSERT INTO models (model, svid_nmb, svid_data) VALUES ('Датекс', 'A1', '01.02.2003'),"
@@ -55,7 +61,7 @@ TEST(ListEditor, OpensOnTheLastRowTrimmedAndShowsBlankFieldsAsOneBlank)
     EXPECT_EQ(column(p, "list.db", "models", "svid_nmb"), (QStringList{"A1", "<null>"}));
 }
 
-TEST(ListEditor, ChecksRunInOrderAndTheSaveStoresTrimmedTexts)
+TEST_P(ListEditorWindow, ChecksRunInOrderAndTheSaveStoresTrimmedTexts)
 {
     struct Step {
         const char* box; // typed before the click; nullptr for none
@@ -145,7 +151,7 @@ TEST(ListEditor, ChecksRunInOrderAndTheSaveStoresTrimmedTexts)
     EXPECT_EQ(address, "втори");
 }
 
-TEST(ListEditor, EmptyTableAsksNothingAndTheFirstSaveAppendsARowThatStaysCurrent)
+TEST_P(ListEditorWindow, EmptyTableAsksNothingAndTheFirstSaveAppendsARowThatStaysCurrent)
 {
     TestProgram p;
     QWidget* w = p.open("edit_tech");
@@ -164,7 +170,7 @@ TEST(ListEditor, EmptyTableAsksNothingAndTheFirstSaveAppendsARowThatStaysCurrent
     EXPECT_EQ(technicians(p), QStringList{"Петър"});
 }
 
-TEST(ListEditor, MovesStopAtTheEndsAndDropWhatWasTyped)
+TEST_P(ListEditorWindow, MovesStopAtTheEndsAndDropWhatWasTyped)
 {
     TestProgram p;
     addTechnicians(p, {"А", "Б", "В"});
@@ -182,7 +188,7 @@ TEST(ListEditor, MovesStopAtTheEndsAndDropWhatWasTyped)
     EXPECT_EQ(technicians(p), (QStringList{"А", "Б", "В"}));
 }
 
-TEST(ListEditor, AddNewThenAMoveThenASaveAppendsTheShownValues)
+TEST_P(ListEditorWindow, AddNewThenAMoveThenASaveAppendsTheShownValues)
 {
     TestProgram p;
     p.sql("list.db", "INSERT INTO models (model, svid_nmb, svid_data) VALUES ('А', '1', '01.01.2001'),"
@@ -219,7 +225,7 @@ TEST(ListEditor, AddNewThenAMoveThenASaveAppendsTheShownValues)
     EXPECT_EQ(column(p, "list.db", "models", "model"), (QStringList{"А", "Б", "В", "Г"}));
 }
 
-TEST(ListEditor, DeleteShowsTheNeighbourAndTheLastDeleteEmptiesTheEditor)
+TEST_P(ListEditorWindow, DeleteShowsTheNeighbourAndTheLastDeleteEmptiesTheEditor)
 {
     TestProgram p;
     addTechnicians(p, {"А", "Б", "В"});
@@ -252,7 +258,7 @@ TEST(ListEditor, DeleteShowsTheNeighbourAndTheLastDeleteEmptiesTheEditor)
     EXPECT_EQ(technicians(p), QStringList{"Г"});
 }
 
-TEST(ListEditor, DeleteOnTheBlankBoxesOfANewRowDeletesNothing)
+TEST_P(ListEditorWindow, DeleteOnTheBlankBoxesOfANewRowDeletesNothing)
 {
     TestProgram p;
     addTechnicians(p, {"А", "Б"});
@@ -279,7 +285,7 @@ namespace
 
 // The technicians' editor on "А", "Б", "В", the file taken by another
 // program at a chosen moment.
-struct LockedEditor : ::testing::Test {
+struct LockedEditor : EngineTest {
     LockAfterCommit other; // before the editor opens its file
     TestProgram p;
     QWidget* w = nullptr;
@@ -298,12 +304,13 @@ struct LockedEditor : ::testing::Test {
         return other.takeDuring(when, QDir(p.folder()).filePath("dann.db"), act);
     }
 };
+FZ_ON_FILES(LockedEditor);
 
 } // namespace
 
 // Taken between the move and the read of the row reached: the editor stays
 // on the row it shows, and the save goes into it.
-TEST_F(LockedEditor, AStepThatCannotReadTheRowReachedStaysOnTheRowShown)
+TEST_P(LockedEditor, AStepThatCannotReadTheRowReachedStaysOnTheRowShown)
 {
     click(w, "First");
     ASSERT_TRUE(takenDuring(LockAfterCommit::After::Read, [&] { click(w, "Next"); }));
@@ -321,7 +328,7 @@ TEST_F(LockedEditor, AStepThatCannotReadTheRowReachedStaysOnTheRowShown)
 // Taken right after a save appended a row, or a delete removed one: nothing
 // is read after the store, so nothing more is said; the boxes show the row
 // appended, or the one after the row deleted, and the next save goes into it.
-TEST_F(LockedEditor, ASaveOrDeleteWhoseFileIsTakenRightAfterActsOnTheRowShownNext)
+TEST_P(LockedEditor, ASaveOrDeleteWhoseFileIsTakenRightAfterActsOnTheRowShownNext)
 {
     struct Case {
         const char* name;
@@ -363,7 +370,13 @@ TEST_F(LockedEditor, ASaveOrDeleteWhoseFileIsTakenRightAfterActsOnTheRowShownNex
     }
 }
 
-TEST(ListEditor, MissingFileOrTableIsNamedAndTheEditorCloses)
+// What only a file has: its absence, its locks, SQLite's own SQL.
+class ListEditorWindowFiles : public EngineTest
+{
+};
+FZ_ON_FILES(ListEditorWindowFiles);
+
+TEST_P(ListEditorWindowFiles, MissingFileOrTableIsNamedAndTheEditorCloses)
 {
     struct Case {
         const char* editor;
@@ -389,7 +402,7 @@ TEST(ListEditor, MissingFileOrTableIsNamedAndTheEditorCloses)
     }
 }
 
-TEST(ListEditor, MainWindowRefreshTakesTheEditedLists)
+TEST_P(ListEditorWindow, MainWindowRefreshTakesTheEditedLists)
 {
     TestProgram p;
     QWidget* main = p.open("Servise");

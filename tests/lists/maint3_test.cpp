@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
-TEST(Maint3, ButtonsOpenTheirEditorAndCloseTheListsWindow)
+class Maint3 : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(Maint3);
+
+TEST_P(Maint3, ButtonsOpenTheirEditorAndCloseTheListsWindow)
 {
     const struct {
         const char* button;
@@ -52,7 +57,7 @@ TEST(Maint3, ButtonsOpenTheirEditorAndCloseTheListsWindow)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(Maint3, TedoraOffersTechniciansAndModelsOnly)
+TEST_P(Maint3, TedoraOffersTechniciansAndModelsOnly)
 {
     TestProgram p;
     auto* lists = new maint3(p.state(), ListsProgram::Tedora);
@@ -64,7 +69,12 @@ TEST(Maint3, TedoraOffersTechniciansAndModelsOnly)
     delete lists;
 }
 
-TEST(EditFirm, ShowsTheSettingsAndSavesThemWithoutAQuestionForTheNextRefresh)
+class EditFirm : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(EditFirm);
+
+TEST_P(EditFirm, ShowsTheSettingsAndSavesThemWithoutAQuestionForTheNextRefresh)
 {
     TestProgram p;
     QWidget* main = p.open("Servise");

@@ -51,7 +51,12 @@ const QStringList kTextFields = {"Phone",       "Variantt",   "Model",     "Numb
 
 // ---------------------------------------------------------------- Update
 
-TEST(ContractSave, DateRuleForEachKindOfBoxText)
+class ContractSave : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(ContractSave);
+
+TEST_P(ContractSave, DateRuleForEachKindOfBoxText)
 {
     struct Case {
         const char* typed;
@@ -78,7 +83,7 @@ TEST(ContractSave, DateRuleForEachKindOfBoxText)
     }
 }
 
-TEST(ContractSave, TextRuleAndUntouchedFields)
+TEST_P(ContractSave, TextRuleAndUntouchedFields)
 {
     TestProgram p;
     const int n =
@@ -113,7 +118,7 @@ TEST(ContractSave, TextRuleAndUntouchedFields)
     EXPECT_EQ(text(w, "Number"), QString::number(n));
 }
 
-TEST(ContractSave, ThreeUnreadableDatesGiveThreeMessagesAndTheRestIsSaved)
+TEST_P(ContractSave, ThreeUnreadableDatesGiveThreeMessagesAndTheRestIsSaved)
 {
     TestProgram p;
     const int n = addContract(p, "Data = '01.01.2020', End_Data = '01.01.2021', Data_Fisk = '01.01.2020'");
@@ -131,7 +136,7 @@ TEST(ContractSave, ThreeUnreadableDatesGiveThreeMessagesAndTheRestIsSaved)
     EXPECT_EQ(text(w, "Expired1"), " ");
 }
 
-TEST(ContractSave, NotificationKeepsItsFirstDateAndTerminationFollowsTheBox)
+TEST_P(ContractSave, NotificationKeepsItsFirstDateAndTerminationFollowsTheBox)
 {
     TestProgram p;
     const int n = addContract(p, "tx1 = ' '");
@@ -169,7 +174,12 @@ TEST(ContractSave, NotificationKeepsItsFirstDateAndTerminationFollowsTheBox)
 
 // ---------------------------------------------------------------- AddNew
 
-TEST(ContractNew, StoresABlankContractAtOnceAndShowsTodayUnsaved)
+class ContractNew : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(ContractNew);
+
+TEST_P(ContractNew, StoresABlankContractAtOnceAndShowsTodayUnsaved)
 {
     TestProgram p;
     const int first =
@@ -203,7 +213,7 @@ TEST(ContractNew, StoresABlankContractAtOnceAndShowsTodayUnsaved)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(ContractNew, EmptyTableAllowsOnlyAddNew)
+TEST_P(ContractNew, EmptyTableAllowsOnlyAddNew)
 {
     TestProgram p;
     QWidget* w = p.open("Servise");
@@ -227,7 +237,12 @@ TEST(ContractNew, EmptyTableAllowsOnlyAddNew)
 
 // ---------------------------------------------------------------- Duplicate
 
-TEST(ContractCopy, CopiesWhatIsShownNotNotifiedNotTerminated)
+class ContractCopy : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(ContractCopy);
+
+TEST_P(ContractCopy, CopiesWhatIsShownNotNotifiedNotTerminated)
 {
     TestProgram p;
     const int n = addContract(
@@ -270,7 +285,7 @@ TEST(ContractCopy, CopiesWhatIsShownNotNotifiedNotTerminated)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(ContractCopy, BlankBoxesGiveNoValueAndUnreadableDatesAreNeverStored)
+TEST_P(ContractCopy, BlankBoxesGiveNoValueAndUnreadableDatesAreNeverStored)
 {
     TestProgram p;
     const int n = addContract(p, "Dan_Number = '123', End_Data = '31.12.2027', Data_Fisk = '01.01.2020'");
@@ -295,7 +310,12 @@ TEST(ContractCopy, BlankBoxesGiveNoValueAndUnreadableDatesAreNeverStored)
 
 // ---------------------------------------------------------------- text search
 
-TEST(ContractSearch, LooksInTheTwelveFieldsOnlyWithoutRegardToCase)
+class ContractSearch : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(ContractSearch);
+
+TEST_P(ContractSearch, LooksInTheTwelveFieldsOnlyWithoutRegardToCase)
 {
     TestProgram p;
     // One contract per searched field holds the word, in table order; those
@@ -330,7 +350,7 @@ TEST(ContractSearch, LooksInTheTwelveFieldsOnlyWithoutRegardToCase)
     EXPECT_EQ(text(w, "Number"), "777");
 }
 
-TEST(ContractSearch, WalksTheMatchesBothWaysAndStopsAtTheEnds)
+TEST_P(ContractSearch, WalksTheMatchesBothWaysAndStopsAtTheEnds)
 {
     TestProgram p;
     // "5" is in the numbers 5, 25 and 50, and in a street and a phone.
@@ -359,7 +379,7 @@ TEST(ContractSearch, WalksTheMatchesBothWaysAndStopsAtTheEnds)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(ContractSearch, NothingFoundRedrawsTheCurrentContractAnEmptyTextDoesNothing)
+TEST_P(ContractSearch, NothingFoundRedrawsTheCurrentContractAnEmptyTextDoesNothing)
 {
     TestProgram p;
     addContract(p, "Ime_Firma = 'Първа'");
@@ -380,7 +400,7 @@ TEST(ContractSearch, NothingFoundRedrawsTheCurrentContractAnEmptyTextDoesNothing
     EXPECT_EQ(text(w, "mol"), "незаписано");
 }
 
-TEST(ContractSearch, QuotesAndPatternCharactersAreTakenLiterally)
+TEST_P(ContractSearch, QuotesAndPatternCharactersAreTakenLiterally)
 {
     TestProgram p;
     const QStringList names = {"О'Нийл", "А*Б", "АxБ", "Цена 5?", "Цена 55", "№#1", "[Склад]", "Склад"};
@@ -408,7 +428,12 @@ TEST(ContractSearch, QuotesAndPatternCharactersAreTakenLiterally)
 
 // ---------------------------------------------------------------- number jump
 
-TEST(ContractJump, GoesToTheTypedNumberOrStays)
+class ContractJump : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(ContractJump);
+
+TEST_P(ContractJump, GoesToTheTypedNumberOrStays)
 {
     struct Case {
         const char* typed;
@@ -441,7 +466,12 @@ TEST(ContractJump, GoesToTheTypedNumberOrStays)
 
 // ---------------------------------------------------------------- moves
 
-TEST(ContractMoves, StepThroughAndStayAtTheEnds)
+class ContractMoves : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(ContractMoves);
+
+TEST_P(ContractMoves, StepThroughAndStayAtTheEnds)
 {
     TestProgram p;
     for (int n : {2, 4, 9})
@@ -461,7 +491,12 @@ TEST(ContractMoves, StepThroughAndStayAtTheEnds)
 
 // ---------------------------------------------------------------- counters
 
-TEST(ContractCounters, CountExactTrimmedValuesAndFlagEveryContractOfTheTaxNumber)
+class ContractCounters : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(ContractCounters);
+
+TEST_P(ContractCounters, CountExactTrimmedValuesAndFlagEveryContractOfTheTaxNumber)
 {
     TestProgram p;
     // Today is 12.12.2026.
@@ -506,7 +541,13 @@ TEST(ContractCounters, CountExactTrimmedValuesAndFlagEveryContractOfTheTaxNumber
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(ContractCounters, ReadTheWindowTheyAreGivenAndNameAMissingFile)
+// What only a file has: its absence, its locks, SQLite's own SQL.
+class ContractCountersFiles : public EngineTest
+{
+};
+FZ_ON_FILES(ContractCountersFiles);
+
+TEST_P(ContractCountersFiles, ReadTheWindowTheyAreGivenAndNameAMissingFile)
 {
     TestProgram p;
     addContract(p, "Number_EKA = 'К1', Dan_Number = '111', End_Data = '01.01.2020'");
@@ -538,7 +579,7 @@ TEST(ContractCounters, ReadTheWindowTheyAreGivenAndNameAMissingFile)
     EXPECT_EQ(p.state().DeviceContractCount, 2);
 }
 
-TEST(ContractCounters, FollowChangesMadeThroughTheWindowAndElsewhere)
+TEST_P(ContractCounters, FollowChangesMadeThroughTheWindowAndElsewhere)
 {
     TestProgram p;
     const int n = addContract(p, "Number_EKA = 'К1', Dan_Number = '100'");

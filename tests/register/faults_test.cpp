@@ -39,9 +39,14 @@ QString storedFirm(TestProgram& p, int number)
 
 } // namespace
 
+class MainWindowFaults : public EngineTest
+{
+};
+FZ_ON_FILES(MainWindowFaults);
+
 // Under another program's lock the moves, the search and the save each say
 // so and change nothing; the typed contract is saved once the lock is gone.
-TEST(MainWindowFaults, ALockStopsEveryCommandAndTheTypedContractIsKept)
+TEST_P(MainWindowFaults, ALockStopsEveryCommandAndTheTypedContractIsKept)
 {
     TestProgram p;
     addContracts(p, 3);
@@ -78,7 +83,7 @@ TEST(MainWindowFaults, ALockStopsEveryCommandAndTheTypedContractIsKept)
 // A save reads what it shows before its commit: another program that takes
 // the file right after the commit neither stops the redraw nor hides what
 // was stored, and the next save stores again.
-TEST(MainWindowFaults, ASaveShowsTheContractReadBeforeItsCommit)
+TEST_P(MainWindowFaults, ASaveShowsTheContractReadBeforeItsCommit)
 {
     LockAfterCommit other; // before the program opens its files
     ASSERT_TRUE(other.registered());
@@ -119,7 +124,7 @@ QStringList shownContract(QWidget* w)
 // reading (taken right after the move's own read): the window and its record
 // set stay on the contract shown, so the save stores into it and Next goes to
 // the one after it.
-TEST(MainWindowFaults, AMoveWhoseContractCannotBeReadStaysOnTheContractShown)
+TEST_P(MainWindowFaults, AMoveWhoseContractCannotBeReadStaysOnTheContractShown)
 {
     LockAfterCommit other; // before the program opens its files
     ASSERT_TRUE(other.registered());
@@ -160,7 +165,7 @@ TEST(MainWindowFaults, AMoveWhoseContractCannotBeReadStaysOnTheContractShown)
 
 // Damaged pages: the window does not show a contract it could not read, nor
 // jump to another one, and says which file is damaged.
-TEST(MainWindowFaults, DamagedPagesAreToldNeverAWrongContract)
+TEST_P(MainWindowFaults, DamagedPagesAreToldNeverAWrongContract)
 {
     TestProgram p;
     addContracts(p, 300);
@@ -172,7 +177,7 @@ TEST(MainWindowFaults, DamagedPagesAreToldNeverAWrongContract)
 
 // A field missing from Kasi_all is named when the window opens; no save
 // then stores a contract without what was typed for it.
-TEST(MainWindowFaults, AMissingFieldIsNamedAndNoSaveStoresWithoutIt)
+TEST_P(MainWindowFaults, AMissingFieldIsNamedAndNoSaveStoresWithoutIt)
 {
     TestProgram p;
     addContracts(p, 1);
@@ -197,7 +202,7 @@ TEST(MainWindowFaults, AMissingFieldIsNamedAndNoSaveStoresWithoutIt)
 
 // Another program removes the contracts table while the window is open: the
 // moves and the save say which table of which file, and keep the boxes.
-TEST(MainWindowFaults, ATableRemovedUnderTheWindowIsToldAndTheBoxesKept)
+TEST_P(MainWindowFaults, ATableRemovedUnderTheWindowIsToldAndTheBoxesKept)
 {
     TestProgram p;
     addContracts(p, 2);

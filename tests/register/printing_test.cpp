@@ -22,7 +22,7 @@ namespace
 {
 
 // A window with one stored contract, the firm's lines set.
-struct Printing : ::testing::Test {
+struct Printing : EngineTest {
     TestProgram p;
     QWidget* w = nullptr;
 
@@ -54,6 +54,7 @@ struct Printing : ::testing::Test {
     }
     bool isOpen(const char* name) { return p.state().templates().isOpen(name); }
 };
+FZ_ON_BOTH_ENGINES(Printing);
 
 struct FieldText {
     const char* field;
@@ -68,7 +69,7 @@ void expectFields(const CapturingPrinter::Page& page, std::initializer_list<Fiel
 
 } // namespace
 
-TEST_F(Printing, ContractPrintsTheContractAsShownWithTheFirmsLines)
+TEST_P(Printing, ContractPrintsTheContractAsShownWithTheFirmsLines)
 {
     // Unsaved typing is printed as typed, blanks and all.
     setText(w, "Ime_Obekt", "  Кафе \"Луна\" ");
@@ -104,7 +105,7 @@ TEST_F(Printing, ContractPrintsTheContractAsShownWithTheFirmsLines)
     EXPECT_EQ(text(w, "Ime_Obekt"), "  Кафе \"Луна\" ");
 }
 
-TEST_F(Printing, ContractDateAndPhoneCases)
+TEST_P(Printing, ContractDateAndPhoneCases)
 {
     struct Case {
         const char* name;
@@ -140,7 +141,7 @@ TEST_F(Printing, ContractDateAndPhoneCases)
     }
 }
 
-TEST_F(Printing, UnreadableContractDateStopsThePrint)
+TEST_P(Printing, UnreadableContractDateStopsThePrint)
 {
     setText(w, "data", "31.02.2024");
     click(w, "Print_Dogovor");
@@ -157,7 +158,7 @@ TEST_F(Printing, UnreadableContractDateStopsThePrint)
     EXPECT_EQ(onlyPage().field("Data"), "");
 }
 
-TEST_F(Printing, EveryContractAndNotificationStartsFromTheDesign)
+TEST_P(Printing, EveryContractAndNotificationStartsFromTheDesign)
 {
     // Even a template left open by someone else: fields this print leaves
     // alone print empty.
@@ -171,7 +172,7 @@ TEST_F(Printing, EveryContractAndNotificationStartsFromTheDesign)
     EXPECT_EQ(p.printer().pages()[1].field("Label3"), "");
 }
 
-TEST_F(Printing, NotificationPrintsClientDeviceAndSplitAddresses)
+TEST_P(Printing, NotificationPrintsClientDeviceAndSplitAddresses)
 {
     // No date is read for the notification: a bad one does not stop it.
     setText(w, "data", "не е дата");
@@ -200,7 +201,7 @@ TEST_F(Printing, NotificationPrintsClientDeviceAndSplitAddresses)
     EXPECT_FALSE(isOpen("Iskane"));
 }
 
-TEST_F(Printing, NotificationAddressWithoutCommaAndPhoneNotTicked)
+TEST_P(Printing, NotificationAddressWithoutCommaAndPhoneNotTicked)
 {
     setText(w, "Adres_Firma", "  бул. Христо Ботев 3  ");
     setText(w, "Adres_Obekt", " ");
@@ -213,7 +214,7 @@ TEST_F(Printing, NotificationAddressWithoutCommaAndPhoneNotTicked)
                               {"Label35", ""}});
 }
 
-TEST_F(Printing, DossierCoverPrintsTheHeadOnAnEmptySheet)
+TEST_P(Printing, DossierCoverPrintsTheHeadOnAnEmptySheet)
 {
     setText(w, "Number_FP", " 0212 ");
     click(w, "Print_Dosie");
@@ -242,7 +243,7 @@ TEST_F(Printing, DossierCoverPrintsTheHeadOnAnEmptySheet)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(Printing, DossierCoverPrintsAnOpenPreviewsRowsAndClosesIt)
+TEST_P(Printing, DossierCoverPrintsAnOpenPreviewsRowsAndClosesIt)
 {
     TemplateRegistry& templates = p.state().templates();
     PageModel* preview = templates.fill("Dosie");
@@ -263,7 +264,7 @@ TEST_F(Printing, DossierCoverPrintsAnOpenPreviewsRowsAndClosesIt)
     EXPECT_FALSE(templates.isShown("Dosie"));
 }
 
-TEST_F(Printing, UnreadableFiscalisationDateStopsTheCoverAndClosesThePreview)
+TEST_P(Printing, UnreadableFiscalisationDateStopsTheCoverAndClosesThePreview)
 {
     TemplateRegistry& templates = p.state().templates();
     templates.fill("Dosie")->setField(dosieRowField("remont1", 0), "ред");

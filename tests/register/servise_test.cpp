@@ -26,7 +26,12 @@ const QStringList kBoxes = {"data",  "end_data",  "Number_EKA",  "Number_FP", "D
 
 } // namespace
 
-TEST(Servise, EmptyTableShowsBlanksAndZeroCounters)
+class ServiseWindow : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(ServiseWindow);
+
+TEST_P(ServiseWindow, EmptyTableShowsBlanksAndZeroCounters)
 {
     TestProgram p;
     QWidget* w = p.open("Servise");
@@ -46,7 +51,7 @@ TEST(Servise, EmptyTableShowsBlanksAndZeroCounters)
     EXPECT_EQ(text(w, "Number"), " ");
 }
 
-TEST(Servise, StartUpShowsTheLastContractAsStored)
+TEST_P(ServiseWindow, StartUpShowsTheLastContractAsStored)
 {
     TestProgram p;
     addContract(p, "Ime_Firma = 'Първа'");
@@ -75,7 +80,7 @@ TEST(Servise, StartUpShowsTheLastContractAsStored)
     EXPECT_EQ(w->windowTitle(), "\"СЕРВИЗНА ФИРМА\"");
 }
 
-TEST(Servise, ValidityStatusAndNotificationRules)
+TEST_P(ServiseWindow, ValidityStatusAndNotificationRules)
 {
     struct Case {
         const char* fields;
@@ -107,7 +112,7 @@ TEST(Servise, ValidityStatusAndNotificationRules)
     }
 }
 
-TEST(Servise, UnreadableStoredDateShowsBlankAndMessage)
+TEST_P(ServiseWindow, UnreadableStoredDateShowsBlankAndMessage)
 {
     TestProgram p;
     addContract(p, "Data = 'не е дата', End_Data = 'xx'");
@@ -119,7 +124,7 @@ TEST(Servise, UnreadableStoredDateShowsBlankAndMessage)
     EXPECT_EQ(p.messages().shown().first(), "Грешна дата.");
 }
 
-TEST(Servise, PickListsAreFilledSortedAndRefreshTakesListChanges)
+TEST_P(ServiseWindow, PickListsAreFilledSortedAndRefreshTakesListChanges)
 {
     TestProgram p;
     p.sql("list.db", "INSERT INTO models (model) VALUES (' Тремол '), ('Датекс')");
@@ -148,7 +153,7 @@ TEST(Servise, PickListsAreFilledSortedAndRefreshTakesListChanges)
     EXPECT_EQ(p.state().TechnicianNames, QStringList{"Иван Петров"});
 }
 
-TEST(Servise, EmptyListTablesGiveBlankPickLists)
+TEST_P(ServiseWindow, EmptyListTablesGiveBlankPickLists)
 {
     TestProgram p;
     addContract(p, "");
@@ -158,7 +163,7 @@ TEST(Servise, EmptyListTablesGiveBlankPickLists)
     EXPECT_EQ(text(w, "model"), " ");
 }
 
-TEST(Servise, ReturningFromAnotherWindowShowsTheStoredContract)
+TEST_P(ServiseWindow, ReturningFromAnotherWindowShowsTheStoredContract)
 {
     TestProgram p;
     addContract(p, "Ime_Firma = 'Записана'");
@@ -178,7 +183,13 @@ TEST(Servise, ReturningFromAnotherWindowShowsTheStoredContract)
     EXPECT_EQ(text(w, "Ime_Firma"), "Пак незаписана");
 }
 
-TEST(Servise, MissingContractFileStopsStartUpWithItsName)
+// What only a file has: its absence, its locks, SQLite's own SQL.
+class ServiseWindowFiles : public EngineTest
+{
+};
+FZ_ON_FILES(ServiseWindowFiles);
+
+TEST_P(ServiseWindowFiles, MissingContractFileStopsStartUpWithItsName)
 {
     TestProgram p;
     QFile::remove(p.folder() + "/base_kasi.db");
@@ -187,7 +198,7 @@ TEST(Servise, MissingContractFileStopsStartUpWithItsName)
     EXPECT_TRUE(p.messages().shown().first().contains("base_kasi.db"));
 }
 
-TEST(Servise, RefreshWithAMissingFileKeepsTheEarlierState)
+TEST_P(ServiseWindowFiles, RefreshWithAMissingFileKeepsTheEarlierState)
 {
     TestProgram p;
     p.sql("list.db", "INSERT INTO models (model) VALUES ('Датекс')");
@@ -202,7 +213,7 @@ TEST(Servise, RefreshWithAMissingFileKeepsTheEarlierState)
     EXPECT_NE(p.state().MainRecordset, nullptr);
 }
 
-TEST(Servise, ExitAsksAndClosesTheOtherWindows)
+TEST_P(ServiseWindow, ExitAsksAndClosesTheOtherWindows)
 {
     TestProgram p;
     addContract(p, "");
@@ -231,7 +242,7 @@ TEST(Servise, ExitAsksAndClosesTheOtherWindows)
     EXPECT_TRUE(p.state().templates().previewWindow("Dogovor")->isVisible());
 }
 
-TEST(Servise, AboutBoxShowsItsTextsAndClosesOnlyByItsButton)
+TEST_P(ServiseWindow, AboutBoxShowsItsTextsAndClosesOnlyByItsButton)
 {
     TestProgram p;
     addContract(p, "");
@@ -244,7 +255,7 @@ TEST(Servise, AboutBoxShowsItsTextsAndClosesOnlyByItsButton)
     EXPECT_FALSE(p.state().windows().isOpen("frmAbout"));
 }
 
-TEST(Servise, ButtonsCarryTheirTooltips)
+TEST_P(ServiseWindow, ButtonsCarryTheirTooltips)
 {
     TestProgram p;
     QWidget* w = p.open("Servise");
@@ -262,7 +273,7 @@ TEST(Servise, ButtonsCarryTheirTooltips)
 
 // An opened pick list highlights the item its box shows, and Enter takes it;
 // a text that is in no item highlights none, and Enter keeps the text.
-TEST(Servise, AnOpenedPickListHighlightsTheItemItsBoxShows)
+TEST_P(ServiseWindow, AnOpenedPickListHighlightsTheItemItsBoxShows)
 {
     TestProgram p;
     p.sql("dann.db", "INSERT INTO models (model, svid_nmb) VALUES ('София', 'ул. 1'), ('Бургас', 'ул. 2'),"

@@ -66,7 +66,12 @@ const QColor kGreen(0, 255, 0);
 
 } // namespace
 
-TEST(SprFirm, PagingMovesOneRowWithinTheList)
+class SprFirm : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(SprFirm);
+
+TEST_P(SprFirm, PagingMovesOneRowWithinTheList)
 {
     struct Case {
         int contracts;
@@ -93,7 +98,7 @@ TEST(SprFirm, PagingMovesOneRowWithinTheList)
     }
 }
 
-TEST(SprFirm, RowsShowTheContractsWithTheirColours)
+TEST_P(SprFirm, RowsShowTheContractsWithTheirColours)
 {
     TestProgram p;
     addClientContract(p, 1, "123456789", "yn2 = 1, End_Data = '13.12.2026'");
@@ -141,7 +146,7 @@ TEST(SprFirm, RowsShowTheContractsWithTheirColours)
         EXPECT_EQ(message, "Грешна дата.");
 }
 
-TEST(SprFirm, TaxNumberIsMatchedLiterally)
+TEST_P(SprFirm, TaxNumberIsMatchedLiterally)
 {
     const struct {
         const char* taxNumber;
@@ -164,7 +169,7 @@ TEST(SprFirm, TaxNumberIsMatchedLiterally)
     }
 }
 
-TEST(SprFirm, BlankTaxNumberShowsTheTitlesOnlyAndIgnoresClicks)
+TEST_P(SprFirm, BlankTaxNumberShowsTheTitlesOnlyAndIgnoresClicks)
 {
     TestProgram p;
     addClientContract(p, 1, "111");
@@ -182,7 +187,7 @@ TEST(SprFirm, BlankTaxNumberShowsTheTitlesOnlyAndIgnoresClicks)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(SprFirm, RowClickMakesTheContractCurrentAndShowsItInTheMainWindow)
+TEST_P(SprFirm, RowClickMakesTheContractCurrentAndShowsItInTheMainWindow)
 {
     TestProgram p;
     addClientContract(p, 1, "777", "Ime_Firma = 'Първа'");
@@ -213,7 +218,7 @@ TEST(SprFirm, RowClickMakesTheContractCurrentAndShowsItInTheMainWindow)
     EXPECT_EQ(p.state().MainRecordset->value("Number").toInt(), 40000);
 }
 
-TEST(SprFirm, ActivationRebuildsForAnotherClientAndRedrawsForTheSameOne)
+TEST_P(SprFirm, ActivationRebuildsForAnotherClientAndRedrawsForTheSameOne)
 {
     TestProgram p;
     for (int n = 1; n <= 15; ++n)
@@ -255,10 +260,16 @@ TEST(SprFirm, ActivationRebuildsForAnotherClientAndRedrawsForTheSameOne)
     EXPECT_EQ(numbersShown(w), range(1, 0));
 }
 
+// What only a file has: its absence, its locks, SQLite's own SQL.
+class SprFirmFiles : public EngineTest
+{
+};
+FZ_ON_FILES(SprFirmFiles);
+
 // Under another program's lock a row click leaves the main window on its
 // contract, and a list asked for another client keeps the list shown; once
 // the file is free, both work.
-TEST(SprFirm, AReadThatFailsChangesNeitherTheListNorTheMainWindow)
+TEST_P(SprFirmFiles, AReadThatFailsChangesNeitherTheListNorTheMainWindow)
 {
     TestProgram p;
     addClientContract(p, 1, "333", "Ime_Firma = 'Друга'");

@@ -155,7 +155,12 @@ const WrittenCase kCases[] = {
      }},
 };
 
-TEST(WrittenFields, AFieldMissingFromAWrittenTableIsNamedAtOpeningAndTheSaveStoresNothing)
+class WrittenFieldsOnSave : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(WrittenFieldsOnSave);
+
+TEST_P(WrittenFieldsOnSave, AFieldMissingFromAWrittenTableIsNamedAtOpeningAndTheSaveStoresNothing)
 {
     for (const WrittenCase& c : kCases) {
         SCOPED_TRACE(QStringLiteral("%1 %2.%3").arg(c.window, c.table, c.dropped).toStdString());
@@ -190,7 +195,7 @@ namespace
 // read like any other: the window does not open, and one message names the
 // file. A panel still opens (its blank forms need no file); its save makes
 // the check again and stores nothing in that table.
-TEST(WrittenFields, ATableThatCannotBeReadAtOpeningIsNamedOnce)
+TEST_P(WrittenFieldsOnSave, ATableThatCannotBeReadAtOpeningIsNamedOnce)
 {
     const struct {
         const char* window;
@@ -205,7 +210,8 @@ TEST(WrittenFields, ATableThatCannotBeReadAtOpeningIsNamedOnce)
         p.messages().clear();
         EXPECT_EQ(p.open(QString::fromLatin1(c.window)), nullptr);
         ASSERT_EQ(p.messages().shown().size(), 1) << p.messages().shown().join('\n').toStdString();
-        EXPECT_TRUE(p.messages().shown()[0].contains(QString::fromLatin1(c.file)));
+        EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName(QString::fromLatin1(c.file))))
+            << p.messages().shown()[0].toStdString();
     }
 
     TestProgram p;
@@ -215,7 +221,7 @@ TEST(WrittenFields, ATableThatCannotBeReadAtOpeningIsNamedOnce)
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(p.messages().shown().size(), 1) << p.messages().shown().join('\n').toStdString();
     const QString told = p.messages().shown()[0];
-    EXPECT_TRUE(told.contains("sets.db"));
+    EXPECT_TRUE(told.contains(p.dataName("sets.db"))) << told.toStdString();
     p.messages().clear();
     withPeriod(panel, "exp1", "exp2");
     click(panel, "Expired");

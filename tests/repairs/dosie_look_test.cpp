@@ -23,7 +23,7 @@ const QColor kRed(254, 1, 7);
 const char* const kColumns[] = {"Label1", "Label2", "Label4", "Label6"};
 
 // The main window on contract 5 (and a contract 3 to move to), an empty dossier.
-struct Dossier : ::testing::Test {
+struct Dossier : EngineTest {
     TestProgram p;
     QWidget* main = nullptr;
 
@@ -82,6 +82,7 @@ struct Dossier : ::testing::Test {
         return texts;
     }
 };
+FZ_ON_BOTH_ENGINES(Dossier);
 
 QString label(QWidget* w, int column, int row)
 {
@@ -146,7 +147,7 @@ QStringList boxesOfLine(int i)
 
 // ---------------------------------------------------------------- loading
 
-TEST_F(Dossier, LoadingShowsTheLastEightLinesWithTheLastOneCurrent)
+TEST_P(Dossier, LoadingShowsTheLastEightLinesWithTheLastOneCurrent)
 {
     const struct {
         int count;
@@ -177,7 +178,7 @@ TEST_F(Dossier, LoadingShowsTheLastEightLinesWithTheLastOneCurrent)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(Dossier, OnlyTheContractsOwnLinesAreIndexedWhateverTheirPadding)
+TEST_P(Dossier, OnlyTheContractsOwnLinesAreIndexedWhateverTheirPadding)
 {
     addLine(1);
     addLine(2, "15");
@@ -196,7 +197,7 @@ TEST_F(Dossier, OnlyTheContractsOwnLinesAreIndexedWhateverTheirPadding)
     EXPECT_EQ(boxes(w), (QStringList{"12.12.2026", "10:00", "ремонт 06", "", "", "", ""}));
 }
 
-TEST_F(Dossier, ContractWithoutLinesShowsNothingAndPrintsNothing)
+TEST_P(Dossier, ContractWithoutLinesShowsNothingAndPrintsNothing)
 {
     addLine(1, "15");
     Dosie_look* w = open();
@@ -218,7 +219,14 @@ TEST_F(Dossier, ContractWithoutLinesShowsNothingAndPrintsNothing)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(Dossier, MissingTableStopsTheWindowWithAMessageNamingTheFile)
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class DossierFiles : public Dossier
+{
+};
+FZ_ON_FILES(DossierFiles);
+
+TEST_P(DossierFiles, MissingTableStopsTheWindowWithAMessageNamingTheFile)
 {
     p.sql(kSets, "DROP TABLE dosie");
     EXPECT_EQ(p.open("Dosie_look"), nullptr);
@@ -228,7 +236,7 @@ TEST_F(Dossier, MissingTableStopsTheWindowWithAMessageNamingTheFile)
 
 // ---------------------------------------------------------------- moving
 
-TEST_F(Dossier, MovesRedrawTheRowsAroundTheNewPosition)
+TEST_P(Dossier, MovesRedrawTheRowsAroundTheNewPosition)
 {
     addLines(20);
     Dosie_look* w = open();
@@ -258,7 +266,7 @@ TEST_F(Dossier, MovesRedrawTheRowsAroundTheNewPosition)
     EXPECT_EQ(rows(w).redRow, 8);
 }
 
-TEST_F(Dossier, MovesDropUnsavedTypingAndReloadTheStoredLine)
+TEST_P(Dossier, MovesDropUnsavedTypingAndReloadTheStoredLine)
 {
     addLines(3);
     Dosie_look* w = open();
@@ -274,7 +282,7 @@ TEST_F(Dossier, MovesDropUnsavedTypingAndReloadTheStoredLine)
     EXPECT_EQ(stored("remont = 'недовършено'").size(), 0);
 }
 
-TEST_F(Dossier, RowClickSelectsTheLineOfThatRow)
+TEST_P(Dossier, RowClickSelectsTheLineOfThatRow)
 {
     addLines(7);
     Dosie_look* w = open();
@@ -301,7 +309,7 @@ TEST_F(Dossier, RowClickSelectsTheLineOfThatRow)
     EXPECT_EQ(rows(w).redRow, 8);
 }
 
-TEST_F(Dossier, TypingIsMirroredIntoTheCurrentRowOnly)
+TEST_P(Dossier, TypingIsMirroredIntoTheCurrentRowOnly)
 {
     addLines(3);
     Dosie_look* w = open();
@@ -327,7 +335,7 @@ TEST_F(Dossier, TypingIsMirroredIntoTheCurrentRowOnly)
 
 // ---------------------------------------------------------------- saving
 
-TEST_F(Dossier, NewLineIsStoredWithItsDatesInDocumentFormAndBecomesTheLastRow)
+TEST_P(DossierFiles, NewLineIsStoredWithItsDatesInDocumentFormAndBecomesTheLastRow)
 {
     addLines(8);
     addLine(9, "15");
@@ -371,11 +379,12 @@ struct HeldAfterCommit {
 };
 struct DossierHeldAfterCommit : HeldAfterCommit, Dossier {
 };
+FZ_ON_FILES(DossierHeldAfterCommit);
 
 // The window reads everything it shows before it stores: a file held right
 // after the new line is stored leaves rows, red row and boxes on that line,
 // and the rows act on the lines they show.
-TEST_F(DossierHeldAfterCommit, ANewLineStoredWhileTheFileIsTakenIsShownWhole)
+TEST_P(DossierHeldAfterCommit, ANewLineStoredWhileTheFileIsTakenIsShownWhole)
 {
     ASSERT_TRUE(other.registered());
     addLines(10);
@@ -410,7 +419,7 @@ TEST_F(DossierHeldAfterCommit, ANewLineStoredWhileTheFileIsTakenIsShownWhole)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(Dossier, BlankRepairTextStoresNothing)
+TEST_P(DossierFiles, BlankRepairTextStoresNothing)
 {
     addLines(2);
     Dosie_look* w = open();
@@ -432,7 +441,7 @@ TEST_F(Dossier, BlankRepairTextStoresNothing)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(Dossier, EditingAnUnreadableDateBlanksItAndSavesTheRest)
+TEST_P(Dossier, EditingAnUnreadableDateBlanksItAndSavesTheRest)
 {
     addLines(2);
     p.sql(kSets, "UPDATE dosie SET servnmbr = '44' WHERE nmbr = 1");
@@ -454,7 +463,7 @@ TEST_F(Dossier, EditingAnUnreadableDateBlanksItAndSavesTheRest)
     EXPECT_EQ(storedLine("nmbr = 2").value(2), " ремонт 02 ");
 }
 
-TEST_F(Dossier, SavesGoToTheContractTheWindowWasOpenedFor)
+TEST_P(Dossier, SavesGoToTheContractTheWindowWasOpenedFor)
 {
     addLines(1);
     Dosie_look* w = open();
@@ -480,7 +489,7 @@ TEST_F(Dossier, SavesGoToTheContractTheWindowWasOpenedFor)
     EXPECT_EQ(p.messages().shown().size(), 2);
 }
 
-TEST_F(Dossier, LinesOthersAddAppearAfterASaveOrOnReopening)
+TEST_P(Dossier, LinesOthersAddAppearAfterASaveOrOnReopening)
 {
     addLines(2);
     Dosie_look* w = open();
@@ -506,7 +515,7 @@ TEST_F(Dossier, LinesOthersAddAppearAfterASaveOrOnReopening)
     EXPECT_EQ(w->DossierLineCount, 5);
 }
 
-TEST_F(Dossier, BlankContractNumberShowsNoLinesAndStoresNothing)
+TEST_P(DossierFiles, BlankContractNumberShowsNoLinesAndStoresNothing)
 {
     // The main window of an empty register shows a blank number.
     control<QLabel>(main, "Number")->setText(" ");
@@ -527,7 +536,7 @@ TEST_F(Dossier, BlankContractNumberShowsNoLinesAndStoresNothing)
 
 // ---------------------------------------------------------------- preview and print
 
-TEST_F(Dossier, PrintFillsPagesOfFifteenUnderTheMainWindowsHead)
+TEST_P(Dossier, PrintFillsPagesOfFifteenUnderTheMainWindowsHead)
 {
     for (int count : {15, 16, 0}) {
         SCOPED_TRACE(count);
@@ -582,7 +591,7 @@ TEST_F(Dossier, PrintFillsPagesOfFifteenUnderTheMainWindowsHead)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(Dossier, PreviewShowsPageAfterPageAndLeavesTheLastOneOpen)
+TEST_P(Dossier, PreviewShowsPageAfterPageAndLeavesTheLastOneOpen)
 {
     addLines(31);
     TemplateRegistry& templates = p.state().templates();
@@ -605,7 +614,7 @@ TEST_F(Dossier, PreviewShowsPageAfterPageAndLeavesTheLastOneOpen)
 
 // ---------------------------------------------------------------- another program holds the file
 
-TEST_F(Dossier, MoveAndPreviewThatCannotReadLeaveTheLineShownToSaveAndPreview)
+TEST_P(DossierFiles, MoveAndPreviewThatCannotReadLeaveTheLineShownToSaveAndPreview)
 {
     addLines(3);
     Dosie_look* w = open();

@@ -14,7 +14,7 @@ namespace
 {
 
 // Two stored contracts, the main window on the second, the firm named.
-struct ProgrTest : ::testing::Test {
+struct ProgrTest : EngineTest {
     TestProgram p;
     QWidget* main = nullptr;
 
@@ -44,6 +44,7 @@ struct ProgrTest : ::testing::Test {
                                 " servnmbr FROM dosie ORDER BY nmbr");
     }
 };
+FZ_ON_BOTH_ENGINES(ProgrTest);
 
 QVector<QVariant> row(std::initializer_list<const char*> texts)
 {
@@ -58,7 +59,7 @@ const char* const kUpper[] = {"Model",      "Number_KA", "Number_FP", "Ime_Firma
 
 } // namespace
 
-TEST_F(ProgrTest, OpensWithDefaultsAndKeepsItsTextsUntilClosed)
+TEST_P(ProgrTest, OpensWithDefaultsAndKeepsItsTextsUntilClosed)
 {
     QWidget* w = openProgr();
     ASSERT_NE(w, nullptr);
@@ -98,7 +99,7 @@ TEST_F(ProgrTest, OpensWithDefaultsAndKeepsItsTextsUntilClosed)
     EXPECT_TRUE(dossier().isEmpty());
 }
 
-TEST_F(ProgrTest, PrintFillsBothCopiesFromTheMainWindowAsShownAndThisWindow)
+TEST_P(ProgrTest, PrintFillsBothCopiesFromTheMainWindowAsShownAndThisWindow)
 {
     QWidget* w = openProgr();
     ASSERT_NE(w, nullptr);
@@ -147,7 +148,7 @@ TEST_F(ProgrTest, PrintFillsBothCopiesFromTheMainWindowAsShownAndThisWindow)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(ProgrTest, EachPrintStartsFromTheDesignWithItsOwnTime)
+TEST_P(ProgrTest, EachPrintStartsFromTheDesignWithItsOwnTime)
 {
     QWidget* w = openProgr();
     ASSERT_NE(w, nullptr);
@@ -174,7 +175,7 @@ TEST_F(ProgrTest, EachPrintStartsFromTheDesignWithItsOwnTime)
     }
 }
 
-TEST_F(ProgrTest, TheChangesAreCopiedIntoTheDescriptionOnEveryChange)
+TEST_P(ProgrTest, TheChangesAreCopiedIntoTheDescriptionOnEveryChange)
 {
     QWidget* w = openProgr();
     ASSERT_NE(w, nullptr);
@@ -196,7 +197,7 @@ TEST_F(ProgrTest, TheChangesAreCopiedIntoTheDescriptionOnEveryChange)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(ProgrTest, SaveAppendsOneLineThenRewritesItByItsKey)
+TEST_P(ProgrTest, SaveAppendsOneLineThenRewritesItByItsKey)
 {
     // A line of another window before ours: the rewrite must find ours.
     p.sql("sets.db", "INSERT INTO dosie (remont, dognmbr) VALUES ('чужд ред', '2')");
@@ -257,7 +258,7 @@ TEST_F(ProgrTest, SaveAppendsOneLineThenRewritesItByItsKey)
     EXPECT_EQ(dossier().size(), 4);
 }
 
-TEST_F(ProgrTest, SaveRewritesEachDateOrBlanksItAfterTheMessage)
+TEST_P(ProgrTest, SaveRewritesEachDateOrBlanksItAfterTheMessage)
 {
     struct Case {
         const char* datain1;
@@ -299,7 +300,14 @@ TEST_F(ProgrTest, SaveRewritesEachDateOrBlanksItAfterTheMessage)
     }
 }
 
-TEST_F(ProgrTest, SaveWithoutTheDossierFileSaysSoAndKeepsTheWindow)
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class ProgrTestFiles : public ProgrTest
+{
+};
+FZ_ON_FILES(ProgrTestFiles);
+
+TEST_P(ProgrTestFiles, SaveWithoutTheDossierFileSaysSoAndKeepsTheWindow)
 {
     QWidget* w = openProgr();
     ASSERT_NE(w, nullptr);

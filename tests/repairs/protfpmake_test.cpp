@@ -23,7 +23,7 @@ const QString kWrongDate = QStringLiteral("Грешна дата.");
 const QString kWrongFigure = QStringLiteral("Грешнa цифра."); // Latin "a"
 
 // The main window on one contract; the firm's lines and three technicians, two of them counted.
-struct ProtFp : ::testing::Test {
+struct ProtFp : EngineTest {
     TestProgram p;
     QWidget* main = nullptr;
 
@@ -63,6 +63,7 @@ struct ProtFp : ::testing::Test {
     TemplateRegistry& templates() { return p.state().templates(); }
     QString field(const char* name) { return templates().find(kProtfp)->field(QString::fromUtf8(name)); }
 };
+FZ_ON_BOTH_ENGINES(ProtFp);
 
 QStringList listOf(QWidget* w, const char* name)
 {
@@ -88,7 +89,7 @@ struct Expected {
 
 // ---------------------------------------------------------------- opening
 
-TEST_F(ProtFp, OpensWithTheContractShownAndTodaysDate)
+TEST_P(ProtFp, OpensWithTheContractShownAndTodaysDate)
 {
     // Opened by the main window's button.
     click(main, "protfp");
@@ -132,7 +133,7 @@ TEST_F(ProtFp, OpensWithTheContractShownAndTodaysDate)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(ProtFp, OpeningTakesTheMainWindowAsShownIncludingBlanksAndBadDates)
+TEST_P(ProtFp, OpeningTakesTheMainWindowAsShownIncludingBlanksAndBadDates)
 {
     struct Case {
         const char* what;
@@ -163,7 +164,7 @@ TEST_F(ProtFp, OpeningTakesTheMainWindowAsShownIncludingBlanksAndBadDates)
     }
 }
 
-TEST_F(ProtFp, AnOpenWindowIsOnlyRaisedAndReadsTheContractAgainWhenReopened)
+TEST_P(ProtFp, AnOpenWindowIsOnlyRaisedAndReadsTheContractAgainWhenReopened)
 {
     QWidget* w = openWindow();
     setText(w, "egn", "7001011234");
@@ -180,7 +181,7 @@ TEST_F(ProtFp, AnOpenWindowIsOnlyRaisedAndReadsTheContractAgainWhenReopened)
     EXPECT_EQ(text(again, "egn"), "");
 }
 
-TEST_F(ProtFp, AnEmptyTechnicianListLeavesThePickListEmpty)
+TEST_P(ProtFp, AnEmptyTechnicianListLeavesThePickListEmpty)
 {
     p.state().TechnicianNames.clear();
     p.state().TechnicianCount = 0;
@@ -191,7 +192,7 @@ TEST_F(ProtFp, AnEmptyTechnicianListLeavesThePickListEmpty)
 
 // ---------------------------------------------------------------- total turnover
 
-TEST_F(ProtFp, EnterInTheTotalWritesItInFiguresAndWords)
+TEST_P(ProtFp, EnterInTheTotalWritesItInFiguresAndWords)
 {
     struct Case {
         const char* typed;
@@ -241,7 +242,7 @@ TEST_F(ProtFp, EnterInTheTotalWritesItInFiguresAndWords)
 
 // The protocol's date "до" decides its currency: before 01.01.2026 leva, from
 // it on euro; a blank date is today's. The second Enter refuses either.
-TEST_F(ProtFp, TheTurnoverIsInTheCurrencyOfTheProtocolsDate)
+TEST_P(ProtFp, TheTurnoverIsInTheCurrencyOfTheProtocolsDate)
 {
     const struct {
         QDate today;
@@ -278,7 +279,7 @@ TEST_F(ProtFp, TheTurnoverIsInTheCurrencyOfTheProtocolsDate)
     }
 }
 
-TEST_F(ProtFp, ATurnoverSpelledForAnotherDateIsNotPrinted)
+TEST_P(ProtFp, ATurnoverSpelledForAnotherDateIsNotPrinted)
 {
     QWidget* w = openWindow();
     // A date that does not read decides no currency: the total stays as typed.
@@ -322,7 +323,7 @@ TEST_F(ProtFp, ATurnoverSpelledForAnotherDateIsNotPrinted)
 
 // ---------------------------------------------------------------- fill, preview, print
 
-TEST_F(ProtFp, PreviewThenPrintPrintsThePageAsRefilledAndClosesThePreview)
+TEST_P(ProtFp, PreviewThenPrintPrintsThePageAsRefilledAndClosesThePreview)
 {
     QWidget* w = openWindow();
     setText(w, "mol2", "гр. Перник, тел. 076 123");
@@ -383,7 +384,7 @@ TEST_F(ProtFp, PreviewThenPrintPrintsThePageAsRefilledAndClosesThePreview)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(ProtFp, AnUnreadableDateStopsTheFillAndClosesAnOpenPreview)
+TEST_P(ProtFp, AnUnreadableDateStopsTheFillAndClosesAnOpenPreview)
 {
     struct Case {
         const char* data1;
@@ -420,7 +421,7 @@ TEST_F(ProtFp, AnUnreadableDateStopsTheFillAndClosesAnOpenPreview)
     }
 }
 
-TEST_F(ProtFp, ABlankDateLeavesTheFieldAsItStands)
+TEST_P(ProtFp, ABlankDateLeavesTheFieldAsItStands)
 {
     setText(main, "Data_Fisk", " ");
     QWidget* w = openWindow();

@@ -40,7 +40,7 @@ struct Protocol {
     const char* time = "09:30:15";
 };
 
-struct ServLookTest : ::testing::Test {
+struct ServLookTest : EngineTest {
     TestProgram p;
     MainStandIn* main = nullptr;
 
@@ -83,6 +83,7 @@ struct ServLookTest : ::testing::Test {
 
     PageModel* template_() { return p.state().templates().find("Prot_serv"); }
 };
+FZ_ON_BOTH_ENGINES(ServLookTest);
 
 QVector<QVariant> row(std::initializer_list<const char*> texts)
 {
@@ -92,7 +93,7 @@ QVector<QVariant> row(std::initializer_list<const char*> texts)
     return r;
 }
 
-TEST_F(ServLookTest, ShowsTheStoredProtocolAsStoredAndDefaultsWithoutADossierLine)
+TEST_P(ServLookTest, ShowsTheStoredProtocolAsStoredAndDefaultsWithoutADossierLine)
 {
     add({1, "OTHER"});
     p.sql(
@@ -120,7 +121,7 @@ TEST_F(ServLookTest, ShowsTheStoredProtocolAsStoredAndDefaultsWithoutADossierLin
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(ServLookTest, ShowsTheProtocolsDossierLineTrimmed)
+TEST_P(ServLookTest, ShowsTheProtocolsDossierLineTrimmed)
 {
     add({1, "X"});
     p.sql("base_kasi.db", "INSERT INTO Serv_Tbl (nbr, date, time, nbr_fp) VALUES (7, NULL, NULL, 'FP1')");
@@ -150,8 +151,9 @@ struct NavigationTest : ServLookTest {
             add(r);
     }
 };
+FZ_ON_BOTH_ENGINES(NavigationTest);
 
-TEST_F(NavigationTest, StepsThroughTheDevicesProtocolsOverTheWholeTable)
+TEST_P(NavigationTest, StepsThroughTheDevicesProtocolsOverTheWholeTable)
 {
     QWidget* w = openBrowser("A");
     ASSERT_NE(w, nullptr);
@@ -178,7 +180,7 @@ TEST_F(NavigationTest, StepsThroughTheDevicesProtocolsOverTheWholeTable)
     EXPECT_EQ(shownNumber(w), "3");
 }
 
-TEST_F(NavigationTest, ReadsTheMainWindowsDeviceAtEveryClick)
+TEST_P(NavigationTest, ReadsTheMainWindowsDeviceAtEveryClick)
 {
     QWidget* w = openBrowser("A");
     ASSERT_NE(w, nullptr);
@@ -206,7 +208,7 @@ TEST_F(NavigationTest, ReadsTheMainWindowsDeviceAtEveryClick)
     }
 }
 
-TEST_F(NavigationTest, OpensOnTheDevicesEarliestProtocolOrOnTheFirstRow)
+TEST_P(NavigationTest, OpensOnTheDevicesEarliestProtocolOrOnTheFirstRow)
 {
     const struct {
         const char* fp;
@@ -227,7 +229,7 @@ TEST_F(NavigationTest, OpensOnTheDevicesEarliestProtocolOrOnTheFirstRow)
     }
 }
 
-TEST_F(ServLookTest, LastReachesTheNewestProtocolInTheTablesLastRow)
+TEST_P(ServLookTest, LastReachesTheNewestProtocolInTheTablesLastRow)
 {
     add({1, "X"});
     add({2, "D"});
@@ -241,7 +243,7 @@ TEST_F(ServLookTest, LastReachesTheNewestProtocolInTheTablesLastRow)
     EXPECT_EQ(shownNumber(w), "2");
 }
 
-TEST_F(ServLookTest, ApostropheInTheDeviceNumberIsJustACharacter)
+TEST_P(ServLookTest, ApostropheInTheDeviceNumberIsJustACharacter)
 {
     add({1, "X"});
     add({2, "O'1"});
@@ -253,7 +255,7 @@ TEST_F(ServLookTest, ApostropheInTheDeviceNumberIsJustACharacter)
     EXPECT_EQ(shownNumber(w), "2");
 }
 
-TEST_F(ServLookTest, UpdateAppendsTheLineOnceThenEditsIt)
+TEST_P(ServLookTest, UpdateAppendsTheLineOnceThenEditsIt)
 {
     add({1, "X"});
     add({125, "FP1", "05.03.2004", "09:30:15"});
@@ -293,7 +295,7 @@ TEST_F(ServLookTest, UpdateAppendsTheLineOnceThenEditsIt)
     EXPECT_EQ(text(w, "remont1"), "Нов текст");
 }
 
-TEST_F(ServLookTest, UpdateStoresOnlyWhileTheMainWindowShowsTheProtocolsDevice)
+TEST_P(ServLookTest, UpdateStoresOnlyWhileTheMainWindowShowsTheProtocolsDevice)
 {
     add({1, "X"});
     add({2, "FP1"});
@@ -325,7 +327,7 @@ TEST_F(ServLookTest, UpdateStoresOnlyWhileTheMainWindowShowsTheProtocolsDevice)
     EXPECT_EQ(dossier()[0][7].toString(), "17");
 }
 
-TEST_F(ServLookTest, EachProtocolKeepsItsOwnLine)
+TEST_P(ServLookTest, EachProtocolKeepsItsOwnLine)
 {
     add({1, "X"});
     add({2, "FP1"});
@@ -344,7 +346,14 @@ TEST_F(ServLookTest, EachProtocolKeepsItsOwnLine)
               QVector<QVector<QVariant>>({row({"2", "първи"}), row({"3", "втори"})}));
 }
 
-TEST_F(ServLookTest, MissingFilesAreReportedAndNothingBreaks)
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class ServLookTestFiles : public ServLookTest
+{
+};
+FZ_ON_FILES(ServLookTestFiles);
+
+TEST_P(ServLookTestFiles, MissingFilesAreReportedAndNothingBreaks)
 {
     add({1, "X"});
     add({2, "FP1"});
@@ -372,7 +381,7 @@ TEST_F(ServLookTest, MissingFilesAreReportedAndNothingBreaks)
 // A step whose dossier line could not be read stays on the protocol shown:
 // the next save stores into that protocol's line, never into the line it
 // could not read.
-TEST_F(ServLookTest, AStepWhoseLineCouldNotBeReadStaysOnTheProtocolShown)
+TEST_P(ServLookTestFiles, AStepWhoseLineCouldNotBeReadStaysOnTheProtocolShown)
 {
     add({1, "X"});
     add({2, "FP1"});
@@ -409,7 +418,7 @@ TEST_F(ServLookTest, AStepWhoseLineCouldNotBeReadStaysOnTheProtocolShown)
 
 // A browser that could not show its first protocol would hold nothing
 // stored: it does not open, and opens on that protocol once the file is free.
-TEST_F(ServLookTest, ABrowserThatCannotShowItsFirstProtocolDoesNotOpen)
+TEST_P(ServLookTestFiles, ABrowserThatCannotShowItsFirstProtocolDoesNotOpen)
 {
     add({1, "FP1"});
     p.sql("sets.db", "INSERT INTO dosie (remont, dataend, dognmbr, servnmbr) VALUES ('стар ремонт', "
@@ -469,8 +478,9 @@ struct ReprintTest : ServLookTest {
         return all.join('|');
     }
 };
+FZ_ON_BOTH_ENGINES(ReprintTest);
 
-TEST_F(ReprintTest, PreviewFillsBothCopiesFromTheStoredProtocolAndTheDisplay)
+TEST_P(ReprintTest, PreviewFillsBothCopiesFromTheStoredProtocolAndTheDisplay)
 {
     const QString before = stateOfFiles();
     // The marks print as the browser shows them, even when changed there.
@@ -510,7 +520,7 @@ TEST_F(ReprintTest, PreviewFillsBothCopiesFromTheStoredProtocolAndTheDisplay)
     EXPECT_EQ(stateOfFiles(), before);
 }
 
-TEST_F(ReprintTest, ASecondFillLeavesNothingOfTheEarlierProtocol)
+TEST_P(ReprintTest, ASecondFillLeavesNothingOfTheEarlierProtocol)
 {
     click(w, "Preview");
     QWidget* preview = p.state().templates().previewWindow("Prot_serv");
@@ -542,7 +552,7 @@ TEST_F(ReprintTest, ASecondFillLeavesNothingOfTheEarlierProtocol)
     }
 }
 
-TEST_F(ReprintTest, AProtocolWithoutADateReprintsWithoutOneAndWithoutAMessage)
+TEST_P(ReprintTest, AProtocolWithoutADateReprintsWithoutOneAndWithoutAMessage)
 {
     click(w, "Last");
     ASSERT_EQ(shownNumber(w), "127");
@@ -555,7 +565,7 @@ TEST_F(ReprintTest, AProtocolWithoutADateReprintsWithoutOneAndWithoutAMessage)
                   "Днес  в 11:45 часа в сервиза на Сервиз Бета ЕООД е приет за ремонт касов апарат ");
 }
 
-TEST_F(ReprintTest, PrintsFillPrintsAndClosesTheTemplate)
+TEST_P(ReprintTest, PrintsFillPrintsAndClosesTheTemplate)
 {
     click(w, "Next"); // 126, blank model
     const QString before = stateOfFiles();

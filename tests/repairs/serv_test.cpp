@@ -19,7 +19,7 @@ const char* const kContract =
     " 'София-Люлин', '1234567890', '831234567', ' Алфа ООД ', 'София', 'Магазин', 'Перник', '0888', 1,"
     " 'Иван Петров')";
 
-struct ServTest : ::testing::Test {
+struct ServTest : EngineTest {
     TestProgram p;
     QWidget* main = nullptr;
     QWidget* w = nullptr;
@@ -60,8 +60,9 @@ struct ServTest : ::testing::Test {
                                 " servnmbr FROM dosie ORDER BY nmbr");
     }
 };
+FZ_ON_BOTH_ENGINES(ServTest);
 
-TEST_F(ServTest, OpensOnTheExpectedNumberWithTheDefaultTerm)
+TEST_P(ServTest, OpensOnTheExpectedNumberWithTheDefaultTerm)
 {
     start(41);
     EXPECT_EQ(w->windowTitle(), "Попълване и издаване на Протокол за сервиз");
@@ -73,7 +74,7 @@ TEST_F(ServTest, OpensOnTheExpectedNumberWithTheDefaultTerm)
         EXPECT_FALSE(checked(w, check)) << check.toStdString();
 }
 
-TEST_F(ServTest, EmptyTableExpectsNumberOneAndStillPrints)
+TEST_P(ServTest, EmptyTableExpectsNumberOneAndStillPrints)
 {
     start(0);
     EXPECT_EQ(text(w, "nbr"), "1");
@@ -83,7 +84,14 @@ TEST_F(ServTest, EmptyTableExpectsNumberOneAndStillPrints)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(ServTest, FirstPrintStoresTheProtocolAndPrintsItTwice)
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class ServTestFiles : public ServTest
+{
+};
+FZ_ON_FILES(ServTestFiles);
+
+TEST_P(ServTestFiles, FirstPrintStoresTheProtocolAndPrintsItTwice)
 {
     start(41);
     // A gap in the numbering: the label shows what the database assigned.
@@ -158,7 +166,7 @@ TEST_F(ServTest, FirstPrintStoresTheProtocolAndPrintsItTwice)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(ServTest, SecondPrintRewritesTheSameRowWithTheValuesOfThatMoment)
+TEST_P(ServTest, SecondPrintRewritesTheSameRowWithTheValuesOfThatMoment)
 {
     start(41);
     setText(w, "zabel", "първа бележка");
@@ -196,7 +204,7 @@ TEST_F(ServTest, SecondPrintRewritesTheSameRowWithTheValuesOfThatMoment)
     EXPECT_FALSE(protServChecked(second.page, "keys1"));
 }
 
-TEST_F(ServTest, ReprintOrDossierSaveAfterTheTableWasEmptiedSaysSoAndStoresNothing)
+TEST_P(ServTest, ReprintOrDossierSaveAfterTheTableWasEmptiedSaysSoAndStoresNothing)
 {
     start(41);
     click(w, "Prints");
@@ -219,7 +227,7 @@ TEST_F(ServTest, ReprintOrDossierSaveAfterTheTableWasEmptiedSaysSoAndStoresNothi
 
 // The reprint and the dossier line go to this opening's protocol by its
 // number, also when another program has appended one after it.
-TEST_F(ServTest, ReprintAndDossierSaveFindTheirProtocolByItsNumber)
+TEST_P(ServTest, ReprintAndDossierSaveFindTheirProtocolByItsNumber)
 {
     start(41);
     setText(w, "zabel", "първа бележка");
@@ -242,7 +250,7 @@ TEST_F(ServTest, ReprintAndDossierSaveFindTheirProtocolByItsNumber)
     EXPECT_EQ(dossier()[0][8].toString(), "42");
 }
 
-TEST_F(ServTest, EachOpeningAppendsItsOwnProtocol)
+TEST_P(ServTest, EachOpeningAppendsItsOwnProtocol)
 {
     start(41);
     click(w, "Prints");
@@ -257,7 +265,7 @@ TEST_F(ServTest, EachOpeningAppendsItsOwnProtocol)
     EXPECT_EQ(rows[2][0].toInt(), 43);
 }
 
-TEST_F(ServTest, PrintWithEveryBoxEmptyStoresOnlyDateTimeAndChecks)
+TEST_P(ServTest, PrintWithEveryBoxEmptyStoresOnlyDateTimeAndChecks)
 {
     start(41, false);
     setText(w, "srok", "");
@@ -274,7 +282,7 @@ TEST_F(ServTest, PrintWithEveryBoxEmptyStoresOnlyDateTimeAndChecks)
     EXPECT_EQ(p.printer().pages()[0].field("srok"), "");
 }
 
-TEST_F(ServTest, RepairTextFollowsTheFaultDescription)
+TEST_P(ServTest, RepairTextFollowsTheFaultDescription)
 {
     start();
     setText(w, "Problem", "  Не включва  ");
@@ -285,7 +293,7 @@ TEST_F(ServTest, RepairTextFollowsTheFaultDescription)
     EXPECT_EQ(text(w, "remont1"), "Не включва дисплея");
 }
 
-TEST_F(ServTest, DossierSaveNeedsAPrintAndARepairText)
+TEST_P(ServTest, DossierSaveNeedsAPrintAndARepairText)
 {
     start();
     setText(w, "Problem", "Не печата");
@@ -304,7 +312,7 @@ TEST_F(ServTest, DossierSaveNeedsAPrintAndARepairText)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(ServTest, DossierSaveWritesOneLineAndRewritesItLater)
+TEST_P(ServTest, DossierSaveWritesOneLineAndRewritesItLater)
 {
     start(41);
     setText(w, "Problem", "Не печата");
@@ -342,7 +350,7 @@ TEST_F(ServTest, DossierSaveWritesOneLineAndRewritesItLater)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(ServTest, HandOverWithoutAProtocolOfTheDeviceDoesNothing)
+TEST_P(ServTest, HandOverWithoutAProtocolOfTheDeviceDoesNothing)
 {
     start(41);
     setText(w, "Problem", "Не печата");
@@ -364,7 +372,7 @@ TEST_F(ServTest, HandOverWithoutAProtocolOfTheDeviceDoesNothing)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(ServTest, HandOverFindsTheDevicesProtocolAlsoInTheFirstRowAndTheBrowserOpensOnIt)
+TEST_P(ServTest, HandOverFindsTheDevicesProtocolAlsoInTheFirstRowAndTheBrowserOpensOnIt)
 {
     // The device's earliest protocol is the first row of the table.
     for (int nbr : {7, 8})

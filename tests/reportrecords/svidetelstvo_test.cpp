@@ -115,7 +115,12 @@ const QString kDateError = "Грешна дата.";
 
 } // namespace
 
-TEST(Svidetelstvo, DesignHoldsTheFilledFieldsAndTheDottedBlanks)
+class Svidetelstvo : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(Svidetelstvo);
+
+TEST_P(Svidetelstvo, DesignHoldsTheFilledFieldsAndTheDottedBlanks)
 {
     const PageModel page = svidetelstvoDesign();
     EXPECT_EQ(page.widthTwips(), 10845);
@@ -136,7 +141,7 @@ TEST(Svidetelstvo, DesignHoldsTheFilledFieldsAndTheDottedBlanks)
     EXPECT_EQ(signatures, 6); // five service firms and the directorate
 }
 
-TEST(Svidetelstvo, PrintsEveryFieldFromTheBoxesTrimmed)
+TEST_P(Svidetelstvo, PrintsEveryFieldFromTheBoxesTrimmed)
 {
     TestProgram p;
     ReportBoxes boxes(kFull);
@@ -148,7 +153,7 @@ TEST(Svidetelstvo, PrintsEveryFieldFromTheBoxesTrimmed)
     EXPECT_FALSE(p.state().templates().isOpen("Svidetelstvo"));
 }
 
-TEST(Svidetelstvo, BlankBoxesLeaveTheDesignAndEachUnreadDateIsToldOnce)
+TEST_P(Svidetelstvo, BlankBoxesLeaveTheDesignAndEachUnreadDateIsToldOnce)
 {
     TestProgram p;
     ReportBoxes boxes({{"s_data", "12.12.2026"}});
@@ -159,7 +164,7 @@ TEST(Svidetelstvo, BlankBoxesLeaveTheDesignAndEachUnreadDateIsToldOnce)
     EXPECT_EQ(p.messages().shown(), QStringList(3, kDateError));
 }
 
-TEST(Svidetelstvo, FieldsAreWrittenOnlyWhenAllTheirBoxesAreThere)
+TEST_P(Svidetelstvo, FieldsAreWrittenOnlyWhenAllTheirBoxesAreThere)
 {
     const struct {
         const char* label;
@@ -208,7 +213,7 @@ TEST(Svidetelstvo, FieldsAreWrittenOnlyWhenAllTheirBoxesAreThere)
     }
 }
 
-TEST(Svidetelstvo, EveryFillStartsFromTheDesign)
+TEST_P(Svidetelstvo, EveryFillStartsFromTheDesign)
 {
     TestProgram p;
     TemplateRegistry& templates = p.state().templates();
@@ -250,7 +255,7 @@ TEST(Svidetelstvo, EveryFillStartsFromTheDesign)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(Svidetelstvo, PageCarriesItsTextsAsText)
+TEST_P(Svidetelstvo, PageCarriesItsTextsAsText)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "poppler-utils not installed";

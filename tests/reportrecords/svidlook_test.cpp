@@ -86,7 +86,12 @@ void addInterleaved(TestProgram& p)
 
 } // namespace
 
-TEST(svidLook, MovesOnlyAmongTheContractsRecordsAndReplacesUnsavedTyping)
+class svidLookWindow : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(svidLookWindow);
+
+TEST_P(svidLookWindow, MovesOnlyAmongTheContractsRecordsAndReplacesUnsavedTyping)
 {
     TestProgram p;
     addInterleaved(p);
@@ -111,7 +116,13 @@ TEST(svidLook, MovesOnlyAmongTheContractsRecordsAndReplacesUnsavedTyping)
     EXPECT_EQ(firmsStored(p).size(), 6);
 }
 
-TEST(svidLook, ShowsEveryFieldAsStoredAndTheEventOfItsDates)
+// What only a file has: its absence, its locks, SQLite's own SQL.
+class svidLookWindowFiles : public EngineTest
+{
+};
+FZ_ON_FILES(svidLookWindowFiles);
+
+TEST_P(svidLookWindowFiles, ShowsEveryFieldAsStoredAndTheEventOfItsDates)
 {
     TestProgram p;
     const QString d1 = "01.01.2025", d2 = "02.02.2025", d3 = "03.03.2025", none = blanks(10);
@@ -170,7 +181,7 @@ TEST(svidLook, ShowsEveryFieldAsStoredAndTheEventOfItsDates)
     EXPECT_EQ(text(w, "tdd_adres"), pad("ул. Данъчна 1", 50));
 }
 
-TEST(svidLook, DoesNotOpenWithoutAContractOrItsRecords)
+TEST_P(svidLookWindow, DoesNotOpenWithoutAContractOrItsRecords)
 {
     const struct {
         const char* number; // nullptr: no source window at all
@@ -188,7 +199,7 @@ TEST(svidLook, DoesNotOpenWithoutAContractOrItsRecords)
     }
 }
 
-TEST(svidLook, MatchesAContractNumberWithAQuoteLiterally)
+TEST_P(svidLookWindow, MatchesAContractNumberWithAQuoteLiterally)
 {
     TestProgram p;
     addReportRecord(p, "7'1", "С кавичка");
@@ -205,7 +216,7 @@ TEST(svidLook, MatchesAContractNumberWithAQuoteLiterally)
     EXPECT_EQ(openBrowser(p, "x' or nmb_dog <> '", "svidLook2"), nullptr);
 }
 
-TEST(svidLook, DeleteAsksThenShowsTheLastRemainingRecordAndClosesAfterTheLast)
+TEST_P(svidLookWindow, DeleteAsksThenShowsTheLastRemainingRecordAndClosesAfterTheLast)
 {
     TestProgram p;
     addReportRecord(p, "17", "Първи");
@@ -234,7 +245,7 @@ TEST(svidLook, DeleteAsksThenShowsTheLastRemainingRecordAndClosesAfterTheLast)
     EXPECT_EQ(p.messages().pendingAnswers(), 0);
 }
 
-TEST(svidLook, MovesCloseTheWindowOnceOthersHaveDeletedItsRecords)
+TEST_P(svidLookWindow, MovesCloseTheWindowOnceOthersHaveDeletedItsRecords)
 {
     for (const char* button : {"First", "Prev", "Next", "Last"}) {
         TestProgram p;
@@ -262,7 +273,7 @@ TEST(svidLook, MovesCloseTheWindowOnceOthersHaveDeletedItsRecords)
     EXPECT_FALSE(isOpen(p));
 }
 
-TEST(svidLook, UpdateStopsAtTheFirstFailedCheckWithTheFocusInItsBox)
+TEST_P(svidLookWindowFiles, UpdateStopsAtTheFirstFailedCheckWithTheFocusInItsBox)
 {
     const struct {
         QHash<QString, QString> changes;
@@ -291,7 +302,7 @@ TEST(svidLook, UpdateStopsAtTheFirstFailedCheckWithTheFocusInItsBox)
     }
 }
 
-TEST(svidLook, UpdateRewritesTheRecordShownWithItsDatesRead)
+TEST_P(svidLookWindowFiles, UpdateRewritesTheRecordShownWithItsDatesRead)
 {
     TestProgram p;
     addReportRecord(p, "17", "Първи");
@@ -347,7 +358,7 @@ TEST(svidLook, UpdateRewritesTheRecordShownWithItsDatesRead)
     EXPECT_EQ(storedRow(p, "Втори"), second);
 }
 
-TEST(svidLook, PrintsTheCertificateOfTheRecordShown)
+TEST_P(svidLookWindow, PrintsTheCertificateOfTheRecordShown)
 {
     TestProgram p;
     addReportRecord(p, "17", "Първи", {{"benz", pad("Колонка А", 240)}});
@@ -377,7 +388,7 @@ TEST(svidLook, PrintsTheCertificateOfTheRecordShown)
     EXPECT_TRUE(isOpen(p)); // the browser stays usable
 }
 
-TEST(svidLook, TheChosenEventIsMarkedVisibly)
+TEST_P(svidLookWindow, TheChosenEventIsMarkedVisibly)
 {
     TestProgram p;
     addReportRecord(p, "17", "Договор", {{"data_svid", blanks(10)}, {"data_dog", "02.02.2025"}});
@@ -396,7 +407,12 @@ TEST(svidLook, TheChosenEventIsMarkedVisibly)
     }
 }
 
-TEST(svidLook2, ShowsTheRecordsOfTheExpiredContractsBrowser)
+class svidLook2 : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(svidLook2);
+
+TEST_P(svidLook2, ShowsTheRecordsOfTheExpiredContractsBrowser)
 {
     TestProgram p;
     addInterleaved(p);
@@ -411,7 +427,7 @@ TEST(svidLook2, ShowsTheRecordsOfTheExpiredContractsBrowser)
     EXPECT_EQ(expired->windowTitle(), current->windowTitle());
 }
 
-TEST(svidLook, OpensFromTheEntryWindowOfTheMainWindowsContract)
+TEST_P(svidLookWindow, OpensFromTheEntryWindowOfTheMainWindowsContract)
 {
     TestProgram p;
     p.sql("base_kasi.db", "INSERT INTO Kasi_all (Ime_Firma) VALUES ('Първа'), ('Втора')");

@@ -131,7 +131,12 @@ int captionsReading(QWidget* w, const QString& caption)
 
 } // namespace
 
-TEST(SvidMake, LoadFillsTheBoxesFromTheContractTheListsAndTheFirm)
+class SvidMake : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(SvidMake);
+
+TEST_P(SvidMake, LoadFillsTheBoxesFromTheContractTheListsAndTheFirm)
 {
     TestProgram p;
     QWidget* w = openForContract(p);
@@ -186,7 +191,7 @@ TEST(SvidMake, LoadFillsTheBoxesFromTheContractTheListsAndTheFirm)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(SvidMake, LoadRules)
+TEST_P(SvidMake, LoadRules)
 {
     struct Case {
         const char* what;
@@ -226,7 +231,7 @@ TEST(SvidMake, LoadRules)
     }
 }
 
-TEST(SvidMake, EmptyTechnicianListGivesAnEmptyPickList)
+TEST_P(SvidMake, EmptyTechnicianListGivesAnEmptyPickList)
 {
     TestProgram p;
     addLists(p);
@@ -242,7 +247,7 @@ TEST(SvidMake, EmptyTechnicianListGivesAnEmptyPickList)
     EXPECT_TRUE(records(p).isEmpty());
 }
 
-TEST(SvidMake, ChecksRunInOrderEachWithItsMessageAndFocus)
+TEST_P(SvidMake, ChecksRunInOrderEachWithItsMessageAndFocus)
 {
     TestProgram p;
     QWidget* w = openForContract(p);
@@ -312,7 +317,7 @@ TEST(SvidMake, ChecksRunInOrderEachWithItsMessageAndFocus)
     EXPECT_EQ(p.messages().shown().last(), "Данните ще бъдат записани. Сигурни ли сте?");
 }
 
-TEST(SvidMake, DatesAreRewrittenBeforeTheQuestionAndKeptOnNo)
+TEST_P(SvidMake, DatesAreRewrittenBeforeTheQuestionAndKeptOnNo)
 {
     TestProgram p;
     QWidget* w = openForContract(p, {{"data", " "}, {"end_data", "31.13.2026 г."}});
@@ -342,7 +347,7 @@ TEST(SvidMake, DatesAreRewrittenBeforeTheQuestionAndKeptOnNo)
     EXPECT_EQ(stored(p, "data_log"), "01.12.2026");
 }
 
-TEST(SvidMake, StoresEveryFieldPaddedToItsWidthAndShowsTheStoredValues)
+TEST_P(SvidMake, StoresEveryFieldPaddedToItsWidthAndShowsTheStoredValues)
 {
     TestProgram p;
     QWidget* w = openForContract(p, {{"Number", " 17 "}, {"mol", " Иван Иванов "}, {"Number_FP", "123"}});
@@ -424,7 +429,7 @@ TEST(SvidMake, StoresEveryFieldPaddedToItsWidthAndShowsTheStoredValues)
     EXPECT_EQ(text(w, "s_data"), "12.12.2026");
 }
 
-TEST(SvidMake, TheEventDecidesTheDateFieldAndTheReason)
+TEST_P(SvidMake, TheEventDecidesTheDateFieldAndTheReason)
 {
     TestProgram p;
     QWidget* w = openForContract(p);
@@ -462,7 +467,7 @@ TEST(SvidMake, TheEventDecidesTheDateFieldAndTheReason)
     EXPECT_EQ(records(p).size(), 1); // every later save of an opening rewrites its record
 }
 
-TEST(SvidMake, EachOpeningStoresOneRecordAndRewritesOnlyThatOne)
+TEST_P(SvidMake, EachOpeningStoresOneRecordAndRewritesOnlyThatOne)
 {
     TestProgram p;
     addLists(p);
@@ -513,7 +518,13 @@ TEST(SvidMake, EachOpeningStoresOneRecordAndRewritesOnlyThatOne)
     EXPECT_EQ(records(p).size(), 3);
 }
 
-TEST(SvidMake, AFailedSaveLeavesNoHalfWrittenRecord)
+// What only a file has: its absence, its locks, SQLite's own SQL.
+class SvidMakeFiles : public EngineTest
+{
+};
+FZ_ON_FILES(SvidMakeFiles);
+
+TEST_P(SvidMakeFiles, AFailedSaveLeavesNoHalfWrittenRecord)
 {
     TestProgram p;
     QWidget* w = openForContract(p);
@@ -536,7 +547,7 @@ TEST(SvidMake, AFailedSaveLeavesNoHalfWrittenRecord)
     EXPECT_EQ(text(w, "nmb_fp"), "00012345");
 }
 
-TEST(SvidMake, CheckerOpensTheBrowserOnlyWhenTheContractHasRecords)
+TEST_P(SvidMake, CheckerOpensTheBrowserOnlyWhenTheContractHasRecords)
 {
     TestProgram p;
     addLists(p);
@@ -574,7 +585,7 @@ TEST(SvidMake, CheckerOpensTheBrowserOnlyWhenTheContractHasRecords)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(SvidMake, ExitsClosesWithoutSavingOrAsking)
+TEST_P(SvidMake, ExitsClosesWithoutSavingOrAsking)
 {
     TestProgram p;
     QWidget* w = openForContract(p);
@@ -585,7 +596,7 @@ TEST(SvidMake, ExitsClosesWithoutSavingOrAsking)
     EXPECT_TRUE(records(p).isEmpty());
 }
 
-TEST(SvidMake, TheMainWindowsButtonOpensItForTheContractShown)
+TEST_P(SvidMake, TheMainWindowsButtonOpensItForTheContractShown)
 {
     TestProgram p;
     addLists(p);
@@ -613,7 +624,7 @@ TEST(SvidMake, TheMainWindowsButtonOpensItForTheContractShown)
     EXPECT_EQ(stored(p, "nmb_fp"), "00000077");
 }
 
-TEST(SvidMake, CertificateButtonsUseTheBoxesAsShownWithoutSaving)
+TEST_P(SvidMake, CertificateButtonsUseTheBoxesAsShownWithoutSaving)
 {
     TestProgram p;
     QWidget* w = openForContract(p);

@@ -14,7 +14,7 @@
 namespace
 {
 
-class BlankForms : public ::testing::Test
+class BlankForms : public EngineTest
 {
 protected:
     void SetUp() override
@@ -51,8 +51,9 @@ protected:
 
     TestProgram p;
 };
+FZ_ON_BOTH_ENGINES(BlankForms);
 
-TEST_F(BlankForms, EachFormCarriesTheFirmsLinesAndNoContract)
+TEST_P(BlankForms, EachFormCarriesTheFirmsLinesAndNoContract)
 {
     const struct {
         const char* button;
@@ -93,7 +94,7 @@ TEST_F(BlankForms, EachFormCarriesTheFirmsLinesAndNoContract)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(BlankForms, ABlankOverAnOpenPreviewCarriesNoneOfItsDataAndClosesIt)
+TEST_P(BlankForms, ABlankOverAnOpenPreviewCarriesNoneOfItsDataAndClosesIt)
 {
     TemplateRegistry& templates = p.state().templates();
     PageModel* dosie = templates.fill("Dosie");
@@ -119,7 +120,7 @@ TEST_F(BlankForms, ABlankOverAnOpenPreviewCarriesNoneOfItsDataAndClosesIt)
     EXPECT_FALSE(templates.isShown("Dosie"));
 }
 
-TEST_F(BlankForms, TheApplicationNamesOneTechnicianAndNoDevice)
+TEST_P(BlankForms, TheApplicationNamesOneTechnicianAndNoDevice)
 {
     QWidget* tax = p.open("maint");
     const QHash<QString, QString> first = printed(tax, "Molba1");

@@ -49,7 +49,12 @@ QString firm(QWidget* browser)
 
 } // namespace
 
-TEST(Expir, ReportsPanelListOpensTheBrowserOnTheFirstContractAndCloses)
+class ExpirBrowser : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(ExpirBrowser);
+
+TEST_P(ExpirBrowser, ReportsPanelListOpensTheBrowserOnTheFirstContractAndCloses)
 {
     TestProgram p;
     p.sql("list.db", "INSERT INTO models (model) VALUES (' Тремол '), ('Датекс')");
@@ -99,7 +104,7 @@ TEST(Expir, ReportsPanelListOpensTheBrowserOnTheFirstContractAndCloses)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(Expir, ControlsCarryTheirTooltips)
+TEST_P(ExpirBrowser, ControlsCarryTheirTooltips)
 {
     TestProgram p;
     addContracts(p, 1);
@@ -121,7 +126,7 @@ TEST(Expir, ControlsCarryTheirTooltips)
         EXPECT_EQ(controlWidget(b, name)->toolTip(), tip) << name.toStdString();
 }
 
-TEST(Expir, MovesStayWithinTheListAndReadTheContractAgain)
+TEST_P(ExpirBrowser, MovesStayWithinTheListAndReadTheContractAgain)
 {
     TestProgram p;
     addContracts(p, 3);
@@ -146,7 +151,7 @@ TEST(Expir, MovesStayWithinTheListAndReadTheContractAgain)
     EXPECT_EQ(firm(b), "Друга");
 }
 
-TEST(Expir, ANewListKeepsThePositionWithinItsCount)
+TEST_P(ExpirBrowser, ANewListKeepsThePositionWithinItsCount)
 {
     TestProgram p;
     addContracts(p, 6);
@@ -179,7 +184,7 @@ TEST(Expir, ANewListKeepsThePositionWithinItsCount)
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT Ime_Firma FROM Kasi_all WHERE Number = 1")[0][0], "Фирма 1");
 }
 
-TEST(Expir, AListedContractThatIsGoneShowsBlanksAndIsLeftAlone)
+TEST_P(ExpirBrowser, AListedContractThatIsGoneShowsBlanksAndIsLeftAlone)
 {
     TestProgram p;
     addContracts(p, 3);
@@ -204,7 +209,7 @@ TEST(Expir, AListedContractThatIsGoneShowsBlanksAndIsLeftAlone)
     EXPECT_EQ(firm(b), "Фирма 3");
 }
 
-TEST(Expir, SaveStoresTheShownContractByTheMainWindowsRules)
+TEST_P(ExpirBrowser, SaveStoresTheShownContractByTheMainWindowsRules)
 {
     TestProgram p;
     addContracts(p, 2);
@@ -248,10 +253,17 @@ TEST(Expir, SaveStoresTheShownContractByTheMainWindowsRules)
     EXPECT_EQ(text(b, "uved_data1"), " ");
 }
 
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class ExpirBrowserFiles : public EngineTest
+{
+};
+FZ_ON_FILES(ExpirBrowserFiles);
+
 // A save reads what it shows before its commit: another program that takes
 // the file right after the commit does not stop the redraw, and the next
 // save stores again.
-TEST(Expir, ASaveShowsTheContractReadBeforeItsCommit)
+TEST_P(ExpirBrowserFiles, ASaveShowsTheContractReadBeforeItsCommit)
 {
     LockAfterCommit other; // before the program opens its files
     ASSERT_TRUE(other.registered());
@@ -278,7 +290,7 @@ TEST(Expir, ASaveShowsTheContractReadBeforeItsCommit)
 
 // A step that cannot read leaves the browser on its entry: the report record
 // and the client's contracts take that entry once the file is free.
-TEST(Expir, AfterAFailedStepTheButtonsActOnTheEntryShown)
+TEST_P(ExpirBrowserFiles, AfterAFailedStepTheButtonsActOnTheEntryShown)
 {
     TestProgram p;
     addContracts(p, 3);
@@ -309,7 +321,7 @@ TEST(Expir, AfterAFailedStepTheButtonsActOnTheEntryShown)
     EXPECT_EQ(text(clients, "dog_n(1)"), "2");
 }
 
-TEST(Expir, TypedChangesSurviveALeaveAndReturn)
+TEST_P(ExpirBrowser, TypedChangesSurviveALeaveAndReturn)
 {
     TestProgram p;
     addContracts(p, 1);
@@ -324,7 +336,7 @@ TEST(Expir, TypedChangesSurviveALeaveAndReturn)
     EXPECT_EQ(firm(b), "незаписано");
 }
 
-TEST(Expir, ClientListIsOfTheTaxNumberAsShownAndLeavesTheBrowser)
+TEST_P(ExpirBrowser, ClientListIsOfTheTaxNumberAsShownAndLeavesTheBrowser)
 {
     TestProgram p;
     addContracts(p, 2);
@@ -351,7 +363,7 @@ TEST(Expir, ClientListIsOfTheTaxNumberAsShownAndLeavesTheBrowser)
     EXPECT_EQ(firm(b), "Фирма 1");
 }
 
-TEST(Expir, ReportRecordWindowsReadTheBrowsersContract)
+TEST_P(ExpirBrowser, ReportRecordWindowsReadTheBrowsersContract)
 {
     TestProgram p;
     addContracts(p, 2);
@@ -391,7 +403,7 @@ TEST(Expir, ReportRecordWindowsReadTheBrowsersContract)
     EXPECT_EQ(text(records, "firma").trimmed(), "Първа");
 }
 
-TEST(Expir, ExitClosesAndTheNextListOpensItAtTheFirstEntry)
+TEST_P(ExpirBrowser, ExitClosesAndTheNextListOpensItAtTheFirstEntry)
 {
     TestProgram p;
     addContracts(p, 3);
@@ -410,7 +422,7 @@ TEST(Expir, ExitClosesAndTheNextListOpensItAtTheFirstEntry)
     EXPECT_EQ(b->windowTitle(), "Активни договори от 01.01.2005 до 31.12.2005 Общо : 3");
 }
 
-TEST(Expir, EitherPanelStopsOnABlankOrUnreadablePeriod)
+TEST_P(ExpirBrowser, EitherPanelStopsOnABlankOrUnreadablePeriod)
 {
     TestProgram p;
     addContracts(p, 2);
@@ -444,7 +456,7 @@ TEST(Expir, EitherPanelStopsOnABlankOrUnreadablePeriod)
     EXPECT_EQ(firm(b), "Фирма 1"); // no current list: the browser does not move
 }
 
-TEST(Expir, AMissingFileIsNamedAndTheBrowserStaysShut)
+TEST_P(ExpirBrowserFiles, AMissingFileIsNamedAndTheBrowserStaysShut)
 {
     for (const char* file : {"list.db", "dann.db"}) {
         TestProgram p;
@@ -457,7 +469,7 @@ TEST(Expir, AMissingFileIsNamedAndTheBrowserStaysShut)
     }
 }
 
-TEST(Expir, AContractAddedAfterTheBrowserOpenedIsShownWhenListed)
+TEST_P(ExpirBrowser, AContractAddedAfterTheBrowserOpenedIsShownWhenListed)
 {
     TestProgram p;
     addContracts(p, 2);
@@ -479,7 +491,7 @@ TEST(Expir, AContractAddedAfterTheBrowserOpenedIsShownWhenListed)
 
 // Another program removed the contract shown: the save stores nothing, says
 // so naming the file, and the boxes keep what was typed.
-TEST(Expir, ASaveOnAContractRemovedElsewhereStoresNothingAndSaysSo)
+TEST_P(ExpirBrowser, ASaveOnAContractRemovedElsewhereStoresNothingAndSaysSo)
 {
     TestProgram p;
     addContracts(p, 2);

@@ -40,7 +40,7 @@ QVector<int> listedNumbers(TestProgram& p)
 QVector<int> scratchNumbers(TestProgram& p)
 {
     QVector<int> numbers;
-    for (const auto& row : p.sql("sets.db", "SELECT Number FROM Expired ORDER BY rowid"))
+    for (const auto& row : p.sql("sets.db", "SELECT Number FROM Expired ORDER BY " + p.rowOrder()))
         numbers << row[0].toInt();
     return numbers;
 }
@@ -52,7 +52,12 @@ const char* kAllFields =
 
 } // namespace
 
-TEST(ExpiringList, BoundsAreInclusiveDatesAndUnusableEndDatesAreLeftOut)
+class ExpiringListPanel : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(ExpiringListPanel);
+
+TEST_P(ExpiringListPanel, BoundsAreInclusiveDatesAndUnusableEndDatesAreLeftOut)
 {
     TestProgram p;
     const char* ends[] = {
@@ -81,7 +86,7 @@ TEST(ExpiringList, BoundsAreInclusiveDatesAndUnusableEndDatesAreLeftOut)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(ExpiringList, ScratchCopyHoldsEveryFieldUnchangedInTableOrder)
+TEST_P(ExpiringListPanel, ScratchCopyHoldsEveryFieldUnchangedInTableOrder)
 {
     TestProgram p;
     addContract(p, "End_Data = '10.01.2005', Ime_Firma = 'Втора', yn2 = 1");
@@ -99,11 +104,18 @@ TEST(ExpiringList, ScratchCopyHoldsEveryFieldUnchangedInTableOrder)
                                                                 "ORDER BY Number")
                                                      .arg(kAllFields));
     const auto copies =
-        p.sql("sets.db", QStringLiteral("SELECT %1 FROM Expired ORDER BY rowid").arg(kAllFields));
+        p.sql("sets.db", QStringLiteral("SELECT %1 FROM Expired ORDER BY %2").arg(kAllFields, p.rowOrder()));
     EXPECT_EQ(copies, contracts);
 }
 
-TEST(ExpiringList, EachListTakesItsTerminatedContracts)
+// On files only: their contracts hold a text in a number field, which only
+// a file keeps.
+class ExpiringListPanelFiles : public EngineTest
+{
+};
+FZ_ON_FILES(ExpiringListPanelFiles);
+
+TEST_P(ExpiringListPanelFiles, EachListTakesItsTerminatedContracts)
 {
     TestProgram p;
     // A file whose yn2 may hold no value, or a blank.
@@ -134,7 +146,7 @@ TEST(ExpiringList, EachListTakesItsTerminatedContracts)
     }
 }
 
-TEST(ExpiringList, CaptionsOfTheReportsPanelsListsAndTheBrowsersOwn)
+TEST_P(ExpiringListPanel, CaptionsOfTheReportsPanelsListsAndTheBrowsersOwn)
 {
     TestProgram p;
     addContract(p, "End_Data = '01.06.2005', yn2 = 1");
@@ -163,7 +175,7 @@ TEST(ExpiringList, CaptionsOfTheReportsPanelsListsAndTheBrowsersOwn)
     }
 }
 
-TEST(ExpiringList, AnEmptyListKeepsTheEarlierNumbersAndTheOpenBrowser)
+TEST_P(ExpiringListPanel, AnEmptyListKeepsTheEarlierNumbersAndTheOpenBrowser)
 {
     TestProgram p;
     addContract(p, "End_Data = '01.06.2005'");
@@ -195,7 +207,7 @@ TEST(ExpiringList, AnEmptyListKeepsTheEarlierNumbersAndTheOpenBrowser)
     }
 }
 
-TEST(ExpiringList, ARejectedOrUnreadablePeriodBuildsNothing)
+TEST_P(ExpiringListPanel, ARejectedOrUnreadablePeriodBuildsNothing)
 {
     TestProgram p;
     addContract(p, "End_Data = '01.06.2005'");
@@ -225,7 +237,7 @@ TEST(ExpiringList, ARejectedOrUnreadablePeriodBuildsNothing)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST(ExpiringList, AFailedRebuildLeavesThePreviousListWholeAndNamesTheFile)
+TEST_P(ExpiringListPanelFiles, AFailedRebuildLeavesThePreviousListWholeAndNamesTheFile)
 {
     TestProgram p;
     for (int i = 0; i < 4; ++i)
@@ -251,7 +263,7 @@ TEST(ExpiringList, AFailedRebuildLeavesThePreviousListWholeAndNamesTheFile)
     EXPECT_TRUE(p.messages().shown().last().contains("sets.db"));
 }
 
-TEST(ExpiringList, ContractNumbersBeyondSixteenBitsAreHandedOverWhole)
+TEST_P(ExpiringListPanel, ContractNumbersBeyondSixteenBitsAreHandedOverWhole)
 {
     TestProgram p;
     p.sql("base_kasi.db",

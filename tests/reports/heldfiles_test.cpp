@@ -110,10 +110,15 @@ TEST_P(HeldFiles, AnotherCopyWritesWhileTheMessageIsOnScreen)
 INSTANTIATE_TEST_SUITE_P(Messages, HeldFiles, ::testing::ValuesIn(kHeldCases),
                          [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
+class HeldFilesOnFailure : public EngineTest
+{
+};
+FZ_ON_FILES(HeldFilesOnFailure);
+
 // A save, an add or a copy of the main window whose read of what it will
 // show fails after its write (the contract's repairs in sets.db) tells it
 // once base_kasi.db is let go.
-TEST(HeldFilesOnFailure, AnotherCopyWritesWhileAFailedSaveIsTold)
+TEST_P(HeldFilesOnFailure, AnotherCopyWritesWhileAFailedSaveIsTold)
 {
     FailingCalls calls; // before the program opens its files
     ASSERT_TRUE(calls.registered());
@@ -142,7 +147,7 @@ TEST(HeldFilesOnFailure, AnotherCopyWritesWhileAFailedSaveIsTold)
 // Spravka whose commit meets a reader past the wait, with the records
 // window open on the stored period: the panel, the records window and the
 // file it writes all stay on the stored period.
-TEST(HeldFilesOnFailure, AFailedSpravkaLeavesTheOpenRecordsWindowOnTheStoredPeriod)
+TEST_P(HeldFilesOnFailure, AFailedSpravkaLeavesTheOpenRecordsWindowOnTheStoredPeriod)
 {
     FailingCalls calls;
     ASSERT_TRUE(calls.registered());

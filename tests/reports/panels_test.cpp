@@ -14,7 +14,7 @@
 namespace
 {
 
-class Panels : public ::testing::Test
+class Panels : public EngineTest
 {
 protected:
     // The stored row of Path: spr1, spr2, exp1, exp2 (null as "<null>").
@@ -43,10 +43,11 @@ protected:
 
     TestProgram p;
 };
+FZ_ON_BOTH_ENGINES(Panels);
 
 const QStringList kAllFour = {"spr1", "spr2", "exp1", "exp2"};
 
-TEST_F(Panels, MainWindowOpensEachPanelOnceAndRaisesItAfterwards)
+TEST_P(Panels, MainWindowOpensEachPanelOnceAndRaisesItAfterwards)
 {
     QWidget* main = p.open("Servise");
     ASSERT_NE(main, nullptr);
@@ -66,7 +67,7 @@ TEST_F(Panels, MainWindowOpensEachPanelOnceAndRaisesItAfterwards)
     }
 }
 
-TEST_F(Panels, EveryControlHasItsNameAndTooltip)
+TEST_P(Panels, EveryControlHasItsNameAndTooltip)
 {
     const struct {
         const char* panel;
@@ -126,7 +127,7 @@ TEST_F(Panels, EveryControlHasItsNameAndTooltip)
     EXPECT_EQ(tax->size(), QSize(546, 153)); // 8190 x 2295 twips
 }
 
-TEST_F(Panels, LoadShowsTheSavedDatesAndBlanksWhatIsNotADate)
+TEST_P(Panels, LoadShowsTheSavedDatesAndBlanksWhatIsNotADate)
 {
     storePeriods("05.03.2004", "  ", nullptr, "31.02.2004");
     QWidget* tax = p.open("maint");
@@ -140,7 +141,7 @@ TEST_F(Panels, LoadShowsTheSavedDatesAndBlanksWhatIsNotADate)
     EXPECT_EQ(p.messages().shown(), QStringList{"Грешна дата."});
 }
 
-TEST_F(Panels, SaveExpiryPeriodStoresBothDatesOrNothing)
+TEST_P(Panels, SaveExpiryPeriodStoresBothDatesOrNothing)
 {
     const struct {
         const char* exp1;
@@ -173,7 +174,7 @@ TEST_F(Panels, SaveExpiryPeriodStoresBothDatesOrNothing)
     }
 }
 
-TEST_F(Panels, SavePeriodDatesStoresEveryReadableDateAndGoesOn)
+TEST_P(Panels, SavePeriodDatesStoresEveryReadableDateAndGoesOn)
 {
     auto* w = p.open<maint>("maint");
     ASSERT_NE(w, nullptr);
@@ -204,7 +205,14 @@ TEST_F(Panels, SavePeriodDatesStoresEveryReadableDateAndGoesOn)
     EXPECT_EQ(storedPeriods(), (QStringList{"01.01.2004", "<null>", "<null>", "<null>"}));
 }
 
-TEST_F(Panels, AMissingRowIsAddedByTheFirstSaveAndAMissingFileIsNamed)
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class PanelsFiles : public Panels
+{
+};
+FZ_ON_FILES(PanelsFiles);
+
+TEST_P(PanelsFiles, AMissingRowIsAddedByTheFirstSaveAndAMissingFileIsNamed)
 {
     p.sql("sets.db", "DELETE FROM Path");
     auto* w = p.open<maint>("maint");
@@ -231,7 +239,7 @@ TEST_F(Panels, AMissingRowIsAddedByTheFirstSaveAndAMissingFileIsNamed)
     EXPECT_FALSE(QFile::exists(p.folder() + "/sets.db"));
 }
 
-TEST_F(Panels, ButtonsOpenTheirWindowsAndExitCloses)
+TEST_P(Panels, ButtonsOpenTheirWindowsAndExitCloses)
 {
     QWidget* tax = p.open("maint");
     click(tax, "edit_f");

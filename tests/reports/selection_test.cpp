@@ -32,7 +32,7 @@ QList<QByteArray> fileLines(const QString& folder)
     return lines;
 }
 
-class Selection : public ::testing::Test
+class Selection : public EngineTest
 {
 protected:
     void SetUp() override
@@ -101,8 +101,16 @@ protected:
     TestProgram p;
     QWidget* panel = nullptr;
 };
+FZ_ON_BOTH_ENGINES(Selection);
 
-TEST_F(Selection, SelectsThePeriodsRecordsAndWritesThemByLogDate)
+// On files only: these set up their case with a file's own means (a removed
+// file, a lock, SQLite's own SQL).
+class SelectionFiles : public Selection
+{
+};
+FZ_ON_FILES(SelectionFiles);
+
+TEST_P(SelectionFiles, SelectsThePeriodsRecordsAndWritesThemByLogDate)
 {
     const struct {
         const char* firm;
@@ -143,7 +151,7 @@ TEST_F(Selection, SelectsThePeriodsRecordsAndWritesThemByLogDate)
     EXPECT_EQ(text(records(), "firma").trimmed(), "A");
 }
 
-TEST_F(Selection, AWorkedFileHasEveryByteInPlace)
+TEST_P(Selection, AWorkedFileHasEveryByteInPlace)
 {
     addRecord("Ая №1", "05.03.2004",
               {{"egn", "  "}, {"nmb_fp", "1234"}, {"cru", "ЦРУ"}, {"benz", "Колонка 1"}, {"prekr_p", "0"}});
@@ -179,7 +187,7 @@ TEST_F(Selection, AWorkedFileHasEveryByteInPlace)
     EXPECT_EQ(mik("София").at(0), char(0x91));
 }
 
-TEST_F(Selection, APeriodWithoutRecordsWritesTheTwoLinesEveryTime)
+TEST_P(Selection, APeriodWithoutRecordsWritesTheTwoLinesEveryTime)
 {
     addRecord("A", "05.03.2004");
     QFile earlier(tddFilePath(p.folder()));
@@ -202,7 +210,7 @@ TEST_F(Selection, APeriodWithoutRecordsWritesTheTwoLinesEveryTime)
     }
 }
 
-TEST_F(Selection, NoPeriodOrNoRecordsStopsWithoutAFile)
+TEST_P(SelectionFiles, NoPeriodOrNoRecordsStopsWithoutAFile)
 {
     // An empty table: the periods are saved and nothing else happens.
     setText(panel, "sprcount1", "Брой записи : 3");
@@ -235,7 +243,7 @@ TEST_F(Selection, NoPeriodOrNoRecordsStopsWithoutAFile)
     EXPECT_FALSE(QFile::exists(tddFilePath(p.folder())));
 }
 
-TEST_F(Selection, RecordsWindowMovesCorrectsAndDeletes)
+TEST_P(Selection, RecordsWindowMovesCorrectsAndDeletes)
 {
     addRecord("A", "03.03.2004");
     addRecord("B", "01.03.2004");
@@ -300,7 +308,7 @@ TEST_F(Selection, RecordsWindowMovesCorrectsAndDeletes)
     EXPECT_FALSE(QFile::exists(tddFilePath(p.folder())));
 }
 
-TEST_F(Selection, ARecordDeletedElsewhereLeavesTheFileAndANewSelectionReachesAnOpenWindow)
+TEST_P(Selection, ARecordDeletedElsewhereLeavesTheFileAndANewSelectionReachesAnOpenWindow)
 {
     addRecord("A", "01.03.2004");
     addRecord("B", "02.03.2004");
@@ -324,7 +332,7 @@ TEST_F(Selection, ARecordDeletedElsewhereLeavesTheFileAndANewSelectionReachesAnO
     EXPECT_EQ(records(), nullptr);
 }
 
-TEST_F(Selection, MoreRecordsThanTheHeaderCountsAreRefused)
+TEST_P(Selection, MoreRecordsThanTheHeaderCountsAreRefused)
 {
     addRecord("A", "01.03.2004");
     p.sql("term.db", "INSERT INTO tdd_spr (name_f, data_log) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "

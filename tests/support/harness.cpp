@@ -10,7 +10,7 @@
 
 TestProgram::TestProgram() : ownFolder_(std::make_unique<QTemporaryDir>())
 {
-    makeDatabaseFiles(ownFolder_->path());
+    makeProgramData(ownFolder_->path(), testEngine(), &database_);
     start(ownFolder_->path());
 }
 
@@ -36,6 +36,7 @@ TestProgram::~TestProgram()
     state_->windows().destroyAll();
     state_.reset();
     settle();
+    dropServerDatabase(database_);
 }
 
 QString TestProgram::folder() const

@@ -38,8 +38,9 @@ private:
     bool inDocument_ = false;
 };
 
-// A fresh program folder with ready-made empty database files, Fiscora's
-// state with scripted messages, a fixed clock (today 12.12.2026, 10:00:00)
+// A fresh program folder with ready-made empty database files (or, under an
+// EngineTest on the server, naming a fresh database), Fiscora's state with
+// scripted messages, a fixed clock (today 12.12.2026, 10:00:00)
 // and a capturing printer, and every window and template registered.
 class TestProgram
 {
@@ -51,6 +52,12 @@ public:
     ~TestProgram();
 
     QString folder() const;
+    bool onServer() const { return !database_.isEmpty(); }
+    // How the program's texts name a data file of the folder (testbase.h).
+    QString dataName(const QString& file) const { return ::dataName(file, onServer()); }
+    // The field that keeps the rows of a table without an autonumber key in
+    // table order, for a test's SQL: a file's rowid, the server's fz_rowid.
+    QString rowOrder() const { return onServer() ? QStringLiteral("fz_rowid") : QStringLiteral("rowid"); }
     FiscoraState& state() { return *state_; }
     ScriptedMessages& messages() { return messages_; }
     Clock& clock() { return clock_; }
@@ -60,8 +67,8 @@ public:
     WorkingWindow* open(const QString& name);
     template <class T> T* open(const QString& name) { return qobject_cast<T*>(open(name)); }
 
-    // Runs a statement on a database file of the folder ("base_kasi.db");
-    // returns the rows of a SELECT. Fails the test on an SQL error.
+    // Runs a statement on a database file of the folder ("base_kasi.db"; on
+    // the server its schema); returns the rows of a SELECT. Fails the test on an SQL error.
     QVector<QVector<QVariant>> sql(const QString& file, const QString& statement);
 
 private:
@@ -69,6 +76,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> ownFolder_; // none on an existing folder
     QString folder_;
+    QString database_; // the server's database of a fresh folder on the server
     ScriptedMessages messages_;
     Clock clock_;
     CapturingPrinter printer_;

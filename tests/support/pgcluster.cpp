@@ -306,3 +306,8 @@ bool PgCluster::makeServerFolder(const QString& folder, QString* error, QString*
                        .toUtf8());
     return settings.flush();
 }
+
+bool PgCluster::dropDatabase(const QString& database, QString* error)
+{
+    return adminExec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database), error);
+}

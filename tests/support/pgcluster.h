@@ -24,6 +24,9 @@ public:
     // A fresh database holding a schema for every data file of data/*.sql,
     // and `folder`'s settings file naming it; false with `error`.
     bool makeServerFolder(const QString& folder, QString* error, QString* database = nullptr);
+    // Drops a database makeServerFolder made, ending its sessions; a test
+    // program's databases do not pile up on the disk.
+    bool dropDatabase(const QString& database, QString* error);
     // Runs statements as the cluster's administrator in `database`.
     bool adminExec(const QString& database, const QString& sql, QString* error);
     // From now on `role` logs in with its password only (scram-sha-256);

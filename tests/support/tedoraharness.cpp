@@ -7,7 +7,7 @@
 
 TedoraProgram::TedoraProgram()
 {
-    makeDatabaseFiles(dir_.path());
+    makeProgramData(dir_.path(), testEngine(), &database_);
     clock_.setToday(QDate(2026, 12, 12));
     clock_.setNow(QTime(10, 0, 0));
     state_ = std::make_unique<tedora::TedoraState>(dir_.path(), messages_, clock_);
@@ -22,6 +22,7 @@ TedoraProgram::~TedoraProgram()
     state_->windows().destroyAll();
     state_.reset();
     settle();
+    dropServerDatabase(database_);
 }
 
 QString TedoraProgram::folder() const

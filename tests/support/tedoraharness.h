@@ -11,7 +11,8 @@
 
 #include <memory>
 
-// A fresh Tedora program folder with ready-made database files, Tedora's
+// A fresh Tedora program folder with ready-made database files (or, under an
+// EngineTest on the server, naming a fresh database), Tedora's
 // state with scripted messages and a fixed clock (today 12.12.2026,
 // 10:00:00), and every window registered.
 class TedoraProgram
@@ -21,6 +22,9 @@ public:
     ~TedoraProgram();
 
     QString folder() const;
+    bool onServer() const { return !database_.isEmpty(); }
+    // How the program's texts name a data file of the folder (testbase.h).
+    QString dataName(const QString& file) const { return ::dataName(file, onServer()); }
     tedora::TedoraState& state() { return *state_; }
     ScriptedMessages& messages() { return messages_; }
     Clock& clock() { return clock_; }
@@ -34,6 +38,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString database_;
     ScriptedMessages messages_;
     Clock clock_;
     std::unique_ptr<tedora::TedoraState> state_;

@@ -4,6 +4,7 @@
 // fresh database files, and finding and driving controls by name.
 
 #include "platform/ui/messages.h"
+#include "support/engine.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -77,6 +78,15 @@ private:
 
 // Creates fresh database files from data/*.sql in `folder` (those missing).
 void makeDatabaseFiles(const QString& folder);
+// Fresh data for the program folder `folder` on `engine`: the database
+// files, or a fresh database of the test cluster and the settings file
+// naming it (its name in `database`, for dropServerDatabase).
+void makeProgramData(const QString& folder, Engine engine, QString* database);
+// How the program's texts name a data file ("sets.db"): the file's name, or
+// on the test cluster "данните sets на сървъра <socket>:5432".
+QString dataName(const QString& file, bool onServer);
+// Drops a database makeProgramData made; nothing for an empty name.
+void dropServerDatabase(const QString& database);
 // Runs a statement on a database file of `folder`; returns the rows of a
 // SELECT. Fails the test on an SQL error.
 QVector<QVector<QVariant>> runSql(const QString& folder, const QString& file, const QString& statement);

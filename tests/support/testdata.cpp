@@ -1,6 +1,7 @@
 #include "support/testbase.h"
 
 #include "platform/db/database.h"
+#include "support/pgcluster.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,4 +55,35 @@ QVector<QVector<QVariant>> runSql(const QString& folder, const QString& file, co
     if (!error.isEmpty())
         ADD_FAILURE() << "SQL error: " << error.toStdString() << " in " << statement.toStdString();
     return rows;
+}
+
+Engine& testEngine()
+{
+    static Engine engine = Engine::Files;
+    return engine;
+}
+
+void makeProgramData(const QString& folder, Engine engine, QString* database)
+{
+    database->clear();
+    if (engine == Engine::Files)
+        return makeDatabaseFiles(folder);
+    QString error;
+    ASSERT_TRUE(PgCluster::instance().makeServerFolder(folder, &error, database)) << error.toStdString();
+}
+
+QString dataName(const QString& file, bool onServer)
+{
+    if (!onServer)
+        return file;
+    return QStringLiteral("данните %1 на сървъра %2:5432")
+        .arg(QFileInfo(file).completeBaseName(), PgCluster::instance().socketFolder());
+}
+
+void dropServerDatabase(const QString& database)
+{
+    if (database.isEmpty())
+        return;
+    QString error;
+    EXPECT_TRUE(PgCluster::instance().dropDatabase(database, &error)) << error.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "platform/db/pgschema.h"
 #include "platform/db/serversettings.h"
 #include "platform/db/sqlvalue.h"
+#include "support/engine.h"
 #include "support/pgcluster.h"
 #include "support/testbase.h"
 
@@ -106,23 +107,6 @@ inline void readOk(bool read)
 {
     EXPECT_TRUE(read);
 }
-
-// Where the program's data are: the data files of its folder, or the
-// schemas of a database on the test's own PostgreSQL server.
-enum class Engine { Files, Server };
-
-inline std::string engineName(const ::testing::TestParamInfo<Engine>& info)
-{
-    return info.param == Engine::Files ? "Files" : "Server";
-}
-
-// A suite's tests once on each engine, named ".../Files" and ".../Server".
-#define FZ_ON_BOTH_ENGINES(suite)                                                                             \
-    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(Engine::Files, Engine::Server), engineName)
-// A suite about what only a file has (its bytes, its locks, SQLite's own SQL).
-#define FZ_ON_FILES(suite) INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(Engine::Files), engineName)
-// A suite about what only a server has (its sessions, its roles).
-#define FZ_ON_SERVER(suite) INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(Engine::Server), engineName)
 
 // A fresh program folder with the ready-made database files, or naming a
 // fresh database on the server.
