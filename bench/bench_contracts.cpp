@@ -2,11 +2,13 @@
 // counters, the text search across the whole table and the number jump,
 // each as the user meets it (right after a save that changes a value, after
 // another window's or another program's write), at the largest size and
-// beyond, and beside SQLite's own pass over the same rows (BM_Raw...).
+// beyond, and beside SQLite's own pass over the same rows (BM_Raw...); and
+// the same on the server (..._OnServer, with the round trips of each click).
 #include "benchdata.h"
 #include "benchservices.h"
 #include "contracttwins.h"
 #include "largestdataset.h"
+#include "serverdata.h"
 #include "showndifference.h"
 #include "twincheck.h"
 #include "twindifference.h"
@@ -45,10 +47,10 @@ struct Program {
     std::unique_ptr<FiscoraState> state;
     Servise* window = nullptr;
 
-    explicit Program(int size) : contracts(size)
+    explicit Program(int size, Engine engine = Engine::Files) : contracts(size)
     {
         clock.setToday(QDate(kToday / 10000, kToday / 100 % 100, kToday % 100));
-        state = std::make_unique<FiscoraState>(dataSet(size), messages, clock, printer);
+        state = std::make_unique<FiscoraState>(dataSetOn(engine, size), messages, clock, printer);
         registerFiscora(*state);
         window = state->windows().findAs<Servise>(QStringLiteral("Servise"));
         if (!window)
@@ -70,9 +72,14 @@ struct Program {
     Recordset& mainSet() { return *state->MainRecordset; }
 };
 
-Program* ready(benchmark::State& state)
+// The run's one program on each engine.
+template <Engine E> struct ProgramOn : Program {
+    explicit ProgramOn(int size) : Program(size, E) {}
+};
+
+template <Engine E = Engine::Files> Program* ready(benchmark::State& state)
 {
-    Program* p = sharedProgram<Program>(int(state.range(0)));
+    Program* p = sharedProgram<ProgramOn<E>>(int(state.range(0)));
     if (p->window && p->state->MainRecordset)
         return p;
     state.SkipWithError("the main window could not be opened on the data set");
@@ -140,12 +147,13 @@ private:
 // The Next click from the middle of the table on, each to another contract
 // (the jump back to the middle after the last contract untimed); with
 // `write`, each right after it (untimed).
-void nextClicks(benchmark::State& state, const std::function<bool(Program&)>& write = {})
+template <Engine E> void nextClicks(benchmark::State& state, const std::function<bool(Program&)>& write = {})
 {
-    Program* p = ready(state);
+    Program* p = ready<E>(state);
     if (!p)
         return;
     Contracts shown(p->contracts, Contracts::AsNextSteps);
+    RoundTrips trips;
     for (auto _ : state) {
         const int number = shown.next();
         const bool back = number == p->contracts / 2 + 1;
@@ -157,53 +165,57 @@ void nextClicks(benchmark::State& state, const std::function<bool(Program&)>& wr
                 state.SkipWithError("the write failed");
             state.ResumeTiming();
         }
-        p->click("Next");
+        trips.measure([&] { p->click("Next"); });
     }
     if (p->mainSet().value(QStringLiteral("Number")).toInt() != shown.current())
         state.SkipWithError("Next did not show the contract the raw display reads");
     reportCounters(state, *p);
+    trips.report(state);
 }
 
-void BM_NextClick(benchmark::State& state)
+template <Engine E> void BM_NextClick(benchmark::State& state)
 {
-    nextClicks(state);
+    nextClicks<E>(state);
 }
 
 // With a contract in the middle of the table current: `timed` each time
 // right after `untimed()`.
+template <Engine E>
 void atTheMiddle(benchmark::State& state, const std::function<bool(Program&)>& untimed,
                  const std::function<void(Program&)>& timed)
 {
-    Program* p = ready(state);
+    Program* p = ready<E>(state);
     if (!p)
         return;
     p->jumpTo(p->contracts / 2);
+    RoundTrips trips;
     for (auto _ : state) {
         state.PauseTiming();
         if (!untimed(*p))
             state.SkipWithError("the save failed");
         state.ResumeTiming();
-        timed(*p);
+        trips.measure([&] { timed(*p); });
     }
     reportCounters(state, *p);
+    trips.report(state);
 }
 
 // The display right after `save()` wrote to the contracts.
-void showAfter(benchmark::State& state, const std::function<bool(Program&)>& save)
+template <Engine E> void showAfter(benchmark::State& state, const std::function<bool(Program&)>& save)
 {
-    atTheMiddle(state, save, [](Program& p) { p.window->ShowContract(); });
+    atTheMiddle<E>(state, save, [](Program& p) { p.window->ShowContract(); });
 }
 
 // Right after a save of the shown contract that changed a value.
-void BM_ShowContractAfterChangingSave(benchmark::State& state)
+template <Engine E> void BM_ShowContractAfterChangingSave(benchmark::State& state)
 {
-    showAfter(state, [](Program& p) { return saveChangedPhone(p.mainSet()); });
+    showAfter<E>(state, [](Program& p) { return saveChangedPhone(p.mainSet()); });
 }
 
 // The whole Update click with a changed box: the save and the display.
-void BM_UpdateClickChangingAValue(benchmark::State& state)
+template <Engine E> void BM_UpdateClickChangingAValue(benchmark::State& state)
 {
-    atTheMiddle(
+    atTheMiddle<E>(
         state,
         [](Program& p) {
             p.box("phone")->setText(QStringLiteral("0888 %1").arg(nextStamp()));
@@ -213,10 +225,10 @@ void BM_UpdateClickChangingAValue(benchmark::State& state)
 }
 
 // Right after another window of the program saved a contract.
-void BM_ShowContractAfterAnotherWindowsSave(benchmark::State& state)
+template <Engine E> void BM_ShowContractAfterAnotherWindowsSave(benchmark::State& state)
 {
     std::unique_ptr<OtherWindow> other;
-    showAfter(state, [&](Program& p) {
+    showAfter<E>(state, [&](Program& p) {
         if (!other)
             other = std::make_unique<OtherWindow>(p);
         return other->set && other->save();
@@ -228,9 +240,20 @@ void BM_ShowContractAfterAnotherWindowsSave(benchmark::State& state)
 void BM_NextClickAfterAnotherProgramsWrite(benchmark::State& state)
 {
     std::unique_ptr<RawFile> other;
-    nextClicks(state, [&](Program& p) {
+    nextClicks<Engine::Files>(state, [&](Program& p) {
         if (!other)
             other = std::make_unique<RawFile>(p.state->folder(), "base_kasi.db");
+        return other->writePhone(7);
+    });
+}
+
+// The same on the server, each right after another workstation's save.
+void BM_NextClickAfterAnotherWorkstationsWrite(benchmark::State& state)
+{
+    std::unique_ptr<OtherWorkstation> other;
+    nextClicks<Engine::Server>(state, [&](Program& p) {
+        if (!other)
+            other = std::make_unique<OtherWorkstation>(p.state->folder());
         return other->writePhone(7);
     });
 }
@@ -240,45 +263,61 @@ void BM_NextClickAfterAnotherProgramsWrite(benchmark::State& state)
 // it crosses the whole table, returns to the first contract and shows it.
 // Right after another window's save (or, with `byAnotherProgram`, after
 // another program's write, which makes the searched fields be read whole).
-void findNextAfterWrite(benchmark::State& state, bool byAnotherProgram)
+// On the server, another program's write is another workstation's.
+template <Engine E> void findNextAfterWrite(benchmark::State& state, bool byAnotherProgram)
 {
-    Program* p = ready(state);
+    Program* p = ready<E>(state);
     if (!p)
         return;
     OtherWindow other(*p);
-    RawFile raw(p->state->folder(), "base_kasi.db");
+    std::unique_ptr<RawFile> raw;
+    std::unique_ptr<OtherWorkstation> workstation;
+    if (E == Engine::Files)
+        raw = std::make_unique<RawFile>(p->state->folder(), "base_kasi.db");
+    else
+        workstation = std::make_unique<OtherWorkstation>(p->state->folder());
+    auto writeElsewhere = [&] { return raw ? raw->writePhone(7) : workstation->writePhone(7); };
     p->click("First");
+    RoundTrips trips;
     for (auto _ : state) {
         state.PauseTiming();
-        if (byAnotherProgram ? !raw.writePhone(7) : !other.set || !other.save())
+        if (byAnotherProgram ? !writeElsewhere() : !other.set || !other.save())
             state.SkipWithError("the write failed");
         p->box("Find")->setText(absentText());
         state.ResumeTiming();
-        p->click("FindNext");
+        trips.measure([&] { p->click("FindNext"); });
     }
     reportCounters(state, *p);
+    trips.report(state);
 }
 
-void BM_FindNextClickAfterAnotherWindowsSave(benchmark::State& state)
+template <Engine E> void BM_FindNextClickAfterAnotherWindowsSave(benchmark::State& state)
 {
-    findNextAfterWrite(state, false);
+    findNextAfterWrite<E>(state, false);
 }
 
 void BM_FindNextClickAfterAnotherProgramsWrite(benchmark::State& state)
 {
-    findNextAfterWrite(state, true);
+    findNextAfterWrite<Engine::Files>(state, true);
+}
+
+void BM_FindNextClickAfterAnotherWorkstationsWrite(benchmark::State& state)
+{
+    findNextAfterWrite<Engine::Server>(state, true);
 }
 
 // The jump to a typed contract number with its display, each to another
 // contract spread over the table.
-void BM_SearchDog(benchmark::State& state)
+template <Engine E> void BM_SearchDog(benchmark::State& state)
 {
-    Program* p = ready(state);
+    Program* p = ready<E>(state);
     if (!p)
         return;
     Contracts shown(p->contracts, Contracts::Spread);
+    RoundTrips trips;
     for (auto _ : state)
-        p->jumpTo(shown.next());
+        trips.measure([&] { p->jumpTo(shown.next()); });
+    trips.report(state);
 }
 
 // The raw display of each of `numbers` against the program's jump to it.
@@ -447,20 +486,22 @@ void BM_RawFindNextClickAfterAnotherProgramsWrite(benchmark::State& state)
 
 #define AT_BOTH_SIZES(b) BENCHMARK(b)->Arg(LargestContractCount)->Arg(GrownContractCount)
 
-AT_BOTH_SIZES(BM_NextClick)->Unit(benchmark::kMillisecond);
-AT_BOTH_SIZES(BM_ShowContractAfterChangingSave)->Unit(benchmark::kMillisecond);
-AT_BOTH_SIZES(BM_UpdateClickChangingAValue)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(BM_NextClick)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(BM_ShowContractAfterChangingSave)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(BM_UpdateClickChangingAValue)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawSaveAndShowContract)->Unit(benchmark::kMillisecond);
-AT_BOTH_SIZES(BM_ShowContractAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(BM_ShowContractAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawShowContract)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawShowContractAfterWrite)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_NextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_NextClickAfterAnotherWorkstationsWrite)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawShowContractAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
-AT_BOTH_SIZES(BM_FindNextClickAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(BM_FindNextClickAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindNextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_FindNextClickAfterAnotherWorkstationsWrite)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextClickAfterSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
-AT_BOTH_SIZES(BM_SearchDog)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(BM_SearchDog)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawSearchDog)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,11 @@
 // Finds and counts on the contract table, as the main window does them, at
 // the largest size and beyond, each beside SQLite's own pass over the same
-// rows (BM_Raw...).
+// rows (BM_Raw...), and the same on the server (..._OnServer, with the round
+// trips of each action).
 #include "benchdata.h"
 #include "contracttwins.h"
 #include "largestdataset.h"
+#include "serverdata.h"
 #include "twincheck.h"
 #include "twindifference.h"
 
@@ -22,9 +24,9 @@ namespace
 struct ContractTable {
     Database db;
     std::unique_ptr<Recordset> set;
-    explicit ContractTable(int contracts)
+    explicit ContractTable(int contracts, Engine engine = Engine::Files)
     {
-        if (!db.open(dataSet(contracts), QStringLiteral("base_kasi.db")) ||
+        if (!db.open(dataSetOn(engine, contracts), QStringLiteral("base_kasi.db")) ||
             !(set = db.openTable(QStringLiteral("Kasi_all")))) {
             std::fprintf(stderr, "%s\n", qPrintable(db.errorText()));
             std::exit(1);
@@ -51,6 +53,7 @@ void searchAfter(benchmark::State& state, ContractTable& t, const std::function<
 {
     mustRead(t.set->moveFirst());
     findNothing(state, *t.set); // the fields are read into memory once
+    RoundTrips trips;
     for (auto _ : state) {
         if (write) {
             state.PauseTiming();
@@ -58,39 +61,49 @@ void searchAfter(benchmark::State& state, ContractTable& t, const std::function<
                 state.SkipWithError("the save failed");
             state.ResumeTiming();
         }
-        findNothing(state, *t.set);
+        trips.measure([&] { findNothing(state, *t.set); });
     }
     reportHeld(state, t.db);
+    trips.report(state);
 }
 
-void BM_FindNextTwelveFieldsNoMatch(benchmark::State& state)
+template <Engine E> void BM_FindNextTwelveFieldsNoMatch(benchmark::State& state)
 {
-    ContractTable t(int(state.range(0)));
+    ContractTable t(int(state.range(0)), E);
     searchAfter(state, t);
 }
 
 // The same right after a save that changes a searched field of a contract.
-void BM_FindNextTwelveFieldsAfterSave(benchmark::State& state)
+template <Engine E> void BM_FindNextTwelveFieldsAfterSave(benchmark::State& state)
 {
-    ContractTable t(int(state.range(0)));
+    ContractTable t(int(state.range(0)), E);
     searchAfter(state, t, [&] { return saveChangedPhone(*t.set); });
 }
 
 // The same after another window of the program saved a contract: its
-// record set shares the program's one connection to the file.
-void BM_FindNextTwelveFieldsAfterAnotherWindowsSave(benchmark::State& state)
+// record set shares the program's one connection to the file (or session
+// with the server).
+template <Engine E> void BM_FindNextTwelveFieldsAfterAnotherWindowsSave(benchmark::State& state)
 {
-    ContractTable t(int(state.range(0))), other(int(state.range(0)));
+    ContractTable t(int(state.range(0)), E), other(int(state.range(0)), E);
     mustRead(other.set->moveLast());
     searchAfter(state, t, [&] { return saveChangedPhone(*other.set); });
 }
 
 // The same after another program wrote to the file: the searched fields
-// are read again whole, as nothing tells which rows changed.
+// are read again whole, as nothing tells which rows changed. On the server,
+// another workstation's save.
 void BM_FindNextTwelveFieldsAfterAnotherProgramsSave(benchmark::State& state)
 {
     ContractTable t(int(state.range(0)));
     RawFile other(dataSet(int(state.range(0))), "base_kasi.db");
+    searchAfter(state, t, [&] { return other.writePhone(7); });
+}
+
+void BM_FindNextTwelveFieldsAfterAnotherWorkstationsSave(benchmark::State& state)
+{
+    ContractTable t(int(state.range(0)), Engine::Server);
+    OtherWorkstation other(dataSetOn(Engine::Server, int(state.range(0))));
     searchAfter(state, t, [&] { return other.writePhone(7); });
 }
 
@@ -152,12 +165,17 @@ void BM_RawFindNextTwelveFieldsAfterAnotherProgramsSave(benchmark::State& state)
 }
 
 // The first search after the table is opened.
-void BM_OpenAndFirstFindNext(benchmark::State& state)
+template <Engine E> void BM_OpenAndFirstFindNext(benchmark::State& state)
 {
+    dataSetOn(E, int(state.range(0)));
+    RoundTrips trips;
     for (auto _ : state) {
-        ContractTable t(int(state.range(0)));
-        findNothing(state, *t.set);
+        trips.measure([&] {
+            ContractTable t(int(state.range(0)), E);
+            findNothing(state, *t.set);
+        });
     }
+    trips.report(state);
 }
 
 // The file opened anew and searched once.
@@ -179,19 +197,22 @@ const QString countedTexts[] = {
     QStringLiteral("ВАРНА"),   QStringLiteral("аптека"), QStringLiteral("ДТ12"), QStringLiteral("Шипка"),
     QStringLiteral("КА-100"),  QStringLiteral("Петров"), QStringLiteral("02 9"), QStringLiteral("Марица")};
 
-void BM_CountTwelveFields(benchmark::State& state)
+template <Engine E> void BM_CountTwelveFields(benchmark::State& state)
 {
-    ContractTable t(int(state.range(0)));
+    ContractTable t(int(state.range(0)), E);
     mustRead(!t.set->count(twelveFields(countedTexts[0])).failed());
     int i = 0;
     int matched = 0;
+    RoundTrips trips;
     for (auto _ : state) {
-        const ReadResult<int> counted = t.set->count(twelveFields(countedTexts[i++ % std::size(countedTexts)]));
+        const ReadResult<int> counted =
+            trips.measure([&] { return t.set->count(twelveFields(countedTexts[i++ % std::size(countedTexts)])); });
         mustRead(!counted.failed());
         matched = counted.value();
         benchmark::DoNotOptimize(matched);
     }
     state.counters["last_count"] = matched;
+    trips.report(state);
 }
 
 // The raw count of the same texts: one query, the folding in an SQL function.
@@ -225,11 +246,12 @@ int lookedUp(qint64 i, int contracts)
 // A lookup by the key: the main window's jump to a contract number; with
 // `afterSave`, each right after a save of a contract, as the jump after
 // editing one.
-void keyLookup(benchmark::State& state, bool afterSave)
+void keyLookup(benchmark::State& state, bool afterSave, Engine engine)
 {
     const int contracts = int(state.range(0));
-    ContractTable t(contracts);
+    ContractTable t(contracts, engine);
     int i = 0;
+    RoundTrips trips;
     for (auto _ : state) {
         if (afterSave) {
             state.PauseTiming();
@@ -238,20 +260,21 @@ void keyLookup(benchmark::State& state, bool afterSave)
             state.ResumeTiming();
         }
         const int n = lookedUp(i++, contracts);
-        mustRead(t.set->findFirst(field(QStringLiteral("Number")).equals(n)));
+        mustRead(trips.measure([&] { return t.set->findFirst(field(QStringLiteral("Number")).equals(n)); }));
         if (t.set->noMatch())
             state.SkipWithError("contract not found");
     }
+    trips.report(state);
 }
 
-void BM_FindFirstNumberEquals(benchmark::State& state)
+template <Engine E> void BM_FindFirstNumberEquals(benchmark::State& state)
 {
-    keyLookup(state, false);
+    keyLookup(state, false, E);
 }
 
-void BM_FindFirstNumberEqualsAfterSave(benchmark::State& state)
+template <Engine E> void BM_FindFirstNumberEqualsAfterSave(benchmark::State& state)
 {
-    keyLookup(state, true);
+    keyLookup(state, true, E);
 }
 
 // The raw lookup; with `afterSave`, each right after a write on its own
@@ -295,19 +318,20 @@ void BM_RawKeyLookupAfterSave(benchmark::State& state)
 
 #define AT_BOTH_SIZES(b) BENCHMARK(b)->Arg(LargestContractCount)->Arg(GrownContractCount)
 
-AT_BOTH_SIZES(BM_FindNextTwelveFieldsNoMatch)->Unit(benchmark::kMillisecond);
-AT_BOTH_SIZES(BM_FindNextTwelveFieldsAfterSave)->Unit(benchmark::kMillisecond);
-AT_BOTH_SIZES(BM_FindNextTwelveFieldsAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(BM_FindNextTwelveFieldsNoMatch)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(BM_FindNextTwelveFieldsAfterSave)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(BM_FindNextTwelveFieldsAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindNextTwelveFieldsAfterAnotherProgramsSave)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_FindNextTwelveFieldsAfterAnotherWorkstationsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextTwelveFields)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextTwelveFieldsAfterSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextTwelveFieldsAfterAnotherProgramsSave)->Unit(benchmark::kMillisecond);
-AT_BOTH_SIZES(BM_OpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(BM_OpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawOpenAndFirstFindNext)->Unit(benchmark::kMillisecond);
-AT_BOTH_SIZES(BM_CountTwelveFields)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(BM_CountTwelveFields)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawCountTwelveFields)->Unit(benchmark::kMillisecond);
-AT_BOTH_SIZES(BM_FindFirstNumberEquals)->Unit(benchmark::kMicrosecond);
-AT_BOTH_SIZES(BM_FindFirstNumberEqualsAfterSave)->Unit(benchmark::kMicrosecond);
+ON_BOTH_ENGINES(BM_FindFirstNumberEquals)->Unit(benchmark::kMicrosecond);
+ON_BOTH_ENGINES(BM_FindFirstNumberEqualsAfterSave)->Unit(benchmark::kMicrosecond);
 AT_BOTH_SIZES(BM_RawKeyLookup)->Unit(benchmark::kMicrosecond);
 AT_BOTH_SIZES(BM_RawKeyLookupAfterSave)->Unit(benchmark::kMicrosecond);
 

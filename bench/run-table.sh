@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Runs every pair of the README's benchmark table in one go, at 32767 and
 # 100000 contracts, and prints the table's rows: the median wall time of the
-# program's case and of its raw twin, and their ratio.
+# program's case and of its raw twin, and their ratio. Then the rows on the
+# server (a cluster the run starts in a temporary folder): each action on
+# the server beside the same action on files, their ratio, and the action's
+# round trips to the server.
 #
 #   bench/run-table.sh [build folder]       (default: build/ beside bench/)
 #
 # REPETITIONS (default 5) and MIN_TIME (seconds per repetition, default the
 # library's own) change the run; each executable's output goes to $OUT
-# (default a temporary folder). A case that ends in an
+# (default a temporary folder); EXECUTABLES (names, space-separated) runs
+# only those. A case that ends in an
 # error makes its executable exit with 1 and this script with it.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,9 +44,30 @@ BM_RebuildFiscalisedList BM_RawFiskBuild fz_bench_fiscalised
 BM_FiscoraAllRecords BM_RawFiscoraAllRecords fz_bench_reportfile
 BM_TedoraAllRecords BM_RawTedoraAllRecords fz_bench_reportfile'
 
+# on the server | on files | executable
+server_pairs='BM_FindNextTwelveFieldsNoMatch_OnServer BM_FindNextTwelveFieldsNoMatch fz_bench
+BM_FindNextTwelveFieldsAfterSave_OnServer BM_FindNextTwelveFieldsAfterSave fz_bench
+BM_FindNextTwelveFieldsAfterAnotherWindowsSave_OnServer BM_FindNextTwelveFieldsAfterAnotherWindowsSave fz_bench
+BM_FindNextTwelveFieldsAfterAnotherWorkstationsSave BM_FindNextTwelveFieldsAfterAnotherProgramsSave fz_bench
+BM_OpenAndFirstFindNext_OnServer BM_OpenAndFirstFindNext fz_bench
+BM_CountTwelveFields_OnServer BM_CountTwelveFields fz_bench
+BM_FindFirstNumberEquals_OnServer BM_FindFirstNumberEquals fz_bench
+BM_FindFirstNumberEqualsAfterSave_OnServer BM_FindFirstNumberEqualsAfterSave fz_bench
+BM_NextClick_OnServer BM_NextClick fz_bench_contracts
+BM_SearchDog_OnServer BM_SearchDog fz_bench_contracts
+BM_ShowContractAfterChangingSave_OnServer BM_ShowContractAfterChangingSave fz_bench_contracts
+BM_UpdateClickChangingAValue_OnServer BM_UpdateClickChangingAValue fz_bench_contracts
+BM_ShowContractAfterAnotherWindowsSave_OnServer BM_ShowContractAfterAnotherWindowsSave fz_bench_contracts
+BM_NextClickAfterAnotherWorkstationsWrite BM_NextClickAfterAnotherProgramsWrite fz_bench_contracts
+BM_FindNextClickAfterAnotherWindowsSave_OnServer BM_FindNextClickAfterAnotherWindowsSave fz_bench_contracts
+BM_FindNextClickAfterAnotherWorkstationsWrite BM_FindNextClickAfterAnotherProgramsWrite fz_bench_contracts'
+every="$pairs
+$server_pairs"
+
 failed=0
-for exe in $(echo "$pairs" | awk '{print $3}' | uniq); do
-  cases=$(echo "$pairs" | awk -v e="$exe" '$3 == e {print $1; print $2}' | sort -u | paste -sd'|')
+for exe in $(echo "$every" | awk '{print $3}' | awk '!seen[$0]++'); do
+  case " ${EXECUTABLES:-$exe} " in *" $exe "*) ;; *) continue ;; esac
+  cases=$(echo "$every" | awk -v e="$exe" '$3 == e {print $1; print $2}' | sort -u | paste -sd'|')
   echo "running $exe ..." >&2
   started=$SECONDS
   args=(--benchmark_filter="^($cases)/" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
@@ -54,7 +79,7 @@ done
 echo "each executable's output in $out" >&2
 
 # The medians (wall time, in ns) by case and size, then one row per pair.
-cat "$out"/*.txt | awk -v pairs="$pairs" '
+cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" '
   function ns(v, unit) { return v * (unit == "s" ? 1e9 : unit == "ms" ? 1e6 : unit == "us" ? 1e3 : 1) }
   function shown(v) {
     if (v == "") return "?"
@@ -66,11 +91,12 @@ cat "$out"/*.txt | awk -v pairs="$pairs" '
     name = $1; sub(/_median$/, "", name)
     split(name, part, "/")
     median[part[1] "/" part[2]] = ns($2, $3)
+    for (i = 4; i <= NF; ++i)
+      if ($i ~ /^round_trips=/) { t = $i; sub(/^round_trips=/, "", t); trips[part[1] "/" part[2]] = t }
   }
-  END {
-    print "| case | raw twin | 32767: program | raw | ratio | 100000: program | raw | ratio |"
-    print "|---|---|---:|---:|---:|---:|---:|---:|"
-    n = split(pairs, line, "\n")
+  # One row per pair; with trips_shown, the round trips of the first case of the pair too.
+  function rows(list, trips_shown,   n, i, f, row, s, size, p, r, t) {
+    n = split(list, line, "\n")
     for (i = 1; i <= n; ++i) {
       split(line[i], f, " ")
       row = "| `" f[1] "` | `" f[2] "`"
@@ -78,8 +104,18 @@ cat "$out"/*.txt | awk -v pairs="$pairs" '
         size = s == 1 ? 32767 : 100000
         p = median[f[1] "/" size]; r = median[f[2] "/" size]
         row = row " | " shown(p) " | " shown(r) " | " ratio(p, r)
+        if (trips_shown) { t = trips[f[1] "/" size]; row = row " | " (t == "" ? "?" : t) }
       }
       print row " |"
     }
+  }
+  END {
+    print "| case | raw twin | 32767: program | raw | ratio | 100000: program | raw | ratio |"
+    print "|---|---|---:|---:|---:|---:|---:|---:|"
+    rows(pairs, 0)
+    print ""
+    print "| on the server | on files | 32767: server | files | ratio | round trips | 100000: server | files | ratio | round trips |"
+    print "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+    rows(server_pairs, 1)
   }'
 exit $failed

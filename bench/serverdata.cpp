@@ -1,0 +1,157 @@
+#include "serverdata.h"
+
+#include "benchdata.h"
+#include "rawfile.h"
+
+#include "platform/db/database.h"
+#include "platform/db/pgconnection.h"
+#include "platform/db/serversettings.h"
+#include "support/pgcluster.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+
+[[noreturn]] void stop(const QString& what)
+{
+    std::fprintf(stderr, "cannot make the server data set: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
+}
+
+// Every row of every table of `fileName` in `files` into its schema on the
+// server, keys and order kept, in inserts of many rows each.
+void copyFile(const QString& files, const QString& server, const QString& fileName)
+{
+    Database from, to;
+    QString error;
+    if (!from.open(files, fileName) || !to.open(server, fileName))
+        stop(from.errorText() + to.errorText());
+    const QString schema = QFileInfo(fileName).completeBaseName().toLower();
+    const auto tables = from.query(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"), &error);
+    if (!error.isEmpty())
+        stop(error);
+    for (const auto& t : tables) {
+        const QString table = t[0].toString();
+        const auto serverColumns = to.query(
+            QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = '%1' "
+                           "AND table_name = '%2'")
+                .arg(schema, table.toLower()),
+            &error);
+        if (!error.isEmpty() || serverColumns.isEmpty())
+            stop(QStringLiteral("%1 %2 %3").arg(fileName, table, error));
+        bool hidden = false;
+        for (const auto& c : serverColumns)
+            hidden = hidden || c[0].toString() == QStringLiteral("fz_rowid");
+        QStringList names;
+        for (const auto& c : from.query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table), &error))
+            names << c[1].toString();
+        QStringList targets;
+        for (const QString& n : names)
+            targets << quotedName(n);
+        // A table without an integer key keeps the file's row numbers in its hidden key.
+        QString read = QStringLiteral("SELECT ");
+        if (hidden) {
+            targets.prepend(QStringLiteral("fz_rowid"));
+            read += QStringLiteral("rowid, ");
+        }
+        QStringList sourceColumns;
+        for (const QString& n : names)
+            sourceColumns << QLatin1Char('"') + n + QLatin1Char('"');
+        read += sourceColumns.join(QLatin1Char(',')) + QStringLiteral(" FROM \"%1\" ORDER BY rowid").arg(table);
+        const auto rows = from.query(read, &error);
+        if (!error.isEmpty())
+            stop(error);
+        // The schema's own first rows are in the file too.
+        if (!to.exec(QStringLiteral("DELETE FROM %1.%2").arg(schema, quotedName(table)), &error))
+            stop(error);
+        const int perRow = int(targets.size());
+        const int batch = std::max(1, std::min(500, 60000 / perRow));
+        const QString marks = QLatin1Char('(') + QStringList(perRow, QStringLiteral("?")).join(QLatin1Char(',')) +
+                              QLatin1Char(')');
+        for (qsizetype at = 0; at < rows.size(); at += batch) {
+            const qsizetype n = std::min<qsizetype>(batch, rows.size() - at);
+            QVariantList values;
+            for (qsizetype i = at; i < at + n; ++i)
+                for (const QVariant& v : rows[i])
+                    values << v;
+            const QString insert = QStringLiteral("INSERT INTO %1.%2 (%3) VALUES ")
+                                       .arg(schema, quotedName(table), targets.join(QLatin1Char(','))) +
+                                   QStringList(n, marks).join(QLatin1Char(','));
+            if (!to.exec(insert, values, &error))
+                stop(QStringLiteral("%1 %2: %3").arg(fileName, table, error));
+        }
+    }
+}
+
+} // namespace
+
+QString dataSetOn(Engine engine, int contracts, int copy)
+{
+    if (engine == Engine::Files)
+        return dataSet(contracts, copy);
+    static std::map<std::pair<int, int>, std::unique_ptr<QTemporaryDir>> made;
+    auto& dir = made[{contracts, copy}];
+    if (!dir) {
+        const QString files = dataSet(contracts, copy);
+        dir = std::make_unique<QTemporaryDir>();
+        PgCluster& cluster = PgCluster::instance();
+        QString error, database;
+        if (!dir->isValid() || !cluster.makeServerFolder(dir->path(), &error, &database))
+            stop(error);
+        // The tests' cluster runs without waiting for its commits; a firm's
+        // server waits for each, and so does every commit measured here.
+        if (!cluster.adminExec(QStringLiteral("postgres"),
+                               QStringLiteral("ALTER DATABASE %1 SET synchronous_commit = on").arg(database), &error))
+            stop(error);
+        for (const QString& file : QDir(files).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name))
+            copyFile(files, dir->path(), file);
+        if (!cluster.adminExec(database, QStringLiteral("VACUUM ANALYZE"), &error))
+            stop(error);
+    }
+    return dir->path();
+}
+
+OtherWorkstation::OtherWorkstation(const QString& folder)
+{
+    ServerSettings settings;
+    QString error;
+    if (!settings.read(folder, &error) ||
+        !(conn_ = PgConnection::openOwn(settings, QStringLiteral("base_kasi"), &error)))
+        stop(error);
+}
+
+OtherWorkstation::~OtherWorkstation() = default;
+
+bool OtherWorkstation::writePhone(int number)
+{
+    PgResult r;
+    return conn_->exec(QStringLiteral("UPDATE base_kasi.kasi_all SET phone = $1 WHERE number = $2::bigint"),
+                       {QStringLiteral("0999 %1").arg(nextStamp()), number}, &r) &&
+           r.affected() == 1;
+}
+
+RoundTrips::Counting::Counting(double& into) : into(into), before(PgConnection::roundTrips()) {}
+
+RoundTrips::Counting::~Counting()
+{
+    into += double(PgConnection::roundTrips() - before);
+}
+
+void RoundTrips::report(benchmark::State& state) const
+{
+    state.counters["round_trips"] = benchmark::Counter(counted_, benchmark::Counter::kAvgIterations);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "largestdataset.h"
+
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+class PgConnection;
+
+// Where a case's data are: the folder of files, or a PostgreSQL server on
+// the same computer.
+enum class Engine { Files, Server };
+
+// The data set of dataSet(contracts, copy) (benchdata.h) in the engine's
+// place: for the server, a folder whose settings file names a database of
+// the run's own cluster (started like the tests' one: a temporary folder,
+// a socket there, never the system's cluster) that holds every row of the
+// files with the same keys. Made once per size and copy; the run stops when
+// it cannot be made.
+QString dataSetOn(Engine engine, int contracts, int copy = 0);
+
+// Another workstation on the server data set: a session of its own, which
+// shares nothing with the program's.
+class OtherWorkstation
+{
+public:
+    explicit OtherWorkstation(const QString& folder);
+    ~OtherWorkstation();
+    // Sets the phone number of contract `number` to a value never stored before.
+    bool writePhone(int number);
+
+private:
+    std::shared_ptr<PgConnection> conn_;
+};
+
+// Counts the round trips to the server of the timed part of a case: each
+// timed call is wrapped in measure(); report() gives the count per iteration.
+class RoundTrips
+{
+public:
+    template <class F> auto measure(F&& timed)
+    {
+        Counting c(counted_);
+        return timed();
+    }
+    void report(benchmark::State& state) const;
+
+private:
+    struct Counting {
+        explicit Counting(double& into);
+        ~Counting();
+        double& into;
+        unsigned long long before;
+    };
+    double counted_ = 0;
+};
+
+// A case template on files under its own name, and on the server as
+// name_OnServer, at both sizes.
+#define ON_BOTH_ENGINES(b)                                                                                  \
+    BENCHMARK(b<Engine::Files>)->Name(#b)->Arg(LargestContractCount)->Arg(GrownContractCount);              \
+    BENCHMARK(b<Engine::Server>)->Name(#b "_OnServer")->Arg(LargestContractCount)->Arg(GrownContractCount)
