@@ -1,5 +1,7 @@
 // The register of the stored plain invoices: what it shows, its moves and
 // searches, and the print that stores the corrected invoice and reprints it.
+#include "vat_fixture.h"
+
 #include "support/harness.h"
 
 #include "invoices/plain/factura.h"
@@ -50,7 +52,7 @@ struct FactLookTest : EngineTest {
 
 FZ_ON_BOTH_ENGINES(FactLookTest);
 
-// What only a file has: its locks, SQLite's own triggers.
+// What only a file has: its locks.
 class FactLookTestFiles : public FactLookTest
 {
 };
@@ -293,16 +295,15 @@ TEST_P(FactLookTest, PrintOverAnOpenPreviewCarriesOnlyTheShownInvoice)
     EXPECT_FALSE(p.state().templates().isOpen(kFactura));
 }
 
-TEST_P(FactLookTestFiles, ARefusedSaveIsToldAndNothingIsPrinted)
+TEST_P(FactLookTest, ARefusedSaveIsToldAndNothingIsPrinted)
 {
     add(1, "firma, alll", "'Алфа', '1,00 '");
-    p.sql("base_kasi.db",
-          "CREATE TRIGGER refuse BEFORE UPDATE ON facturi BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuse(p, "base_kasi.db", "facturi", "UPDATE");
     open();
     setText(w, "firma", "Бета");
     click(w, "print");
     ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("base_kasi.db"));
+    EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName("base_kasi.db")));
     EXPECT_TRUE(p.printer().pages().isEmpty());
     EXPECT_EQ(stored(1, "firma"), "Алфа");
 }

@@ -83,12 +83,6 @@ struct FactMakeTest : EngineTest {
 
 FZ_ON_BOTH_ENGINES(FactMakeTest);
 
-// What only a file has: its absence, SQLite's own triggers.
-class FactMakeTestFiles : public FactMakeTest
-{
-};
-FZ_ON_FILES(FactMakeTestFiles);
-
 TEST_P(FactMakeTest, OpensOnTheNextNumberTodayAndTheShownClient)
 {
     start(41);
@@ -318,22 +312,21 @@ TEST_P(FactMakeTest, PrintRunsTheTotalRuleFirstAndRefusesATotalThatDoesNotRead)
     }
 }
 
-TEST_P(FactMakeTestFiles, FailuresAreToldAndNothingPrintsWithoutAStoredInvoice)
+TEST_P(FactMakeTest, FailuresAreToldAndNothingPrintsWithoutAStoredInvoice)
 {
     start();
     // The database refuses the new row.
-    p.sql("base_kasi.db",
-          "CREATE TRIGGER refuse BEFORE INSERT ON facturi BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuse(p, "base_kasi.db", "facturi", "INSERT");
     enterTotal("10");
     p.messages().clear();
     click(w, "print");
     ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("base_kasi.db"));
+    EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName("base_kasi.db")));
     EXPECT_EQ(invoices().size(), 1);
     EXPECT_TRUE(p.printer().pages().isEmpty());
 
     // The printer fails: the invoice stays stored.
-    p.sql("base_kasi.db", "DROP TRIGGER refuse");
+    allow(p, "base_kasi.db", "facturi");
     FailingPrinter failing;
     p.state().templates().setPrinter(failing);
     p.messages().clear();

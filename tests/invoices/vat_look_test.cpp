@@ -50,7 +50,7 @@ struct Register : VatInvoiceTest {
 
 FZ_ON_BOTH_ENGINES(Register);
 
-// What only a file has: its absence, its locks, SQLite's own triggers.
+// What only a file has: its absence, its locks.
 class RegisterFiles : public Register
 {
 };
@@ -230,14 +230,14 @@ TEST_P(Register, PrintWithABadAmountStoresAndPrintsNothing)
     EXPECT_TRUE(p.printer().pages().isEmpty());
 }
 
-TEST_P(RegisterFiles, ARefusedCorrectionIsToldAndPrintsNothing)
+TEST_P(Register, ARefusedCorrectionIsToldAndPrintsNothing)
 {
     open();
-    p.sql("maint.db", "CREATE TRIGGER refuse BEFORE UPDATE ON facturi BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    refuse(p, "maint.db", "facturi", "UPDATE");
     type(w, "firma1", "поправка");
     click(w, "print");
     ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("maint.db")) << p.messages().shown()[0].toStdString();
+    EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName("maint.db"))) << p.messages().shown()[0].toStdString();
     EXPECT_EQ(rows("firma")[3][0], "АЛФА-2 ЕООД");
     EXPECT_TRUE(p.printer().pages().isEmpty());
 }

@@ -17,7 +17,7 @@ class IssueWindow : public VatInvoiceTest
 };
 FZ_ON_BOTH_ENGINES(IssueWindow);
 
-// What only a file has: its absence, SQLite's own triggers.
+// What only a file has: its absence.
 class IssueWindowFiles : public IssueWindow
 {
 };
@@ -231,34 +231,34 @@ TEST_P(IssueWindowFiles, MissingInvoiceFileIsToldAndTheWindowStaysClosed)
     ASSERT_TRUE(QFile::remove(p.folder() + "/maint.db"));
     EXPECT_EQ(openIssue(), nullptr);
     ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("maint.db"));
+    EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName("maint.db")));
 }
 
-TEST_P(IssueWindowFiles, RefusedAppendPrintsNothingAndTheNextPrintAppends)
+TEST_P(IssueWindow, RefusedAppendPrintsNothingAndTheNextPrintAppends)
 {
     QWidget* w = openIssue();
-    p.sql("maint.db", "CREATE TRIGGER refuse BEFORE INSERT ON facturi BEGIN SELECT RAISE(ABORT, 'full'); END");
+    refuse(p, "maint.db", "facturi", "INSERT");
     click(w, "print");
     ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("maint.db"));
+    EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName("maint.db")));
     EXPECT_TRUE(p.printer().pages().isEmpty());
 
-    p.sql("maint.db", "DROP TRIGGER refuse");
+    allow(p, "maint.db", "facturi");
     click(w, "print");
     EXPECT_EQ(rows("fnmb").size(), 1);
     EXPECT_EQ(p.printer().pages().size(), 1);
 }
 
-TEST_P(IssueWindowFiles, RefusedRewriteKeepsTheEarlierRowAndPrintsNothing)
+TEST_P(IssueWindow, RefusedRewriteKeepsTheEarlierRowAndPrintsNothing)
 {
     QWidget* w = openIssue();
     type(w, "ime1(0)", "Първо");
     click(w, "print");
-    p.sql("maint.db", "CREATE TRIGGER refuse BEFORE UPDATE ON facturi BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    refuse(p, "maint.db", "facturi", "UPDATE");
     type(w, "ime1(0)", "Второ");
     click(w, "print");
     ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("maint.db"));
+    EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName("maint.db")));
     EXPECT_EQ(rows("ime1"), (QVector<QVector<QVariant>>{{"Първо"}}));
     EXPECT_EQ(p.printer().pages().size(), 1);
 }
