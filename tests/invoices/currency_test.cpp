@@ -102,8 +102,9 @@ struct VatCurrency : VatInvoiceTest {
         return p.printer().pages().last().page.fixedText(facturaField("valuta", copy));
     }
 };
+FZ_ON_BOTH_ENGINES(VatCurrency);
 
-TEST_F(VatCurrency, PrintedOnEitherSideOfTheEuroItsWordsAndLabelAreInTheCurrencyOfItsDay)
+TEST_P(VatCurrency, PrintedOnEitherSideOfTheEuroItsWordsAndLabelAreInTheCurrencyOfItsDay)
 {
     for (const Side& side : kSides) {
         SCOPED_TRACE(side.date);
@@ -131,7 +132,7 @@ TEST_F(VatCurrency, PrintedOnEitherSideOfTheEuroItsWordsAndLabelAreInTheCurrency
     EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join('|').toStdString();
 }
 
-TEST_F(VatCurrency, AnInvoiceOf2025StaysInLevaThroughLaterPrintsReprintsAndCorrections)
+TEST_P(VatCurrency, AnInvoiceOf2025StaysInLevaThroughLaterPrintsReprintsAndCorrections)
 {
     QWidget* look = printAcrossTheEuro(p, issue(QDate(2025, 12, 31)), "factdds_look");
     ASSERT_NE(look, nullptr);
@@ -148,7 +149,7 @@ TEST_F(VatCurrency, AnInvoiceOf2025StaysInLevaThroughLaterPrintsReprintsAndCorre
     EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join('|').toStdString();
 }
 
-TEST_F(VatCurrency, AnInvoiceFirstPrintedInEuroTakesEachLaterDayAndStaysInEuro)
+TEST_P(VatCurrency, AnInvoiceFirstPrintedInEuroTakesEachLaterDayAndStaysInEuro)
 {
     QWidget* w = issue(QDate(2026, 1, 1));
     click(w, "print");
@@ -160,7 +161,7 @@ TEST_F(VatCurrency, AnInvoiceFirstPrintedInEuroTakesEachLaterDayAndStaysInEuro)
 
 // A window opened on the last day of the lev and printed on the first of the
 // euro issues a euro invoice: the words follow the day of the print.
-TEST_F(VatCurrency, AWindowOpenedIn2025AndFirstPrintedIn2026IssuesAnEuroInvoice)
+TEST_P(VatCurrency, AWindowOpenedIn2025AndFirstPrintedIn2026IssuesAnEuroInvoice)
 {
     QWidget* w = issue(QDate(2025, 12, 31));
     pressEnter(w, "edpr1(0)");
@@ -176,7 +177,7 @@ TEST_F(VatCurrency, AWindowOpenedIn2025AndFirstPrintedIn2026IssuesAnEuroInvoice)
 
 // The register spells and labels each stored invoice in its own currency:
 // by its date, and where that does not read, by the words it was stored with.
-TEST_F(VatCurrency, TheRegisterKeepsEachStoredInvoiceInItsOwnCurrency)
+TEST_P(VatCurrency, TheRegisterKeepsEachStoredInvoiceInItsOwnCurrency)
 {
     const struct {
         const char* date;
@@ -211,7 +212,7 @@ TEST_F(VatCurrency, TheRegisterKeepsEachStoredInvoiceInItsOwnCurrency)
 
 // ---------------------------------------------------------------- plain invoices
 
-struct PlainCurrency : ::testing::Test {
+struct PlainCurrency : EngineTest {
     TestProgram p;
     QWidget* w = nullptr;
 
@@ -245,8 +246,9 @@ struct PlainCurrency : ::testing::Test {
         return p.printer().pages().last().page.fixedText(facturaPairName("Label15", copy));
     }
 };
+FZ_ON_BOTH_ENGINES(PlainCurrency);
 
-TEST_F(PlainCurrency, PrintedOnEitherSideOfTheEuroItsWordsAndLabelAreInTheCurrencyOfItsDay)
+TEST_P(PlainCurrency, PrintedOnEitherSideOfTheEuroItsWordsAndLabelAreInTheCurrencyOfItsDay)
 {
     for (const Side& side : kSides) {
         SCOPED_TRACE(side.date);
@@ -274,7 +276,7 @@ TEST_F(PlainCurrency, PrintedOnEitherSideOfTheEuroItsWordsAndLabelAreInTheCurren
     EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join('|').toStdString();
 }
 
-TEST_F(PlainCurrency, AnInvoiceOf2025StaysInLevaThroughLaterPrintsReprintsAndCorrections)
+TEST_P(PlainCurrency, AnInvoiceOf2025StaysInLevaThroughLaterPrintsReprintsAndCorrections)
 {
     issue(QDate(2025, 12, 31));
     QWidget* look = printAcrossTheEuro(p, w, "fact_look");
@@ -291,7 +293,7 @@ TEST_F(PlainCurrency, AnInvoiceOf2025StaysInLevaThroughLaterPrintsReprintsAndCor
     EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join('|').toStdString();
 }
 
-TEST_F(PlainCurrency, AWindowOpenedIn2025AndFirstPrintedIn2026IssuesAnEuroInvoice)
+TEST_P(PlainCurrency, AWindowOpenedIn2025AndFirstPrintedIn2026IssuesAnEuroInvoice)
 {
     issue(QDate(2025, 12, 31));
     enterTotal(w, "1.21");
@@ -309,7 +311,7 @@ TEST_F(PlainCurrency, AWindowOpenedIn2025AndFirstPrintedIn2026IssuesAnEuroInvoic
     EXPECT_EQ(printed("slov11"), kSides[1].words);
 }
 
-TEST_F(PlainCurrency, TheRegisterKeepsAnEuroInvoiceInEuro)
+TEST_P(PlainCurrency, TheRegisterKeepsAnEuroInvoiceInEuro)
 {
     p.sql("base_kasi.db", "INSERT INTO facturi (fnmb, data, alll, slov1) VALUES (3, '02.01.2026', '1,21 ',"
                           " 'едно евро и двадесет и един цента.')");

@@ -1,8 +1,11 @@
 // The register of the stored plain invoices: what it shows, its moves and
 // searches, and the print that stores the corrected invoice and reprints it.
+#include "vat_fixture.h"
+
 #include "support/harness.h"
 
 #include "invoices/plain/factura.h"
+#include "support/engine.h"
 #include "support/faults.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/windowregistry.h"
@@ -16,7 +19,7 @@
 namespace
 {
 
-struct FactLookTest : ::testing::Test {
+struct FactLookTest : EngineTest {
     TestProgram p;
     QWidget* w = nullptr;
 
@@ -47,7 +50,15 @@ struct FactLookTest : ::testing::Test {
     }
 };
 
-TEST_F(FactLookTest, AnEmptyTableShowsEmptyBoxesAndEveryButtonDoesNothing)
+FZ_ON_BOTH_ENGINES(FactLookTest);
+
+// What only a file has: its locks.
+class FactLookTestFiles : public FactLookTest
+{
+};
+FZ_ON_FILES(FactLookTestFiles);
+
+TEST_P(FactLookTest, AnEmptyTableShowsEmptyBoxesAndEveryButtonDoesNothing)
 {
     open();
     EXPECT_EQ(w->windowTitle(), "Преглед на издадените Фактури");
@@ -64,7 +75,7 @@ TEST_F(FactLookTest, AnEmptyTableShowsEmptyBoxesAndEveryButtonDoesNothing)
     EXPECT_TRUE(p.sql("base_kasi.db", "SELECT * FROM facturi").isEmpty());
 }
 
-TEST_F(FactLookTest, MovesStopAtBothEnds)
+TEST_P(FactLookTest, MovesStopAtBothEnds)
 {
     add(7);
     open();
@@ -90,7 +101,7 @@ TEST_F(FactLookTest, MovesStopAtBothEnds)
     }
 }
 
-TEST_F(FactLookTest, ShowsTheStoredInvoiceAsStored)
+TEST_P(FactLookTest, ShowsTheStoredInvoiceAsStored)
 {
     add(42, "data, firma, dannbr, bulst, mol, ime1, ime2, alll, oso2, dnumb",
         "'5.3.2004', '  Алфа ООД ', NULL, '   ', '', 'Абонамент', 'x', '12,50 ', 'Петър', '777'");
@@ -138,7 +149,7 @@ TEST_F(FactLookTest, ShowsTheStoredInvoiceAsStored)
     EXPECT_EQ(shown(), "123456789");
 }
 
-TEST_F(FactLookTest, SearchFindsTheRecipientLiterallyWithoutRegardToCase)
+TEST_P(FactLookTest, SearchFindsTheRecipientLiterallyWithoutRegardToCase)
 {
     add(1, "firma", "'Алфа ООД'");
     add(2, "poluch, oso1, ime1", "'Бета', 'Бета', 'Бета'");
@@ -178,7 +189,7 @@ TEST_F(FactLookTest, SearchFindsTheRecipientLiterallyWithoutRegardToCase)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(FactLookTest, SearchWithoutAMatchShowsTheStoredInvoiceAgainAndABlankSearchNothing)
+TEST_P(FactLookTest, SearchWithoutAMatchShowsTheStoredInvoiceAgainAndABlankSearchNothing)
 {
     add(1, "firma", "'Алфа'");
     add(2, "firma", "'Бета'");
@@ -193,7 +204,7 @@ TEST_F(FactLookTest, SearchWithoutAMatchShowsTheStoredInvoiceAgainAndABlankSearc
     EXPECT_EQ(text(w, "firma"), "Бета");
 }
 
-TEST_F(FactLookTest, PrintStoresTheBoxesAndReprintsTheInvoice)
+TEST_P(FactLookTest, PrintStoresTheBoxesAndReprintsTheInvoice)
 {
     add(14);
     add(15, "data, firma, ime1, ime2, alll, slov1, dnumb",
@@ -240,7 +251,7 @@ TEST_F(FactLookTest, PrintStoresTheBoxesAndReprintsTheInvoice)
 
 // The register reads the total as the issue window does: rounded once, from
 // the typed digits.
-TEST_F(FactLookTest, EnterInTheTotalRoundsOnceFromTheTypedDigits)
+TEST_P(FactLookTest, EnterInTheTotalRoundsOnceFromTheTypedDigits)
 {
     add(1, "alll, slov1", "'1,00 ', 'един лев и нула стотинки.'");
     open();
@@ -265,7 +276,7 @@ TEST_F(FactLookTest, EnterInTheTotalRoundsOnceFromTheTypedDigits)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(FactLookTest, PrintOverAnOpenPreviewCarriesOnlyTheShownInvoice)
+TEST_P(FactLookTest, PrintOverAnOpenPreviewCarriesOnlyTheShownInvoice)
 {
     add(1, "ime1, ime2, ime3, ime4, alll", "'А1', 'А2', 'А3', 'А4', '1,00 '");
     add(2, "ime1, alll", "'Б1', '2,00 '");
@@ -284,16 +295,15 @@ TEST_F(FactLookTest, PrintOverAnOpenPreviewCarriesOnlyTheShownInvoice)
     EXPECT_FALSE(p.state().templates().isOpen(kFactura));
 }
 
-TEST_F(FactLookTest, ARefusedSaveIsToldAndNothingIsPrinted)
+TEST_P(FactLookTest, ARefusedSaveIsToldAndNothingIsPrinted)
 {
     add(1, "firma, alll", "'Алфа', '1,00 '");
-    p.sql("base_kasi.db",
-          "CREATE TRIGGER refuse BEFORE UPDATE ON facturi BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuse(p, "base_kasi.db", "facturi", "UPDATE");
     open();
     setText(w, "firma", "Бета");
     click(w, "print");
     ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("base_kasi.db"));
+    EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName("base_kasi.db")));
     EXPECT_TRUE(p.printer().pages().isEmpty());
     EXPECT_EQ(stored(1, "firma"), "Алфа");
 }
@@ -302,7 +312,7 @@ TEST_F(FactLookTest, ARefusedSaveIsToldAndNothingIsPrinted)
 // invoice reached: the register stays on the invoice it shows, and once the
 // file is free the print stores and prints that invoice, its total and
 // words as typed.
-TEST_F(FactLookTest, AStepThatCannotReadTheInvoiceReachedLeavesThePrintOnTheInvoiceShown)
+TEST_P(FactLookTestFiles, AStepThatCannotReadTheInvoiceReachedLeavesThePrintOnTheInvoiceShown)
 {
     LockAfterCommit other; // before the register opens its file
     ASSERT_TRUE(other.registered());
@@ -340,7 +350,7 @@ public:
     }
 };
 
-TEST_F(FactLookTest, PrintRefusesATotalThatDoesNotReadAndKeepsCorrectionsWhenPrintingFails)
+TEST_P(FactLookTest, PrintRefusesATotalThatDoesNotReadAndKeepsCorrectionsWhenPrintingFails)
 {
     add(1, "firma, alll, slov1", "'Алфа', '1,00 ', 'един лев и нула стотинки.'");
     open();
@@ -372,7 +382,7 @@ TEST_F(FactLookTest, PrintRefusesATotalThatDoesNotReadAndKeepsCorrectionsWhenPri
     EXPECT_FALSE(p.state().templates().isOpen(kFactura));
 }
 
-TEST_F(FactLookTest, TooltipsAndTabOrder)
+TEST_P(FactLookTest, TooltipsAndTabOrder)
 {
     open();
     const std::pair<const char*, const char*> tips[] = {
@@ -417,7 +427,12 @@ namespace
 
 // From the tax-directorate panel: issue an invoice for the contract shown,
 // find it in the register, correct it and print it again.
-TEST(PlainInvoices, IssuedFromThePanelFoundCorrectedAndReprinted)
+class PlainInvoices : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(PlainInvoices);
+
+TEST_P(PlainInvoices, IssuedFromThePanelFoundCorrectedAndReprinted)
 {
     TestProgram p;
     p.sql("base_kasi.db", "INSERT INTO Kasi_all (Number, Ime_Firma, Dan_Number, bulst, Adres_Firma, mol)"

@@ -1,5 +1,8 @@
 // The plain-invoice issue window: what it opens with, the total's Enter rule,
 // and its prints, which store the invoice and print it on the two-copy page.
+#include "vat_fixture.h"
+
+#include "support/engine.h"
 #include "support/harness.h"
 
 #include "invoices/plain/factura.h"
@@ -33,7 +36,7 @@ public:
     }
 };
 
-struct FactMakeTest : ::testing::Test {
+struct FactMakeTest : EngineTest {
     TestProgram p;
     QWidget* main = nullptr;
     QWidget* w = nullptr;
@@ -78,7 +81,9 @@ struct FactMakeTest : ::testing::Test {
     QString printed(const char* field, int page = 0) { return p.printer().pages().at(page).field(field); }
 };
 
-TEST_F(FactMakeTest, OpensOnTheNextNumberTodayAndTheShownClient)
+FZ_ON_BOTH_ENGINES(FactMakeTest);
+
+TEST_P(FactMakeTest, OpensOnTheNextNumberTodayAndTheShownClient)
 {
     start(41);
     EXPECT_EQ(w->windowTitle(), "Попълване и издаване на Фактура");
@@ -107,7 +112,7 @@ TEST_F(FactMakeTest, OpensOnTheNextNumberTodayAndTheShownClient)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(FactMakeTest, NumberOfAnEmptyOrALongTable)
+TEST_P(FactMakeTest, NumberOfAnEmptyOrALongTable)
 {
     start(0);
     EXPECT_EQ(text(w, "fnmb"), "00000001");
@@ -118,7 +123,7 @@ TEST_F(FactMakeTest, NumberOfAnEmptyOrALongTable)
     EXPECT_EQ(text(w, "fnmb"), "123456790");
 }
 
-TEST_F(FactMakeTest, EnterInTheTotalFormatsAndSpellsIt)
+TEST_P(FactMakeTest, EnterInTheTotalFormatsAndSpellsIt)
 {
     start();
     const struct {
@@ -157,11 +162,11 @@ TEST_F(FactMakeTest, EnterInTheTotalFormatsAndSpellsIt)
     EXPECT_TRUE(invoices().size() == 1); // Enter stores nothing
 }
 
-TEST_F(FactMakeTest, PreviewThenPrintStoresTheInvoiceAndCopiesTheRecipientBack)
+TEST_P(FactMakeTest, PreviewThenPrintStoresTheInvoiceAndCopiesTheRecipientBack)
 {
     start(41);
     // A gap in the numbering: the page carries what the database assigned.
-    p.sql("base_kasi.db", "UPDATE sqlite_sequence SET seq = 50 WHERE name = 'facturi'");
+    setLastKey(p, "base_kasi.db", "facturi", 50);
     setText(w, "firma", "Алфа Нова ООД");
     setText(w, "ime1", "Абонамент");
     setText(w, "edpr1", "12,50");
@@ -225,7 +230,7 @@ TEST_F(FactMakeTest, PreviewThenPrintStoresTheInvoiceAndCopiesTheRecipientBack)
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT Ime_Firma FROM Kasi_all")[0][0], " Алфа ООД ");
 }
 
-TEST_F(FactMakeTest, LaterPrintsRewriteTheRowOfThisOpeningByItsKey)
+TEST_P(FactMakeTest, LaterPrintsRewriteTheRowOfThisOpeningByItsKey)
 {
     start(41);
     setText(w, "ime2", "Ролки");
@@ -261,7 +266,7 @@ TEST_F(FactMakeTest, LaterPrintsRewriteTheRowOfThisOpeningByItsKey)
 
 // A window opened before midnight and printed after: the label, the row and
 // the page all carry the day of each print.
-TEST_F(FactMakeTest, EveryPrintCarriesTheDayOfThePrintOnTheLabelThePageAndTheRow)
+TEST_P(FactMakeTest, EveryPrintCarriesTheDayOfThePrintOnTheLabelThePageAndTheRow)
 {
     start(41);
     enterTotal("10");
@@ -281,7 +286,7 @@ TEST_F(FactMakeTest, EveryPrintCarriesTheDayOfThePrintOnTheLabelThePageAndTheRow
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(FactMakeTest, PrintRunsTheTotalRuleFirstAndRefusesATotalThatDoesNotRead)
+TEST_P(FactMakeTest, PrintRunsTheTotalRuleFirstAndRefusesATotalThatDoesNotRead)
 {
     start();
     enterTotal("100");
@@ -307,22 +312,21 @@ TEST_F(FactMakeTest, PrintRunsTheTotalRuleFirstAndRefusesATotalThatDoesNotRead)
     }
 }
 
-TEST_F(FactMakeTest, FailuresAreToldAndNothingPrintsWithoutAStoredInvoice)
+TEST_P(FactMakeTest, FailuresAreToldAndNothingPrintsWithoutAStoredInvoice)
 {
     start();
     // The database refuses the new row.
-    p.sql("base_kasi.db",
-          "CREATE TRIGGER refuse BEFORE INSERT ON facturi BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuse(p, "base_kasi.db", "facturi", "INSERT");
     enterTotal("10");
     p.messages().clear();
     click(w, "print");
     ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("base_kasi.db"));
+    EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName("base_kasi.db")));
     EXPECT_EQ(invoices().size(), 1);
     EXPECT_TRUE(p.printer().pages().isEmpty());
 
     // The printer fails: the invoice stays stored.
-    p.sql("base_kasi.db", "DROP TRIGGER refuse");
+    allow(p, "base_kasi.db", "facturi");
     FailingPrinter failing;
     p.state().templates().setPrinter(failing);
     p.messages().clear();
@@ -343,7 +347,12 @@ TEST_F(FactMakeTest, FailuresAreToldAndNothingPrintsWithoutAStoredInvoice)
     EXPECT_TRUE(p.printer().pages().isEmpty());
 }
 
-TEST(FactMake, WithoutAMainWindowTheRecipientIsTypedAndNoContractIsLinked)
+class FactMake : public EngineTest
+{
+};
+FZ_ON_BOTH_ENGINES(FactMake);
+
+TEST_P(FactMake, WithoutAMainWindowTheRecipientIsTypedAndNoContractIsLinked)
 {
     TestProgram p;
     QWidget* w = p.open("fact_make");
@@ -357,7 +366,12 @@ TEST(FactMake, WithoutAMainWindowTheRecipientIsTypedAndNoContractIsLinked)
     EXPECT_EQ(p.printer().pages().size(), 1);
 }
 
-TEST(FactMake, MissingDatabaseFileIsToldAndEitherWindowStaysClosed)
+class FactMakeFiles : public EngineTest
+{
+};
+FZ_ON_FILES(FactMakeFiles);
+
+TEST_P(FactMakeFiles, MissingDatabaseFileIsToldAndEitherWindowStaysClosed)
 {
     for (const char* window : {"fact_make", "fact_look"}) {
         SCOPED_TRACE(window);

@@ -10,17 +10,18 @@
 namespace
 {
 
-struct Entry : VatInvoiceTest, ::testing::WithParamInterface<const char*> {
+// The case is the window's design name.
+struct Entry : VatInvoiceFixture<EngineCaseTest<const char*>> {
     QWidget* w = nullptr;
 
     void SetUp() override
     {
-        VatInvoiceTest::SetUp();
+        VatInvoiceFixture::SetUp();
         if (HasFatalFailure())
             return;
         addInvoice("data, firma, poz1, br1, kol1, edpr1, broi1, nar1",
                    "'05.03.2025', 'Алфа', '1', 'бр.', '1', '2,00', 1, 0");
-        w = p.open(GetParam());
+        w = p.open(testCase());
         ASSERT_NE(w, nullptr);
         w->activateWindow();
         settle();
@@ -83,7 +84,7 @@ TEST_P(Entry, EnterInAQuantityOrPriceRecomputesEveryLineFirst)
     EXPECT_EQ(text(w, "Label24"), "59,40");
     // Each window spells in the currency of its invoice: the new one of today
     // in euro, the stored one of 2025 in leva.
-    EXPECT_EQ(text(w, "slov1"), QString(GetParam()) == "factdds_make"
+    EXPECT_EQ(text(w, "slov1"), QString(testCase()) == "factdds_make"
                                     ? "петдесет и девет евро и четиридесет цента."
                                     : "петдесет и девет лева и четиридесет стотинки.");
 
@@ -128,6 +129,7 @@ TEST_P(Entry, ABoxSelectsItsWholeTextHoweverItGetsTheFocus)
     EXPECT_EQ(empty->cursorPosition(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(VatInvoice, Entry, ::testing::Values("factdds_make", "factdds_look"));
+FZ_CASE_ON_BOTH_ENGINES(VatInvoiceIssue, Entry, "factdds_make");
+FZ_CASE_ON_BOTH_ENGINES(VatInvoiceRegister, Entry, "factdds_look");
 
 } // namespace

@@ -2,6 +2,7 @@
 
 // The program with the main window on one contract and the firm's invoice
 // settings, for the tests of the VAT-invoice windows.
+#include "support/engine.h"
 #include "support/harness.h"
 
 #include "invoices/vat/factura_dds.h"
@@ -15,6 +16,35 @@
 
 inline const QString kBadFigure = QStringLiteral("Грешнa цифра."); // Latin "a"
 
+// The database numbers the next row of `table` one past `last`, as if rows
+// up to it had been added and removed.
+inline void setLastKey(TestProgram& p, const QString& file, const QString& table, int last)
+{
+    p.sql(file, p.onServer()
+                    ? QStringLiteral("UPDATE fz_keys SET last = %1 WHERE tbl = '%2'").arg(last).arg(table.toLower())
+                    : QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = '%2'").arg(last).arg(table));
+}
+
+// Another program's rule in the database: every `event` (INSERT, UPDATE) on
+// `table` is refused until allow() takes the rule away.
+inline void refuse(TestProgram& p, const QString& file, const QString& table, const QString& event)
+{
+    if (!p.onServer()) {
+        p.sql(file, QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                        .arg(event, table));
+        return;
+    }
+    p.sql(file, QStringLiteral("CREATE OR REPLACE FUNCTION test_refuse() RETURNS trigger LANGUAGE plpgsql"
+                               " AS $f$BEGIN RAISE EXCEPTION 'refused'; END$f$"));
+    p.sql(file, QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW EXECUTE FUNCTION test_refuse()")
+                    .arg(event, table));
+}
+
+inline void allow(TestProgram& p, const QString& file, const QString& table)
+{
+    p.sql(file, p.onServer() ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(table) : QStringLiteral("DROP TRIGGER refuse"));
+}
+
 // A printer that refuses every page.
 class RefusingPrinter : public Printer
 {
@@ -27,7 +57,10 @@ public:
     }
 };
 
-struct VatInvoiceTest : ::testing::Test {
+// On the engine of its base: an EngineTest, or an EngineCaseTest whose case
+// is the suite's own.
+template <class EngineBase>
+struct VatInvoiceFixture : EngineBase {
     TestProgram p;
     QWidget* main = nullptr;
 
@@ -99,3 +132,4 @@ struct VatInvoiceTest : ::testing::Test {
         return p.printer().pages().last().field(facturaField(name, copy));
     }
 };
+using VatInvoiceTest = VatInvoiceFixture<EngineTest>;

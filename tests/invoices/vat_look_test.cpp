@@ -10,6 +10,11 @@
 namespace
 {
 
+class EmptyRegister : public VatInvoiceTest
+{
+};
+FZ_ON_BOTH_ENGINES(EmptyRegister);
+
 struct Register : VatInvoiceTest {
     void SetUp() override
     {
@@ -43,14 +48,22 @@ struct Register : VatInvoiceTest {
     }
 };
 
-TEST_F(VatInvoiceTest, RegisterWithoutInvoicesClosesAtOnceWithoutAMessage)
+FZ_ON_BOTH_ENGINES(Register);
+
+// What only a file has: its absence, its locks.
+class RegisterFiles : public Register
+{
+};
+FZ_ON_FILES(RegisterFiles);
+
+TEST_P(EmptyRegister, RegisterWithoutInvoicesClosesAtOnceWithoutAMessage)
 {
     EXPECT_EQ(openRegister(), nullptr);
     EXPECT_FALSE(p.state().windows().isOpen("factdds_look"));
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(Register, OpensOnTheLastInvoice)
+TEST_P(Register, OpensOnTheLastInvoice)
 {
     open();
     EXPECT_EQ(w->windowTitle(), "Преглед на издадените Фактури");
@@ -64,7 +77,7 @@ TEST_F(Register, OpensOnTheLastInvoice)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(Register, ShowsTheStoredInvoiceAsStored)
+TEST_P(Register, ShowsTheStoredInvoiceAsStored)
 {
     open();
     click(w, "First");
@@ -94,7 +107,7 @@ TEST_F(Register, ShowsTheStoredInvoiceAsStored)
     EXPECT_FALSE(checked(w, "narr1(0)"));
 }
 
-TEST_F(Register, MovesStopAtTheEndsAndShowTheStoredInvoiceAgain)
+TEST_P(Register, MovesStopAtTheEndsAndShowTheStoredInvoiceAgain)
 {
     open();
     type(w, "firma1", "поправка");
@@ -115,7 +128,7 @@ TEST_F(Register, MovesStopAtTheEndsAndShowTheStoredInvoiceAgain)
     EXPECT_EQ(text(w, "fnmb"), "1000000004");
 }
 
-TEST_F(Register, SearchesTheRecipientFromTheRowNextToTheCurrentOne)
+TEST_P(Register, SearchesTheRecipientFromTheRowNextToTheCurrentOne)
 {
     open();
     // Invoice 4 matches itself but is not considered; 2 holds the text only in a line.
@@ -132,7 +145,7 @@ TEST_F(Register, SearchesTheRecipientFromTheRowNextToTheCurrentOne)
     EXPECT_EQ(text(w, "Find"), "алфа");
 }
 
-TEST_F(Register, SearchTextIsTakenLiterallyWithoutItsBlanks)
+TEST_P(Register, SearchTextIsTakenLiterallyWithoutItsBlanks)
 {
     open();
     const std::pair<const char*, const char*> cases[] = {
@@ -146,7 +159,7 @@ TEST_F(Register, SearchTextIsTakenLiterallyWithoutItsBlanks)
     }
 }
 
-TEST_F(Register, BlankSearchDoesNothing)
+TEST_P(Register, BlankSearchDoesNothing)
 {
     open();
     type(w, "firma1", "поправка");
@@ -156,7 +169,7 @@ TEST_F(Register, BlankSearchDoesNothing)
     EXPECT_EQ(text(w, "firma1"), "поправка");
 }
 
-TEST_F(Register, PrintStoresTheWindowIntoTheInvoiceAndPrintsIt)
+TEST_P(Register, PrintStoresTheWindowIntoTheInvoiceAndPrintsIt)
 {
     open();
     click(w, "First");
@@ -195,7 +208,7 @@ TEST_F(Register, PrintStoresTheWindowIntoTheInvoiceAndPrintsIt)
     EXPECT_EQ(p.printer().pages().size(), 2);
 }
 
-TEST_F(Register, PrintWithABadAmountStoresAndPrintsNothing)
+TEST_P(Register, PrintWithABadAmountStoresAndPrintsNothing)
 {
     open();
     click(w, "First");
@@ -217,14 +230,14 @@ TEST_F(Register, PrintWithABadAmountStoresAndPrintsNothing)
     EXPECT_TRUE(p.printer().pages().isEmpty());
 }
 
-TEST_F(Register, ARefusedCorrectionIsToldAndPrintsNothing)
+TEST_P(Register, ARefusedCorrectionIsToldAndPrintsNothing)
 {
     open();
-    p.sql("maint.db", "CREATE TRIGGER refuse BEFORE UPDATE ON facturi BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    refuse(p, "maint.db", "facturi", "UPDATE");
     type(w, "firma1", "поправка");
     click(w, "print");
     ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("maint.db")) << p.messages().shown()[0].toStdString();
+    EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName("maint.db"))) << p.messages().shown()[0].toStdString();
     EXPECT_EQ(rows("firma")[3][0], "АЛФА-2 ЕООД");
     EXPECT_TRUE(p.printer().pages().isEmpty());
 }
@@ -232,7 +245,7 @@ TEST_F(Register, ARefusedCorrectionIsToldAndPrintsNothing)
 // Another program takes the file between the move and the read of the
 // invoice reached: the register stays on the invoice it shows, and once the
 // file is free the print stores and prints that invoice.
-TEST_F(Register, AStepThatCannotReadTheInvoiceReachedLeavesThePrintOnTheInvoiceShown)
+TEST_P(RegisterFiles, AStepThatCannotReadTheInvoiceReachedLeavesThePrintOnTheInvoiceShown)
 {
     LockAfterCommit other; // before the register opens its file
     ASSERT_TRUE(other.registered());
@@ -257,7 +270,7 @@ TEST_F(Register, AStepThatCannotReadTheInvoiceReachedLeavesThePrintOnTheInvoiceS
     EXPECT_EQ(text(w, "fnmb"), "1000000002");
 }
 
-TEST_F(Register, AMissingInvoiceFileIsToldAndTheRegisterStaysClosed)
+TEST_P(RegisterFiles, AMissingInvoiceFileIsToldAndTheRegisterStaysClosed)
 {
     ASSERT_TRUE(QFile::remove(p.folder() + "/maint.db"));
     EXPECT_EQ(openRegister(), nullptr);
@@ -265,7 +278,7 @@ TEST_F(Register, AMissingInvoiceFileIsToldAndTheRegisterStaysClosed)
     EXPECT_TRUE(p.messages().shown()[0].contains("maint.db"));
 }
 
-TEST_F(Register, PreviewStoresNothingAndTheNextPrintClosesIt)
+TEST_P(Register, PreviewStoresNothingAndTheNextPrintClosesIt)
 {
     open();
     type(w, "firma1", "поправка");

@@ -12,10 +12,18 @@ const char* const kAllFields =
     "data, firma, dannbr, adress, bulst, mol, poz1, ime1, br1, kol1, edpr1, st1, neto, dds, alll, broi1, nar1,"
     " slov1, mol2, poluch2, poluch, oso1, oso2, dnumb";
 
-struct IssueWindow : VatInvoiceTest {
+class IssueWindow : public VatInvoiceTest
+{
 };
+FZ_ON_BOTH_ENGINES(IssueWindow);
 
-TEST_F(IssueWindow, OpensWithTheNextNumberTodayAndTheClientOfTheContractShown)
+// What only a file has: its absence.
+class IssueWindowFiles : public IssueWindow
+{
+};
+FZ_ON_FILES(IssueWindowFiles);
+
+TEST_P(IssueWindow, OpensWithTheNextNumberTodayAndTheClientOfTheContractShown)
 {
     addInvoice("fnmb", "41");
     QWidget* w = openIssue();
@@ -54,7 +62,7 @@ TEST_F(IssueWindow, OpensWithTheNextNumberTodayAndTheClientOfTheContractShown)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
-TEST_F(IssueWindow, NextNumberFollowsTheLastStoredInvoice)
+TEST_P(IssueWindow, NextNumberFollowsTheLastStoredInvoice)
 {
     const std::pair<int, const char*> cases[] = {
         {0, "1000000001"}, {999999999, "1000000000"}, {1234567889, "1234567890"}};
@@ -70,7 +78,7 @@ TEST_F(IssueWindow, NextNumberFollowsTheLastStoredInvoice)
     }
 }
 
-TEST_F(IssueWindow, FirstPrintStoresTheNonBlankBoxesAndCopiesTheRecipientBack)
+TEST_P(IssueWindow, FirstPrintStoresTheNonBlankBoxesAndCopiesTheRecipientBack)
 {
     addInvoice("fnmb", "41");
     // A blank contract field stands as a single blank in the main window.
@@ -104,7 +112,7 @@ TEST_F(IssueWindow, FirstPrintStoresTheNonBlankBoxesAndCopiesTheRecipientBack)
     EXPECT_TRUE(p.state().windows().isOpen("factdds_make"));
 }
 
-TEST_F(IssueWindow, LaterPrintsRewriteTheSameRowSoItMatchesTheLastPage)
+TEST_P(IssueWindow, LaterPrintsRewriteTheSameRowSoItMatchesTheLastPage)
 {
     QWidget* w = openIssue();
     type(w, "ime1(0)", "Абонаментно обслужване");
@@ -137,7 +145,7 @@ TEST_F(IssueWindow, LaterPrintsRewriteTheSameRowSoItMatchesTheLastPage)
     EXPECT_EQ(text(main, "Ime_Firma"), "Гама ООД");
 }
 
-TEST_F(IssueWindow, PrintComputesTheTotalsOfTheLinesAsTheyStand)
+TEST_P(IssueWindow, PrintComputesTheTotalsOfTheLinesAsTheyStand)
 {
     QWidget* w = openIssue();
     type(w, "kol1(0)", "3");
@@ -154,7 +162,7 @@ TEST_F(IssueWindow, PrintComputesTheTotalsOfTheLinesAsTheyStand)
     EXPECT_EQ(text(w, "Label24"), "45,00");
 }
 
-TEST_F(IssueWindow, FailedReadingOrTooLargeTotalIssuesNothing)
+TEST_P(IssueWindow, FailedReadingOrTooLargeTotalIssuesNothing)
 {
     QWidget* w = openIssue();
     type(w, "edpr1(0)", "abc");
@@ -175,7 +183,7 @@ TEST_F(IssueWindow, FailedReadingOrTooLargeTotalIssuesNothing)
     EXPECT_EQ(p.printer().pages().size(), 1);
 }
 
-TEST_F(IssueWindow, EachPrintTakesTodayForTheLabelTheRowAndThePage)
+TEST_P(IssueWindow, EachPrintTakesTodayForTheLabelTheRowAndThePage)
 {
     QWidget* w = openIssue();
     p.clock().setToday(QDate(2026, 12, 13));
@@ -188,12 +196,12 @@ TEST_F(IssueWindow, EachPrintTakesTodayForTheLabelTheRowAndThePage)
     }
 }
 
-TEST_F(IssueWindow, PreviewShowsTheOpeningNumberWhilePrintCarriesTheStoredOne)
+TEST_P(IssueWindow, PreviewShowsTheOpeningNumberWhilePrintCarriesTheStoredOne)
 {
     addInvoice("fnmb", "41");
     QWidget* w = openIssue();
     // The database gives the next row another number than the last plus one.
-    p.sql("maint.db", "UPDATE sqlite_sequence SET seq = 99 WHERE name = 'facturi'");
+    setLastKey(p, "maint.db", "facturi", 99);
     click(w, "Preview");
     ASSERT_TRUE(templates().isShown(kFacturaDds));
     EXPECT_EQ(templates().previewWindow(kFacturaDds)->windowTitle(), "Factura");
@@ -208,7 +216,7 @@ TEST_F(IssueWindow, PreviewShowsTheOpeningNumberWhilePrintCarriesTheStoredOne)
     EXPECT_FALSE(templates().isOpen(kFacturaDds));
 }
 
-TEST_F(IssueWindow, ClosingStoresNothing)
+TEST_P(IssueWindow, ClosingStoresNothing)
 {
     QWidget* w = openIssue();
     type(w, "ime1(0)", "Услуга");
@@ -218,44 +226,44 @@ TEST_F(IssueWindow, ClosingStoresNothing)
     EXPECT_TRUE(rows("fnmb").isEmpty());
 }
 
-TEST_F(IssueWindow, MissingInvoiceFileIsToldAndTheWindowStaysClosed)
+TEST_P(IssueWindowFiles, MissingInvoiceFileIsToldAndTheWindowStaysClosed)
 {
     ASSERT_TRUE(QFile::remove(p.folder() + "/maint.db"));
     EXPECT_EQ(openIssue(), nullptr);
     ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("maint.db"));
+    EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName("maint.db")));
 }
 
-TEST_F(IssueWindow, RefusedAppendPrintsNothingAndTheNextPrintAppends)
+TEST_P(IssueWindow, RefusedAppendPrintsNothingAndTheNextPrintAppends)
 {
     QWidget* w = openIssue();
-    p.sql("maint.db", "CREATE TRIGGER refuse BEFORE INSERT ON facturi BEGIN SELECT RAISE(ABORT, 'full'); END");
+    refuse(p, "maint.db", "facturi", "INSERT");
     click(w, "print");
     ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("maint.db"));
+    EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName("maint.db")));
     EXPECT_TRUE(p.printer().pages().isEmpty());
 
-    p.sql("maint.db", "DROP TRIGGER refuse");
+    allow(p, "maint.db", "facturi");
     click(w, "print");
     EXPECT_EQ(rows("fnmb").size(), 1);
     EXPECT_EQ(p.printer().pages().size(), 1);
 }
 
-TEST_F(IssueWindow, RefusedRewriteKeepsTheEarlierRowAndPrintsNothing)
+TEST_P(IssueWindow, RefusedRewriteKeepsTheEarlierRowAndPrintsNothing)
 {
     QWidget* w = openIssue();
     type(w, "ime1(0)", "Първо");
     click(w, "print");
-    p.sql("maint.db", "CREATE TRIGGER refuse BEFORE UPDATE ON facturi BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    refuse(p, "maint.db", "facturi", "UPDATE");
     type(w, "ime1(0)", "Второ");
     click(w, "print");
     ASSERT_EQ(p.messages().shown().size(), 1);
-    EXPECT_TRUE(p.messages().shown()[0].contains("maint.db"));
+    EXPECT_TRUE(p.messages().shown()[0].contains(p.dataName("maint.db")));
     EXPECT_EQ(rows("ime1"), (QVector<QVector<QVariant>>{{"Първо"}}));
     EXPECT_EQ(p.printer().pages().size(), 1);
 }
 
-TEST_F(IssueWindow, PrinterFailureIsToldWhileTheRowAndThePageStay)
+TEST_P(IssueWindow, PrinterFailureIsToldWhileTheRowAndThePageStay)
 {
     RefusingPrinter refusing;
     templates().setPrinter(refusing);

@@ -9,6 +9,7 @@ namespace
 
 struct Page : VatInvoiceTest {
 };
+FZ_ON_BOTH_ENGINES(Page);
 
 TEST(VatInvoicePage, LowerCopyRepeatsTheUpperOneAndOnlyTheUpperCarriesTheMark)
 {
@@ -69,7 +70,7 @@ TEST(VatInvoicePage, LowerCopyRepeatsTheUpperOneAndOnlyTheUpperCarriesTheMark)
     EXPECT_GT(grey, 1000);
 }
 
-TEST_F(Page, BothCopiesCarryTheWindowAndTheFirmAsShown)
+TEST_P(Page, BothCopiesCarryTheWindowAndTheFirmAsShown)
 {
     QWidget* w = openIssue();
     type(w, "firma1", "  Делта ЕООД");
@@ -132,7 +133,7 @@ TEST_F(Page, BothCopiesCarryTheWindowAndTheFirmAsShown)
     }
 }
 
-TEST_F(Page, EmptyFirmSettingsPrintTheirPrefixesAloneAndUntickedBoxesNothing)
+TEST_P(Page, EmptyFirmSettingsPrintTheirPrefixesAloneAndUntickedBoxesNothing)
 {
     FiscoraState& s = p.state();
     for (QString* text : {&s.firm.FirmBank, &s.firm.FirmBankAccount, &s.firm.FirmBankCode, &s.firm.VatBank,
@@ -153,7 +154,7 @@ TEST_F(Page, EmptyFirmSettingsPrintTheirPrefixesAloneAndUntickedBoxesNothing)
     }
 }
 
-TEST_F(Page, LongNamesUseBothLinesOfTheirFields)
+TEST_P(Page, LongNamesUseBothLinesOfTheirFields)
 {
     p.state().firm.FirmNameDoc = "Сервизна фирма за касови апарати и фискални устройства Бета ЕООД";
     QWidget* w = openIssue();
@@ -172,7 +173,7 @@ TEST_F(Page, LongNamesUseBothLinesOfTheirFields)
         }
 }
 
-TEST_F(Page, APreviewKeepsNothingOfTheInvoiceShownBefore)
+TEST_P(Page, APreviewKeepsNothingOfTheInvoiceShownBefore)
 {
     addInvoice("firma, bulst, ime1, broi1, nar1", "'Първа', '831', 'Стока', 1, 1");
     addInvoice("firma, broi1, nar1", "'Втора', 0, 0");

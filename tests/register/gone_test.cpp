@@ -1,6 +1,7 @@
 // A contract another program removed while a window shows it: a save stores
 // nothing and keeps the boxes, and a click in the client's contracts on it
 // leaves the main window where it was; both say so, naming the file.
+#include "support/engine.h"
 #include "support/harness.h"
 
 #include "platform/ui/windowregistry.h"
@@ -74,7 +75,7 @@ const GoneCase kCases[] = {
      }},
 };
 
-class GoneContract : public ::testing::TestWithParam<GoneCase>
+class GoneContract : public EngineCaseTest<GoneCase>
 {
 };
 
@@ -85,7 +86,7 @@ TEST_P(GoneContract, IsToldAndNothingChanges)
         addContract(p, QStringLiteral("Ime_Firma = 'Фирма %1', mol = 'Старо', Dan_Number = '555', "
                                       "End_Data = '01.06.2005'")
                            .arg(i));
-    QWidget* w = GetParam().open(p);
+    QWidget* w = testCase().open(p);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(text(w, "Ime_Firma"), "Фирма 2");
     setText(w, "mol", "Набрано");
@@ -93,7 +94,7 @@ TEST_P(GoneContract, IsToldAndNothingChanges)
     p.sql("base_kasi.db", "DELETE FROM Kasi_all WHERE Number = 2"); // another program
     const QStringList stored = storedContracts(p);
     p.messages().clear();
-    GetParam().click(p, w);
+    testCase().click(p, w);
 
     EXPECT_EQ(p.messages().shown(), QStringList{kGone});
     EXPECT_EQ(storedContracts(p), stored);
@@ -102,7 +103,8 @@ TEST_P(GoneContract, IsToldAndNothingChanges)
     EXPECT_EQ(text(w, "mol"), "Набрано");
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, GoneContract, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
+FZ_CASE_ON_BOTH_ENGINES(MainWindowSave, GoneContract, kCases[0]);
+FZ_CASE_ON_BOTH_ENGINES(ExpiredBrowserSave, GoneContract, kCases[1]);
+FZ_CASE_ON_BOTH_ENGINES(ClientContractsClick, GoneContract, kCases[2]);
 
 } // namespace

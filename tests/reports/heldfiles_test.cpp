@@ -2,6 +2,7 @@
 // copy of Fiscora on the same folder can write while each message of a
 // click is on screen. And a click whose write fails leaves every window it
 // would have handed its result to as it was.
+#include "support/engine.h"
 #include "support/faults.h"
 #include "support/harness.h"
 
@@ -21,10 +22,18 @@
 namespace
 {
 
-// Another copy's write of `file` in `folder`, made now without waiting;
-// empty when it went through, else SQLite's reason.
-QString otherCopyWrites(const QString& folder, const QString& file, const char* statement)
+// Another copy's write of `file` in `folder`, made now (on files without
+// waiting); empty when it went through, else the reason.
+QString otherCopyWrites(const QString& folder, const QString& file, const char* statement, bool onServer)
 {
+    if (onServer) {
+        Database other;
+        QString error;
+        if (!other.open(folder, file))
+            return other.errorText();
+        other.exec(QString::fromLatin1(statement), &error);
+        return error;
+    }
     sqlite3* db = nullptr;
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(file));
     QString error;
@@ -42,7 +51,8 @@ void otherCopyWritesAtEachMessage(TestProgram& p, QStringList& refused)
     p.messages().onShow([&p, &refused](const QString& text) {
         for (const auto& [file, statement] : {std::pair{"base_kasi.db", "UPDATE Kasi_all SET tx6 = tx6"},
                                               std::pair{"sets.db", "UPDATE Path SET spr1 = spr1"}})
-            if (const QString error = otherCopyWrites(p.folder(), file, statement); !error.isEmpty())
+            if (const QString error = otherCopyWrites(p.folder(), file, statement, p.onServer());
+                !error.isEmpty())
                 refused << QStringLiteral("%1 under \"%2\": %3").arg(file, text, error);
     });
 }
@@ -81,13 +91,13 @@ const HeldCase kHeldCases[] = {
      "Файлът list.db липсва или не може да бъде отворен.", "list.db"},
 };
 
-class HeldFiles : public ::testing::TestWithParam<HeldCase>
+class HeldFiles : public EngineCaseTest<HeldCase>
 {
 };
 
 TEST_P(HeldFiles, AnotherCopyWritesWhileTheMessageIsOnScreen)
 {
-    const HeldCase& c = GetParam();
+    const HeldCase& c = testCase();
     TestProgram p;
     QStringList refused;
     otherCopyWritesAtEachMessage(p, refused);
@@ -107,8 +117,14 @@ TEST_P(HeldFiles, AnotherCopyWritesWhileTheMessageIsOnScreen)
     EXPECT_EQ(refused, QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, HeldFiles, ::testing::ValuesIn(kHeldCases),
-                         [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+FZ_CASE_ON_BOTH_ENGINES(FiscalisedListWithABadDate, HeldFiles, kHeldCases[0]);
+FZ_CASE_ON_BOTH_ENGINES(ReportRecordsWithABadDate, HeldFiles, kHeldCases[1]);
+FZ_CASE_ON_BOTH_ENGINES(TaxPanelListWithABadDate, HeldFiles, kHeldCases[2]);
+FZ_CASE_ON_BOTH_ENGINES(ReportsPanelListWithABadDate, HeldFiles, kHeldCases[3]);
+// A removed file is a file's own case.
+INSTANTIATE_TEST_SUITE_P(AListWhoseBrowserCannotOpen, HeldFiles,
+                         ::testing::Combine(::testing::Values(kHeldCases[4]), ::testing::Values(Engine::Files)),
+                         EngineOfCaseName());
 
 class HeldFilesOnFailure : public EngineTest
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 // Where the program's data are: the data files of its folder, or the
 // schemas of a database on the test's own PostgreSQL server.
@@ -35,3 +36,30 @@ protected:
     ~EngineTest() override { testEngine() = Engine::Files; }
     bool onServer() const { return GetParam() == Engine::Server; }
 };
+
+// A window suite's fixture whose parameter is a case of its own and the
+// engine, (case, engine): programs it makes keep their data on that engine.
+template <class Case>
+class EngineCaseTest : public ::testing::TestWithParam<std::tuple<Case, Engine>>
+{
+protected:
+    EngineCaseTest() { testEngine() = std::get<1>(this->GetParam()); }
+    ~EngineCaseTest() override { testEngine() = Engine::Files; }
+    const Case& testCase() const { return std::get<0>(this->GetParam()); }
+    bool onServer() const { return std::get<1>(this->GetParam()) == Engine::Server; }
+};
+
+struct EngineOfCaseName {
+    template <class Param> std::string operator()(const ::testing::TestParamInfo<Param>& info) const
+    {
+        return std::get<1>(info.param) == Engine::Files ? "Files" : "Server";
+    }
+};
+
+// One case of an EngineCaseTest suite on each engine, the case named before
+// the suite: "Case/Suite.Test/Files" and ".../Server".
+#define FZ_CASE_ON_BOTH_ENGINES(name, suite, value)                                                           \
+    INSTANTIATE_TEST_SUITE_P(name, suite,                                                                     \
+                             ::testing::Combine(::testing::Values(value),                                     \
+                                                ::testing::Values(Engine::Files, Engine::Server)),            \
+                             EngineOfCaseName())
