@@ -5,7 +5,6 @@
 #include "pgconnection.h"
 #include "pgrecordset.h"
 #include "pgschema.h"
-#include "schema.h"
 #include "serversettings.h"
 #include "sqlvalue.h"
 
@@ -222,11 +221,6 @@ bool Database::createFromSchema(const QString& schemaPath, const QString& dbPath
     }
     temp.keep = true;
     return true;
-}
-
-bool Database::addMissingTables(const QString& schemaPath, const QString& dbPath, QString* error)
-{
-    return Schema::bringUp(schemaPath, dbPath, nullptr, error);
 }
 
 bool Database::exec(const QString& statement, QString* error)

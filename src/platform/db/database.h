@@ -54,8 +54,6 @@ public:
     // Creates a database file from a schema script (statements separated by
     // ";"), only when the file does not exist yet. Used by the build and tests.
     static bool createFromSchema(const QString& schemaPath, const QString& dbPath, QString* error);
-    // Brings an existing file up to its schema (Schema::bringUp).
-    static bool addMissingTables(const QString& schemaPath, const QString& dbPath, QString* error);
 
     // Runs one SQL statement on the file (tests and tools only; windows never write SQL).
     bool exec(const QString& statement, QString* error = nullptr);

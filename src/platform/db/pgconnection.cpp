@@ -1,5 +1,7 @@
 #include "pgconnection.h"
 
+#include "sqlvalue.h"
+
 #include <libpq-fe.h>
 
 #include <QByteArray>
@@ -44,7 +46,7 @@ QString resultState(const PGresult* r)
 // which the server's texts cannot hold).
 bool sendable(const QVariant& v, QByteArray* out, bool* null)
 {
-    *null = !v.isValid() || (v.isNull() && v.typeId() != QMetaType::QString);
+    *null = isNullValue(v);
     if (*null)
         return true;
     switch (v.typeId()) {

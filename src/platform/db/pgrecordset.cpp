@@ -61,12 +61,6 @@ QString mark(const QVariantList& binds)
     return QLatin1Char('$') + QString::number(binds.size());
 }
 
-// Only a value that is no value is null; an empty text is a text.
-bool isNullValue(const QVariant& v)
-{
-    return !v.isValid() || (v.isNull() && v.typeId() != QMetaType::QString);
-}
-
 } // namespace
 
 std::unique_ptr<PgRecordset> PgRecordset::create(std::shared_ptr<PgConnection> conn,

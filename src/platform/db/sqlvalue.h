@@ -18,6 +18,13 @@ inline QVariant toStored(const QVariant& v)
     return v.isNull() ? QVariant() : v;
 }
 
+// Only a value that is no value is null; an empty text, null QString or not,
+// is a text. Criteria and the server's parameters go by it, as toStored does.
+inline bool isNullValue(const QVariant& v)
+{
+    return !v.isValid() || (v.isNull() && v.typeId() != QMetaType::QString);
+}
+
 // A NULL read from the file is QVariant(), so isNull() and isValid() agree.
 inline QVariant fromStored(const QVariant& v)
 {

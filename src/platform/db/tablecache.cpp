@@ -1,6 +1,7 @@
 #include "tablecache.h"
 
 #include "casefold.h"
+#include "sqlvalue.h"
 
 #include <sqlite3.h>
 
@@ -158,13 +159,6 @@ Number toNumber(const QVariant& v)
     default:
         return parseNumber(v.toString());
     }
-}
-
-// Criteria texts: only a value that is no value (QVariant()) is null; an empty
-// QString is the empty text.
-bool isNullValue(const QVariant& v)
-{
-    return !v.isValid() || (v.isNull() && v.typeId() != QMetaType::QString);
 }
 
 template <class T> int threeWay(T a, T b)

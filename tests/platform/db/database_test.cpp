@@ -1,4 +1,5 @@
 #include "dbfixture.h"
+#include "platform/db/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,9 +136,9 @@ TEST_P(DatabaseFileTest, AnOlderFileGetsTheTablesItsSchemaGainedAndKeepsItsData)
                     "INSERT INTO Path DEFAULT VALUES;\n"
                     "CREATE INDEX path_spr1 ON Path (spr1);\n");
     newSchema.close();
-    ASSERT_TRUE(Database::addMissingTables(newSchema.fileName(), path, &error)) << error.toStdString();
+    ASSERT_TRUE(Schema::bringUp(newSchema.fileName(), path, nullptr, &error)) << error.toStdString();
     // Run again: nothing more is added.
-    ASSERT_TRUE(Database::addMissingTables(newSchema.fileName(), path, &error)) << error.toStdString();
+    ASSERT_TRUE(Schema::bringUp(newSchema.fileName(), path, nullptr, &error)) << error.toStdString();
 
     Database db;
     ASSERT_TRUE(db.open(folder(), QStringLiteral("older.db")));
@@ -157,7 +158,7 @@ TEST_P(DatabaseFileTest, AnOlderFileGetsTheTablesItsSchemaGainedAndKeepsItsData)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("CREATE TABLE extra (x TEXT);\nINSERT INTO extra (nosuch) VALUES (1);\n");
     bad.close();
-    EXPECT_FALSE(Database::addMissingTables(bad.fileName(), path, &error));
+    EXPECT_FALSE(Schema::bringUp(bad.fileName(), path, nullptr, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("older-bad.sql"))) << error.toStdString();
     db.close();
     ASSERT_TRUE(db.open(folder(), QStringLiteral("older.db")));
