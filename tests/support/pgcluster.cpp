@@ -159,7 +159,28 @@ bool PgCluster::start()
         error_ = QStringLiteral("cannot copy the template cluster to ") + data;
         return false;
     }
+    return launch();
+}
 
+bool PgCluster::restart(QString* error)
+{
+    if (postmaster_ > 0) {
+        // A fast stop, as an administrator's restart does: every session is
+        // ended and what it had not committed is undone.
+        ::kill(pid_t(postmaster_), SIGINT);
+        ::waitpid(pid_t(postmaster_), nullptr, 0);
+        postmaster_ = 0;
+    }
+    if (launch())
+        return true;
+    *error = error_;
+    return false;
+}
+
+bool PgCluster::launch()
+{
+    const RunAs as = runAs();
+    const QString data = root_ + QStringLiteral("/data");
     const QByteArray program = QByteArray(binaries) + "/postgres";
     const QByteArray dataArg = QFile::encodeName(data);
     const QByteArray socketArg = QFile::encodeName(socket_);

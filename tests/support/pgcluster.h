@@ -29,6 +29,9 @@ public:
     bool dropDatabase(const QString& database, QString* error);
     // Runs statements as the cluster's administrator in `database`.
     bool adminExec(const QString& database, const QString& sql, QString* error);
+    // Stops the cluster as an administrator's restart does and starts it
+    // again; false with `error` when it did not come back.
+    bool restart(QString* error);
     // From now on `role` logs in with its password only (scram-sha-256);
     // every other role keeps logging in without one.
     bool requirePassword(const QString& role, QString* error);
@@ -40,6 +43,7 @@ public:
 private:
     PgCluster();
     bool start();
+    bool launch(); // starts the server on the cluster's folder
     bool makeTemplateDatabase(QString* error);
 
     QString root_;   // the cluster's own temporary folder

@@ -40,6 +40,13 @@ SecondCopy::~SecondCopy()
     }
 }
 
+void SecondCopy::kill()
+{
+    process_.kill();
+    process_.waitForFinished(kAnswerWait);
+    ready_ = false;
+}
+
 void SecondCopy::show(int number)
 {
     ask({QStringLiteral("show"), QString::number(number)});

@@ -19,6 +19,10 @@ public:
     SecondCopy& operator=(const SecondCopy&) = delete;
 
     bool ready() const { return ready_; }
+    // The copy's process, and its end by SIGKILL, as a power cut or a
+    // killed program ends it: whatever it was doing stops there.
+    qint64 pid() const { return process_.processId(); }
+    void kill();
 
     // The number jump: N typed into Search_dg, then Search_dog.
     void show(int number);

@@ -5,6 +5,8 @@
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QtEndian>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMetaType>
@@ -395,10 +397,24 @@ bool PgConnection::execScript(const QString& sql)
     return check(PQexec(conn_, sql.toUtf8().constData()), nullptr);
 }
 
+qint32 PgConnection::writeLockKey(const QString& schema)
+{
+    const QByteArray digest = QCryptographicHash::hash(schema.toUtf8(), QCryptographicHash::Md5);
+    return qFromBigEndian<qint32>(digest.constData());
+}
+
 bool PgConnection::begin()
 {
-    if (!execScript(QStringLiteral("BEGIN")))
+    // The write takes its data file from every other workstation until it
+    // ends, as a file's write does, in the same round trip as its BEGIN: a
+    // number read inside it stays right, and the wait is lock_timeout's.
+    if (!execScript(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(2, %1)").arg(writeLockKey(schema_)))) {
+        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+            ++roundTripCount;
+            PQclear(PQexec(conn_, "ROLLBACK"));
+        }
         return false;
+    }
     transaction_ = true;
     lostInTransaction_ = false;
     return true;

@@ -86,8 +86,13 @@ public:
     // cut, the session ended by the server).
     bool lost() const;
 
-    // Transactions of the program on this data file.
+    // Transactions of the program on this data file. One takes the file's
+    // write lock, advisory lock (2, writeLockKey(schema)), until it ends:
+    // writes of workstations to one data file take turns.
     bool begin();
+    // The first four bytes of the MD5 of the schema's name, big-endian, as
+    // SQL has it: ('x' || left(md5(schema), 8))::bit(32)::int.
+    static qint32 writeLockKey(const QString& schema);
     bool commit();
     void rollback();
     bool inTransaction() const { return transaction_; }

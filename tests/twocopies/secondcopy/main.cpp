@@ -11,11 +11,13 @@
 //   checked NAME    answers 1 or 0
 //   messages        answers the messages shown since it was last asked
 //   quit
+// and those of a workstation (workstationcommands.h).
 // An answer is "ok" with the values asked for, or "error" with what went
 // wrong (an unknown command, a control that is not there). The start is
 // answered by "ready", or by "error" with the messages when the window did
 // not open.
 #include "support/harness.h"
+#include "workstations/driver/workstationcommands.h"
 
 #include <QApplication>
 
@@ -93,7 +95,7 @@ int main(int argc, char** argv)
             answer({QStringLiteral("ok")});
             return 0;
         } else {
-            known = false;
+            known = workstationCommand(program, window, command, &values);
         }
         const QString failed = failuresSince(failures, seen);
         if (!known)
