@@ -107,9 +107,9 @@ TEST_P(WorkstationsServerRestart, EachWorkstationTellsItOnceAtItsNextClickThenWo
     ASSERT_TRUE(w[0]->ready() && w[1]->ready());
     // Each has worked on every data file a round reaches before the restart.
     w[0]->send({QStringLiteral("round"), QStringLiteral("Преди 1")});
-    EXPECT_EQ(w[0]->answer().size(), 3);
+    EXPECT_EQ(w[0]->answer().size(), 4);
     w[1]->send({QStringLiteral("round"), QStringLiteral("Преди 2")});
-    EXPECT_EQ(w[1]->answer().size(), 3);
+    EXPECT_EQ(w[1]->answer().size(), 4);
 
     QString error;
     ASSERT_TRUE(PgCluster::instance().restart(&error)) << error.toStdString();
@@ -124,7 +124,7 @@ TEST_P(WorkstationsServerRestart, EachWorkstationTellsItOnceAtItsNextClickThenWo
     for (int i = 0; i < 2; ++i) {
         w[i]->send({QStringLiteral("round"), QStringLiteral("След %1").arg(i + 1)});
         EXPECT_EQ(w[i]->answer(), (QStringList{QString::number(4 + i), QString::number(1000000003 + i),
-                                               QString::number(3 + i)}));
+                                               QString::number(3 + i), QString::number(3 + i)}));
         EXPECT_EQ(w[i]->messages(), QStringList());
     }
     EXPECT_EQ(contracts(p), (QStringList{"1 Първи", "2 Преди 1", "3 Преди 2", "4 След 1", "5 След 2"}));

@@ -50,12 +50,12 @@ class WorkstationsAtOnce : public EngineTest
 FZ_ON_BOTH_ENGINES(WorkstationsAtOnce);
 
 // Three workstations each work through the same rounds at full speed, each
-// round a contract added and saved, then a VAT and a plain invoice issued
-// and printed for it. The rounds are a fixed number, about a minute of work
+// round a contract added and saved, then for it a VAT and a plain invoice
+// issued and printed, and a service protocol printed with its dossier line. The rounds are a fixed number, about a minute of work
 // on an ordinary computer; the time they took is only reported.
 TEST_P(WorkstationsAtOnce, AddingContractsAndIssuingInvoicesGivesEveryNumberOnceWithoutAGapAndStoresEverySave)
 {
-    const int rounds = onServer() ? 400 : 550;
+    const int rounds = onServer() ? 450 : 600;
     TestProgram p;
     addContract(p, QStringLiteral("Ime_Firma = 'Първи'"));
     auto workstations = startWorkstations(p, kWorkstations, kLongWait);
@@ -71,14 +71,14 @@ TEST_P(WorkstationsAtOnce, AddingContractsAndIssuingInvoicesGivesEveryNumberOnce
         for (int w = 0; w < kWorkstations; ++w)
             workstations[w]->send({QStringLiteral("round"), tag(w + 1, r + 1)});
     struct Done {
-        QString tag, contract, vat, plain;
+        QString tag, contract, vat, plain, protocol;
     };
     std::vector<Done> done;
     for (int w = 0; w < kWorkstations; ++w) {
         for (int r = 0; r < rounds; ++r) {
             const QStringList a = workstations[w]->answer();
-            ASSERT_EQ(a.size(), 3) << "workstation " << w + 1 << ", round " << r + 1;
-            done.push_back({tag(w + 1, r + 1), a[0], a[1], a[2]});
+            ASSERT_EQ(a.size(), 4) << "workstation " << w + 1 << ", round " << r + 1;
+            done.push_back({tag(w + 1, r + 1), a[0], a[1], a[2], a[3]});
         }
     }
     const qint64 seconds = took.elapsed() / 1000;
@@ -103,6 +103,23 @@ TEST_P(WorkstationsAtOnce, AddingContractsAndIssuingInvoicesGivesEveryNumberOnce
     EXPECT_EQ(vatNumbers, oneTo(total));
     EXPECT_EQ(plainNumbers, oneTo(total));
 
+    // Service protocols and their dossier lines, each line of its protocol
+    // and contract.
+    QList<qint64> protocolNumbers, lineNumbers;
+    QHash<QString, QString> faultOf;
+    for (const auto& row : p.sql(QStringLiteral("base_kasi.db"), QStringLiteral("SELECT nbr, Problem FROM Serv_Tbl ORDER BY nbr"))) {
+        protocolNumbers.append(row[0].toLongLong());
+        faultOf.insert(row[0].toString(), row[1].toString());
+    }
+    QHash<QString, QStringList> lineOf;
+    for (const auto& row :
+         p.sql(QStringLiteral("sets.db"), QStringLiteral("SELECT nmbr, servnmbr, dognmbr, remont FROM dosie ORDER BY nmbr"))) {
+        lineNumbers.append(row[0].toLongLong());
+        lineOf.insert(row[1].toString(), {row[2].toString(), row[3].toString()});
+    }
+    EXPECT_EQ(protocolNumbers, oneTo(total));
+    EXPECT_EQ(lineNumbers, oneTo(total));
+
     // Each round's contract holds its own firm, and the invoices printed in
     // that round are the ones stored for that contract, under the number printed.
     int turns = 0;
@@ -114,6 +131,8 @@ TEST_P(WorkstationsAtOnce, AddingContractsAndIssuingInvoicesGivesEveryNumberOnce
         ASSERT_TRUE(plain.contains(d.contract)) << d.tag.toStdString();
         EXPECT_EQ(d.vat, InvoiceNumberText(vat.value(d.contract))) << d.tag.toStdString();
         EXPECT_EQ(d.plain, QString::number(plain.value(d.contract))) << d.tag.toStdString();
+        EXPECT_EQ(faultOf.value(d.protocol), d.tag);
+        EXPECT_EQ(lineOf.value(d.protocol), (QStringList{d.contract, d.tag}));
         const qint64 n = d.contract.toLongLong();
         if (n >= 2 && n <= total + 1)
             byNumber[std::size_t(n)] = &d;
@@ -131,7 +150,9 @@ TEST_P(WorkstationsAtOnce, AddingContractsAndIssuingInvoicesGivesEveryNumberOnce
               << " s: contracts 2.." << contractNumbers.value(contractNumbers.size() - 1) << " ("
               << contractNumbers.size() - 1 << " added), VAT invoices " << vatNumbers.value(0) << ".."
               << vatNumbers.value(vatNumbers.size() - 1) << ", plain invoices " << plainNumbers.value(0) << ".."
-              << plainNumbers.value(plainNumbers.size() - 1) << "; the next contract went to another workstation "
+              << plainNumbers.value(plainNumbers.size() - 1) << ", service protocols " << protocolNumbers.value(0)
+              << ".." << protocolNumbers.value(protocolNumbers.size() - 1) << ", dossier lines " << lineNumbers.value(0)
+              << ".." << lineNumbers.value(lineNumbers.size() - 1) << "; the next contract went to another workstation "
               << turns << " times" << std::endl;
 }
 

@@ -1,6 +1,7 @@
 #include "workstations/driver/workstationcommands.h"
 
 #include "invoices/vat/factura_dds.h"
+#include "repairs/protserv.h"
 #include "support/harness.h"
 
 #include <QDir>
@@ -9,16 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace
 {
 
-// Opens an issue window, types `boxes` (name, text, name, text ...), prints
-// and closes it; answers the number on the printed page, which both copies
-// on the page (fields `numbers`) carry.
-QString issueAndPrint(TestProgram& program, const QString& window, const QStringList& boxes,
-                      const QStringList& numbers)
+// Opens a window that issues a numbered document, types `boxes` (name,
+// text, name, text ...), clicks `button` to store and print it, runs `then`
+// on the window and closes it; answers the number on the printed page,
+// which every copy on the page (fields `numbers`) carries.
+QString issueAndPrint(TestProgram& program, const QString& window, const QStringList& boxes, const QString& button,
+                      const QStringList& numbers, const std::function<void(QWidget*)>& then = {})
 {
     QWidget* w = program.open(window);
     if (!w) {
@@ -28,7 +31,7 @@ QString issueAndPrint(TestProgram& program, const QString& window, const QString
     for (qsizetype i = 0; i + 1 < boxes.size(); i += 2)
         setText(w, boxes[i], boxes[i + 1]);
     const qsizetype before = program.printer().pages().size();
-    click(w, QStringLiteral("print"));
+    click(w, button);
     QString number;
     if (program.printer().pages().size() != before + 1)
         ADD_FAILURE() << window.toStdString() << " printed " << program.printer().pages().size() - before
@@ -41,6 +44,8 @@ QString issueAndPrint(TestProgram& program, const QString& window, const QString
                               << "\" in " << field.toStdString();
             number = printed;
         }
+    if (then)
+        then(w);
     w->close();
     settle();
     return number;
@@ -53,14 +58,21 @@ void round(TestProgram& program, QWidget* main, const QString& tag, QStringList*
     const QString contract = text(main, QStringLiteral("Number")).trimmed();
     setText(main, QStringLiteral("Ime_Firma"), tag);
     click(main, QStringLiteral("Update"));
-    const QString vat = issueAndPrint(program, QStringLiteral("factdds_make"), {},
+    const QString vat = issueAndPrint(program, QStringLiteral("factdds_make"), {}, QStringLiteral("print"),
                                       {facturaField(QStringLiteral("fnmb1"), 0), facturaField(QStringLiteral("fnmb1"), 1)});
     const QString plain = issueAndPrint(program, QStringLiteral("fact_make"), {QStringLiteral("alll"), QStringLiteral("10")},
-                                        {QStringLiteral("fnmb1"), QStringLiteral("fnmb2")});
+                                        QStringLiteral("print"), {QStringLiteral("fnmb1"), QStringLiteral("fnmb2")});
+    // A service protocol, and its dossier line saved after the print.
+    const QString protocol = issueAndPrint(
+        program, QStringLiteral("Serv"), {QStringLiteral("Problem"), tag}, QStringLiteral("Prints"),
+        {protServField(QStringLiteral("nbr"), 0), protServField(QStringLiteral("nbr"), 1)}, [&tag](QWidget* w) {
+            setText(w, QStringLiteral("remont1"), tag);
+            click(w, QStringLiteral("Update"));
+        });
     const QStringList shown = program.messages().shown().mid(before);
     if (!shown.isEmpty())
         ADD_FAILURE() << "round " << tag.toStdString() << " showed: " << shown.join(QLatin1Char('|')).toStdString();
-    *values << contract << vat << plain;
+    *values << contract << vat << plain << protocol;
 }
 
 // Makes the file `marker` once the program begins to wait for another

@@ -15,9 +15,11 @@ class TestProgram;
 //               another program's hold on the data file FILE of its folder
 //               (files only); the copy may be inside a click then
 //   round TAG   one round of an office's work: AddNew, TAG typed into
-//               Ime_Firma and saved, then a VAT invoice and a plain invoice
-//               issued for that contract and printed; answers the contract's
-//               number as shown and the two numbers printed
+//               Ime_Firma and saved, then for that contract a VAT invoice
+//               and a plain invoice issued and printed, and a service
+//               protocol printed (its fault TAG) with its dossier line saved
+//               (its repair TAG); answers the contract's number as shown and
+//               the three numbers printed
 // A message shown during a round fails the command. False for a command it
 // does not know; failures are reported as test failures, which the driver
 // answers as an error.
