@@ -220,6 +220,9 @@ TEST_P(FactMakeTest, PreviewThenPrintStoresTheInvoiceAndCopiesTheRecipientBack)
     EXPECT_EQ(text(w, "fnmb"), "00000042");
     EXPECT_FALSE(p.state().templates().isOpen(kFactura));
     EXPECT_TRUE(p.messages().shown().isEmpty());
+    // Once stored, a preview shows the invoice's own number, as its print does.
+    click(w, "Preview");
+    EXPECT_EQ(p.state().templates().find(kFactura)->field("fnmb1"), "51");
 
     // The recipient shows in the main window until it shows its stored contract again.
     EXPECT_EQ(text(main, "Ime_Firma"), "Алфа Нова ООД");

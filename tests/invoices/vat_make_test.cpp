@@ -196,7 +196,7 @@ TEST_P(IssueWindow, EachPrintTakesTodayForTheLabelTheRowAndThePage)
     }
 }
 
-TEST_P(IssueWindow, PreviewShowsTheOpeningNumberWhilePrintCarriesTheStoredOne)
+TEST_P(IssueWindow, PreviewShowsTheOpeningNumberUntilThePrintStoresAnother)
 {
     addInvoice("fnmb", "41");
     QWidget* w = openIssue();
@@ -214,6 +214,10 @@ TEST_P(IssueWindow, PreviewShowsTheOpeningNumberWhilePrintCarriesTheStoredOne)
     EXPECT_EQ(text(w, "fnmb"), "1000000042");
     // The print closed the page left open for preview.
     EXPECT_FALSE(templates().isOpen(kFacturaDds));
+    // Once stored, a preview shows the invoice's own number, not the opening's.
+    click(w, "Preview");
+    EXPECT_EQ(templates().find(kFacturaDds)->field(facturaField("fnmb1", 1)), "1000000100");
+    EXPECT_EQ(text(w, "fnmb"), "1000000042");
 }
 
 TEST_P(IssueWindow, ClosingStoresNothing)

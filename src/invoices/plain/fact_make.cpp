@@ -185,7 +185,9 @@ void fact_make::print_Click()
 
 void fact_make::Preview_Click()
 {
-    if (FillPlainInvoiceTemplate(state_, this, boxes_.fnmb->text(), invoiceCurrency()))
+    // Once stored, the page shows the invoice's own number (see print_Click).
+    const QString number = stored_ ? QString::number(storedRow_) : boxes_.fnmb->text();
+    if (FillPlainInvoiceTemplate(state_, this, number, invoiceCurrency()))
         state_.templates().preview(kFactura);
 }
 

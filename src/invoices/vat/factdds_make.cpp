@@ -100,7 +100,10 @@ bool factdds_make::Form_Load()
 
 void factdds_make::Preview_Click()
 {
-    if (FillVatInvoiceTemplate(state_, *this, fnmb->text()))
+    // Once stored, the page shows the invoice's own number: with several
+    // workstations the number given may differ from the one shown at opening.
+    const QString number = Appended ? InvoiceNumberText(AppendedRow) : fnmb->text();
+    if (FillVatInvoiceTemplate(state_, *this, number))
         previewVatInvoiceTemplate(state_);
 }
 
