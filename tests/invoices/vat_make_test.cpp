@@ -145,6 +145,23 @@ TEST_P(IssueWindow, LaterPrintsRewriteTheSameRowSoItMatchesTheLastPage)
     EXPECT_EQ(text(main, "Ime_Firma"), "Гама ООД");
 }
 
+TEST_P(IssueWindow, LaterPrintOfAnInvoiceRemovedMeanwhileSaysWhereAndStoresNothing)
+{
+    QWidget* w = openIssue();
+    type(w, "ime1(0)", "Абонаментно обслужване");
+    type(w, "edpr1(0)", "60");
+    click(w, "print");
+    ASSERT_EQ(rows("fnmb").size(), 1);
+
+    p.sql("maint.db", "DELETE FROM facturi");
+    p.messages().clear();
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(), QStringList{"Издадената фактура не е намерена " +
+                                                whereName("maint.db", onServer()) + "; тя не е записана отново."});
+    EXPECT_TRUE(rows("fnmb").isEmpty());
+    EXPECT_EQ(p.printer().pages().size(), 1);
+}
+
 TEST_P(IssueWindow, PrintComputesTheTotalsOfTheLinesAsTheyStand)
 {
     QWidget* w = openIssue();
