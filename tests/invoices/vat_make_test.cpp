@@ -14,6 +14,17 @@ const char* const kAllFields =
 
 class IssueWindow : public VatInvoiceTest
 {
+protected:
+    // The window with one line typed and printed once, its invoice stored.
+    QWidget* printedOnce()
+    {
+        QWidget* w = openIssue();
+        type(w, "ime1(0)", "Абонаментно обслужване");
+        type(w, "edpr1(0)", "60");
+        click(w, "print");
+        EXPECT_EQ(rows("fnmb").size(), 1);
+        return w;
+    }
 };
 FZ_ON_BOTH_ENGINES(IssueWindow);
 
@@ -114,11 +125,7 @@ TEST_P(IssueWindow, FirstPrintStoresTheNonBlankBoxesAndCopiesTheRecipientBack)
 
 TEST_P(IssueWindow, LaterPrintsRewriteTheSameRowSoItMatchesTheLastPage)
 {
-    QWidget* w = openIssue();
-    type(w, "ime1(0)", "Абонаментно обслужване");
-    type(w, "edpr1(0)", "60");
-    click(w, "print");
-    ASSERT_EQ(rows("fnmb, firma, ime1, alll").size(), 1);
+    QWidget* w = printedOnce();
 
     // Another invoice appended meanwhile must not be the row rewritten.
     addInvoice("firma", "'Чужда'");
@@ -147,11 +154,7 @@ TEST_P(IssueWindow, LaterPrintsRewriteTheSameRowSoItMatchesTheLastPage)
 
 TEST_P(IssueWindow, LaterPrintOfAnInvoiceRemovedMeanwhileSaysWhereAndStoresNothing)
 {
-    QWidget* w = openIssue();
-    type(w, "ime1(0)", "Абонаментно обслужване");
-    type(w, "edpr1(0)", "60");
-    click(w, "print");
-    ASSERT_EQ(rows("fnmb").size(), 1);
+    QWidget* w = printedOnce();
 
     p.sql("maint.db", "DELETE FROM facturi");
     p.messages().clear();
