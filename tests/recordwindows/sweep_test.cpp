@@ -208,6 +208,8 @@ void expectSame(const QStringList& seen, const QStringList& expected, const char
 // Where the faults of a sweep come from: the data files' calls, or the
 // statements sent to a server. A place is a data file ("sets.db") or a
 // schema ("sets"); a point is the number of its call or statement.
+using Points = std::vector<std::pair<QString, std::vector<int>>>;
+
 class FaultSource
 {
 public:
@@ -215,7 +217,7 @@ public:
     // Counts afresh for the clean run; nothing fails.
     virtual void countAll(Scene& s) = 0;
     // After the clean run: the points to sweep on each place it used.
-    virtual std::vector<std::pair<QString, std::vector<int>>> points(Scene& s) = 0;
+    virtual Points points(Scene& s) = 0;
     // Counts afresh; point `n` of `place` meets the fault.
     virtual void watch(Scene& s, const QString& place, int n) = 0;
     // What the fault was, once the click is over; empty when it never came.
@@ -232,9 +234,9 @@ class FileFaults : public FaultSource
 public:
     bool registered() const { return calls_.registered(); }
     void countAll(Scene&) override { calls_.countAll(); }
-    std::vector<std::pair<QString, std::vector<int>>> points(Scene& s) override
+    Points points(Scene& s) override
     {
-        std::vector<std::pair<QString, std::vector<int>>> out;
+        Points out;
         for (const QString& f : dataFiles(s.folder())) {
             std::vector<int> n(std::size_t(calls_.calls(QDir(s.folder()).filePath(f))));
             std::iota(n.begin(), n.end(), 1);
@@ -267,9 +269,9 @@ class SessionFaults : public FaultSource
 public:
     explicit SessionFaults(ServerFaults::Fault fault) : fault_(fault) {}
     void countAll(Scene&) override { faults_.countAll(); }
-    std::vector<std::pair<QString, std::vector<int>>> points(Scene&) override
+    Points points(Scene&) override
     {
-        std::vector<std::pair<QString, std::vector<int>>> out;
+        Points out;
         QStringList schemas = faults_.schemas();
         schemas.sort();
         for (const QString& schema : schemas) {
@@ -308,13 +310,13 @@ private:
 };
 
 // Runs the action clean, then once for every point of every place it used
-// with that point meeting the source's fault. `needsEveryPlace`: a point
-// whose fault never came fails the sweep.
+// with that point meeting the source's fault. `needsEveryPoint`: a point
+// whose fault never came fails the sweep (else it is passed over).
 void sweep(const SweepAction& action, FaultSource& source, bool needsEveryPoint)
 {
     // The clean run: what the click leaves, and the points it gives.
     Outcome clean;
-    std::vector<std::pair<QString, std::vector<int>>> points;
+    Points points;
     {
         const std::unique_ptr<Scene> s = action.make();
         const Screen screen;

@@ -380,6 +380,7 @@ bool PgConnection::exec(const QString& sql, const QVariantList& params, PgResult
             return false;
         it = prepared_.emplace(sql, name).first;
     }
+    // The text is made only for a test that watches the statements.
     if (statementHook)
         sending(sql.toUtf8().constData());
     else
