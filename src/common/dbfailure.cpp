@@ -27,8 +27,9 @@ QString missingFieldsText(const Recordset& rs, const QString& fileName, const QS
     if (missing.isEmpty())
         return QString();
     const QString what = missing.size() == 1 ? QStringLiteral("поле") : QStringLiteral("полета");
-    return QStringLiteral("Таблицата %1 на файла %2 няма %3 %4. Данните няма да бъдат записани.")
-        .arg(rs.tableName(), fileName, what, missing.join(QStringLiteral(", ")));
+    const QString where = rs.onServer() ? rs.whereText() : QStringLiteral("на файла ") + fileName;
+    return QStringLiteral("Таблицата %1 %2 няма %3 %4. Данните няма да бъдат записани.")
+        .arg(rs.tableName(), where, what, missing.join(QStringLiteral(", ")));
 }
 
 void WrittenFields::check(Messages& messages, const Recordset& rs, const QString& fileName,

@@ -110,7 +110,7 @@ bool maint1::Form_Load()
         return false;
     }
     if (rows.value() == 0) {
-        state_.messages().inform(QStringLiteral("Таблицата Path във файла sets.db няма ред за периода."));
+        state_.messages().inform(QStringLiteral("Таблицата Path %1 няма ред за периода.").arg(Path_->whereText()));
         closeTable();
         return false;
     }

@@ -142,8 +142,10 @@ bool Servise::Form_Load()
         return showFailure(msg, *rs);
     // The program never makes the firm's row, so without it there is nothing to show or save.
     if (!here.value()) {
-        msg.inform(
-            QStringLiteral("Файлът free.db, таблица serv: липсва записът с данните за сервизната фирма."));
+        msg.inform(rs->onServer()
+                       ? QStringLiteral("Таблицата serv %1 няма запис с данните за сервизната фирма.")
+                             .arg(rs->whereText())
+                       : QStringLiteral("Файлът free.db, таблица serv: липсва записът с данните за сервизната фирма."));
         return false;
     }
     // The window shows what there is, but saves nothing while a field is missing.

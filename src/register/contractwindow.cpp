@@ -398,9 +398,9 @@ QVariant ContractWindow::storedDate(const QString& text)
     return dateRule(state_.messages(), text);
 }
 
-QString ContractWindow::goneText()
+QString ContractWindow::goneText(const Recordset& rs)
 {
-    return QStringLiteral("Договорът вече не съществува във файла base_kasi.db.");
+    return QStringLiteral("Договорът вече не съществува %1.").arg(rs.whereText());
 }
 
 bool ContractWindow::saveContract(Recordset& rs)
@@ -413,7 +413,7 @@ bool ContractWindow::saveContract(Recordset& rs)
     if (here.failed())
         return showFailure(messages, rs);
     if (!here.value()) {
-        messages.inform(goneText());
+        messages.inform(goneText(rs));
         return false;
     }
     // The dates are read (an unreadable one told) before the file is taken,

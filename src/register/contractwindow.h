@@ -98,7 +98,7 @@ protected:
     // failure is told.
     bool commitAndShow(Transaction& t, Recordset& rs, const std::function<bool(Recordset&)>& move);
     // The message of a click on a contract another program has removed.
-    static QString goneText();
+    static QString goneText(const Recordset& rs);
     // A date box as the save stores it: dd.mm.yyyy, or no value when blank
     // or unreadable ("Грешна дата." shown).
     QVariant storedDate(const QString& text);

@@ -301,7 +301,7 @@ bool Servise::ShowContractNumbered(qlonglong number)
         return step.fail();
     if (rs->noMatch()) {
         step.undo();
-        state_.messages().inform(goneText());
+        state_.messages().inform(goneText(*rs));
         return false;
     }
     return showReached(step, *rs);

@@ -71,7 +71,7 @@ Recordset* Servise::withContract()
         return nullptr;
     }
     if (!here.value()) {
-        state_.messages().inform(goneText());
+        state_.messages().inform(goneText(*rs));
         return nullptr;
     }
     return rs;

@@ -231,7 +231,7 @@ bool Serv::moveToStoredProtocol()
     if (here.failed())
         return showFailure(messages, *rs_);
     if (!here.value()) {
-        messages.inform(QStringLiteral("Протоколът вече не съществува във файла base_kasi.db."));
+        messages.inform(QStringLiteral("Протоколът вече не съществува %1.").arg(rs_->whereText()));
         return false;
     }
     return true;

@@ -48,7 +48,7 @@ bool fail(QString* error, const QString& text)
 QString tableError(const Recordset& records)
 {
     const QString text = records.errorText();
-    return text.isEmpty() ? QStringLiteral("Справката не беше записана във файла term.db.") : text;
+    return text.isEmpty() ? QStringLiteral("Справката не беше записана %1.").arg(records.whereText()) : text;
 }
 
 // Fills the record being edited or added from the window and stores it; once
@@ -105,9 +105,9 @@ bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QS
     return true;
 }
 
-QString reportGoneText()
+QString reportGoneText(const Recordset& records)
 {
-    return QStringLiteral("Справката вече не съществува във файла term.db.");
+    return QStringLiteral("Справката вече не съществува %1.").arg(records.whereText());
 }
 
 bool SaveCurrentReport(FiscoraState&, QWidget* window, Recordset& records, QString* error)
@@ -116,7 +116,7 @@ bool SaveCurrentReport(FiscoraState&, QWidget* window, Recordset& records, QStri
     if (here.failed())
         return fail(error, records.errorText());
     if (!here.value())
-        return fail(error, reportGoneText());
+        return fail(error, reportGoneText(records));
     if (!records.edit())
         return fail(error, records.errorText());
     return storeFields(records, window, true, error);

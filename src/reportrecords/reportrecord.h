@@ -27,4 +27,4 @@ bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QS
 bool SaveCurrentReport(FiscoraState& state, QWidget* window, Recordset& records, QString* error = nullptr);
 
 // The message for a record another window has deleted since it was shown.
-QString reportGoneText();
+QString reportGoneText(const Recordset& records);

@@ -178,7 +178,7 @@ void svidLook::deleter_Click()
         return;
     }
     if (!here.value()) {
-        state_.messages().inform(reportGoneText());
+        state_.messages().inform(reportGoneText(*records_));
         showLastOrClose();
         return;
     }

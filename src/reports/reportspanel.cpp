@@ -167,8 +167,10 @@ bool ReportsPanel::storePeriods(const PeriodValues& values)
     QString error;
     if (periods_.store(values, &error))
         return true;
-    state_.messages().inform(
-        error.isEmpty() ? QStringLiteral("Периодите не могат да бъдат записани във файла sets.db.") : error);
+    const Recordset* table = periods_.table();
+    state_.messages().inform(error.isEmpty() ? QStringLiteral("Периодите не могат да бъдат записани %1.")
+                                                   .arg(table ? table->whereText() : QStringLiteral("във файла sets.db"))
+                                             : error);
     return false;
 }
 

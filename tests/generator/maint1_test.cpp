@@ -101,6 +101,15 @@ TEST_P(TedoraPeriod, LoadShowsTheStoredDates)
     }
 }
 
+TEST_P(TedoraPeriod, WithoutThePeriodRowItSaysWhereAndDoesNotOpen)
+{
+    TedoraProgram p;
+    p.sql("sets.db", "DELETE FROM Path");
+    EXPECT_EQ(p.open("maint1"), nullptr);
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Таблицата Path " + whereName("sets.db", onServer()) + " няма ред за периода."});
+}
+
 TEST_P(TedoraPeriod, ButtonsWearTheWindowsBlue)
 {
     TedoraProgram p;

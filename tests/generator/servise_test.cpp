@@ -73,6 +73,17 @@ TEST_P(TedoraServise, StartUpShowsTheFirmRecordAndSetsTheTenSettings)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
+TEST_P(TedoraServise, WithoutTheFirmRowItSaysWhereAndDoesNotOpen)
+{
+    TedoraProgram p;
+    p.sql("free.db", "DELETE FROM serv");
+    EXPECT_EQ(p.open("Servise"), nullptr);
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{onServer() ? "Таблицата serv " + whereName("free.db", true) +
+                                           " няма запис с данните за сервизната фирма."
+                                     : "Файлът free.db, таблица serv: липсва записът с данните за сервизната фирма."});
+}
+
 TEST_P(TedoraServise, SaveStoresTrimmedTextsAndBlanksWithoutAsking)
 {
     TedoraProgram p;

@@ -14,6 +14,17 @@ const char* const kAllFields =
 
 class IssueWindow : public VatInvoiceTest
 {
+protected:
+    // The window with one line typed and printed once, its invoice stored.
+    QWidget* printedOnce()
+    {
+        QWidget* w = openIssue();
+        type(w, "ime1(0)", "Абонаментно обслужване");
+        type(w, "edpr1(0)", "60");
+        click(w, "print");
+        EXPECT_EQ(rows("fnmb").size(), 1);
+        return w;
+    }
 };
 FZ_ON_BOTH_ENGINES(IssueWindow);
 
@@ -114,11 +125,7 @@ TEST_P(IssueWindow, FirstPrintStoresTheNonBlankBoxesAndCopiesTheRecipientBack)
 
 TEST_P(IssueWindow, LaterPrintsRewriteTheSameRowSoItMatchesTheLastPage)
 {
-    QWidget* w = openIssue();
-    type(w, "ime1(0)", "Абонаментно обслужване");
-    type(w, "edpr1(0)", "60");
-    click(w, "print");
-    ASSERT_EQ(rows("fnmb, firma, ime1, alll").size(), 1);
+    QWidget* w = printedOnce();
 
     // Another invoice appended meanwhile must not be the row rewritten.
     addInvoice("firma", "'Чужда'");
@@ -143,6 +150,19 @@ TEST_P(IssueWindow, LaterPrintsRewriteTheSameRowSoItMatchesTheLastPage)
     EXPECT_EQ(printed("firma1"), " ");
     EXPECT_EQ(printed("fnmb1"), "1000000001");
     EXPECT_EQ(text(main, "Ime_Firma"), "Гама ООД");
+}
+
+TEST_P(IssueWindow, LaterPrintOfAnInvoiceRemovedMeanwhileSaysWhereAndStoresNothing)
+{
+    QWidget* w = printedOnce();
+
+    p.sql("maint.db", "DELETE FROM facturi");
+    p.messages().clear();
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(), QStringList{"Издадената фактура не е намерена " +
+                                                whereName("maint.db", onServer()) + "; тя не е записана отново."});
+    EXPECT_TRUE(rows("fnmb").isEmpty());
+    EXPECT_EQ(p.printer().pages().size(), 1);
 }
 
 TEST_P(IssueWindow, PrintComputesTheTotalsOfTheLinesAsTheyStand)

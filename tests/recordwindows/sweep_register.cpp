@@ -18,7 +18,7 @@ void addContracts(TestProgram& p, int count, const QString& endDate, const QStri
     p.sql(QStringLiteral("base_kasi.db"),
           QStringLiteral("INSERT INTO Kasi_all (Ime_Firma, mol, End_Data, Dan_Number, Number_EKA) "
                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                         "SELECT 'Фирма ' || i, 'Старо ' || i, %2, %3, 'ЕКА' || max(i, 2) FROM n")
+                         "SELECT 'Фирма ' || i, 'Старо ' || i, %2, %3, 'ЕКА' || CASE WHEN i < 2 THEN 2 ELSE i END FROM n")
               .arg(count)
               .arg(quoted(endDate), tax));
     p.sql(QStringLiteral("sets.db"),

@@ -64,7 +64,12 @@ bool recordsStored(FiscoraScene& s, int count)
         clickWithAnswers(s, "Update");
         if (s.p.messages().shown() != QStringList{kAsked})
             return false;
-        names = s.p.sql(kTerm, "SELECT group_concat(name) FROM pragma_table_info('tdd_spr') WHERE name <> 'tdd_id'")
+        const char* fields =
+            s.p.onServer() ? "SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM "
+                             "information_schema.columns WHERE table_schema = 'term' AND table_name = 'tdd_spr' "
+                             "AND column_name <> 'tdd_id' AND column_name NOT LIKE 'fz\\_%'"
+                           : "SELECT group_concat(name) FROM pragma_table_info('tdd_spr') WHERE name <> 'tdd_id'";
+        names = s.p.sql(kTerm, fields)
                     .value(0)
                     .value(0)
                     .toString();

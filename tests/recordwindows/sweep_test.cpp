@@ -8,6 +8,7 @@
 #include "support/faults.h"
 
 #include "platform/db/database.h"
+#include "platform/db/serversettings.h"
 
 #include <sqlite3.h>
 
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 
 namespace
 {
@@ -76,21 +79,39 @@ QStringList dataFiles(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
 }
 
-// Every file of the program folder: the data files table by table, the
-// others (FISKAL.SER, printed PDFs) byte for byte. A journal left beside a
-// data file is undone by the read, as the program's next read would.
-QStringList allFiles(const QString& folder)
+// The stored data of a program folder: its data files table by table (a
+// journal left beside one is undone by the read, as the program's next read
+// would), or every table of the database its settings name.
+QStringList storedData(const QString& folder)
 {
     QStringList out;
+    if (ServerSettings::present(folder)) {
+        ServerSettings settings;
+        QString error;
+        if (!settings.read(folder, &error))
+            return {QStringLiteral("<settings> ") + error};
+        return serverRows(settings.value(QStringLiteral("dbname")));
+    }
     const QDir dir(folder);
     for (const QString& f : dataFiles(folder))
         for (const QString& line : dump(dir.filePath(f)))
             out << f + QStringLiteral(" ") + line;
+    return out;
+}
+
+// Every file of the program folder: the stored data, the other files
+// (FISKAL.SER, printed PDFs) byte for byte.
+QStringList allFiles(const QString& folder)
+{
+    QStringList out = storedData(folder);
+    const QDir dir(folder);
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     QStringList others;
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.endsWith(QStringLiteral(".db")) || path.endsWith(QStringLiteral("-journal")))
+        // The settings file names each run's own database.
+        if (path.endsWith(QStringLiteral(".db")) || path.endsWith(QStringLiteral("-journal")) ||
+            path.endsWith(QLatin1Char('/') + ServerSettings::fileName()))
             continue;
         QFile file(path);
         others << dir.relativeFilePath(path) + QStringLiteral(" ") +
@@ -184,48 +205,142 @@ void expectSame(const QStringList& seen, const QStringList& expected, const char
                   << "\n  expected: " << (i < expected.size() ? expected[i].toStdString() : "<none>");
 }
 
-class FaultSweep : public ::testing::TestWithParam<SweepAction>
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(calls_.registered()); }
+// Where the faults of a sweep come from: the data files' calls, or the
+// statements sent to a server. A place is a data file ("sets.db") or a
+// schema ("sets"); a point is the number of its call or statement.
+using Points = std::vector<std::pair<QString, std::vector<int>>>;
 
-    FailingCalls calls_; // before any program opens a file
-    const BusyWait shortWait_{kWaitMs};
+class FaultSource
+{
+public:
+    virtual ~FaultSource() = default;
+    // Counts afresh for the clean run; nothing fails.
+    virtual void countAll(Scene& s) = 0;
+    // After the clean run: the points to sweep on each place it used.
+    virtual Points points(Scene& s) = 0;
+    // Counts afresh; point `n` of `place` meets the fault.
+    virtual void watch(Scene& s, const QString& place, int n) = 0;
+    // What the fault was, once the click is over; empty when it never came.
+    virtual std::string made() = 0;
+    virtual void stop() = 0;
+    // Whether a message names the place (and the server).
+    virtual bool names(const QString& message, const QString& place) const = 0;
+    // The waits on a held place since the watch began.
+    virtual int waits() const = 0;
 };
 
-TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
+class FileFaults : public FaultSource
 {
-    const SweepAction& action = GetParam();
+public:
+    bool registered() const { return calls_.registered(); }
+    void countAll(Scene&) override { calls_.countAll(); }
+    Points points(Scene& s) override
+    {
+        Points out;
+        for (const QString& f : dataFiles(s.folder())) {
+            std::vector<int> n(std::size_t(calls_.calls(QDir(s.folder()).filePath(f))));
+            std::iota(n.begin(), n.end(), 1);
+            out.emplace_back(f, std::move(n));
+        }
+        return out;
+    }
+    void watch(Scene& s, const QString& place, int n) override
+    {
+        const QString path = QDir(s.folder()).filePath(place);
+        calls_.watch(path, n);
+        waits_.emplace(path);
+    }
+    std::string made() override
+    {
+        const std::optional<FailingCalls::Call> failed = calls_.failed();
+        return failed ? kindOf(*failed) : "";
+    }
+    void stop() override { calls_.stop(); }
+    bool names(const QString& message, const QString& place) const override { return message.contains(place); }
+    int waits() const override { return waits_ ? waits_->waits() : 0; }
 
-    // The clean run: what the click leaves, and how many calls it makes on
-    // each data file.
+private:
+    FailingCalls calls_; // before any program opens a file
+    std::optional<WaitCount> waits_;
+};
+
+class SessionFaults : public FaultSource
+{
+public:
+    explicit SessionFaults(ServerFaults::Fault fault) : fault_(fault) {}
+    void countAll(Scene&) override { faults_.countAll(); }
+    Points points(Scene&) override
+    {
+        Points out;
+        QStringList schemas = faults_.schemas();
+        schemas.sort();
+        for (const QString& schema : schemas) {
+            const QStringList sent = faults_.statements(schema);
+            std::vector<int> n;
+            // Reads are never held up by another session: a hold matters
+            // from the first write after it, so each write is one point.
+            for (int i = 0; i < sent.size(); ++i)
+                if (fault_ == ServerFaults::Fault::Lost || writesOnServer(sent[i]))
+                    n.push_back(i + 1);
+            out.emplace_back(schema, std::move(n));
+        }
+        return out;
+    }
+    void watch(Scene&, const QString& place, int n) override { faults_.watch(place, n, fault_); }
+    std::string made() override
+    {
+        if (!faults_.made())
+            return "";
+        if (fault_ == ServerFaults::Fault::Lost)
+            return "the session is ended";
+        // Held tables prove something only once a statement met them.
+        return faults_.lockTimeouts() > 0 ? "a table is held past the wait" : "";
+    }
+    void stop() override { faults_.stop(); }
+    bool names(const QString& message, const QString& place) const override
+    {
+        return message.contains(QStringLiteral("данните ") + place, Qt::CaseInsensitive) &&
+               message.contains(dataName(place + QStringLiteral(".db"), true).section(QStringLiteral("сървъра "), 1));
+    }
+    int waits() const override { return faults_.lockTimeouts(); }
+
+private:
+    ServerFaults::Fault fault_;
+    ServerFaults faults_;
+};
+
+// Runs the action clean, then once for every point of every place it used
+// with that point meeting the source's fault. `needsEveryPoint`: a point
+// whose fault never came fails the sweep (else it is passed over).
+void sweep(const SweepAction& action, FaultSource& source, bool needsEveryPoint)
+{
+    // The clean run: what the click leaves, and the points it gives.
     Outcome clean;
-    QHash<QString, int> callsOn;
+    Points points;
     {
         const std::unique_ptr<Scene> s = action.make();
         const Screen screen;
         ASSERT_TRUE(s->prepare());
         s->messages().clear();
         s->clearPages();
-        calls_.countAll();
+        source.countAll(*s);
         s->act();
         settle();
-        for (const QString& f : dataFiles(s->folder()))
-            callsOn[f] = calls_.calls(QDir(s->folder()).filePath(f));
+        points = source.points(*s);
         clean = outcomeOf(*s, screen);
         for (const QString& line : clean.files)
             ASSERT_FALSE(line.contains(QStringLiteral("integrity: ")) && !line.endsWith(QStringLiteral(": ok")))
                 << line.toStdString();
     }
-    int swept = 0;
-    for (auto it = callsOn.cbegin(); it != callsOn.cend(); ++it)
-        swept += it.value();
-    ASSERT_GT(swept, 0) << "the click reads and writes no data file";
+    int swept = 0, met = 0;
+    for (const auto& [place, at] : points)
+        swept += int(at.size());
+    if (needsEveryPoint) {
+        ASSERT_GT(swept, 0) << "the click reads and writes no data file";
+    }
 
-    QStringList files = callsOn.keys();
-    files.sort();
-    for (const QString& file : files) {
-        for (int n = 1; n <= callsOn.value(file); ++n) {
+    for (const auto& [place, at] : points) {
+        for (const int n : at) {
             const std::unique_ptr<Scene> s = action.make();
             const Screen screen;
             ASSERT_TRUE(s->prepare());
@@ -233,26 +348,24 @@ TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
             s->clearPages();
             const Outcome before = outcomeOf(*s, screen);
 
-            const QString path = QDir(s->folder()).filePath(file);
-            calls_.watch(path, n);
-            const WaitCount waits(path);
+            source.watch(*s, place, n);
             s->act();
             settle();
-            const std::optional<FailingCalls::Call> failed = calls_.failed();
-            calls_.stop();
-            // A point whose call never came would prove nothing.
-            ASSERT_TRUE(failed.has_value()) << "call " << n << " of " << callsOn.value(file) << " on "
-                                            << file.toStdString() << " never came";
+            const std::string made = source.made();
+            const int waits = source.waits();
+            source.stop();
+            // A point whose fault never came would prove nothing.
+            if (made.empty()) {
+                ASSERT_FALSE(needsEveryPoint) << "call " << n << " on " << place.toStdString() << " never came";
+                continue;
+            }
+            ++met;
             const Outcome after = outcomeOf(*s, screen);
 
-            SCOPED_TRACE(QStringLiteral("call %1 of %2 on %3: %4")
-                             .arg(n)
-                             .arg(callsOn.value(file))
-                             .arg(file, kindOf(*failed))
-                             .toStdString() +
+            SCOPED_TRACE(QStringLiteral("call %1 on %2: ").arg(n).arg(place).toStdString() + made +
                          "\n  messages: " + after.messages.join(QStringLiteral(" | ")).toStdString());
             // A held file is waited for once in a click, not once per read.
-            EXPECT_LE(waits.waits(), 1) << "waits for the held file";
+            EXPECT_LE(waits, 1) << "waits for the held data";
             if (after.messages == clean.messages) {
                 // It went through as on a clean run (and is not clicked
                 // again: a second click is another action).
@@ -262,7 +375,7 @@ TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
             } else {
                 // It said so once, naming the file, and changed nothing.
                 const QStringList& m = after.messages;
-                const bool told = !m.isEmpty() && m.last().contains(file) &&
+                const bool told = !m.isEmpty() && source.names(m.last(), place) &&
                                   m.mid(0, m.size() - 1) == clean.messages.mid(0, m.size() - 1);
                 EXPECT_TRUE(told) << "messages: " << m.join(QStringLiteral(" | ")).toStdString()
                                   << "\n  clean run: " << clean.messages.join(QStringLiteral(" | ")).toStdString();
@@ -282,16 +395,53 @@ TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
                 expectSame(again.screen, clean.screen, "windows after the fault");
                 expectSame(again.pages, clean.pages, "printed pages after the fault");
             }
-            if (HasFailure())
+            if (::testing::Test::HasFailure())
                 return; // the first failing call says enough
         }
     }
-    QStringList perFile;
-    for (const QString& file : files)
-        if (callsOn.value(file) > 0)
-            perFile << QStringLiteral("%1 %2").arg(file).arg(callsOn.value(file));
-    std::cout << "[ swept    ] " << action.name << ": " << swept << " calls ("
-              << perFile.join(QStringLiteral(", ")).toStdString() << ")\n";
+    QStringList perPlace;
+    for (const auto& [place, at] : points)
+        if (!at.empty())
+            perPlace << QStringLiteral("%1 %2").arg(place).arg(at.size());
+    std::cout << "[ swept    ] " << action.name << ": " << swept << " points, " << met << " met ("
+              << perPlace.join(QStringLiteral(", ")).toStdString() << ")\n";
+}
+
+class FaultSweep : public ::testing::TestWithParam<SweepAction>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(files_.registered()); }
+
+    FileFaults files_;
+    const BusyWait shortWait_{kWaitMs};
+};
+
+TEST_P(FaultSweep, EveryCallOfTheClickFailsInTurn)
+{
+    sweep(GetParam(), files_, true);
+}
+
+// The same actions with their data on the test's own server.
+class ServerFaultSweep : public ::testing::TestWithParam<SweepAction>
+{
+protected:
+    ServerFaultSweep() { testEngine() = Engine::Server; }
+    ~ServerFaultSweep() override { testEngine() = Engine::Files; }
+
+    const BusyWait shortWait_{kWaitMs};
+};
+
+TEST_P(ServerFaultSweep, TheSessionEndsBeforeEachStatement)
+{
+    SessionFaults lost(ServerFaults::Fault::Lost);
+    sweep(GetParam(), lost, true);
+}
+
+// A click that writes nothing on the server sweeps no point here.
+TEST_P(ServerFaultSweep, TablesAreHeldPastTheWaitFromEachWrite)
+{
+    SessionFaults held(ServerFaults::Fault::Held);
+    sweep(GetParam(), held, false);
 }
 
 std::vector<SweepAction> allActions()
@@ -306,7 +456,8 @@ std::vector<SweepAction> allActions()
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Actions, FaultSweep, ::testing::ValuesIn(allActions()),
-                         [](const ::testing::TestParamInfo<SweepAction>& info) {
-                             return std::string(info.param.name);
-                         });
+const auto actionName = [](const ::testing::TestParamInfo<SweepAction>& info) {
+    return std::string(info.param.name);
+};
+INSTANTIATE_TEST_SUITE_P(Actions, FaultSweep, ::testing::ValuesIn(allActions()), actionName);
+INSTANTIATE_TEST_SUITE_P(Actions, ServerFaultSweep, ::testing::ValuesIn(allActions()), actionName);

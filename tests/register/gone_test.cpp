@@ -13,7 +13,10 @@
 namespace
 {
 
-const QString kGone = QStringLiteral("Договорът вече не съществува във файла base_kasi.db.");
+QString goneText(bool onServer)
+{
+    return "Договорът вече не съществува " + whereName("base_kasi.db", onServer) + ".";
+}
 
 QStringList storedContracts(TestProgram& p)
 {
@@ -96,7 +99,7 @@ TEST_P(GoneContract, IsToldAndNothingChanges)
     p.messages().clear();
     testCase().click(p, w);
 
-    EXPECT_EQ(p.messages().shown(), QStringList{kGone});
+    EXPECT_EQ(p.messages().shown(), QStringList{goneText(onServer())});
     EXPECT_EQ(storedContracts(p), stored);
     EXPECT_EQ(text(w, "Number"), "2");
     EXPECT_EQ(text(w, "Ime_Firma"), "Фирма 2");

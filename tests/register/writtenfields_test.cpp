@@ -22,10 +22,12 @@ struct WrittenCase {
     std::function<void(QWidget*)> save;        // what the user does to store
 };
 
-QString missingText(const WrittenCase& c)
+QString missingText(const WrittenCase& c, bool onServer)
 {
-    return QStringLiteral("Таблицата %1 на файла %2 няма поле %3. Данните няма да бъдат записани.")
-        .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.file), QString::fromLatin1(c.dropped));
+    const QString file = QString::fromLatin1(c.file);
+    return QStringLiteral("Таблицата %1 %2 няма поле %3. Данните няма да бъдат записани.")
+        .arg(QString::fromLatin1(c.table), onServer ? whereName(file, true) : QStringLiteral("на файла ") + file,
+             QString::fromLatin1(c.dropped));
 }
 
 // Every row of the table as text, to see that a save changed nothing.
@@ -177,11 +179,13 @@ TEST_P(WrittenFieldsOnSave, AFieldMissingFromAWrittenTableIsNamedAtOpeningAndThe
 
         QWidget* w = p.open(QString::fromLatin1(c.window));
         ASSERT_NE(w, nullptr);
-        EXPECT_TRUE(p.messages().shown().contains(missingText(c))) << p.messages().shown().join('\n').toStdString();
+        EXPECT_TRUE(p.messages().shown().contains(missingText(c, onServer())))
+            << p.messages().shown().join('\n').toStdString();
 
         p.messages().clear();
         c.save(w);
-        EXPECT_TRUE(p.messages().shown().contains(missingText(c))) << p.messages().shown().join('\n').toStdString();
+        EXPECT_TRUE(p.messages().shown().contains(missingText(c, onServer())))
+            << p.messages().shown().join('\n').toStdString();
         EXPECT_EQ(tableText(p, c), before);
     }
 }

@@ -212,7 +212,7 @@ TEST_P(ServTest, ReprintOrDossierSaveAfterTheTableWasEmptiedSaysSoAndStoresNothi
     p.sql("base_kasi.db", "DELETE FROM Serv_Tbl");
     click(w, "Prints");
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Протоколът вече не съществува във файла base_kasi.db."});
+              QStringList{"Протоколът вече не съществува " + whereName("base_kasi.db", onServer()) + "."});
     EXPECT_EQ(p.printer().pages().size(), 1);
     EXPECT_TRUE(protocols().isEmpty());
 
@@ -221,7 +221,7 @@ TEST_P(ServTest, ReprintOrDossierSaveAfterTheTableWasEmptiedSaysSoAndStoresNothi
     setText(w, "remont1", "Сменена глава");
     click(w, "Update");
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Протоколът вече не съществува във файла base_kasi.db."});
+              QStringList{"Протоколът вече не съществува " + whereName("base_kasi.db", onServer()) + "."});
     EXPECT_TRUE(dossier().isEmpty());
 }
 

@@ -268,8 +268,10 @@ TEST_P(svidLookWindow, MovesCloseTheWindowOnceOthersHaveDeletedItsRecords)
     click(w, "Next");
     EXPECT_EQ(firmShown(w), "Втори");
     p.sql("term.db", "DELETE FROM tdd_spr WHERE trim(name_f) = 'Втори'");
-    p.messages().answer(true);
+    p.messages().clear();
     click(w, "deleter");
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Справката вече не съществува " + whereName("term.db", onServer()) + "."});
     EXPECT_FALSE(isOpen(p));
 }
 

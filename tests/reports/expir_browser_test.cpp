@@ -501,7 +501,8 @@ TEST_P(ExpirBrowser, ASaveOnAContractRemovedElsewhereStoresNothingAndSaysSo)
     p.sql("base_kasi.db", "DELETE FROM Kasi_all WHERE Number = 1");
     p.messages().clear();
     click(b, "Update");
-    EXPECT_EQ(p.messages().shown(), QStringList{"Договорът вече не съществува във файла base_kasi.db."});
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Договорът вече не съществува " + whereName("base_kasi.db", onServer()) + "."});
     EXPECT_EQ(firm(b), "Написано");
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT Number, Ime_Firma FROM Kasi_all"),
               (QVector<QVector<QVariant>>{{2, "Фирма 2"}}));

@@ -1,6 +1,11 @@
 #include "support/faults.h"
 
+#include "support/pgcluster.h"
+
 #include "platform/db/database.h"
+#include "platform/db/pgconnection.h"
+
+#include <libpq-fe.h>
 
 #include <sqlite3.h>
 
@@ -13,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 BusyWait::BusyWait(int ms) : before_(Database::busyWait())
 {
@@ -494,4 +500,239 @@ FileSizeLimit::~FileSizeLimit()
     if (set_)
         setrlimit(RLIMIT_FSIZE, &old_);
     std::signal(SIGXFSZ, oldHandler_);
+}
+
+namespace
+{
+
+// An administrator's session on the test cluster; nullptr when it could not
+// be opened.
+PGconn* adminSession(const QString& database)
+{
+    PGconn* c = PQconnectdb(PgCluster::instance().adminConnection(database).toUtf8().constData());
+    if (PQstatus(c) == CONNECTION_OK)
+        return c;
+    PQfinish(c);
+    return nullptr;
+}
+
+// Runs one statement with text values; its rows, or nothing with `ok` false.
+QVector<QStringList> adminRows(PGconn* c, const QString& sql, const QStringList& values, bool* ok)
+{
+    std::vector<QByteArray> texts;
+    std::vector<const char*> params;
+    for (const QString& v : values)
+        texts.push_back(v.toUtf8());
+    for (const QByteArray& t : texts)
+        params.push_back(t.constData());
+    PGresult* r = PQexecParams(c, sql.toUtf8().constData(), int(params.size()), nullptr, params.data(), nullptr,
+                               nullptr, 0);
+    QVector<QStringList> rows;
+    *ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+    for (int i = 0; *ok && i < PQntuples(r); ++i) {
+        QStringList row;
+        for (int j = 0; j < PQnfields(r); ++j)
+            row << (PQgetisnull(r, i, j) ? QStringLiteral("<null>") : QString::fromUtf8(PQgetvalue(r, i, j)));
+        rows << row;
+    }
+    PQclear(r);
+    return rows;
+}
+
+struct ServerWatch {
+    QHash<QString, QStringList> sent; // statements by schema
+    QStringList order;                // schemas in the order first used
+    QString schema;
+    int at = 0;
+    std::optional<ServerFaults::Fault> fault;
+    bool made = false;
+    PGconn* holder = nullptr; // the test's session that holds tables
+    int timeoutsBefore = 0;
+};
+
+ServerWatch& serverWatch()
+{
+    static ServerWatch w;
+    return w;
+}
+
+const QByteArray kLockTimeout = "canceling statement due to lock timeout";
+
+int lockTimeoutsSoFar()
+{
+    return int(PgCluster::instance().log().count(kLockTimeout));
+}
+
+// Ends the server process of a session and waits until it is gone.
+bool endSession(int pid)
+{
+    PGconn* c = adminSession(QStringLiteral("postgres"));
+    if (!c || pid <= 0) {
+        PQfinish(c);
+        return false;
+    }
+    bool ok = false;
+    const QVector<QStringList> rows =
+        adminRows(c, QStringLiteral("SELECT pg_terminate_backend($1::int, 60000)"), {QString::number(pid)}, &ok);
+    PQfinish(c);
+    return ok && rows.value(0).value(0) == QLatin1String("t");
+}
+
+// Takes every table of `schema` that the session `pid` does not hold itself,
+// in EXCLUSIVE mode, in an open transaction of the test's own.
+PGconn* holdTables(int pid, const QString& schema)
+{
+    bool ok = false;
+    PGconn* probe = adminSession(QStringLiteral("postgres"));
+    const QString database =
+        probe ? adminRows(probe, QStringLiteral("SELECT datname FROM pg_stat_activity WHERE pid = $1::int"),
+                          {QString::number(pid)}, &ok)
+                    .value(0)
+                    .value(0)
+              : QString();
+    PQfinish(probe);
+    if (!ok || database.isEmpty())
+        return nullptr;
+    PGconn* c = adminSession(database);
+    if (!c)
+        return nullptr;
+    const QVector<QStringList> tables = adminRows(
+        c, QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = $1 ORDER BY 1"), {schema}, &ok);
+    int taken = 0;
+    if (ok && adminRows(c, QStringLiteral("BEGIN"), {}, &ok).isEmpty() && ok) {
+        for (const QStringList& t : tables) {
+            adminRows(c, QStringLiteral("SAVEPOINT hold"), {}, &ok);
+            // NOWAIT: a table the program's open transaction holds is its own.
+            adminRows(c,
+                      QStringLiteral("LOCK TABLE \"%1\".\"%2\" IN EXCLUSIVE MODE NOWAIT").arg(schema, t.value(0)),
+                      {}, &ok);
+            if (ok)
+                ++taken;
+            else
+                adminRows(c, QStringLiteral("ROLLBACK TO SAVEPOINT hold"), {}, &ok);
+        }
+    }
+    if (taken == 0) {
+        PQfinish(c);
+        return nullptr;
+    }
+    return c;
+}
+
+void onStatement(const PgConnection& session, const char* sql)
+{
+    ServerWatch& w = serverWatch();
+    if (!w.sent.contains(session.schema()))
+        w.order << session.schema();
+    QStringList& sent = w.sent[session.schema()];
+    sent << QString::fromUtf8(sql);
+    if (!w.fault || w.made || session.schema() != w.schema || sent.size() != w.at)
+        return;
+    if (*w.fault == ServerFaults::Fault::Lost) {
+        w.made = endSession(session.backendPid());
+    } else {
+        w.holder = holdTables(session.backendPid(), session.schema());
+        w.made = w.holder != nullptr;
+    }
+}
+
+} // namespace
+
+ServerFaults::ServerFaults()
+{
+    PgConnection::setStatementHook(&onStatement);
+    countAll();
+}
+
+ServerFaults::~ServerFaults()
+{
+    stop();
+    PgConnection::setStatementHook(nullptr);
+}
+
+void ServerFaults::countAll()
+{
+    stop();
+    ServerWatch& w = serverWatch();
+    w.sent.clear();
+    w.order.clear();
+    w.made = false;
+}
+
+void ServerFaults::watch(const QString& schema, int at, Fault fault)
+{
+    countAll();
+    ServerWatch& w = serverWatch();
+    w.schema = schema;
+    w.at = at;
+    w.fault = fault;
+    w.timeoutsBefore = lockTimeoutsSoFar();
+}
+
+void ServerFaults::stop()
+{
+    ServerWatch& w = serverWatch();
+    if (w.holder) {
+        PQclear(PQexec(w.holder, "ROLLBACK"));
+        PQfinish(w.holder);
+        w.holder = nullptr;
+    }
+    w.fault.reset();
+}
+
+QStringList ServerFaults::statements(const QString& schema) const
+{
+    return serverWatch().sent.value(schema);
+}
+
+QStringList ServerFaults::schemas() const
+{
+    return serverWatch().order;
+}
+
+bool ServerFaults::made() const
+{
+    return serverWatch().made;
+}
+
+int ServerFaults::lockTimeouts() const
+{
+    return lockTimeoutsSoFar() - serverWatch().timeoutsBefore;
+}
+
+bool writesOnServer(const QString& statement)
+{
+    const QString s = statement.trimmed().toUpper();
+    for (const char* verb : {"INSERT", "UPDATE", "DELETE"})
+        if (s.startsWith(QLatin1String(verb)))
+            return true;
+    return s.startsWith(QLatin1String("SELECT")) &&
+           (s.contains(QLatin1String("FOR UPDATE")) || s.contains(QLatin1String("FOR SHARE")));
+}
+
+QStringList serverRows(const QString& database)
+{
+    PGconn* c = adminSession(database);
+    if (!c)
+        return {QStringLiteral("<cannot open> ") + database};
+    QStringList out;
+    bool ok = false;
+    const QVector<QStringList> tables =
+        adminRows(c,
+                  QStringLiteral("SELECT schemaname, tablename FROM pg_tables WHERE schemaname NOT IN "
+                                 "('pg_catalog', 'information_schema') ORDER BY 1, 2"),
+                  {}, &ok);
+    if (!ok)
+        out << QStringLiteral("<error> ") + QString::fromUtf8(PQerrorMessage(c));
+    for (const QStringList& t : tables) {
+        const QString name = QStringLiteral("\"%1\".\"%2\"").arg(t.value(0), t.value(1));
+        const QVector<QStringList> rows =
+            adminRows(c, QStringLiteral("SELECT row_to_json(t)::text FROM %1 t ORDER BY 1").arg(name), {}, &ok);
+        if (!ok)
+            out << name + QStringLiteral(" <error> ") + QString::fromUtf8(PQerrorMessage(c));
+        for (const QStringList& row : rows)
+            out << name + QStringLiteral(": ") + row.value(0);
+    }
+    PQfinish(c);
+    return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/resource.h>
 
@@ -162,3 +163,44 @@ private:
     void (*oldHandler_)(int) = SIG_DFL;
     bool set_ = false;
 };
+
+// Faults of the program's sessions with the test cluster. While this lives
+// every statement the program sends is counted per data file (its schema),
+// and one of them can meet a fault the moment before it goes.
+class ServerFaults
+{
+public:
+    enum class Fault {
+        Lost, // the session's server process is ended, as by a restart or a cut
+        Held, // a session of the test holds the schema's tables past every wait
+    };
+    ServerFaults();
+    ~ServerFaults();
+    ServerFaults(const ServerFaults&) = delete;
+    ServerFaults& operator=(const ServerFaults&) = delete;
+    // Counts afresh; no statement meets a fault.
+    void countAll();
+    // Counts afresh; statement `at` (from 1) on `schema` meets `fault`. A
+    // held schema has every table the program's own transaction does not
+    // hold taken in EXCLUSIVE mode (reads go on, writes wait) until stop().
+    void watch(const QString& schema, int at, Fault fault);
+    // No statement meets a fault from now on; held tables are let go.
+    void stop();
+    // The texts of the statements sent on `schema` since counting began.
+    QStringList statements(const QString& schema) const;
+    // The schemas that statements were sent on since counting began.
+    QStringList schemas() const;
+    // Whether the fault was made: the session ended, or tables held.
+    bool made() const;
+    // Statements of any session that gave up waiting for a held row or
+    // table since the watch began.
+    int lockTimeouts() const;
+};
+
+// Whether a statement takes rows or tables for writing, and so meets a table
+// another session holds in EXCLUSIVE mode.
+bool writesOnServer(const QString& statement);
+
+// Every row of every table of the test cluster's database `database`, schema
+// by schema, as lines of text; a failed read is a line saying so.
+QStringList serverRows(const QString& database);

@@ -332,3 +332,14 @@ bool PgCluster::dropDatabase(const QString& database, QString* error)
 {
     return adminExec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database), error);
 }
+
+QString PgCluster::adminConnection(const QString& database) const
+{
+    return connInfo(socket_, database);
+}
+
+QByteArray PgCluster::log() const
+{
+    QFile file(root_ + QStringLiteral("/log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

@@ -36,6 +36,11 @@ public:
     // every other role keeps logging in without one.
     bool requirePassword(const QString& role, QString* error);
 
+    // libpq's connection string for the administrator in `database`.
+    QString adminConnection(const QString& database) const;
+    // The server's log so far (its errors, one line each).
+    QByteArray log() const;
+
     ~PgCluster();
     PgCluster(const PgCluster&) = delete;
     PgCluster& operator=(const PgCluster&) = delete;

@@ -85,6 +85,12 @@ void makeProgramData(const QString& folder, Engine engine, QString* database);
 // How the program's texts name a data file ("sets.db"): the file's name, or
 // on the test cluster "данните sets на сървъра <socket>:5432".
 QString dataName(const QString& file, bool onServer);
+// Where a data file's rows are, as the program's texts say it: "във файла
+// sets.db", or on the test cluster "в данните sets на сървъра <socket>:5432".
+inline QString whereName(const QString& file, bool onServer)
+{
+    return onServer ? QStringLiteral("в ") + dataName(file, true) : QStringLiteral("във файла ") + file;
+}
 // Drops a database makeProgramData made; nothing for an empty name.
 void dropServerDatabase(const QString& database);
 // Runs a statement on a database file of `folder`; returns the rows of a

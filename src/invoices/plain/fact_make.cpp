@@ -124,7 +124,7 @@ bool fact_make::storeInvoice(const QString& day)
     } else {
         const ReadResult<bool> back = rs_->setBookmark(storedRow_);
         if (!back.failed() && !back.value()) {
-            messages.inform(issuedInvoiceGoneText(kPlainInvoiceFile));
+            messages.inform(issuedInvoiceGoneText(rs_->whereText()));
             return false;
         }
         if (back.failed() || !rs_->edit()) {

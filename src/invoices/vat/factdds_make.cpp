@@ -170,7 +170,7 @@ bool factdds_make::storeInvoice(const QString& day)
         return false;
     }
     if (!back.value()) {
-        state_.messages().inform(issuedInvoiceGoneText(kInvoiceFile));
+        state_.messages().inform(issuedInvoiceGoneText(rows.whereText()));
         return false;
     }
     if (!rows.edit()) {

@@ -8,10 +8,11 @@
 inline const QString kInvoiceFile = QStringLiteral("maint.db");
 inline const QString kInvoiceTable = QStringLiteral("facturi");
 
-// A later print whose invoice another program removed from `file`.
-inline QString issuedInvoiceGoneText(const QString& file)
+// A later print whose invoice another program removed; `where` is the
+// record set's whereText() ("във файла maint.db").
+inline QString issuedInvoiceGoneText(const QString& where)
 {
-    return QStringLiteral("Издадената фактура не е намерена във файла %1; тя не е записана отново.").arg(file);
+    return QStringLiteral("Издадената фактура не е намерена %1; тя не е записана отново.").arg(where);
 }
 
 // A text field of the record and the control of a VatInvoiceWindow that

@@ -18,6 +18,7 @@ namespace
 {
 
 quint64 roundTripCount = 0;
+PgConnection::StatementHook statementHook = nullptr;
 quint64 generationCount = 1;
 bool turnArmed = false;
 
@@ -321,8 +322,9 @@ bool PgConnection::ensureSession()
         }
     }
     if (lockWait_ != lockWaitMs) {
-        ++roundTripCount;
-        PGresult* r = PQexec(conn_, QStringLiteral("SET lock_timeout = %1").arg(lockWaitMs).toUtf8().constData());
+        const QByteArray set = QStringLiteral("SET lock_timeout = %1").arg(lockWaitMs).toUtf8();
+        sending(set.constData());
+        PGresult* r = PQexec(conn_, set.constData());
         const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         if (ok)
             lockWait_ = lockWaitMs;
@@ -374,13 +376,17 @@ bool PgConnection::exec(const QString& sql, const QVariantList& params, PgResult
     auto it = prepared_.find(sql);
     if (it == prepared_.end()) {
         const QByteArray name = "fz" + QByteArray::number(qulonglong(prepared_.size() + 1));
-        ++roundTripCount;
-        if (!check(PQprepare(conn_, name.constData(), sql.toUtf8().constData(), int(params.size()), nullptr),
-                   nullptr))
+        const QByteArray text = sql.toUtf8();
+        sending(text.constData());
+        if (!check(PQprepare(conn_, name.constData(), text.constData(), int(params.size()), nullptr), nullptr))
             return false;
         it = prepared_.emplace(sql, name).first;
     }
-    ++roundTripCount;
+    // The text is made only for a test that watches the statements.
+    if (statementHook)
+        sending(sql.toUtf8().constData());
+    else
+        ++roundTripCount;
     if (!isRead(sql))
         ++generationCount;
     return check(PQexecPrepared(conn_, it->second.constData(), int(params.size()), values.data(), nullptr,
@@ -392,9 +398,10 @@ bool PgConnection::execScript(const QString& sql)
 {
     if (!ensureSession())
         return false;
-    ++roundTripCount;
+    const QByteArray text = sql.toUtf8();
+    sending(text.constData());
     ++generationCount;
-    return check(PQexec(conn_, sql.toUtf8().constData()), nullptr);
+    return check(PQexec(conn_, text.constData()), nullptr);
 }
 
 qint32 PgConnection::writeLockKey(const QString& schema)
@@ -429,7 +436,7 @@ bool PgConnection::commit()
         failWith(QStringLiteral("08006"), QString());
         return false;
     }
-    ++roundTripCount;
+    sending("COMMIT");
     ++generationCount;
     PGresult* r = PQexec(conn_, "COMMIT");
     // A COMMIT of a transaction that failed answers ROLLBACK without an error.
@@ -457,7 +464,7 @@ void PgConnection::rollback()
     // A wait set inside the transaction is undone with it.
     lockWait_ = -1;
     if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-        ++roundTripCount;
+        sending("ROLLBACK");
         PQclear(PQexec(conn_, "ROLLBACK"));
     }
 }
@@ -489,7 +496,8 @@ QString PgConnection::readFailureText() const
 QString PgConnection::writeFailureText(const QString& outcome) const
 {
     if (lost())
-        return QStringLiteral("Връзката със сървъра %1 е прекъсната. ").arg(server_) + outcome;
+        return QStringLiteral("Връзката със сървъра %1 е прекъсната при запис в данните %2. ").arg(server_, schema_) +
+               outcome;
     if (state_ == QLatin1String("55P03") || state_ == QLatin1String("40P01") || state_ == QLatin1String("40001"))
         return QStringLiteral("Данните %1 на сървъра %2 са заети от друга програма. ").arg(schema_, server_) +
                outcome;
@@ -503,6 +511,23 @@ QString PgConnection::writeFailureText(const QString& outcome) const
     if (state_.startsWith(QLatin1String("22")) || state_.startsWith(QLatin1String("23")))
         return QString();
     return QStringLiteral("Грешка при запис в %1. ").arg(place()) + outcome;
+}
+
+void PgConnection::sending(const char* sql) const
+{
+    ++roundTripCount;
+    if (statementHook)
+        statementHook(*this, sql);
+}
+
+void PgConnection::setStatementHook(StatementHook hook)
+{
+    statementHook = hook;
+}
+
+int PgConnection::backendPid() const
+{
+    return conn_ ? PQbackendPID(conn_) : 0;
 }
 
 quint64 PgConnection::roundTrips()

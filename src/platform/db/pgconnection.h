@@ -106,6 +106,13 @@ public:
     // How long a write waits for rows another session holds, in ms.
     static void setLockWait(int ms);
 
+    // Tests only: called with the session and the statement's text just
+    // before each statement goes to the server; none by default.
+    using StatementHook = void (*)(const PgConnection& session, const char* sql);
+    static void setStatementHook(StatementHook hook);
+    // The server process of the session (0 while it has none).
+    int backendPid() const;
+
     // Bulgarian text for a session that could not be opened.
     static QString connectFailureText(const QString& server, const QString& sqlState, const QString& message);
 
@@ -114,6 +121,8 @@ private:
     bool connect(QString* error);
     bool ensureSession();
     bool check(pg_result* r, PgResult* out);
+    // Counts a statement about to be sent.
+    void sending(const char* sql) const;
     void failWith(const QString& state, const QString& detail);
 
     ServerSettings settings_;

@@ -1028,6 +1028,13 @@ ReadResult<int> Recordset::count(const Criteria& criteria) const
     return int(n);
 }
 
+QString Recordset::whereText() const
+{
+    if (server_)
+        return QStringLiteral("в ") + server_->connection()->place();
+    return QStringLiteral("във файла ") + d->file();
+}
+
 QString Recordset::errorText() const
 {
     if (server_)

@@ -170,6 +170,12 @@ public:
 
     // The text of the last failure, naming the file.
     QString errorText() const;
+    // Where the set's rows are, as a message says it: "във файла term.db",
+    // or on a server "в данните term на сървъра host".
+    QString whereText() const;
+    // Whether the rows are on a server, whose data a text names by
+    // whereText() where a file's text names the file.
+    bool onServer() const { return server_ != nullptr; }
 
     // Whole-table work for scratch copies (a list rebuilt from empty).
     using Rows = QVector<QVector<QVariant>>;

@@ -102,7 +102,9 @@ TEST_P(ServerTest, ASessionLostInsideATransactionStoresNothingOfTheClick)
     Database db = withContracts(2);
     auto set = table(db);
     ASSERT_TRUE(set);
-    const QString lost = QStringLiteral("Връзката със сървъра %1 е прекъсната. Записът не е съхранен.").arg(serverName());
+    const QString lost =
+        QStringLiteral("Връзката със сървъра %1 е прекъсната при запис в данните base_kasi. Записът не е съхранен.")
+            .arg(serverName());
     {
         Transaction t(*set);
         ASSERT_TRUE(t.begun());
