@@ -115,7 +115,8 @@ TEST_P(WorkstationsServerRestart, EachWorkstationTellsItOnceAtItsNextClickThenWo
     ASSERT_TRUE(PgCluster::instance().restart(&error)) << error.toStdString();
 
     const QString lost =
-        QStringLiteral("Връзката със сървъра %1 е прекъсната. Записът не е съхранен.").arg(testServerName());
+        QStringLiteral("Връзката със сървъра %1 е прекъсната при запис в данните base_kasi. Записът не е съхранен.")
+            .arg(testServerName());
     for (auto& ws : w) {
         ws->click(QStringLiteral("AddNew"));
         EXPECT_EQ(ws->messages(), QStringList{lost});
