@@ -106,11 +106,13 @@ copying_into="" # the folder being filled, told when a signal comes
 stop_after=""   # what a signal means for the script's own task
 deferring=no
 deferred=""
+deferrals=0     # signals held back so far
 partials_in=""  # a folder where the tool at work makes its partial copies
 
 on_signal() {
   if [ "$deferring" = yes ]; then
     deferred="$1 $2"
+    deferrals=$((deferrals + 1))
     return
   fi
   trap '' INT TERM HUP PIPE
@@ -148,25 +150,39 @@ sqlite() {
 }
 # As sqlite(), for the build's fz_pgtool, which speaks to the terminal itself.
 pgtool() {
+  local mark=""
   if [ "$1" = detached ]; then
     shift
-    setsid -w "$root/build/fz_pgtool" "$@" </dev/null &
+    # Its status comes through a file: a signal held back just as it ends
+    # can cost bash the status of its child.
+    mark=$work/status
+    rm -f -- "$mark"
+    setsid -w sh -c '"$@"; echo $? >"$0"' "$mark" "$root/build/fz_pgtool" "$@" </dev/null &
   else
     "$root/build/fz_pgtool" "$@" </dev/null &
   fi
   await_child
+  if [ -n "$mark" ] && [ -s "$mark" ]; then
+    status=$(cat -- "$mark")
+  fi
+  return "$status"
 }
 # Waits for the child just started; its status goes into `status`.
 await_child() {
-  local rc
+  local rc="" held got
   child=$!
   while :; do
+    held=$deferrals
     # Quiet: a child stopped by a signal is told by the script, not by bash.
     wait "$child" 2>/dev/null
-    rc=$?
-    # A deferred signal ended the wait, not the child.
-    if [ $rc -gt 128 ] && kill -0 "$child" 2>/dev/null; then continue; fi
-    break
+    got=$?
+    # 127 (or, from some bash, -1): the wait before had given the child's
+    # status after all.
+    { [ $got -ne 127 ] && [ $got -ge 0 ]; } || [ -z "$rc" ] || break
+    rc=$got
+    # A signal held back ended the wait, perhaps as the child ended: waiting
+    # again gives the child's own status, which bash keeps until it is given.
+    [ $rc -gt 128 ] && [ "$deferrals" != "$held" ] || break
   done
   child=""
   status=$rc

@@ -572,6 +572,16 @@ TEST_F(ServerSetup, BackupAndRestoreOfAServerFolderPutBackEveryValue)
     EXPECT_EQ(nextContract(db), QStringLiteral("11"));
     ASSERT_EQ(run(QStringLiteral("restore"), {QStringLiteral("fiscora"), copy}).exitCode, 0);
     EXPECT_EQ(nextContract(db), QStringLiteral("10"));
+
+    // A copy of data files (the folder's own, from before the move) goes
+    // onto the server the same way.
+    const QString files = inHome(QStringLiteral("files"));
+    ASSERT_TRUE(QDir().mkpath(files));
+    for (const QString& f : QDir(folder()).entryList({QStringLiteral("*.db")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(folder()).filePath(f), QDir(files).filePath(f)));
+    const ScriptRun fromFiles = run(QStringLiteral("restore"), {QStringLiteral("fiscora"), files});
+    ASSERT_EQ(fromFiles.exitCode, 0) << fromFiles.said();
+    EXPECT_EQ(serverRows(db), backedUp);
 }
 
 // A restore checks everything first: each refusal is named, and the server,
@@ -693,7 +703,8 @@ TEST_F(ServerSetup, ARestoreCutShortLeavesTheServerAsItWas)
     };
     const Case cases[] = {
         {"a fault", "RAISE EXCEPTION 'planted fault'", false, 1, QStringLiteral("list.db NOT RESTORED")},
-        {"killed", "PERFORM pg_sleep(600)", true, 128 + SIGKILL,
+        // The script itself, sent SIGTERM first, waits for the tool.
+        {"killed", "PERFORM pg_sleep(600)", true, 128 + SIGTERM,
          QStringLiteral("fz_pgtool was stopped by SIGKILL before it told how the restore ended")},
     };
     for (const Case& c : cases) {
@@ -733,6 +744,7 @@ TEST_F(ServerSetup, ARestoreCutShortLeavesTheServerAsItWas)
                     pid = pid_t(entry.toInt());
             }
             ASSERT_NE(pid, 0);
+            p->terminate();
             ::kill(pid, SIGKILL);
             watch.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' "
                                       "AND wait_event = 'PgSleep'")
@@ -741,6 +753,8 @@ TEST_F(ServerSetup, ARestoreCutShortLeavesTheServerAsItWas)
         const ScriptRun r = finish(*p);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.said();
         EXPECT_TRUE(r.err.contains(c.said)) << r.said();
+        EXPECT_EQ(r.err.contains(QStringLiteral("SIGTERM came while the restore ran on the server: it waited")), c.kill)
+            << r.said();
         EXPECT_EQ(serverRows(db), before);
         // What it was to replace was kept first, and is named.
         EXPECT_TRUE(r.err.contains(QStringLiteral("fiscora-before-restore-"))) << r.said();
