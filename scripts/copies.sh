@@ -106,10 +106,13 @@ copying_into="" # the folder being filled, told when a signal comes
 stop_after=""   # what a signal means for the script's own task
 deferring=no
 deferred=""
+deferrals=0     # signals held back so far
+partials_in=""  # a folder where the tool at work makes its partial copies
 
 on_signal() {
   if [ "$deferring" = yes ]; then
     deferred="$1 $2"
+    deferrals=$((deferrals + 1))
     return
   fi
   trap '' INT TERM HUP PIPE
@@ -118,6 +121,7 @@ on_signal() {
     wait "$child" 2>/dev/null
   fi
   [ ${#leftovers[@]} -eq 0 ] || rm -f -- "${leftovers[@]}"
+  [ -z "$partials_in" ] || rm -f -- "$partials_in"/.*.partial-"$$"*
   local note=""
   if [ -n "$copying_into" ]; then
     note=$(cd -- "$copying_into" 2>/dev/null && ls -- *.db 2>/dev/null | paste -sd ' ')
@@ -136,25 +140,61 @@ trap '[ -z "$work" ] || rm -rf -- "$work"' EXIT
 # "detached" first, in a session of its own, so that Ctrl+C or a closed
 # terminal cannot stop it half-way.
 sqlite() {
-  local rc
   if [ "$1" = detached ]; then
     shift
     setsid -w sqlite3 -bail "$@" </dev/null >"$out" 2>"$err" &
   else
     sqlite3 -bail "$@" </dev/null >"$out" 2>"$err" &
   fi
+  await_child
+}
+# As sqlite(), for the build's fz_pgtool, which speaks to the terminal itself.
+pgtool() {
+  local mark=""
+  if [ "$1" = detached ]; then
+    shift
+    # Its status comes through a file: a signal held back just as it ends
+    # can cost bash the status of its child.
+    mark=$work/status
+    rm -f -- "$mark"
+    setsid -w sh -c '"$@"; echo $? >"$0"' "$mark" "$root/build/fz_pgtool" "$@" </dev/null &
+  else
+    "$root/build/fz_pgtool" "$@" </dev/null &
+  fi
+  await_child
+  if [ -n "$mark" ] && [ -s "$mark" ]; then
+    status=$(cat -- "$mark")
+  fi
+  return "$status"
+}
+# Waits for the child just started; its status goes into `status`.
+await_child() {
+  local rc="" held got
   child=$!
   while :; do
-    # Quiet: a sqlite3 stopped by a signal is told by why(), not by bash.
+    held=$deferrals
+    # Quiet: a child stopped by a signal is told by the script, not by bash.
     wait "$child" 2>/dev/null
-    rc=$?
-    # A deferred signal ended the wait, not sqlite3.
-    if [ $rc -gt 128 ] && kill -0 "$child" 2>/dev/null; then continue; fi
-    break
+    got=$?
+    # 127 (or, from some bash, -1): the wait before had given the child's
+    # status after all.
+    { [ $got -ne 127 ] && [ $got -ge 0 ]; } || [ -z "$rc" ] || break
+    rc=$got
+    # A signal held back ended the wait, perhaps as the child ended: waiting
+    # again gives the child's own status, which bash keeps until it is given.
+    [ $rc -gt 128 ] && [ "$deferrals" != "$held" ] || break
   done
   child=""
   status=$rc
   return $rc
+}
+
+# A program folder that names a server (the data are there, not in files).
+on_server() { [ -f "$root/build/$1/server.conf" ]; }
+need_pgtool() {
+  [ -x "$root/build/fz_pgtool" ] && return 0
+  complain "$root/build/fz_pgtool, which reads and writes the server's data, is not there: build it first (scripts/build.sh fz_pgtool). Nothing was done."
+  exit 1
 }
 
 # Why the last sqlite3 failed, in one line.
@@ -244,12 +284,7 @@ copy_files() {
   copied=()
   missing=()
   raw=()
-  taken=no
-  if ! mkdir -- "$folder" 2>"$err"; then
-    [ ! -e "$folder" ] && [ ! -L "$folder" ] || taken=yes
-    complain "$folder could not be made: $(sed 's/^mkdir: //' "$err")"
-    return 3
-  fi
+  make_folder "$folder" || return 3
   copying_into=$folder
   for f in $(files_of "$prog"); do
     src="$data/$f.db"
@@ -288,6 +323,45 @@ copy_files() {
   if ! sync -- "$folder" "$(dirname -- "$folder")" 2>"$err"; then
     complain "the names of the copies could not be written to disk: $(cat "$err")"
     failed=$((failed + 1))
+  fi
+  [ $failed -eq 0 ]
+}
+
+# make_folder FOLDER: makes it (its parent must be there); else status 3,
+# with `taken` yes when something was there already.
+make_folder() {
+  taken=no
+  if ! mkdir -- "$1" 2>"$err"; then
+    [ ! -e "$1" ] && [ ! -L "$1" ] || taken=yes
+    complain "$1 could not be made: $(sed 's/^mkdir: //' "$err")"
+    return 3
+  fi
+}
+
+# copy_from_server PROGRAM FOLDER: as copy_files, for a program folder that
+# names a server: the server's data at one moment, as the program's data
+# files, each under a temporary name until it is whole and on disk. Status 4
+# when it copied nothing, and FOLDER is removed again.
+copy_from_server() {
+  local f failed=0
+  copied=()
+  make_folder "$2" || return 3
+  copying_into=$2
+  partials_in=$2
+  pgtool backup "$1" "$root/build/$1" "$root/data" "$2" "$$" || failed=1
+  partials_in=""
+  copying_into=""
+  for f in $(files_of "$1"); do
+    [ ! -f "$2/$f.db" ] || copied+=("$f.db")
+  done
+  # Nothing read (the server not reached): no empty folder is left to be
+  # taken for a copy.
+  if [ $failed -ne 0 ] && [ ${#copied[@]} -eq 0 ] && rmdir -- "$2" 2>/dev/null; then
+    return 4
+  fi
+  if ! sync -- "$2" "$(dirname -- "$2")" 2>"$err"; then
+    complain "the names of the copies could not be written to disk: $(cat "$err")"
+    failed=1
   fi
   [ $failed -eq 0 ]
 }

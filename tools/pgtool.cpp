@@ -11,9 +11,20 @@
 //   fz_pgtool move PROGRAM FOLDER DATADIR KEYWORD=VALUE...
 //       moves FOLDER's data files into the empty database the keywords name,
 //       in one transaction, checks every row against its file, then writes
-//       FOLDER/server.conf.
+//       FOLDER/server.conf;
+//   fz_pgtool backup PROGRAM FOLDER DATADIR TARGET TAG
+//       copies the data of the server FOLDER/server.conf names, as one
+//       moment of it, into data files in the folder TARGET (which is there
+//       and empty), each as ".NAME.db.partial-TAG" until it is whole;
+//   fz_pgtool restore PROGRAM FOLDER DATADIR COPIES BEFORE TAG
+//       puts the checked data files of COPIES back on that server in one
+//       transaction, once no workstation is connected, after copying the
+//       data it replaces into the folder BEFORE (there and empty).
 //
+// Every session of move and restore holds the workstations' lock alone
+// for its whole work, so no workstation starts meanwhile.
 // The scripts check what the user gave first; this tool checks it again.
+#include "platform/db/database.h"
 #include "platform/db/pgconnection.h"
 #include "platform/db/pgschema.h"
 #include "platform/db/serversettings.h"
@@ -33,6 +44,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace
 {
@@ -125,7 +138,11 @@ int verifier(const QString& role)
 class DataFile
 {
 public:
-    ~DataFile() { sqlite3_close(db_); }
+    ~DataFile()
+    {
+        sqlite3_finalize(writer_);
+        sqlite3_close(db_);
+    }
 
     bool open(const QString& path, QString* error)
     {
@@ -162,11 +179,56 @@ public:
         return true;
     }
 
+    // Runs one statement that changes the file with `values` bound; the
+    // last statement stays prepared for the next row.
+    bool write(const QString& sql, const QVariantList& values, QString* error)
+    {
+        if (sql != writing_) {
+            sqlite3_finalize(writer_);
+            writer_ = nullptr;
+            writing_.clear();
+            if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &writer_, nullptr) != SQLITE_OK)
+                return writeFailed(error);
+            writing_ = sql;
+        }
+        sqlite3_reset(writer_);
+        sqlite3_clear_bindings(writer_);
+        for (int i = 0; i < int(values.size()); ++i) {
+            const QVariant& v = values[i];
+            if (v.isNull())
+                continue;
+            if (v.typeId() == QMetaType::LongLong) {
+                sqlite3_bind_int64(writer_, i + 1, v.toLongLong());
+            } else {
+                const QByteArray text = v.toString().toUtf8();
+                sqlite3_bind_text(writer_, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        return sqlite3_step(writer_) == SQLITE_DONE || writeFailed(error);
+    }
+
+    // Ends the transaction open() began, storing what write() did.
+    bool commit(QString* error)
+    {
+        sqlite3_finalize(writer_);
+        writer_ = nullptr;
+        writing_.clear();
+        return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK || writeFailed(error);
+    }
+
     const QString& path() const { return path_; }
 
 private:
+    bool writeFailed(QString* error)
+    {
+        *error = QStringLiteral("%1 cannot be written: %2").arg(path_, QString::fromUtf8(sqlite3_errmsg(db_)));
+        return false;
+    }
+
     QString path_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* writer_ = nullptr;
+    QString writing_;
 };
 
 struct Column {
@@ -204,32 +266,58 @@ QVariant fileValue(sqlite3_stmt* st, int i)
     }
 }
 
-class Move
+// The rows of a program's data between its files and its server: a move
+// into an empty database, a backup of the server into files, a restore of
+// files onto the server.
+class Transfer
 {
 public:
-    Move(const QString& program, const QString& folder, const QString& dataDir)
+    Transfer(const QString& program, const QString& folder, const QString& dataDir)
         : program_(program), folder_(folder), dataDir_(dataDir)
     {
     }
 
     int run(const QStringList& keywords);
+    int runBackup(const QString& target, const QString& tag);
+    int runRestore(const QString& copies, const QString& before, const QString& tag);
 
 private:
     bool readSettings(const QStringList& keywords);
-    bool describe(const QString& file, DataFile& data);
+    bool readFolderSettings();
+    bool openBoth(const QString& folder, std::map<QString, std::unique_ptr<DataFile>>* files);
+    bool describe(const QString& file, DataFile& data, std::vector<Table>& tables);
     bool serverEmpty();
-    bool nobodyConnected();
+    bool holdAlone();
     bool replaceShipped(const Table& t);
     bool copy(DataFile& data, const Table& t);
     bool same(PgConnection& conn, DataFile& data, const Table& t);
+    bool sameAll(PgConnection& conn, std::map<QString, std::unique_ptr<DataFile>>& files, qint64* rows = nullptr);
+    bool writeCopy(const QString& file, const QString& folder, const QString& tag);
+    bool fillCopy(DataFile& data, const Table& t);
     bool writeSettings();
+    // Why the last statement failed: the session's state in Bulgarian, or
+    // the server's own words, which name the table.
+    QString serverError() const
+    {
+        const QString text = conn_->lost() ? conn_->readFailureText() : QString();
+        return text.isEmpty() ? conn_->detail() : text;
+    }
     int refuse(const QString& why)
     {
-        complain(why + QStringLiteral(" Nothing was moved."));
+        complain(why + nothingDone_);
         return 1;
+    }
+    int tableCount() const
+    {
+        int n = 0;
+        for (const auto& [f, t] : tables_)
+            n += int(t.size());
+        return n;
     }
 
     QString program_, folder_, dataDir_;
+    QString nothingDone_ = QStringLiteral(" Nothing was moved.");
+    bool replacing_ = false; // a restore: the server's rows and counters give way
     QByteArray settingsText_; // server.conf as it is to be written
     ServerSettings settings_;
     std::shared_ptr<PgConnection> conn_;
@@ -237,7 +325,7 @@ private:
     QString error_;
 };
 
-bool Move::readSettings(const QStringList& keywords)
+bool Transfer::readSettings(const QStringList& keywords)
 {
     // The keywords go through the same reading as the file they become, so
     // the move refuses what the program would refuse.
@@ -269,7 +357,7 @@ bool Move::readSettings(const QStringList& keywords)
 
 // The file's tables beside the server's: the same tables and fields, each
 // field of a kind the server's field takes.
-bool Move::describe(const QString& file, DataFile& data)
+bool Transfer::describe(const QString& file, DataFile& data, std::vector<Table>& tables)
 {
     PgResult r;
     // The server's fields of the schema, in declared order, with each table's key.
@@ -320,7 +408,6 @@ bool Move::describe(const QString& file, DataFile& data)
                    },
                    &error_))
         return false;
-    std::vector<Table>& tables = tables_[file];
     for (const QString& name : std::as_const(names)) {
         auto it = server.find(name.toLower());
         if (it == server.end()) {
@@ -389,7 +476,7 @@ bool Move::describe(const QString& file, DataFile& data)
     return true;
 }
 
-bool Move::serverEmpty()
+bool Transfer::serverEmpty()
 {
     for (const auto& [file, tables] : tables_)
         for (const Table& t : tables) {
@@ -411,35 +498,54 @@ bool Move::serverEmpty()
     return true;
 }
 
-bool Move::nobodyConnected()
+// Takes the workstations' lock alone for the rest of the session, so that
+// no workstation starts meanwhile; else false with error_ naming the
+// computers of the workstations that hold it, as the server sees them.
+bool Transfer::holdAlone()
 {
-    PgResult r;
-    // The program's workstations log in as this role, so each is seen whole.
-    if (!conn_->exec(QStringLiteral("SELECT coalesce(host(client_addr), CASE WHEN client_port = -1 THEN 'this computer' "
-                                    "ELSE 'a computer not shown to this role' END), usename, "
-                                    "coalesce(application_name, '') FROM pg_stat_activity "
-                                    "WHERE datname = current_database() AND pid <> pg_backend_pid() "
-                                    "AND backend_type = 'client backend' ORDER BY 1"),
-                     {}, &r)) {
+    PgResult held, r;
+    const QString key = QString::number(PgConnection::workstationsLockKey);
+    if (!conn_->exec(QStringLiteral("SELECT pg_try_advisory_lock(%1, 0)").arg(key), {}, &held) ||
+        (held.text(0, 0) != QLatin1String("t") &&
+         !conn_->exec(QStringLiteral("SELECT coalesce(nullif(a.application_name, ''), a.usename::text, 'a program'), "
+                                     "coalesce(' ' || host(a.client_addr), ''), count(*) "
+                                     "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                                     "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "
+                                     "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                                     "AND l.classid = %1 AND l.objid = 0 AND l.objsubid = 2 "
+                                     "GROUP BY 1, 2 ORDER BY 1, 2")
+                          .arg(key),
+                      {}, &r))) {
         error_ = conn_->readFailureText();
+        if (error_.isEmpty())
+            error_ = conn_->detail();
         return false;
     }
-    if (r.rows() == 0)
+    if (held.text(0, 0) == QLatin1String("t"))
         return true;
-    QStringList who;
-    for (int i = 0; i < r.rows(); ++i)
-        who << QStringLiteral("%1 (%2 %3)").arg(r.text(i, 0), r.text(i, 1), r.text(i, 2)).replace(QStringLiteral(" )"), QStringLiteral(")"));
-    error_ = QStringLiteral("%1 connection(s) to the database are open, from: %2. Close every program on the "
-                            "database first.")
-                 .arg(r.rows())
-                 .arg(who.join(QStringLiteral(", ")));
+    const QString database = settings_.value(QStringLiteral("dbname")).isEmpty()
+                                 ? settings_.serverName()
+                                 : settings_.value(QStringLiteral("dbname"));
+    if (r.rows() > 0) {
+        QStringList who;
+        for (int i = 0; i < r.rows(); ++i)
+            who << r.text(i, 0) + r.text(i, 1) +
+                       (r.number(i, 2) > 1 ? QStringLiteral(" (%1 sessions)").arg(r.number(i, 2)) : QString());
+        error_ = QStringLiteral("The database %1 on the server %2 is in use by: %3. Close the program on each of "
+                                "these computers first, then run this again.")
+                     .arg(database, settings_.serverName(), who.join(QStringLiteral(", ")));
+        return false;
+    }
+    error_ = QStringLiteral("Another restore or move of the database %1 on the server %2 is under way, or a "
+                            "workstation was just closing. Run this again once it has ended.")
+                 .arg(database, settings_.serverName());
     return false;
 }
 
 // A table that a new schema gives rows takes the file's rows in their
 // place, but only while it holds just those rows as they were made: rows
 // that were changed on the server are not written over.
-bool Move::replaceShipped(const Table& t)
+bool Transfer::replaceShipped(const Table& t)
 {
     QStringList fields; // all but the key, which the new rows take anew
     for (const Column& c : t.columns)
@@ -466,19 +572,26 @@ bool Move::replaceShipped(const Table& t)
     return true;
 }
 
-// The rows of a table, in the file's order, many to a statement.
-bool Move::copy(DataFile& data, const Table& t)
+// A table's fields on the server and in the file, ready for SQL, the
+// hidden key first as the file's rowid.
+void fieldsOf(const Table& t, QStringList* server, QStringList* file)
 {
-    QStringList fields, select;
     if (t.hiddenKey) {
-        fields << t.key;
-        select << QStringLiteral("rowid");
+        *server << t.key;
+        *file << QStringLiteral("rowid");
     }
     for (const Column& c : t.columns) {
-        fields << c.server;
-        select << quotedSqlite(c.name);
+        *server << c.server;
+        *file << quotedSqlite(c.name);
     }
-    if (!t.shipped.isEmpty() && !replaceShipped(t))
+}
+
+// The rows of a table, in the file's order, many to a statement.
+bool Transfer::copy(DataFile& data, const Table& t)
+{
+    QStringList fields, select;
+    fieldsOf(t, &fields, &select);
+    if (!replacing_ && !t.shipped.isEmpty() && !replaceShipped(t))
         return false;
     const int width = int(fields.size());
     const int batch = qMax(1, 2000 / width);
@@ -537,11 +650,13 @@ bool Move::copy(DataFile& data, const Table& t)
         &error_);
     if (!ok || !flush())
         return false;
-    if (t.sequence >= 0) {
-        // A number the file once gave is never given again on the server.
-        if (!conn_->exec(QStringLiteral("UPDATE %1.fz_keys SET last = greatest(last, $1) WHERE tbl = $2")
+    if (t.sequence >= 0 || replacing_) {
+        // A number the file once gave is never given again on the server; a
+        // restore gives the counter back as the copy had it, as a file's.
+        if (!conn_->exec(QString::fromLatin1(replacing_ ? "UPDATE %1.fz_keys SET last = $1 WHERE tbl = $2"
+                                                       : "UPDATE %1.fz_keys SET last = greatest(last, $1) WHERE tbl = $2")
                              .arg(t.qualified.left(t.qualified.indexOf(QLatin1Char('.')))),
-                         {qlonglong(t.sequence), t.name.toLower()})) {
+                         {qlonglong(qMax<qint64>(t.sequence, 0)), t.name.toLower()})) {
             error_ = QStringLiteral("The key counter of the table %1 cannot be stored on the server: %2")
                          .arg(t.name, conn_->detail());
             return false;
@@ -552,7 +667,7 @@ bool Move::copy(DataFile& data, const Table& t)
 
 // Every row of the table on the server equals its row in the file: every
 // value, a text byte for byte, no value apart from an empty text.
-bool Move::same(PgConnection& conn, DataFile& data, const Table& t)
+bool Transfer::same(PgConnection& conn, DataFile& data, const Table& t)
 {
     QStringList fields, select;
     for (const Column& c : t.columns) {
@@ -595,7 +710,7 @@ bool Move::same(PgConnection& conn, DataFile& data, const Table& t)
     return row == r.rows() || differs(row + 1, QStringLiteral("not in the file"));
 }
 
-bool Move::writeSettings()
+bool Transfer::writeSettings()
 {
     const QString path = QDir(folder_).filePath(ServerSettings::fileName());
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
@@ -613,7 +728,7 @@ bool Move::writeSettings()
     return true;
 }
 
-int Move::run(const QStringList& keywords)
+int Transfer::run(const QStringList& keywords)
 {
     if (filesOf(program_).isEmpty())
         return refuse(QStringLiteral("\"%1\" is not a program: fiscora or tedora.").arg(program_));
@@ -626,22 +741,7 @@ int Move::run(const QStringList& keywords)
         return refuse(QStringLiteral("The settings name no database: give dbname=NAME (or service=NAME)."));
 
     std::map<QString, std::unique_ptr<DataFile>> files;
-    for (const QString& file : filesOf(program_)) {
-        const QString path = QDir(folder_).filePath(file + QStringLiteral(".db"));
-        if (!QFileInfo(path).isFile())
-            return refuse(QStringLiteral("%1 is not there: a move takes all of the program's data files.").arg(path));
-        auto data = std::make_unique<DataFile>();
-        if (!data->open(path, &error_))
-            return refuse(error_);
-        files[file] = std::move(data);
-    }
-    conn_ = PgConnection::openOwn(settings_, filesOf(program_).first(), &error_);
-    if (!conn_)
-        return refuse(error_);
-    for (const QString& file : filesOf(program_))
-        if (!describe(file, *files[file]))
-            return refuse(error_);
-    if (!serverEmpty() || !nobodyConnected())
+    if (!openBoth(folder_, &files) || !holdAlone() || !serverEmpty())
         return refuse(error_);
 
     say(QStringLiteral("Moving %1's data files from %2 to the server %3 ...").arg(program_, folder_, settings_.serverName()));
@@ -663,18 +763,7 @@ int Move::run(const QStringList& keywords)
     // The check again, as a program would read the data: a session of its own.
     auto fresh = PgConnection::openOwn(settings_, filesOf(program_).first(), &error_);
     qint64 count = 0;
-    bool ok = bool(fresh);
-    for (const QString& file : filesOf(program_))
-        for (const Table& t : tables_[file]) {
-            if (!ok || !same(*fresh, *files[file], t)) {
-                ok = false;
-                break;
-            }
-            PgResult r;
-            if (fresh->exec(QStringLiteral("SELECT count(*) FROM %1").arg(t.qualified), {}, &r))
-                count += r.number(0, 0);
-        }
-    if (!ok) {
+    if (!fresh || !sameAll(*fresh, files, &count)) {
         complain(error_);
         complain(QStringLiteral("The rows were stored on the server, but the check that reads them back failed: %1 "
                                 "was not written, so the program still uses the files. Empty the database before "
@@ -689,15 +778,271 @@ int Move::run(const QStringList& keywords)
     }
     say(QStringLiteral("Moved and checked %1 rows of %2 tables: every value equals its file's.")
             .arg(count)
-            .arg([&] {
-                int n = 0;
-                for (const auto& [f, t] : tables_)
-                    n += int(t.size());
-                return n;
-            }()));
+            .arg(tableCount()));
     say(QStringLiteral("%1 now names the server; the data files beside it are kept as they were and are no longer "
                        "used.")
             .arg(QDir(folder_).filePath(ServerSettings::fileName())));
+    return 0;
+}
+
+// The program's data files in `folder`, each open in a read transaction,
+// the session with the server, and each file's tables beside the server's.
+bool Transfer::openBoth(const QString& folder, std::map<QString, std::unique_ptr<DataFile>>* files)
+{
+    for (const QString& file : filesOf(program_)) {
+        const QString path = QDir(folder).filePath(file + QStringLiteral(".db"));
+        if (!QFileInfo(path).isFile()) {
+            error_ = QStringLiteral("%1 is not there: all of the program's data files are needed.").arg(path);
+            return false;
+        }
+        auto data = std::make_unique<DataFile>();
+        if (!data->open(path, &error_))
+            return false;
+        (*files)[file] = std::move(data);
+    }
+    conn_ = PgConnection::openOwn(settings_, filesOf(program_).first(), &error_);
+    if (!conn_)
+        return false;
+    for (const QString& file : filesOf(program_))
+        if (!describe(file, *(*files)[file], tables_[file]))
+            return false;
+    return true;
+}
+
+// Every table of every file equals the server's, as `conn` reads it;
+// `rows` counts the server's rows.
+bool Transfer::sameAll(PgConnection& conn, std::map<QString, std::unique_ptr<DataFile>>& files, qint64* rows)
+{
+    for (const QString& file : filesOf(program_))
+        for (const Table& t : tables_[file]) {
+            if (!same(conn, *files[file], t))
+                return false;
+            PgResult r;
+            if (rows && conn.exec(QStringLiteral("SELECT count(*) FROM %1").arg(t.qualified), {}, &r))
+                *rows += r.number(0, 0);
+        }
+    return true;
+}
+
+bool Transfer::readFolderSettings()
+{
+    if (filesOf(program_).isEmpty()) {
+        error_ = QStringLiteral("\"%1\" is not a program: fiscora or tedora.").arg(program_);
+        return false;
+    }
+    if (!ServerSettings::present(folder_)) {
+        error_ = QStringLiteral("%1 names no server (it holds no %2).").arg(folder_, ServerSettings::fileName());
+        return false;
+    }
+    return settings_.read(folder_, &error_);
+}
+
+// The server's rows of one table into the file, keys kept: a hidden key
+// becomes the file's rowid, so the rows keep their order.
+bool Transfer::fillCopy(DataFile& data, const Table& t)
+{
+    QStringList server, fields, marks;
+    fieldsOf(t, &server, &fields);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        marks << QStringLiteral("?");
+    PgResult r;
+    if (!conn_->exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(server.join(QLatin1Char(',')), t.qualified, t.key),
+                     {}, &r)) {
+        error_ = serverError();
+        return false;
+    }
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(quotedSqlite(t.name), fields.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    for (int i = 0; i < r.rows(); ++i) {
+        QVariantList values;
+        for (int c = 0; c < r.columns(); ++c)
+            values << r.value(i, c);
+        if (!data.write(insert, values, &error_))
+            return false;
+    }
+    // The file's counter: the next key it gives is the one the server would.
+    PgResult top;
+    const QString schema = t.qualified.left(t.qualified.indexOf(QLatin1Char('.')));
+    if (!conn_->exec(QStringLiteral("SELECT greatest(coalesce((SELECT last FROM %1.fz_keys WHERE tbl = $1), 0), "
+                                    "coalesce((SELECT max(%2) FROM %3), 0))")
+                         .arg(schema, t.key, t.qualified),
+                     {t.name.toLower()}, &top)) {
+        error_ = serverError();
+        return false;
+    }
+    bool counted = false;
+    if (!data.each(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '%1' AND sql LIKE "
+                                  "'%AUTOINCREMENT%'")
+                       .arg(QString(t.name).replace(QLatin1Char('\''), QLatin1String("''"))),
+                   [&](sqlite3_stmt*) {
+                       counted = true;
+                       return true;
+                   },
+                   &error_))
+        return false;
+    if (!counted)
+        return true;
+    return data.write(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {t.name}, &error_) &&
+           (top.number(0, 0) == 0 ||
+            data.write(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                       {t.name, qlonglong(top.number(0, 0))}, &error_));
+}
+
+// The server's data of one file as a data file in `folder`, made as the
+// build makes one and then given the server's rows, under a temporary name
+// until it is whole, checked and on disk. Reads within the transaction the
+// caller opened, so that every file is of one moment.
+bool Transfer::writeCopy(const QString& file, const QString& folder, const QString& tag)
+{
+    const QString partial = QDir(folder).filePath(QStringLiteral(".%1.db.partial-%2").arg(file, tag));
+    const QString whole = QDir(folder).filePath(file + QStringLiteral(".db"));
+    const auto removePartial = [&] {
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+    };
+    removePartial();
+    if (!Database::createFromSchema(QDir(dataDir_).filePath(file + QStringLiteral(".sql")), partial, &error_))
+        return false;
+    const bool filled = [&] {
+        DataFile data;
+        std::vector<Table> tables;
+        if (!data.open(partial, &error_) || !describe(file, data, tables))
+            return false;
+        for (const Table& t : tables)
+            if (!data.write(QStringLiteral("DELETE FROM %1").arg(quotedSqlite(t.name)), {}, &error_))
+                return false;
+        for (const Table& t : tables)
+            if (!fillCopy(data, t) || !same(*conn_, data, t))
+                return false;
+        return data.commit(&error_);
+    }();
+    if (!filled) {
+        removePartial();
+        return false;
+    }
+    QFile done(partial);
+    if (!done.open(QIODevice::ReadWrite) || ::fsync(done.handle()) != 0) {
+        error_ = QStringLiteral("%1 could not be written to disk: %2").arg(partial, done.errorString());
+        removePartial();
+        return false;
+    }
+    done.close();
+    // A rename of QFile never writes over a file that is there.
+    if (!done.rename(whole)) {
+        error_ = QStringLiteral("it could not be named %1: %2").arg(whole, done.errorString());
+        removePartial();
+        return false;
+    }
+    return true;
+}
+
+int Transfer::runBackup(const QString& target, const QString& tag)
+{
+    nothingDone_.clear();
+    if (!readFolderSettings())
+        return refuse(error_);
+    conn_ = PgConnection::openOwn(settings_, filesOf(program_).first(), &error_);
+    if (!conn_)
+        return refuse(error_);
+    // One moment of every schema: a save under way on a workstation is in
+    // the copy whole or not at all.
+    if (!conn_->begin() ||
+        !conn_->execScript(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"))) {
+        error_ = conn_->readFailureText();
+        return refuse(error_.isEmpty() ? conn_->detail() : error_);
+    }
+    int failed = 0;
+    for (const QString& file : filesOf(program_)) {
+        // A file that fails leaves the others' reads of the moment intact.
+        const bool marked = conn_->execScript(QStringLiteral("SAVEPOINT fz_file"));
+        if (!marked || !writeCopy(file, target, tag)) {
+            complain(QStringLiteral("%1.db NOT COPIED: %2").arg(file, marked ? error_ : serverError()));
+            ++failed;
+            conn_->execScript(QStringLiteral("ROLLBACK TO SAVEPOINT fz_file"));
+        }
+    }
+    conn_->rollback();
+    return failed == 0 ? 0 : 1;
+}
+
+int Transfer::runRestore(const QString& copies, const QString& before, const QString& tag)
+{
+    nothingDone_ = QStringLiteral(" Nothing was restored: the data on the server is as it was.");
+    if (!readFolderSettings())
+        return refuse(error_);
+    std::map<QString, std::unique_ptr<DataFile>> files;
+    if (!openBoth(copies, &files) || !holdAlone())
+        return refuse(error_);
+    // The copy of the data it replaces is read in the transaction that
+    // replaces it: nothing stored between the two is lost unseen.
+    if (!conn_->begin() || !conn_->execScript(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))) {
+        error_ = conn_->writeFailureText(QString());
+        conn_->rollback();
+        return refuse(error_.isEmpty() ? conn_->detail() : error_);
+    }
+    say(QStringLiteral("Copying %1's data on the server %2 as it is now into %3")
+            .arg(program_ == QLatin1String("fiscora") ? QStringLiteral("Fiscora") : QStringLiteral("Tedora"),
+                 settings_.serverName(), before));
+    for (const QString& file : filesOf(program_))
+        if (!writeCopy(file, before, tag)) {
+            conn_->rollback();
+            return refuse(QStringLiteral("%1.db NOT COPIED: %2. The data as it is now could not be copied.")
+                              .arg(file, error_));
+        }
+    {
+        QSaveFile notes(QDir(before).filePath(QStringLiteral("before-restore.txt")));
+        const QByteArray text = QStringLiteral("The data on the server %1 as it was before scripts/restore put back "
+                                               "a copy.\n")
+                                    .arg(settings_.serverName())
+                                    .toUtf8();
+        if (!notes.open(QIODevice::WriteOnly) || notes.write(text) != text.size() || !notes.commit()) {
+            conn_->rollback();
+            return refuse(QStringLiteral("%1 cannot be written: %2").arg(notes.fileName(), notes.errorString()));
+        }
+    }
+    say(QStringLiteral("Putting the copy back on the server %1, in one transaction ...").arg(settings_.serverName()));
+    replacing_ = true;
+    for (const QString& file : filesOf(program_))
+        for (const Table& t : tables_[file]) {
+            if (!conn_->exec(QStringLiteral("DELETE FROM %1").arg(t.qualified), {})) {
+                error_ = QStringLiteral("The table %1 cannot be emptied on the server: %2").arg(t.name, conn_->detail());
+                conn_->rollback();
+                return refuse(QStringLiteral("%1.db NOT RESTORED: %2").arg(file, error_));
+            }
+            if (!copy(*files[file], t)) {
+                conn_->rollback();
+                return refuse(QStringLiteral("%1.db NOT RESTORED: %2").arg(file, error_));
+            }
+        }
+    if (!sameAll(*conn_, files)) {
+        conn_->rollback();
+        return refuse(error_);
+    }
+    const bool committed = conn_->commit();
+    const QString commitFailure = committed ? QString() : conn_->writeFailureText(QString());
+    conn_->rollback();
+    // Read back as a workstation will, in a session of its own; after a
+    // commit that was not answered, this tells whether it was stored.
+    auto fresh = PgConnection::openOwn(settings_, filesOf(program_).first(), &error_);
+    qint64 rows = 0;
+    const bool equal = fresh && sameAll(*fresh, files, &rows);
+    if (!committed && !equal) {
+        complain(QStringLiteral("The restore could not be stored on the server: %1 The server keeps none of a "
+                                "transaction it did not commit, so its data is as it was; a copy of it is in %2.")
+                     .arg(commitFailure.trimmed(), before));
+        return 1;
+    }
+    if (!equal) {
+        complain(error_);
+        complain(QStringLiteral("CHECK FAILED: the restore was stored, but the data read back differs from the copy. "
+                                "The data it replaced is in %1.")
+                     .arg(before));
+        return 1;
+    }
+    say(QStringLiteral("Restored and checked %1 rows of %2 tables on the server %3: every value equals its copy's.")
+            .arg(rows)
+            .arg(tableCount())
+            .arg(settings_.serverName()));
     return 0;
 }
 
@@ -706,15 +1051,25 @@ int Move::run(const QStringList& keywords)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("server-move"));
     const QStringList args = app.arguments().mid(1);
+    // The tool's sessions are not a workstation's: they take the
+    // workstations' lock alone, or not at all.
+    PgConnection::setWorkstation(false);
+    QCoreApplication::setApplicationName(args.value(0) == QLatin1String("move") ? QStringLiteral("server-move")
+                                                                                : args.value(0));
     if (args.size() == 4 && args[0] == QLatin1String("schema"))
         return schema(args[1], args[2], args[3]);
     if (args.size() == 2 && args[0] == QLatin1String("verifier"))
         return verifier(args[1]);
     if (args.size() >= 5 && args[0] == QLatin1String("move"))
-        return Move(args[1], args[2], args[3]).run(args.mid(4));
+        return Transfer(args[1], args[2], args[3]).run(args.mid(4));
+    if (args.size() == 6 && args[0] == QLatin1String("backup"))
+        return Transfer(args[1], args[2], args[3]).runBackup(args[4], args[5]);
+    if (args.size() == 7 && args[0] == QLatin1String("restore"))
+        return Transfer(args[1], args[2], args[3]).runRestore(args[4], args[5], args[6]);
     complain(QStringLiteral("usage: fz_pgtool schema PROGRAM DATADIR ROLE | verifier ROLE | "
-                            "move PROGRAM FOLDER DATADIR KEYWORD=VALUE..."));
+                            "move PROGRAM FOLDER DATADIR KEYWORD=VALUE... | "
+                            "backup PROGRAM FOLDER DATADIR TARGET TAG | "
+                            "restore PROGRAM FOLDER DATADIR COPIES BEFORE TAG"));
     return 2;
 }

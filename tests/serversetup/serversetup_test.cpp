@@ -1,10 +1,13 @@
-// scripts/server-create and scripts/server-move run as a firm runs them, on
-// a tree laid out like the source tree (the scripts, data/, build/fz_pgtool
-// and build/fiscora with its data files), against the test's own cluster;
-// and what the program's role they make may and may not do.
+// scripts/server-create, scripts/server-move, and scripts/backup and
+// scripts/restore on a folder that names a server, run as a firm runs them,
+// on a tree laid out like the source tree (the scripts, data/,
+// build/fz_pgtool, build/fz_makedb and build/fiscora with its data files),
+// against the test's own cluster; and what the program's role they make may
+// and may not do.
 #include "support/pgcluster.h"
 
 #include "platform/db/database.h"
+#include "platform/db/pgconnection.h"
 #include "platform/db/recordset.h"
 
 #include <gtest/gtest.h>
@@ -82,12 +85,13 @@ protected:
         QDir root(tree_.path());
         ASSERT_TRUE(root.mkpath(QStringLiteral("scripts")) && root.mkpath(QStringLiteral("data")) &&
                     root.mkpath(QStringLiteral("build/fiscora")));
-        for (const char* s : {"server-create", "server-move"})
+        for (const char* s : {"server-create", "server-move", "backup", "restore", "copies.sh"})
             ASSERT_TRUE(QFile::copy(src.filePath(QStringLiteral("scripts/") + QLatin1String(s)),
                                     root.filePath(QStringLiteral("scripts/") + QLatin1String(s))));
         for (const QString& f : QDir(src.filePath(QStringLiteral("data"))).entryList({QStringLiteral("*.sql")}))
             ASSERT_TRUE(QFile::copy(src.filePath(QStringLiteral("data/") + f), root.filePath(QStringLiteral("data/") + f)));
         ASSERT_TRUE(QFile::link(QStringLiteral(FZ_PGTOOL), root.filePath(QStringLiteral("build/fz_pgtool"))));
+        ASSERT_TRUE(QFile::link(QStringLiteral(FZ_MAKEDB), root.filePath(QStringLiteral("build/fz_makedb"))));
         for (const char* f : {"base_kasi", "maint", "term", "sets", "dann", "list"}) {
             QProcess make;
             make.start(QStringLiteral(FZ_MAKEDB),
@@ -115,7 +119,14 @@ protected:
     ScriptRun run(const QString& script, const QStringList& args, const QByteArray& input = {},
             const QString& extraPath = {}) const
     {
-        QProcess p;
+        const auto p = start(script, args, extraPath);
+        p->write(input);
+        p->closeWriteChannel();
+        return finish(*p);
+    }
+    std::unique_ptr<QProcess> start(const QString& script, const QStringList& args, const QString& extraPath = {}) const
+    {
+        auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGHOST"), PgCluster::instance().socketFolder());
         env.insert(QStringLiteral("PGPORT"), QStringLiteral("5432"));
@@ -124,11 +135,13 @@ protected:
         env.remove(QStringLiteral("PGPASSFILE"));
         if (!extraPath.isEmpty())
             env.insert(QStringLiteral("PATH"), extraPath + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(home_.path());
-        p.start(QDir(tree_.path()).filePath(QStringLiteral("scripts/") + script), args);
-        p.write(input);
-        p.closeWriteChannel();
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(home_.path());
+        p->start(QDir(tree_.path()).filePath(QStringLiteral("scripts/") + script), args);
+        return p;
+    }
+    static ScriptRun finish(QProcess& p)
+    {
         p.waitForFinished(240000);
         ScriptRun r;
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -154,6 +167,8 @@ protected:
         pgpass.write(QStringLiteral("*:*:*:%1:%2\n").arg(role, kPassword).toUtf8());
         pgpass.close();
         pgpass.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        // The workstations this test process stands for find it there too.
+        qputenv("PGPASSFILE", pgpass.fileName().toUtf8());
     }
     // A workstation's session as the program's role.
     static QString asRole(const QString& db)
@@ -181,8 +196,52 @@ protected:
         return n;
     }
 
+    // The program folder of a workstation on `db`, as server-move writes it.
+    QString workstationFolder(const QString& db)
+    {
+        QFile conf(QDir(station_.path()).filePath(QStringLiteral("server.conf")));
+        if (!conf.open(QIODevice::WriteOnly))
+            return QString();
+        conf.write(QStringLiteral("host = %1\nport = 5432\ndbname = %2\nuser = %2\n")
+                       .arg(PgCluster::instance().socketFolder(), db)
+                       .toUtf8());
+        return station_.path();
+    }
+    // server-create, then server-move of the fixture's files into `db`.
+    void onServer(const QString& db)
+    {
+        ASSERT_NO_FATAL_FAILURE(create(db));
+        const ScriptRun r = run(QStringLiteral("server-move"), moveArgs(db));
+        ASSERT_EQ(r.exitCode, 0) << r.said();
+    }
+    // Every row of every table of the program's schemas, no value apart from
+    // an empty text; the key counters are checked by the keys they give.
+    static QString serverRows(const QString& db)
+    {
+        Session s(adminInfo(db));
+        QString all;
+        const QString tables = s.exec(QStringLiteral(
+            "SELECT string_agg(table_schema || '.' || table_name, ' ' ORDER BY 1) FROM information_schema.tables "
+            "WHERE table_schema IN ('base_kasi', 'maint', 'term', 'sets', 'dann', 'list') AND table_name <> 'fz_keys'"));
+        for (const QString& t : tables.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            all += t + QStringLiteral(": ") +
+                   s.exec(QStringLiteral("SELECT string_agg(x::text, ' ; ' ORDER BY x::text) FROM %1 x").arg(t)) +
+                   QLatin1Char('\n');
+        return all;
+    }
+    // The key the next contract added on the server gets.
+    static QString nextContract(const QString& db)
+    {
+        return Session(adminInfo(db)).exec(
+            QStringLiteral("INSERT INTO base_kasi.kasi_all (ime_firma) VALUES ('Следващ') RETURNING number"));
+    }
+    // The folders in the home folder, where a restore keeps the data it replaces.
+    QStringList homeFolders() const { return QDir(home_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+    QString inHome(const QString& name) const { return QDir(home_.path()).filePath(name); }
+
     QTemporaryDir tree_{QDir::tempPath() + QStringLiteral("/server setup's tree XXXXXX")};
     QTemporaryDir home_;
+    QTemporaryDir station_;
 };
 
 int databases = 0;
@@ -351,8 +410,13 @@ TEST_F(ServerSetup, MoveTakesEveryRowOrLeavesTheDatabaseEmpty)
         {"not a program", [] {}, {QStringLiteral("fiscor"), QStringLiteral("dbname=x")}, QStringLiteral("is not a program"), 2},
         {"no such database", [] {}, moveArgs(db) << QStringLiteral("dbname=nosuch"), QStringLiteral("не съществува"), 1},
         {"a value the server cannot hold", spoil, moveArgs(db), QStringLiteral("not a whole number"), 1},
-        {"another session connected", [&] { mend(); connected = std::make_unique<Session>(asRole(db)); }, moveArgs(db),
-         QStringLiteral("1 connection(s) to the database are open, from: this computer"), 1},
+        {"a workstation connected",
+         [&] {
+             mend();
+             connected = std::make_unique<Session>(asRole(db) + QStringLiteral(" application_name=fiscora@office-pc"));
+             connected->exec(QStringLiteral("SELECT pg_advisory_lock_shared(1, 0)"));
+         },
+         moveArgs(db), QStringLiteral("is in use by: fiscora@office-pc."), 1},
         {"a settings row changed on the server",
          [&] {
              connected.reset();
@@ -389,6 +453,10 @@ TEST_F(ServerSetup, MoveTakesEveryRowOrLeavesTheDatabaseEmpty)
                 QThread::msleep(5);
         }
         EXPECT_TRUE(waiting) << p.readAllStandardError().toStdString();
+        // A workstation that starts meanwhile is turned away, touching nothing.
+        Database late;
+        EXPECT_FALSE(late.open(workstationFolder(db), QStringLiteral("base_kasi.db")));
+        EXPECT_EQ(late.errorText(), PgConnection::busyServerText(PgCluster::instance().socketFolder() + QStringLiteral(":5432")));
         ::kill(pid_t(p.processId()), SIGKILL);
         p.waitForFinished(60000);
         holder.exec(QStringLiteral("ROLLBACK"));
@@ -425,6 +493,273 @@ TEST_F(ServerSetup, MoveTakesEveryRowOrLeavesTheDatabaseEmpty)
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains(QStringLiteral("is not empty"))) << again.said();
     EXPECT_EQ(rowsIn(db), 5);
+}
+
+// A file's rows as text, no value apart from an empty text.
+QString fileRows(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QString all;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList row;
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    row << (sqlite3_column_type(st, c) == SQLITE_NULL
+                                ? QStringLiteral("<null>")
+                                : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+                all += (all.isEmpty() ? QString() : QStringLiteral(" ; ")) + row.join(QLatin1Char('|'));
+            }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return all;
+}
+
+// The folder a restore names as holding the data it replaced.
+QString replacedIn(const ScriptRun& r)
+{
+    const QString mark = QStringLiteral("The data it replaced is in ");
+    const qsizetype at = r.out.indexOf(mark);
+    return at < 0 ? QString() : r.out.mid(at + mark.size()).section(QLatin1Char('\n'), 0, 0);
+}
+
+// A backup of a server folder holds the program's data files at one moment;
+// a restore puts it back whole, values and key counters, keeps what it
+// replaced, and is undone by restoring that.
+TEST_F(ServerSetup, BackupAndRestoreOfAServerFolderPutBackEveryValue)
+{
+    const QString db = freshName();
+    ASSERT_NO_FATAL_FAILURE(onServer(db));
+    const QString copy = inHome(QStringLiteral("copy"));
+    const ScriptRun backup = run(QStringLiteral("backup"), {QStringLiteral("fiscora"), copy});
+    ASSERT_EQ(backup.exitCode, 0) << backup.said();
+    EXPECT_TRUE(backup.out.endsWith(copy + QLatin1Char('\n'))) << backup.said();
+    EXPECT_EQ(QDir(copy).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({QStringLiteral("base_kasi.db"), QStringLiteral("dann.db"), QStringLiteral("list.db"),
+                           QStringLiteral("maint.db"), QStringLiteral("sets.db"), QStringLiteral("term.db")}));
+    EXPECT_EQ(fileRows(QDir(copy).filePath(QStringLiteral("base_kasi.db")),
+                       "SELECT Number, Data, Ime_Firma, Model, Number_EKA FROM Kasi_all ORDER BY rowid"),
+              QStringLiteral("1|01.02.2024|Фирма „Ъгъл“ O'Neil||<null> ; 2|<null>|ЕТ Ябълка|Мод 1|ДТ123 ; 5|03.03.2024||<null>|x"));
+    // The removed contract 9 stays given in the copy too.
+    EXPECT_EQ(fileRows(QDir(copy).filePath(QStringLiteral("base_kasi.db")),
+                       "SELECT seq FROM sqlite_sequence WHERE name = 'Kasi_all'"),
+              QStringLiteral("9"));
+
+    const QString backedUp = serverRows(db);
+    ASSERT_TRUE(PgCluster::instance().adminExec(
+        db,
+        QStringLiteral("UPDATE base_kasi.kasi_all SET ime_firma = 'Друга', model = NULL WHERE number = 1; "
+                       "DELETE FROM base_kasi.kasi_all WHERE number = 2; "
+                       "INSERT INTO base_kasi.kasi_all (ime_firma) VALUES ('Нов'); UPDATE list.models SET model = ''"),
+        nullptr));
+    const QString changed = serverRows(db);
+    ASSERT_NE(changed, backedUp);
+
+    const ScriptRun restore = run(QStringLiteral("restore"), {QStringLiteral("fiscora"), copy});
+    ASSERT_EQ(restore.exitCode, 0) << restore.said();
+    EXPECT_EQ(serverRows(db), backedUp);
+    const QString replaced = replacedIn(restore);
+    ASSERT_TRUE(QFileInfo(replaced).isDir()) << restore.said();
+    EXPECT_TRUE(restore.out.contains(QStringLiteral("To go back to it: "))) << restore.said();
+
+    // The way back puts the changes back, and then the copy once more gives
+    // the copy's counter: contract 10, given after the backup, is given again.
+    const ScriptRun undo = run(QStringLiteral("restore"), {QStringLiteral("fiscora"), replaced});
+    ASSERT_EQ(undo.exitCode, 0) << undo.said();
+    EXPECT_EQ(serverRows(db), changed);
+    EXPECT_EQ(nextContract(db), QStringLiteral("11"));
+    ASSERT_EQ(run(QStringLiteral("restore"), {QStringLiteral("fiscora"), copy}).exitCode, 0);
+    EXPECT_EQ(nextContract(db), QStringLiteral("10"));
+
+    // A copy of data files (the folder's own, from before the move) goes
+    // onto the server the same way.
+    const QString files = inHome(QStringLiteral("files"));
+    ASSERT_TRUE(QDir().mkpath(files));
+    for (const QString& f : QDir(folder()).entryList({QStringLiteral("*.db")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(folder()).filePath(f), QDir(files).filePath(f)));
+    const ScriptRun fromFiles = run(QStringLiteral("restore"), {QStringLiteral("fiscora"), files});
+    ASSERT_EQ(fromFiles.exitCode, 0) << fromFiles.said();
+    EXPECT_EQ(serverRows(db), backedUp);
+}
+
+// A restore checks everything first: each refusal is named, and the server,
+// the copy and the home folder are left as they were.
+TEST_F(ServerSetup, ARestoreOnAServerRefusesBeforeAnyChange)
+{
+    const QString db = freshName();
+    ASSERT_NO_FATAL_FAILURE(onServer(db));
+    const QString copy = inHome(QStringLiteral("copy"));
+    ASSERT_EQ(run(QStringLiteral("backup"), {QStringLiteral("fiscora"), copy}).exitCode, 0);
+    ASSERT_TRUE(PgCluster::instance().adminExec(db, QStringLiteral("UPDATE base_kasi.kasi_all SET model = 'Сега'"), nullptr));
+
+    // A copy one of whose files is cut short, and one a restore on files kept
+    // byte for byte.
+    const QString damaged = inHome(QStringLiteral("damaged")), raw = inHome(QStringLiteral("raw"));
+    for (const QString& folder : {damaged, raw}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& f : QDir(copy).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(copy).filePath(f), QDir(folder).filePath(f)));
+    }
+    ASSERT_TRUE(QFile::resize(QDir(damaged).filePath(QStringLiteral("base_kasi.db")), 5000));
+    {
+        QFile notes(QDir(raw).filePath(QStringLiteral("before-restore.txt")));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("Fiscora's data as it was.\nraw: list.db SQLite could not copy it.\n");
+    }
+
+    std::unique_ptr<Database> here;
+    std::unique_ptr<Session> there;
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        QString folder;
+        QString said;
+    };
+    const Case cases[] = {
+        {"a workstation on this computer",
+         [&] {
+             here = std::make_unique<Database>();
+             ASSERT_TRUE(here->open(workstationFolder(db), QStringLiteral("base_kasi.db"))) << here->errorText().toStdString();
+         },
+         copy, QStringLiteral("is in use by: %1").arg(PgConnection::sessionName())},
+        {"a workstation on another computer",
+         [&] {
+             here.reset();
+             there = std::make_unique<Session>(asRole(db) + QStringLiteral(" application_name=fiscora@office-pc"));
+             there->exec(QStringLiteral("SELECT pg_advisory_lock_shared(1, 0)"));
+         },
+         copy, QStringLiteral("is in use by: fiscora@office-pc. Close the program")},
+        {"a damaged file", [&] { there.reset(); }, damaged, QStringLiteral("base_kasi.db: not a whole database")},
+        {"a file kept byte for byte", [] {}, raw, QStringLiteral("list.db: kept byte for byte by a restore on files")},
+        {"no folder", [] {}, inHome(QStringLiteral("nosuch")), QStringLiteral("is not there")},
+    };
+    const QString before = serverRows(db);
+    const QStringList home = homeFolders();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.before());
+        const ScriptRun r = run(QStringLiteral("restore"), {QStringLiteral("fiscora"), c.folder});
+        EXPECT_EQ(r.exitCode, 1) << r.said();
+        EXPECT_TRUE(r.err.contains(c.said)) << r.said();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was"), Qt::CaseInsensitive)) << r.said();
+        EXPECT_EQ(serverRows(db), before);
+        EXPECT_EQ(homeFolders(), home);
+    }
+}
+
+// A backup that cannot read one file's data is named not whole, and no
+// restore takes it.
+TEST_F(ServerSetup, ABackupOfAServerThatFailsForOneFileIsNotWhole)
+{
+    const QString db = freshName();
+    ASSERT_NO_FATAL_FAILURE(onServer(db));
+    ASSERT_TRUE(PgCluster::instance().adminExec(db, QStringLiteral("REVOKE SELECT ON ALL TABLES IN SCHEMA term FROM %1").arg(db), nullptr));
+    const QString copy = inHome(QStringLiteral("copy"));
+    const ScriptRun r = run(QStringLiteral("backup"), {QStringLiteral("fiscora"), copy});
+    EXPECT_EQ(r.exitCode, 1) << r.said();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("term.db NOT COPIED: "))) << r.said();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("NOT A WHOLE COPY: 5 of 6 files"))) << r.said();
+    EXPECT_EQ(QDir(copy).entryList(QDir::Files | QDir::Hidden).size(), 5); // nothing half-made left
+
+    const QString before = serverRows(db);
+    const ScriptRun restore = run(QStringLiteral("restore"), {QStringLiteral("fiscora"), copy});
+    EXPECT_EQ(restore.exitCode, 1);
+    EXPECT_TRUE(restore.err.contains(QStringLiteral("term.db: not in the folder"))) << restore.said();
+    EXPECT_EQ(serverRows(db), before);
+
+    // A server not reached: told, and no empty folder left behind.
+    QFile conf(QDir(folder()).filePath(QStringLiteral("server.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::Append));
+    conf.write("dbname = nosuch\n");
+    conf.close();
+    const QString none = inHome(QStringLiteral("none"));
+    const ScriptRun unreached = run(QStringLiteral("backup"), {QStringLiteral("fiscora"), none});
+    EXPECT_EQ(unreached.exitCode, 1);
+    EXPECT_TRUE(unreached.err.contains(QStringLiteral("Базата данни не съществува на сървъра"))) << unreached.said();
+    EXPECT_TRUE(unreached.err.contains(QStringLiteral("Nothing was done."))) << unreached.said();
+    EXPECT_FALSE(QFileInfo::exists(none));
+}
+
+// A restore cut short by a fault or a kill at its last table leaves the
+// server as it was; a workstation that starts meanwhile is turned away.
+TEST_F(ServerSetup, ARestoreCutShortLeavesTheServerAsItWas)
+{
+    const QString db = freshName();
+    ASSERT_NO_FATAL_FAILURE(onServer(db));
+    const QString copy = inHome(QStringLiteral("copy"));
+    ASSERT_EQ(run(QStringLiteral("backup"), {QStringLiteral("fiscora"), copy}).exitCode, 0);
+    ASSERT_TRUE(PgCluster::instance().adminExec(
+        db, QStringLiteral("UPDATE base_kasi.kasi_all SET model = 'Сега'; DELETE FROM list.models"), nullptr));
+    const QString before = serverRows(db);
+
+    struct Case {
+        const char* name;
+        const char* trigger; // what the restore meets at list.models, the last table it fills
+        bool kill;
+        int exitCode;
+        QString said;
+    };
+    const Case cases[] = {
+        {"a fault", "RAISE EXCEPTION 'planted fault'", false, 1, QStringLiteral("list.db NOT RESTORED")},
+        // The script itself, sent SIGTERM first, waits for the tool.
+        {"killed", "PERFORM pg_sleep(600)", true, 128 + SIGTERM,
+         QStringLiteral("fz_pgtool was stopped by SIGKILL before it told how the restore ended")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PgCluster::instance().adminExec(
+            db,
+            QStringLiteral("CREATE OR REPLACE FUNCTION list.planted() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$ BEGIN %1; RETURN NULL; END $$; "
+                           "CREATE TRIGGER planted BEFORE INSERT ON list.models EXECUTE FUNCTION list.planted()")
+                .arg(QLatin1String(c.trigger)),
+            nullptr));
+        const auto p = start(QStringLiteral("restore"), {QStringLiteral("fiscora"), copy});
+        p->closeWriteChannel();
+        if (c.kill) {
+            // Watched from another database, so that the restore sees no one on its own.
+            Session watch(adminInfo(QStringLiteral("postgres")));
+            const QString sleeping = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' "
+                                                    "AND wait_event = 'PgSleep'")
+                                         .arg(db);
+            bool waiting = false;
+            for (int i = 0; i < 6000 && !waiting && p->state() != QProcess::NotRunning; ++i) {
+                waiting = watch.exec(sleeping) == QStringLiteral("1");
+                if (!waiting)
+                    QThread::msleep(5);
+            }
+            ASSERT_TRUE(waiting) << p->readAllStandardError().toStdString();
+            Database late;
+            EXPECT_FALSE(late.open(workstationFolder(db), QStringLiteral("base_kasi.db")));
+            EXPECT_TRUE(late.errorText().contains(QStringLiteral("се възстановяват или преместват"))) << late.errorText().toStdString();
+            // The tool runs in a session of its own: found by its arguments.
+            const QByteArray tool = QFile::encodeName(QDir(tree_.path()).filePath(QStringLiteral("build/fz_pgtool")));
+            pid_t pid = 0;
+            for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+                if (entry.toInt() > 0 && cmdline.open(QIODevice::ReadOnly) &&
+                    cmdline.readAll().startsWith(tool + QByteArray("\0restore\0", 9)))
+                    pid = pid_t(entry.toInt());
+            }
+            ASSERT_NE(pid, 0);
+            p->terminate();
+            ::kill(pid, SIGKILL);
+            watch.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' "
+                                      "AND wait_event = 'PgSleep'")
+                           .arg(db));
+        }
+        const ScriptRun r = finish(*p);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.said();
+        EXPECT_TRUE(r.err.contains(c.said)) << r.said();
+        EXPECT_EQ(r.err.contains(QStringLiteral("SIGTERM came while the restore ran on the server: it waited")), c.kill)
+            << r.said();
+        EXPECT_EQ(serverRows(db), before);
+        // What it was to replace was kept first, and is named.
+        EXPECT_TRUE(r.err.contains(QStringLiteral("fiscora-before-restore-"))) << r.said();
+        ASSERT_TRUE(PgCluster::instance().adminExec(db, QStringLiteral("DROP TRIGGER planted ON list.models"), nullptr));
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMetaType>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <vector>
@@ -27,6 +28,8 @@ bool isRead(const QString& sql)
     return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 }
 int lockWaitMs = 3000;
+// Sessions of a program hold the workstations' lock; a tool's do not.
+bool workstation = true;
 
 // Type OIDs of the server's built-in types the schemas use.
 constexpr Oid boolOid = 16, int8Oid = 20, int2Oid = 21, int4Oid = 23, float4Oid = 700, float8Oid = 701,
@@ -237,9 +240,10 @@ bool PgConnection::connect(QString* error)
     values.push_back(QStringLiteral("-c search_path=%1 -c lock_timeout=%2").arg(schema_).arg(lockWaitMs).toUtf8());
     keys.push_back("client_encoding");
     values.push_back("UTF8");
-    // How the server lists the session: the program's name.
+    // How the server lists the session: the program and the computer, which
+    // a restore or a move names when it refuses.
     keys.push_back("application_name");
-    values.push_back(QCoreApplication::applicationName().toUtf8());
+    values.push_back(sessionName().toUtf8());
     std::vector<const char*> k, v;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         k.push_back(keys[i].constData());
@@ -270,9 +274,14 @@ bool PgConnection::connect(QString* error)
         return false;
     }
     lockWait_ = lockWaitMs;
-    // The schema must be there and usable by the program's role.
+    // The schema must be there and usable by the program's role; a
+    // workstation says it is connected by a shared hold that a restore or a
+    // move must take alone, in the same round trip.
     PgResult r;
-    if (!exec(QStringLiteral("SELECT has_schema_privilege($1, 'USAGE')"), {schema_}, &r) || r.rows() != 1) {
+    const QString hold = workstation ? QStringLiteral("pg_try_advisory_lock_shared(%1, 0)").arg(workstationsLockKey)
+                                     : QStringLiteral("true");
+    if (!exec(QStringLiteral("SELECT has_schema_privilege($1, 'USAGE'), %1").arg(hold), {schema_}, &r) ||
+        r.rows() != 1) {
         *error = state_ == QLatin1String("3F000") || state_.isEmpty()
                      ? QStringLiteral("Данните %1 липсват на сървъра %2.").arg(schema_, server_)
                      : readFailureText();
@@ -284,7 +293,30 @@ bool PgConnection::connect(QString* error)
         *error = QStringLiteral("Потребителят няма права за данните %1 на сървъра %2.").arg(schema_, server_);
         return false;
     }
+    if (r.text(0, 1) != QLatin1String("t")) {
+        *error = busyServerText(server_);
+        PQfinish(conn_);
+        conn_ = nullptr;
+        return false;
+    }
     return true;
+}
+
+QString PgConnection::busyServerText(const QString& server)
+{
+    return QStringLiteral("Данните на сървъра %1 се възстановяват или преместват в момента. "
+                          "Стартирайте програмата отново, когато това приключи.")
+        .arg(server);
+}
+
+QString PgConnection::sessionName()
+{
+    return QCoreApplication::applicationName().toLower() + QLatin1Char('@') + QSysInfo::machineHostName();
+}
+
+void PgConnection::setWorkstation(bool on)
+{
+    workstation = on;
 }
 
 QString PgConnection::place() const

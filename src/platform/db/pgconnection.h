@@ -116,6 +116,16 @@ public:
     // Bulgarian text for a session that could not be opened.
     static QString connectFailureText(const QString& server, const QString& sqlState, const QString& message);
 
+    // Every session of a program holds the advisory lock (workstationsLockKey,
+    // 0) shared from its connect on; a restore or a move takes it alone, so
+    // none starts while one runs, and a session refused it gets
+    // busyServerText(). Tools turn this off for their own sessions.
+    static constexpr int workstationsLockKey = 1;
+    static void setWorkstation(bool on);
+    static QString busyServerText(const QString& server);
+    // The session's application_name: "fiscora@computer".
+    static QString sessionName();
+
 private:
     PgConnection() = default;
     bool connect(QString* error);
