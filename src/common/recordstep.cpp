@@ -1,5 +1,6 @@
 #include "common/recordstep.h"
 
+#include "common/dbfailure.h"
 #include "platform/ui/messages.h"
 
 RecordStep::RecordStep(Recordset& rs, Messages& messages) : rs_(rs), messages_(messages), from_(rs.position()) {}
@@ -104,4 +105,53 @@ StillAs stillAsCompared(const Recordset& rs, const Recordset::Stamp& compared, c
         break;
     }
     return StillAs::Same;
+}
+
+SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,
+                        const std::function<bool(QString* error)>& write, const std::function<void()>& showAgain)
+{
+    for (;;) {
+        Recordset::Stamp compared;
+        switch (checkBeforeSave(messages, rs, shown, goneText, &compared)) {
+        case SaveOver::Stop:
+            return SavedOver::NotStored;
+        case SaveOver::ShowAgain:
+            showAgain();
+            return SavedOver::ShownAgain;
+        case SaveOver::Save:
+            break;
+        }
+        Transaction t(rs);
+        if (!t.begun()) {
+            messages.inform(t.errorText());
+            return SavedOver::NotStored;
+        }
+        QString failure;
+        switch (stillAsCompared(rs, compared, goneText, &failure)) {
+        case StillAs::Changed:
+            t.rollback();
+            continue; // asked again, with nothing held
+        case StillAs::Failed:
+            tellAfterRollback(messages, t, failure);
+            return SavedOver::NotStored;
+        case StillAs::Same:
+            break;
+        }
+        if (!write(&failure)) {
+            rs.cancelUpdate();
+            tellAfterRollback(messages, t, failure);
+            return SavedOver::NotStored;
+        }
+        ReadResult<Recordset::Stamp> stored = rs.stamp();
+        if (stored.failed()) {
+            tellAfterRollback(messages, t, rs.errorText());
+            return SavedOver::NotStored;
+        }
+        if (!t.commit()) {
+            messages.inform(t.errorText());
+            return SavedOver::NotStored;
+        }
+        shown = std::move(stored).value();
+        return SavedOver::Stored;
+    }
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class Messages;
 
 // One step of a window that shows one stored record at a time: a move, a
@@ -101,3 +103,16 @@ SaveOver checkBeforeSave(Messages& messages, const Recordset& rs, const Recordse
 // that failed, or `goneText`).
 StillAs stillAsCompared(const Recordset& rs, const Recordset::Stamp& compared, const QString& goneText,
                         QString* failure);
+
+// The whole of such a save, for a window whose save is one write of the
+// record `rs` stands on, which it showed as `shown`: checkBeforeSave(), then
+// in one transaction stillAsCompared() and `write` (which fills and stores
+// the row, or answers false with the failure to tell), then the row read
+// back as the new `shown`. A change made while the question was open is
+// asked about again.
+enum class SavedOver { Stored, NotStored, ShownAgain };
+// Stored: committed; `shown` is the row as stored. ShownAgain: the user
+// answered "Не" and `showAgain` has shown the record as it is now.
+// NotStored: nothing stored, and the failure told (after the rollback).
+SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,
+                        const std::function<bool(QString* error)>& write, const std::function<void()>& showAgain);

@@ -216,65 +216,19 @@ void svidLook::Update_Click()
     if (!records_ || !written_.allowsSave(state_.messages()) || !readyToStore())
         return;
     // The record set stands on the record shown; the save reads it afresh,
-    // and asks first when another workstation changed it since it was shown
-    // (again when it changes once more while the question is open).
-    for (;;) {
-        Recordset::Stamp compared;
-        switch (checkBeforeSave(state_.messages(), *records_, shownStamp_, reportGoneText(), &compared)) {
-        case SaveOver::Stop:
-            restoreBoxTexts(typed);
-            return;
-        case SaveOver::ShowAgain:
+    // and asks first when another workstation changed it since it was shown.
+    const SavedOver saved = saveOverShown(
+        state_.messages(), *records_, shownStamp_, reportGoneText(),
+        [this](QString* error) { return SaveCurrentReport(state_, this, *records_, error); },
+        [this, &typed] {
             if (!showStoredRecord(records_.get())) {
                 restoreBoxTexts(typed);
                 showFailure(state_.messages(), *records_);
             }
-            return;
-        case SaveOver::Save:
-            break;
-        }
-        QString error;
-        if (storeShown(compared, &error))
-            break;
-        if (error.isEmpty())
-            continue;
+        });
+    if (saved == SavedOver::NotStored)
         restoreBoxTexts(typed);
-        state_.messages().inform(error);
-        break;
-    }
     showTextStarts();
-}
-
-bool svidLook::storeShown(const Recordset::Stamp& compared, QString* error)
-{
-    Transaction t(*records_);
-    if (!t.begun()) {
-        *error = t.errorText();
-        return false;
-    }
-    switch (stillAsCompared(*records_, compared, reportGoneText(), error)) {
-    case StillAs::Changed:
-        error->clear(); // nothing stored; the caller asks again
-        return false;
-    case StillAs::Failed:
-        return false;
-    case StillAs::Same:
-        break;
-    }
-    if (!SaveCurrentReport(state_, this, *records_, error))
-        return false;
-    // What was stored is what the window now shows.
-    ReadResult<Recordset::Stamp> stored = records_->stamp();
-    if (stored.failed()) {
-        *error = records_->errorText();
-        return false;
-    }
-    if (!t.commit()) {
-        *error = t.errorText();
-        return false;
-    }
-    shownStamp_ = std::move(stored).value();
-    return true;
 }
 
 void svidLook::closeTable()

@@ -52,11 +52,6 @@ private:
     // The contract's last record, or close.
     void showLastOrClose();
     void closeTable();
-    // The boxes stored into the record shown, in one transaction that first
-    // finds it still as `compared`; then it is the record shown. False with
-    // `error` to tell (after the rollback), or with `error` empty when the
-    // record changed once more and nothing was stored.
-    bool storeShown(const Recordset::Stamp& compared, QString* error);
 
     const QString sourceName_;
     QString contractNumber_; // trimmed, fixed on loading
