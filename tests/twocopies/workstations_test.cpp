@@ -112,4 +112,49 @@ TEST_P(WorkstationsOverwrite, ASaveOfAContractRemovedMeanwhileSaysItIsGoneAndSto
     EXPECT_EQ(b->text("mol"), "МОЛ от Б");
 }
 
+// In a reference list (the device models) B removes the model A shows: A's
+// save says it is gone and stores nothing. Then A saves a change to the
+// model B shows: B's save asks, and "Не" shows it as A stored it.
+TEST_P(WorkstationsOverwrite, InAListOneRemovesTheEntryTheOtherShowsThenOneChangesIt)
+{
+    const QString sure = "Данните ще бъдат записани. Сигурни ли сте?";
+    a.sql("list.db", "INSERT INTO models (model, svid_nmb, svid_data) VALUES ('Датекс', 'A1', '01.02.2003'),"
+                     " ('Тремол', 'B2', '03.04.2005')");
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    QWidget* ea = a.open("edit_fu");
+    ASSERT_NE(ea, nullptr);
+    b->open("edit_fu");
+    ASSERT_EQ(text(ea, "model"), "Тремол");
+    ASSERT_EQ(b->text("model"), "Тремол");
+
+    b->answerNext(true);
+    b->click("deleter");
+    ASSERT_EQ(b->text("model"), "Датекс");
+    EXPECT_EQ(b->messages(), QStringList{"Записът ще бъде изтрит. Сигурни ли сте?"});
+    setText(ea, "sv_nmb", "C3");
+    a.messages().answer(true);
+    click(ea, "Update");
+    EXPECT_EQ(a.messages().shown(),
+              (QStringList{sure, QStringLiteral("Записът вече не съществува в таблицата models (%1).")
+                                     .arg(a.onServer() ? a.dataName("list.db") : QStringLiteral("файл list.db"))}));
+    EXPECT_EQ(a.sql("list.db", "SELECT model, svid_nmb FROM models"),
+              (QVector<QVector<QVariant>>{{"Датекс", "A1"}}));
+    EXPECT_EQ(text(ea, "sv_nmb"), "C3");
+
+    a.messages().clear();
+    click(ea, "First");
+    setText(ea, "sv_nmb", "A9");
+    a.messages().answer(true);
+    click(ea, "Update");
+    EXPECT_EQ(a.messages().shown(), QStringList{sure});
+    b->set("sv_data", "05.05.2005");
+    b->answerNext(true);
+    b->answerNext(false);
+    b->click("Update");
+    EXPECT_EQ(b->messages(), (QStringList{sure, kChanged}));
+    EXPECT_EQ(b->text("sv_nmb"), "A9");
+    EXPECT_EQ(a.sql("list.db", "SELECT svid_nmb, svid_data FROM models"),
+              (QVector<QVector<QVariant>>{{"A9", "01.02.2003"}}));
+}
+
 FZ_ON_BOTH_ENGINES(WorkstationsOverwrite);
