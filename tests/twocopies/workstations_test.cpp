@@ -157,4 +157,30 @@ TEST_P(WorkstationsOverwrite, InAListOneRemovesTheEntryTheOtherShowsThenOneChang
               (QVector<QVector<QVariant>>{{"A9", "01.02.2003"}}));
 }
 
+// Another window of the same copy counts as another place: the main window
+// asks after the expired-contracts browser saved the contract it shows, and
+// the browser asks after B saved it.
+TEST_P(WorkstationsOverwrite, TheExpiredContractsBrowserAndAnotherWindowOfTheSameCopyAskToo)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"End_Data = '01.06.2005', Ime_Firma = 'Фирма', Phone = '111'"}));
+    QWidget* browser = openExpiredBrowser(a);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(text(browser, "Number"), "1");
+
+    b->set("phone", "222");
+    b->click("Update");
+    setText(browser, "mol", "МОЛ от браузъра");
+    a.messages().answer(true);
+    click(browser, "Update");
+    EXPECT_EQ(a.messages().shown(), QStringList{kChanged});
+    EXPECT_EQ(stored(a, 1, "mol"), "МОЛ от браузъра");
+    EXPECT_EQ(stored(a, 1, "Phone"), "111");
+
+    a.messages().clear();
+    a.messages().answer(false);
+    click(wa, "Update");
+    EXPECT_EQ(a.messages().shown(), QStringList{kChanged});
+    EXPECT_EQ(text(wa, "mol"), "МОЛ от браузъра");
+}
+
 FZ_ON_BOTH_ENGINES(WorkstationsOverwrite);
