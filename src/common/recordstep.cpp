@@ -1,5 +1,6 @@
 #include "common/recordstep.h"
 
+#include "common/dbfailure.h"
 #include "platform/ui/messages.h"
 
 RecordStep::RecordStep(Recordset& rs, Messages& messages) : rs_(rs), messages_(messages), from_(rs.position()) {}
@@ -25,16 +26,132 @@ void RecordStep::undo()
 bool ShownRow::read(const Recordset& rs, const QStringList& fields)
 {
     values_.clear();
-    QStringList present;
+    stamp_ = {};
+    if (rs.editing()) {
+        // What is being edited, as the buffer holds it; no stamp of it.
+        QStringList present;
+        for (const QString& f : fields)
+            if (rs.hasField(f))
+                present << f;
+        const QVector<QVariant> read = rs.rowValues(present);
+        for (int i = 0; i < present.size(); ++i)
+            values_.insert(present[i].toLower(), read[i]);
+        if (rs.readsOk())
+            return true;
+        values_.clear();
+        return false;
+    }
+    // One read of the whole row: every field of one moment, one wait at
+    // most, and the stamp a later save compares with.
+    ReadResult<Recordset::Stamp> row = rs.stamp();
+    if (row.failed())
+        return false;
+    stamp_ = std::move(row).value();
+    QHash<QString, int> column;
+    const QStringList names = rs.fieldNames();
+    for (int c = 0; c < names.size() && c < stamp_.values.size(); ++c)
+        column.insert(names[c].toLower(), c);
     for (const QString& f : fields)
-        if (rs.hasField(f))
-            present << f;
-    // One read of the row: every field of one moment, one wait at most.
-    const QVector<QVariant> read = rs.rowValues(present);
-    for (int i = 0; i < present.size(); ++i)
-        values_.insert(present[i].toLower(), read[i]);
-    if (rs.readsOk())
-        return true;
-    values_.clear();
-    return false;
+        if (const auto it = column.constFind(f.toLower()); it != column.constEnd())
+            values_.insert(f.toLower(), stamp_.values[*it]);
+    return true;
+}
+
+QString changedElsewhereText()
+{
+    return QStringLiteral("Записът е променен от друго работно място, след като е показан тук. "
+                          "Да се запише ли върху промените му?");
+}
+
+SaveOver checkBeforeSave(Messages& messages, const Recordset& rs, const Recordset::Stamp& shown,
+                         const QString& goneText, Recordset::Stamp* compared)
+{
+    const bool known = shown.row != 0;
+    const ReadResult<Recordset::RowChange> change =
+        rs.changeSince(known ? shown : Recordset::Stamp{rs.bookmark(), {}}, compared);
+    if (change.failed()) {
+        messages.inform(rs.errorText());
+        return SaveOver::Stop;
+    }
+    switch (change.value()) {
+    case Recordset::RowChange::Removed:
+        messages.inform(goneText.isEmpty() ? rs.errorText() : goneText);
+        return SaveOver::Stop;
+    case Recordset::RowChange::Changed:
+        if (known && !messages.ask(changedElsewhereText()))
+            return SaveOver::ShowAgain;
+        return SaveOver::Save;
+    case Recordset::RowChange::None:
+        break;
+    }
+    return SaveOver::Save;
+}
+
+StillAs stillAsCompared(const Recordset& rs, const Recordset::Stamp& compared, const QString& goneText,
+                        QString* failure)
+{
+    const ReadResult<Recordset::RowChange> change = rs.changeSince(compared);
+    if (change.failed()) {
+        *failure = rs.errorText();
+        return StillAs::Failed;
+    }
+    switch (change.value()) {
+    case Recordset::RowChange::Removed:
+        *failure = goneText.isEmpty() ? rs.errorText() : goneText;
+        return StillAs::Failed;
+    case Recordset::RowChange::Changed:
+        return StillAs::Changed;
+    case Recordset::RowChange::None:
+        break;
+    }
+    return StillAs::Same;
+}
+
+SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,
+                        const std::function<bool(QString* error)>& write, const std::function<void()>& showAgain)
+{
+    for (;;) {
+        Recordset::Stamp compared;
+        switch (checkBeforeSave(messages, rs, shown, goneText, &compared)) {
+        case SaveOver::Stop:
+            return SavedOver::NotStored;
+        case SaveOver::ShowAgain:
+            showAgain();
+            return SavedOver::ShownAgain;
+        case SaveOver::Save:
+            break;
+        }
+        Transaction t(rs);
+        if (!t.begun()) {
+            messages.inform(t.errorText());
+            return SavedOver::NotStored;
+        }
+        QString failure;
+        switch (stillAsCompared(rs, compared, goneText, &failure)) {
+        case StillAs::Changed:
+            t.rollback();
+            continue; // asked again, with nothing held
+        case StillAs::Failed:
+            tellAfterRollback(messages, t, failure);
+            return SavedOver::NotStored;
+        case StillAs::Same:
+            break;
+        }
+        if (!write(&failure)) {
+            rs.cancelUpdate();
+            tellAfterRollback(messages, t, failure);
+            return SavedOver::NotStored;
+        }
+        ReadResult<Recordset::Stamp> stored = rs.stamp();
+        if (stored.failed()) {
+            tellAfterRollback(messages, t, rs.errorText());
+            return SavedOver::NotStored;
+        }
+        if (!t.commit()) {
+            messages.inform(t.errorText());
+            return SavedOver::NotStored;
+        }
+        shown = std::move(stored).value();
+        return SavedOver::Stored;
+    }
 }

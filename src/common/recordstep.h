@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class Messages;
 
 // One step of a window that shows one stored record at a time: a move, a
@@ -53,7 +55,64 @@ public:
     QVariant value(const QString& field) const { return values_.value(field.toLower()); }
     // The value as text, empty for no value.
     QString text(const QString& field) const { return value(field).toString(); }
+    // The whole row as read, for the save over it to compare with (no row
+    // when read inside an edit).
+    const Recordset::Stamp& stamp() const { return stamp_; }
 
 private:
     QHash<QString, QVariant> values_;
+    Recordset::Stamp stamp_;
 };
+
+// A save over the record a window shows, which another workstation or
+// program may have changed since the window read it. First, with nothing
+// held, the stored row is compared with what the window showed; a change
+// asks the user. Then, inside the save's transaction and before its write,
+// the row is compared once more with what the user saw asked about:
+//
+//     Recordset::Stamp compared;
+//     switch (checkBeforeSave(messages, rs, shown, goneText, &compared)) {
+//     case SaveOver::Stop: return false;      // told already
+//     case SaveOver::ShowAgain: ... show the record as it is now; return false;
+//     case SaveOver::Save: break;
+//     }
+//     Transaction t(rs); ...
+//     QString failure;
+//     switch (stillAsCompared(rs, compared, goneText, &failure)) {
+//     case StillAs::Changed: t.rollback(); ... the save again from the top (it asks again)
+//     case StillAs::Failed: return tellAfterRollback(messages, t, failure);
+//     case StillAs::Same: break;
+//     }
+enum class SaveOver { Save, Stop, ShowAgain };
+enum class StillAs { Same, Changed, Failed };
+
+// The question of a save whose record was changed elsewhere after it was shown.
+QString changedElsewhereText();
+
+// Save: the row is as `shown`, or it changed and the user answered "Да".
+// ShowAgain: it changed and the user answered "Не"; nothing is to be stored.
+// Stop: the read failed (told), or the row is gone (`goneText` told, or
+// the record set's own text when it is empty).
+// `compared` gets the row as read, for stillAsCompared(). A window that
+// showed no row of the set (`shown` without a row) is not asked.
+SaveOver checkBeforeSave(Messages& messages, const Recordset& rs, const Recordset::Stamp& shown,
+                         const QString& goneText, Recordset::Stamp* compared);
+// Inside the save's transaction, before its write: Same when the row still
+// equals `compared`; Changed when it changed again (roll back, then start
+// the save over); Failed with `failure` to tell after the rollback (a read
+// that failed, or `goneText`).
+StillAs stillAsCompared(const Recordset& rs, const Recordset::Stamp& compared, const QString& goneText,
+                        QString* failure);
+
+// The whole of such a save, for a window whose save is one write of the
+// record `rs` stands on, which it showed as `shown`: checkBeforeSave(), then
+// in one transaction stillAsCompared() and `write` (which fills and stores
+// the row, or answers false with the failure to tell), then the row read
+// back as the new `shown`. A change made while the question was open is
+// asked about again.
+enum class SavedOver { Stored, NotStored, ShownAgain };
+// Stored: committed; `shown` is the row as stored. ShownAgain: the user
+// answered "Не" and `showAgain` has shown the record as it is now.
+// NotStored: nothing stored, and the failure told (after the rollback).
+SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,
+                        const std::function<bool(QString* error)>& write, const std::function<void()>& showAgain);

@@ -1,6 +1,7 @@
 #include "generator/svidgen.h"
 
 #include "common/dbfailure.h"
+#include "common/recordstep.h"
 #include "common/reportboxes.h"
 #include "generator/reportlines.h"
 #include "generator/tedorastate.h"
@@ -171,8 +172,20 @@ bool svidGen::selectionReplaced()
 
 bool svidGen::showRecord(const Recordset* record)
 {
-    // A record deleted elsewhere shows as the empty preset.
-    return showReportRecord(state_, this, record);
+    // A record deleted elsewhere shows as the empty preset. The stamp is
+    // read first: a change that lands meanwhile makes the save ask, never
+    // pass unseen.
+    Recordset::Stamp stamp;
+    if (record) {
+        ReadResult<Recordset::Stamp> read = record->stamp();
+        if (read.failed())
+            return false;
+        stamp = std::move(read).value();
+    }
+    if (!showReportRecord(state_, this, record))
+        return false;
+    shownStamp_ = std::move(stamp);
+    return true;
 }
 
 void svidGen::SaveCurrentReport()
@@ -180,14 +193,21 @@ void svidGen::SaveCurrentReport()
     if (!records_ || !onRecord_)
         return;
     const QStringList lines = buildReportLines(this);
-    if (!records_->edit() || !writeReportLines(*records_, this) || !records_->update()) {
-        state_.messages().inform(records_->errorText());
-        records_->cancelUpdate();
-        return;
-    }
-    // The boxes show the lines as stored, without reading them back: nothing
-    // can fail after the store.
-    showReportLines(state_, this, lines);
+    const SavedOver saved = saveOverShown(
+        state_.messages(), *records_, shownStamp_, QString(),
+        [this](QString* error) {
+            if (records_->edit() && writeReportLines(*records_, this) && records_->update())
+                return true;
+            *error = records_->errorText();
+            return false;
+        },
+        [this] {
+            if (!showRecord(records_.get()))
+                showFailure(state_.messages(), *records_);
+        });
+    // The boxes show the lines as stored, without reading them back.
+    if (saved == SavedOver::Stored)
+        showReportLines(state_, this, lines);
 }
 
 bool svidGen::SortReportList()

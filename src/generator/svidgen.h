@@ -59,6 +59,8 @@ private:
 
     TedoraState& state_;
     WrittenFields written_; // checked at opening
+    // The record as the window last showed it, for a save over it to compare with.
+    Recordset::Stamp shownStamp_;
 };
 
 } // namespace tedora

@@ -233,6 +233,7 @@ QStringList ListEditor::fieldNames() const
 
 void ListEditor::showRow(const ShownRow& row)
 {
+    shownStamp_ = row.stamp();
     for (const Box& box : boxes_) {
         const QString value = row.text(box.field).trimmed();
         box.edit->setText(value.isEmpty() ? QStringLiteral(" ") : value);
@@ -303,13 +304,27 @@ void ListEditor::Update_Click()
     if (!msg.ask(QStringLiteral("Данните ще бъдат записани. Сигурни ли сте?")))
         return;
 
-    const bool appending = NewRecord;
-    if (appending)
-        rs_->addNew();
-    else if (!rs_->edit()) {
-        msg.inform(rs_->errorText());
+    if (!NewRecord) {
+        // Over the row shown: asked first when another workstation changed it.
+        bool empty = false;
+        const SavedOver saved = saveOverShown(
+            msg, *rs_, shownStamp_, QString(),
+            [this](QString* error) {
+                if (rs_->edit()) {
+                    for (const Box& box : boxes_)
+                        rs_->setValue(box.field, box.edit->text().trimmed());
+                    if (rs_->update())
+                        return true;
+                }
+                *error = rs_->errorText();
+                return false;
+            },
+            [this, &empty] { ShowListRecord([] { return true; }, empty); });
+        if (saved == SavedOver::Stored)
+            rowShown_ = true;
         return;
     }
+    rs_->addNew();
     for (const Box& box : boxes_)
         rs_->setValue(box.field, box.edit->text().trimmed());
     if (!rs_->update()) {
@@ -318,12 +333,13 @@ void ListEditor::Update_Click()
         msg.inform(rs_->errorText());
         return;
     }
-    if (appending) {
-        // The boxes show the row just stored: the set stands on it without
-        // reading, so nothing can fail after the store.
-        NewRecord = false;
-        rs_->restore({rs_->lastModified(), false, false});
-    }
+    // The boxes show the row just stored: the set stands on it without
+    // reading, so nothing can fail after the store. Its stamp is what was
+    // stored; when it cannot be read, a later save compares without asking.
+    NewRecord = false;
+    rs_->restore({rs_->lastModified(), false, false});
+    const ReadResult<Recordset::Stamp> stored = rs_->stamp();
+    shownStamp_ = stored.failed() ? Recordset::Stamp{} : stored.value();
     rowShown_ = true;
 }
 

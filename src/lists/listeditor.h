@@ -79,4 +79,6 @@ private:
     // whose row could not be shown: the current row is then one the user
     // no longer sees.
     bool rowShown_ = false;
+    // The row as the boxes last showed it, for a save over it to compare with.
+    Recordset::Stamp shownStamp_;
 };

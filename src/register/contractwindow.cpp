@@ -302,6 +302,7 @@ bool ContractWindow::readContract(const Recordset* rs, ShownContract& shown, QSt
 void ContractWindow::drawContract(const ShownContract& shown)
 {
     Expired1->setText(kBlank);
+    shownStamp_ = shown.present ? shown.row.stamp() : Recordset::Stamp{};
     if (!shown.present) {
         showEmpty();
         showCounters(shown.counts);
@@ -408,13 +409,17 @@ bool ContractWindow::saveContract(Recordset& rs)
     Messages& messages = state_.messages();
     if (!canSave())
         return false;
-    // The boxes keep what the user typed whenever nothing is stored.
-    const ReadResult<bool> here = rs.hasCurrent();
-    if (here.failed())
-        return showFailure(messages, rs);
-    if (!here.value()) {
-        messages.inform(goneText(rs));
+    // The boxes keep what the user typed whenever nothing is stored, unless
+    // the user chose to see the contract as another workstation stored it.
+    Recordset::Stamp compared;
+    switch (checkBeforeSave(messages, rs, shownStamp_, goneText(rs), &compared)) {
+    case SaveOver::Stop:
         return false;
+    case SaveOver::ShowAgain:
+        showContractRow(&rs);
+        return false;
+    case SaveOver::Save:
+        break;
     }
     // The dates are read (an unreadable one told) before the file is taken,
     // so no message waits while another program cannot write.
@@ -426,6 +431,17 @@ bool ContractWindow::saveContract(Recordset& rs)
     if (!t.begun()) {
         messages.inform(t.errorText());
         return false;
+    }
+    QString changedFailure;
+    switch (stillAsCompared(rs, compared, goneText(rs), &changedFailure)) {
+    case StillAs::Changed:
+        // Changed again while the user answered: asked again, with nothing held.
+        t.rollback();
+        return saveContract(rs);
+    case StillAs::Failed:
+        return tellAfterRollback(messages, t, changedFailure);
+    case StillAs::Same:
+        break;
     }
     const bool wasNotified = rs.value(QStringLiteral("yn1")).toInt() != 0;
     if (!rs.edit()) {

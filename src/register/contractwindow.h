@@ -89,7 +89,9 @@ protected:
     // notification date set at the first save after the tick), then shows it
     // as stored. What it shows is read before the write is committed, in one
     // transaction with it, so a save that could not read stores nothing; a
-    // contract another program removed is told. False, with one message and
+    // contract another program removed is told. A contract changed elsewhere
+    // since the window showed it is saved only when the user says so;
+    // otherwise it is shown as it is now. False, with one message and
     // the boxes as typed, when nothing was stored.
     bool saveContract(Recordset& rs);
     // The end of an add inside `t`: `move` makes the added contract current,
@@ -134,6 +136,8 @@ protected:
 private:
     // The contract fields the window writes that its table lacks.
     WrittenFields written_;
+    // The contract as the window last showed it, for the save to compare with.
+    Recordset::Stamp shownStamp_;
 
     void showText(QWidget* box, const QVariant& value);
     void showDate(QLineEdit* box, const QVariant& value);

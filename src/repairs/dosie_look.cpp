@@ -346,6 +346,7 @@ struct Dosie_look::View {
     QString rows[kVisibleRows][ColumnCount]; // empty where no line is stored
     bool stored = false;                     // the line at the position is still stored
     QString boxes[LineFieldCount];
+    Recordset::Stamp stamp; // of the line at the position, as read
 
     // The row `row` (from 1) shows a line of these trimmed values.
     void setLine(int row, const QString (&texts)[LineFieldCount]);
@@ -406,6 +407,7 @@ bool Dosie_look::readView(Recordset& rs, const QVector<qint64>& keys, int positi
         view.setLine(row, texts);
         if (at == position) {
             view.stored = true;
+            view.stamp = line.stamp();
             std::copy(std::begin(texts), std::end(texts), std::begin(view.boxes));
         }
     }
@@ -432,6 +434,7 @@ void Dosie_look::drawView(int position, const View& view)
     hourout1->setText(view.boxes[Hourout]);
 
     ClearDossierLines();
+    shownStamp_ = view.stamp;
     DossierPosition = position;
     DossierWindowTop = view.top;
     DossierLineSelected = true;
@@ -536,6 +539,11 @@ void Dosie_look::AddNew_Click()
     ShowDossierWindow();
 }
 
+namespace
+{
+const QString kLineGone = QStringLiteral("Редът от досието не е намерен. Данните не са записани.");
+} // namespace
+
 void Dosie_look::Update_Click()
 {
     if (!lines_)
@@ -593,8 +601,23 @@ void Dosie_look::Update_Click()
             return;
         }
         if (rs.noMatch()) {
-            messages.inform(QStringLiteral("Редът от досието не е намерен. Данните не са записани."));
+            messages.inform(kLineGone);
             return;
+        }
+    }
+    // Over a stored line: asked first when another workstation changed it
+    // since the window showed it; "Не" shows it as stored now.
+    Recordset::Stamp compared;
+    if (!adding) {
+        switch (checkBeforeSave(messages, rs, shownStamp_, kLineGone, &compared)) {
+        case SaveOver::Stop:
+            step.undo();
+            return;
+        case SaveOver::ShowAgain:
+            drawView(position, view);
+            return;
+        case SaveOver::Save:
+            break;
         }
     }
 
@@ -607,9 +630,33 @@ void Dosie_look::Update_Click()
     for (QString& value : values)
         value = value.trimmed();
 
+    Transaction t(rs);
+    if (!t.begun()) {
+        step.undo();
+        messages.inform(t.errorText());
+        return;
+    }
+    if (!adding) {
+        QString failure;
+        switch (stillAsCompared(rs, compared, kLineGone, &failure)) {
+        case StillAs::Changed:
+            // Changed again while the user answered: asked again.
+            t.rollback();
+            step.undo();
+            Update_Click();
+            return;
+        case StillAs::Failed:
+            step.undo();
+            tellAfterRollback(messages, t, failure);
+            return;
+        case StillAs::Same:
+            break;
+        }
+    }
     if (adding) {
         rs.addNew();
     } else if (!rs.edit()) {
+        t.rollback();
         step.fail();
         return;
     }
@@ -617,12 +664,32 @@ void Dosie_look::Update_Click()
         rs.setValue(QLatin1String(kLineFields[f]), values[f].isEmpty() ? kBlank : values[f]);
     rs.setValue(QStringLiteral("dognmbr"), contract_);
     if (!rs.update()) {
-        messages.inform(rs.errorText());
+        const QString error = rs.errorText();
         rs.cancelUpdate();
+        tellAfterRollback(messages, t, error);
+        return;
+    }
+    // The line as stored is what a later save compares with; a new line's
+    // set stands on another row, so it is compared without asking.
+    Recordset::Stamp stored;
+    if (!adding) {
+        ReadResult<Recordset::Stamp> read = rs.stamp();
+        if (read.failed()) {
+            const QString error = rs.errorText();
+            step.undo();
+            tellAfterRollback(messages, t, error);
+            return;
+        }
+        stored = std::move(read).value();
+    }
+    if (!t.commit()) {
+        step.undo();
+        messages.inform(t.errorText());
         return;
     }
 
     view.store(position, values);
+    view.stamp = stored;
     if (adding) {
         keys.append(rs.lastModified());
         lines_ = std::move(fresh);

@@ -39,6 +39,8 @@ public:
     int DossierWindowTop = 1;
     // The boxes show the line at DossierPosition (otherwise a new entry).
     bool DossierLineSelected = false;
+    // The selected line as the window last read it, for a save over it to compare with.
+    Recordset::Stamp shownStamp_;
     // The fields of a line dosie lacks: no line is saved while any is.
     WrittenFields written_;
 

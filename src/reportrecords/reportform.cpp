@@ -263,6 +263,7 @@ void ReportForm::drawStoredRecord(const ShownRow* record)
 {
     for (QLineEdit* box : findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
         box->clear();
+    shownStamp_ = record ? record->stamp() : Recordset::Stamp{};
     if (!record)
         return;
     const ShownRow& row = *record;

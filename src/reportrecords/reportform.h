@@ -76,6 +76,9 @@ protected:
     // False, after the message naming the file, when the file could not be read.
     [[nodiscard]] bool checkWrittenFields(const Recordset* open);
     WrittenFields written_;
+    // The record as the boxes last showed it from the file (none: no record),
+    // for a save over it to compare with.
+    Recordset::Stamp shownStamp_;
 
     static constexpr int kBoxHeight = 330;
 

@@ -386,6 +386,48 @@ TEST_P(TedoraRecords, RecordsOfOneDayKeepTheirOrderAndTheRecordShownStaysTheOneS
 
 // The entry window deletes the record this window shows: Update and deleter
 // say so, store and ask nothing, and go on with the next record.
+// A save over a record another workstation changed after the window showed
+// it asks after the save's own question: "Не" stores nothing and shows the
+// record as stored, after which a save asks no more; "Да" stores the boxes.
+TEST_P(TedoraRecords, ASaveOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString sure = "Данните ще бъдат записани. Сигурни ли сте?";
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    TedoraProgram p;
+    const int a = addReport(p, {"A", "05.03.2004"});
+    QWidget* w = openRecords(p, {a});
+    ASSERT_NE(w, nullptr);
+    auto otherSetsFirm = [&p](const QString& firm) {
+        p.sql("free.db", "UPDATE tdd_spr SET id2 = '02" + fitted(firm, 50) + "' || substr(id2, 53)");
+    };
+    auto storedFirm = [&p, a] { return storedRow(p, a).value(1).mid(2, 50).trimmed(); };
+
+    otherSetsFirm("Друга фирма");
+    setText(w, "firma", "Моя фирма");
+    p.messages().answer(true);
+    p.messages().answer(false);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), (QStringList{sure, changed}));
+    EXPECT_EQ(storedFirm(), "Друга фирма");
+    EXPECT_EQ(text(w, "firma").trimmed(), "Друга фирма");
+
+    p.messages().clear();
+    setText(w, "firma", "Моя фирма");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{sure});
+    EXPECT_EQ(storedFirm(), "Моя фирма");
+
+    p.messages().clear();
+    otherSetsFirm("Трета фирма");
+    p.messages().answer(true);
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), (QStringList{sure, changed}));
+    EXPECT_EQ(storedFirm(), "Моя фирма");
+}
+
 TEST_P(TedoraRecords, UpdateOrDeleteOfARecordDeletedElsewhereDropsItAndShowsTheNext)
 {
     TedoraProgram p;

@@ -249,6 +249,49 @@ TEST_P(FactLookTest, PrintStoresTheBoxesAndReprintsTheInvoice)
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
 
+// A correction over an invoice another workstation changed after the
+// register showed it asks first: "Не" stores and prints nothing and shows
+// the invoice as stored, after which a print asks no more; "Да" stores the
+// window. An invoice removed meanwhile is told, and nothing is stored or printed.
+TEST_P(FactLookTest, ACorrectionOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    add(15, "data, firma, alll, slov1", "'5.3.2004', 'Алфа', '10,00 ', 'десет лева и нула стотинки.'");
+    open();
+    p.sql("base_kasi.db", "UPDATE facturi SET firma = 'Бета'");
+    setText(w, "poluch", "Мария");
+    p.messages().answer(false);
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(15, "firma"), "Бета");
+    EXPECT_EQ(stored(15, "poluch"), QVariant());
+    EXPECT_EQ(text(w, "firma"), "Бета");
+    EXPECT_EQ(text(w, "poluch"), " ");
+    EXPECT_TRUE(p.printer().pages().isEmpty());
+
+    p.messages().clear();
+    setText(w, "poluch", "Мария");
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(), QStringList());
+    EXPECT_EQ(stored(15, "poluch"), "Мария");
+
+    p.sql("base_kasi.db", "UPDATE facturi SET firma = 'Гама'");
+    p.messages().answer(true);
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(15, "firma"), "Бета");
+    EXPECT_EQ(p.printer().pages().size(), 2);
+
+    p.messages().clear();
+    p.sql("base_kasi.db", "DELETE FROM facturi");
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Издадената фактура не е намерена във файла base_kasi.db; тя не е записана отново."});
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT count(*) FROM facturi")[0][0], 0);
+    EXPECT_EQ(p.printer().pages().size(), 2);
+}
+
 // The register reads the total as the issue window does: rounded once, from
 // the typed digits.
 TEST_P(FactLookTest, EnterInTheTotalRoundsOnceFromTheTypedDigits)

@@ -208,6 +208,44 @@ TEST_P(Register, PrintStoresTheWindowIntoTheInvoiceAndPrintsIt)
     EXPECT_EQ(p.printer().pages().size(), 2);
 }
 
+// A correction over an invoice another workstation changed after the
+// register showed it asks first: "Не" stores and prints nothing and shows
+// the invoice as stored; "Да" stores the window and prints. An invoice
+// removed meanwhile is told, and nothing is stored or printed.
+TEST_P(Register, ACorrectionOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    open();
+    click(w, "First");
+    p.sql("maint.db", "UPDATE facturi SET mol = 'Друг' WHERE fnmb = 1");
+    type(w, "oso2", "Стефан");
+    p.messages().answer(false);
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(rows("mol, oso2")[0], (QVector<QVariant>{"Друг", "Мария"}));
+    EXPECT_EQ(text(w, "mol1"), "Друг");
+    EXPECT_EQ(text(w, "oso2"), "Мария");
+    EXPECT_TRUE(p.printer().pages().isEmpty());
+
+    p.messages().clear();
+    p.sql("maint.db", "UPDATE facturi SET mol = 'Трети' WHERE fnmb = 1");
+    type(w, "oso2", "Стефан");
+    p.messages().answer(true);
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(rows("mol, oso2")[0], (QVector<QVariant>{"Друг", "Стефан"}));
+    EXPECT_EQ(p.printer().pages().size(), 1);
+
+    p.messages().clear();
+    p.sql("maint.db", "DELETE FROM facturi WHERE fnmb = 1");
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Издадената фактура не е намерена във файла maint.db; тя не е записана отново."});
+    EXPECT_EQ(rows("fnmb").size(), 3);
+    EXPECT_EQ(p.printer().pages().size(), 1);
+}
+
 TEST_P(Register, PrintWithABadAmountStoresAndPrintsNothing)
 {
     open();

@@ -463,6 +463,43 @@ TEST_P(Dossier, EditingAnUnreadableDateBlanksItAndSavesTheRest)
     EXPECT_EQ(storedLine("nmbr = 2").value(2), " ремонт 02 ");
 }
 
+// A save over a line another workstation changed after the window showed
+// it asks first: "Не" stores nothing and shows the line as stored, after
+// which a save asks no more; "Да" stores the boxes. A line removed
+// meanwhile is told and nothing is stored.
+TEST_P(Dossier, ASaveOverAnotherWorkstationsChangeToTheLineAsksFirst)
+{
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    addLines(2);
+    Dosie_look* w = open();
+    p.sql(kSets, "UPDATE dosie SET hourin = '11:11' WHERE nmbr = 2");
+    setText(w, "remont1", "мое");
+    p.messages().answer(false);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(storedLine("nmbr = 2").mid(1, 2), (QStringList{"11:11", " ремонт 02 "}));
+    EXPECT_EQ(boxes(w).mid(1, 2), (QStringList{"11:11", "ремонт 02"}));
+
+    p.messages().clear();
+    setText(w, "remont1", "мое");
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList());
+    EXPECT_EQ(storedLine("nmbr = 2").mid(1, 2), (QStringList{"11:11", "мое"}));
+
+    p.sql(kSets, "UPDATE dosie SET hourin = '12:12' WHERE nmbr = 2");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(storedLine("nmbr = 2").mid(1, 2), (QStringList{"11:11", "мое"}));
+
+    p.messages().clear();
+    p.sql(kSets, "DELETE FROM dosie WHERE nmbr = 2");
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{"Редът от досието не е намерен. Данните не са записани."});
+    EXPECT_EQ(stored("nmbr > 0").size(), 1);
+}
+
 TEST_P(Dossier, SavesGoToTheContractTheWindowWasOpenedFor)
 {
     addLines(1);

@@ -447,3 +447,57 @@ TEST_P(svidLookWindow, OpensFromTheEntryWindowOfTheMainWindowsContract)
     EXPECT_EQ(firmShown(browser), "На втория");
     EXPECT_EQ(text(browser, "dog_nmb"), "2");
 }
+
+// A save over a record that another workstation changed or removed after
+// the window showed it: asked after the save's own question; "Не" stores
+// nothing and shows the record as stored now, after which a save asks no
+// more; "Да" stores the boxes; a removed record is told and nothing stored.
+TEST_P(svidLookWindow, ASaveOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString sure = "Данните ще бъдат записани. Сигурни ли сте?";
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    TestProgram p;
+    addReportRecord(p, "17", "Първи");
+    QWidget* w = openBrowser(p, "17");
+    ASSERT_NE(w, nullptr);
+    auto manager = [&p] { return p.sql("term.db", "SELECT uprav FROM tdd_spr").value(0).value(0).toString().trimmed(); };
+    auto otherSets = [&p](const QString& name) {
+        p.sql("term.db", "UPDATE tdd_spr SET uprav = " + quoted(pad(name, 50)));
+    };
+
+    otherSets("От друго място");
+    setText(w, "mol1", "Нов");
+    p.messages().answer(true);
+    p.messages().answer(false);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), (QStringList{sure, changed}));
+    EXPECT_EQ(manager(), "От друго място");
+    EXPECT_EQ(text(w, "mol1").trimmed(), "От друго място");
+
+    p.messages().clear();
+    setText(w, "mol1", "Нов");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{sure});
+    EXPECT_EQ(manager(), "Нов");
+
+    // After its own save the window compares with what it stored.
+    p.messages().clear();
+    otherSets("Пак друг");
+    setText(w, "mol1", "Последен");
+    p.messages().answer(true);
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), (QStringList{sure, changed}));
+    EXPECT_EQ(manager(), "Последен");
+
+    p.messages().clear();
+    p.sql("term.db", "DELETE FROM tdd_spr");
+    setText(w, "mol1", "Изгубен");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), (QStringList{sure, "Справката вече не съществува във файла term.db."}));
+    EXPECT_EQ(p.sql("term.db", "SELECT count(*) FROM tdd_spr").value(0).value(0).toInt(), 0);
+    EXPECT_EQ(text(w, "mol1"), "Изгубен");
+}

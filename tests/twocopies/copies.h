@@ -2,6 +2,7 @@
 
 // What the tests of two copies share: copy A's window and the stored rows.
 
+#include "secondcopy.h"
 #include "support/harness.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,9 @@
 #include <iostream>
 
 inline const QString kBase = QStringLiteral("base_kasi.db");
+// The question of a save over a record changed elsewhere after it was shown.
+inline const QString kChanged = QStringLiteral(
+    "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?");
 
 // A field of a stored contract as text; "<no row>" when it is not there.
 inline QString stored(TestProgram& p, int number, const QString& field)
@@ -48,3 +52,24 @@ inline void reportFigure(const std::string& what, qint64 ms)
 {
     std::cout << "[ figure   ] " << what << ": " << ms << " ms" << std::endl;
 }
+
+// Copy A's main window in this process on fresh data with the contracts the
+// SQL assignments give (one each), showing the last; copy B, the main
+// window in a process of its own, started on the same data.
+class CopiesAB
+{
+protected:
+    void start(std::initializer_list<const char*> contracts)
+    {
+        for (const char* assignments : contracts)
+            addContract(a, assignments);
+        wa = a.open("Servise");
+        ASSERT_NE(wa, nullptr);
+        b = std::make_unique<SecondCopy>(a.folder());
+        ASSERT_TRUE(b->ready());
+    }
+
+    TestProgram a;
+    QWidget* wa = nullptr;
+    std::unique_ptr<SecondCopy> b; // quits before A's data go
+};

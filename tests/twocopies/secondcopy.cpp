@@ -77,6 +77,18 @@ QStringList SecondCopy::messages()
     return ask({QStringLiteral("messages")});
 }
 
+void SecondCopy::answerNext(bool yes)
+{
+    ask({QStringLiteral("answer"), yes ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
+void SecondCopy::open(const QString& name)
+{
+    const QStringList failed = ask({QStringLiteral("open"), name});
+    if (!failed.isEmpty())
+        ADD_FAILURE() << "The second copy did not open " << name.toStdString();
+}
+
 void SecondCopy::send(const QStringList& command)
 {
     process_.write((command.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());

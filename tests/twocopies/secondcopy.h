@@ -32,6 +32,10 @@ public:
     bool checked(const QString& box);
     // The messages shown since the last call.
     QStringList messages();
+    // Queues the answer to the next question the copy asks.
+    void answerNext(bool yes);
+    // Opens (or raises) the window `name` of the copy; later calls drive it.
+    void open(const QString& name);
 
     // A command whose answer is taken later by answer(), so that the test can
     // work copy A meanwhile.

@@ -2,7 +2,6 @@
 // window in this process, copy B the main window in a process of its own.
 // What each copy stores, and when each window shows what the other stored.
 #include "copies.h"
-#include "secondcopy.h"
 
 #include <algorithm>
 
@@ -22,24 +21,8 @@ const auto kTwoFirms = {"Ime_Firma = 'Първа'", "Ime_Firma = 'Втора'"};
 
 } // namespace
 
-// Copy A's main window on a fresh folder with the contracts the SQL
-// assignments give (one each), and copy B started on the same folder.
-class TwoCopies : public ::testing::Test
+class TwoCopies : public ::testing::Test, protected CopiesAB
 {
-protected:
-    void start(std::initializer_list<const char*> contracts)
-    {
-        for (const char* assignments : contracts)
-            addContract(a, assignments);
-        wa = a.open("Servise");
-        ASSERT_NE(wa, nullptr);
-        b = std::make_unique<SecondCopy>(a.folder());
-        ASSERT_TRUE(b->ready());
-    }
-
-    TestProgram a;
-    QWidget* wa = nullptr;
-    std::unique_ptr<SecondCopy> b; // quits before A's folder goes
 };
 
 // Each copy saves a change to a contract of its own and adds a new one: all
@@ -181,9 +164,9 @@ TEST_F(TwoCopies, AContractTheOtherCopyAddsJoinsOnlyAfterARefresh)
     EXPECT_EQ(later.text("Number"), "3");
 }
 
-// Both copies save the same contract: the later save stores every box as
-// its window shows it, those it did not change too.
-TEST_F(TwoCopies, TheLaterSaveOfOneContractStoresEveryBoxAsItsWindowShowsIt)
+// Both copies save the same contract: the later save asks, and with "Да"
+// stores every box as its window shows it, those it did not change too.
+TEST_F(TwoCopies, AnsweredYesTheLaterSaveOfOneContractStoresEveryBoxAsItsWindowShowsIt)
 {
     ASSERT_NO_FATAL_FAILURE(start({"Ime_Firma = 'Фирма', Phone = '111', mol = 'МОЛ'"}));
 
@@ -198,7 +181,10 @@ TEST_F(TwoCopies, TheLaterSaveOfOneContractStoresEveryBoxAsItsWindowShowsIt)
 
     setText(wa, "mol", "МОЛ от А");
     setText(wa, "Ime_Firma", "Фирма от А");
+    a.messages().answer(true);
     click(wa, "Update");
+    EXPECT_EQ(a.messages().shown(), QStringList{kChanged});
+    a.messages().clear();
 
     // (a) What only B changed is back to what A showed: the phone, and the
     // notification is taken off again. (b) The box both changed keeps A's.
@@ -226,8 +212,9 @@ TEST_F(TwoCopies, TheLaterSaveOfOneContractStoresEveryBoxAsItsWindowShowsIt)
 
 // The notification is the one box a save does not store as its window shows
 // it: the save compares the tick with the stored contract, so a later save
-// of a window still ticked notifies anew with today's date (not the date it
-// showed) when the other copy has taken the notification off meanwhile.
+// (answered "Да") of a window still ticked notifies anew with today's date
+// (not the date it showed) when the other copy has taken the notification
+// off meanwhile.
 TEST_F(TwoCopies, ALaterSaveOfANotifiedContractNotifiesAnewWithTodaysDate)
 {
     ASSERT_NO_FATAL_FAILURE(start({"Ime_Firma = 'Фирма', yn1 = 1, tx1 = '01.01.2026 г.'"}));
@@ -236,10 +223,11 @@ TEST_F(TwoCopies, ALaterSaveOfANotifiedContractNotifiesAnewWithTodaysDate)
     b->click("Update");
     ASSERT_EQ(stored(a, 1, "yn1"), "0");
 
+    a.messages().answer(true);
     click(wa, "Update");
     EXPECT_EQ(stored(a, 1, "yn1"), "1");
     EXPECT_EQ(stored(a, 1, "tx1"), "12.12.2026 г.");
     EXPECT_TRUE(checked(wa, "uved1"));
     EXPECT_EQ(text(wa, "uved_data1"), "12.12.2026 г.");
-    EXPECT_EQ(a.messages().shown(), QStringList());
+    EXPECT_EQ(a.messages().shown(), QStringList{kChanged});
 }

@@ -4,6 +4,7 @@
 #include "common/recordstep.h"
 #include "invoices/plain/factura.h"
 #include "invoices/vat/invoicebrowsing.h"
+#include "invoices/vat/invoicerecord.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/twips.h"
@@ -115,6 +116,7 @@ bool fact_look::onInvoice()
 
 void fact_look::ShowCurrentInvoice(const ShownRow& row)
 {
+    shownStamp_ = row.stamp();
     boxes_.fnmb->setText(plainInvoiceNumberText(row.value(QStringLiteral("fnmb")).toLongLong()));
     boxes_.data->setText(QStringLiteral(" "));
     const QVariant date = row.value(QStringLiteral("data"));
@@ -201,24 +203,31 @@ bool fact_look::storeInvoice()
 {
     if (!written_.allowsSave(state_.messages()))
         return false;
-    if (!rs_->edit()) {
-        state_.messages().inform(rs_->errorText());
-        return false;
-    }
-    // A date shown as a blank (none or unreadable) stays as stored.
-    const QString date = boxes_.data->text();
-    if (!isBlankText(date))
-        rs_->setValue(QStringLiteral("data"), reading::datePart(date));
-    writeInvoiceBoxes(*rs_, boxes_);
-    if (rs_->update())
-        return true;
-    state_.messages().inform(rs_->errorText());
-    return false;
+    const SavedOver saved = saveOverShown(
+        state_.messages(), *rs_, shownStamp_, issuedInvoiceGoneText(kPlainInvoiceFile),
+        [this](QString* error) {
+            if (!rs_->edit()) {
+                *error = rs_->errorText();
+                return false;
+            }
+            // A date shown as a blank (none or unreadable) stays as stored.
+            const QString date = boxes_.data->text();
+            if (!isBlankText(date))
+                rs_->setValue(QStringLiteral("data"), reading::datePart(date));
+            writeInvoiceBoxes(*rs_, boxes_);
+            if (rs_->update())
+                return true;
+            *error = rs_->errorText();
+            return false;
+        },
+        [this] { step([] { return true; }); });
+    return saved == SavedOver::Stored;
 }
 
 void fact_look::print_Click()
 {
-    if (!onInvoice())
+    // An invoice removed meanwhile is told by the save.
+    if (!rs_ || rs_->bof() || rs_->eof())
         return;
     // The figure and the words must agree on paper and in the file.
     if (!applyTotalEntry(state_.messages(), boxes_.box(QStringLiteral("alll")),

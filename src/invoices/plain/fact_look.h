@@ -61,4 +61,6 @@ private:
     PlainInvoiceBoxSet boxes_;
     QLineEdit* Find = nullptr;
     Currency shownCurrency_ = Currency::Leva;
+    // The invoice as the window last showed it, for a correction to compare with.
+    Recordset::Stamp shownStamp_;
 };

@@ -94,6 +94,7 @@ bool factdds_look::onInvoice()
 void factdds_look::ShowCurrentInvoice(const ShownRow& row)
 {
     const QString blank = QStringLiteral(" ");
+    shownStamp_ = row.stamp();
 
     fnmb->setText(InvoiceNumberText(row.value(QStringLiteral("fnmb")).toLongLong()));
 
@@ -187,7 +188,8 @@ void factdds_look::Preview_Click()
 
 void factdds_look::print_Click()
 {
-    if (!onInvoice())
+    // An invoice removed meanwhile is told by the save.
+    if (!InvoiceRecordset || InvoiceRecordset->bof() || InvoiceRecordset->eof())
         return;
     if (!Written.allowsSave(state_.messages()))
         return;
@@ -195,11 +197,17 @@ void factdds_look::print_Click()
     if (!RecalcInvoiceTotals(ShownCurrency))
         return;
     Recordset& rows = *InvoiceRecordset;
-    if (!rows.edit() || !writeInvoiceInto(rows, true) || !rows.update()) {
-        state_.messages().inform(rows.errorText());
-        rows.cancelUpdate();
+    const SavedOver saved = saveOverShown(
+        state_.messages(), rows, shownStamp_, issuedInvoiceGoneText(kInvoiceFile),
+        [this, &rows](QString* error) {
+            if (rows.edit() && writeInvoiceInto(rows, true) && rows.update())
+                return true;
+            *error = rows.errorText();
+            return false;
+        },
+        [this] { step([] { return true; }); });
+    if (saved != SavedOver::Stored)
         return;
-    }
     if (FillVatInvoiceTemplate(state_, *this, fnmb->text()))
         printVatInvoiceTemplate(state_);
 }

@@ -49,4 +49,6 @@ private:
 
     QLineEdit* Find = nullptr;
     Currency ShownCurrency = Currency::Leva;
+    // The invoice as the window last showed it, for a correction to compare with.
+    Recordset::Stamp shownStamp_;
 };

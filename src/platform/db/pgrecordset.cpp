@@ -317,6 +317,29 @@ const QVector<QVariant>* PgRecordset::storedRow(qint64 row) const
     return &readValues_;
 }
 
+bool PgRecordset::freshRow(qint64 row, QVector<QVariant>* values, bool* found) const
+{
+    if (takePending())
+        return false;
+    QStringList columns;
+    for (const ColumnInfo& c : table_->info.columns)
+        columns << c.quoted;
+    PgResult r;
+    if (!conn_->exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                         table_->qualified + QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = $1::bigint") +
+                         (conn_->inTransaction() ? QStringLiteral(" FOR UPDATE") : QString()),
+                     {row}, &r))
+        return fail(readErrorText());
+    values->clear();
+    *found = r.rows() > 0;
+    if (!*found)
+        error_ = goneText();
+    else
+        for (int c = 0; c < columns.size(); ++c)
+            values->append(r.value(0, c));
+    return true;
+}
+
 QVariant PgRecordset::value(const QString& field) const
 {
     const int c = table_->info.find(field);

@@ -51,6 +51,11 @@ public:
     QVariant value(const QString& field) const;
     QVector<QVariant> rowValues(const QStringList& fields) const;
     bool readsOk() const { return !takePending(); }
+    // Every stored value of `row` read now, past the row kept from this turn;
+    // inside a transaction the row is held (FOR UPDATE) until it ends.
+    // `found` false when the row is gone; false with errorText() set when
+    // the read failed.
+    bool freshRow(qint64 row, QVector<QVariant>* values, bool* found) const;
 
     void addNew();
     bool edit();

@@ -808,6 +808,67 @@ QVector<QVariant> Recordset::rowValues(const QStringList& fields) const
     return out;
 }
 
+ReadResult<Recordset::Stamp> Recordset::stamp() const
+{
+    Stamp out;
+    if (editing() || bof() || eof())
+        return out;
+    out.row = bookmark();
+    out.values = rowValues(fieldNames());
+    if (!readsOk())
+        return ReadResult<Stamp>::failure();
+    return out;
+}
+
+namespace
+{
+
+// Equal as stored: the same type and value, no value apart from an empty text.
+bool sameStored(const QVariant& a, const QVariant& b)
+{
+    return a.isNull() == b.isNull() && a.typeId() == b.typeId() && a == b;
+}
+
+} // namespace
+
+ReadResult<Recordset::RowChange> Recordset::changeSince(const Stamp& stamp, Stamp* now) const
+{
+    using Result = ReadResult<RowChange>;
+    QVector<QVariant> fresh;
+    bool found = false;
+    if (server_) {
+        if (!server_->freshRow(stamp.row, &fresh, &found))
+            return Result::failure();
+    } else {
+        if (d->takePending())
+            return Result::failure();
+        QStringList columns;
+        for (const ColumnInfo& c : d->info->columns)
+            columns << c.quoted;
+        QSqlQuery* q = d->run(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                                  d->info->quoted + QStringLiteral(" WHERE rowid = ?"),
+                              {stamp.row});
+        if (!q || !d->fetch(q, &found))
+            return Result::failure();
+        if (found)
+            for (int c = 0; c < columns.size(); ++c)
+                fresh << fromStored(q->value(c));
+        else
+            d->error = d->goneText();
+        q->finish();
+    }
+    if (now)
+        *now = found ? Stamp{stamp.row, fresh} : Stamp{};
+    if (!found)
+        return RowChange::Removed;
+    if (fresh.size() != stamp.values.size())
+        return RowChange::Changed;
+    for (int c = 0; c < fresh.size(); ++c)
+        if (!sameStored(fresh[c], stamp.values[c]))
+            return RowChange::Changed;
+    return RowChange::None;
+}
+
 void Recordset::addNew()
 {
     if (server_)

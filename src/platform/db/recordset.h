@@ -127,6 +127,27 @@ public:
     // with errorText() set (the failure is then taken as reported).
     [[nodiscard]] bool readsOk() const;
 
+    // A row's stored values at one moment: what a window showed, so that its
+    // save can tell whether another workstation or program changed the row
+    // since. Kept by the window; the set keeps nothing of it.
+    struct Stamp {
+        Bookmark row = 0;         // 0: no row was shown
+        QVector<QVariant> values; // every field, in table order
+    };
+    // The current row's every stored value, read in one statement as
+    // rowValues() reads them (on a server, from the row already read in this
+    // turn). No current row, or an edit under way: no row. Failed with
+    // errorText() when the read failed.
+    [[nodiscard]] ReadResult<Stamp> stamp() const;
+    enum class RowChange { None, Changed, Removed };
+    // The stamp's row read afresh from the data, past anything kept from an
+    // earlier read, and compared value by value (no value apart from an
+    // empty text); `now` gets it as read. Removed sets errorText() to the
+    // layer's text of a row that is gone. Inside a Transaction on a server
+    // the row stays held until the transaction ends, so it cannot change
+    // between this check and the write. Failed with errorText().
+    [[nodiscard]] ReadResult<RowChange> changeSince(const Stamp& stamp, Stamp* now = nullptr) const;
+
     // Editing. addNew()/edit() start a buffer; setValue() writes into it (or,
     // with no buffer, fails); update() stores it in one transaction;
     // cancelUpdate() drops it. After addNew + update the current row is the

@@ -10,6 +10,9 @@
 //   text NAME       answers the text that NAME shows
 //   checked NAME    answers 1 or 0
 //   messages        answers the messages shown since it was last asked
+//   answer 1|0      queues Yes (1) or No (0) for the next question asked
+//   open NAME       opens (or raises) the window NAME, which later commands
+//                   drive; "open Servise" goes back to the main window
 //   quit
 // and those of a workstation (workstationcommands.h).
 // An answer is "ok" with the values asked for, or "error" with what went
@@ -91,6 +94,14 @@ int main(int argc, char** argv)
         } else if (verb == QLatin1String("messages") && command.size() == 1) {
             values = program.messages().shown();
             program.messages().clear();
+        } else if (verb == QLatin1String("answer") && command.size() == 2 &&
+                   (name == QLatin1String("1") || name == QLatin1String("0"))) {
+            program.messages().answer(name == QLatin1String("1"));
+        } else if (verb == QLatin1String("open") && command.size() == 2) {
+            if (QWidget* opened = program.open(name))
+                window = opened;
+            else
+                values << QStringLiteral("not opened");
         } else if (verb == QLatin1String("quit") && command.size() == 1) {
             answer({QStringLiteral("ok")});
             return 0;
