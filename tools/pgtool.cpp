@@ -946,8 +946,7 @@ int Transfer::runBackup(const QString& target, const QString& tag)
         return refuse(error_);
     // One moment of every schema: a save under way on a workstation is in
     // the copy whole or not at all.
-    if (!conn_->begin() ||
-        !conn_->execScript(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"))) {
+    if (!conn_->beginOneMoment(PgConnection::Moment::Reading)) {
         error_ = conn_->readFailureText();
         return refuse(error_.isEmpty() ? conn_->detail() : error_);
     }
@@ -975,7 +974,7 @@ int Transfer::runRestore(const QString& copies, const QString& before, const QSt
         return refuse(error_);
     // The copy of the data it replaces is read in the transaction that
     // replaces it: nothing stored between the two is lost unseen.
-    if (!conn_->begin() || !conn_->execScript(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))) {
+    if (!conn_->beginOneMoment(PgConnection::Moment::Writing)) {
         error_ = conn_->writeFailureText(QString());
         conn_->rollback();
         return refuse(error_.isEmpty() ? conn_->detail() : error_);

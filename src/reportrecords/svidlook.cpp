@@ -218,7 +218,7 @@ void svidLook::Update_Click()
     // The record set stands on the record shown; the save reads it afresh,
     // and asks first when another workstation changed it since it was shown.
     const SavedOver saved = saveOverShown(
-        state_.messages(), *records_, shownStamp_, reportGoneText(),
+        state_.messages(), *records_, shownStamp_, reportGoneText(*records_),
         [this](QString* error) { return SaveCurrentReport(state_, this, *records_, error); },
         [this, &typed] {
             if (!showStoredRecord(records_.get())) {

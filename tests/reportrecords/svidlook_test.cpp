@@ -497,7 +497,7 @@ TEST_P(svidLookWindow, ASaveOverAnotherWorkstationsChangeAsksFirst)
     setText(w, "mol1", "Изгубен");
     p.messages().answer(true);
     click(w, "Update");
-    EXPECT_EQ(p.messages().shown(), (QStringList{sure, "Справката вече не съществува във файла term.db."}));
+    EXPECT_EQ(p.messages().shown(), (QStringList{sure, "Справката вече не съществува " + whereName("term.db", onServer()) + "."}));
     EXPECT_EQ(p.sql("term.db", "SELECT count(*) FROM tdd_spr").value(0).value(0).toInt(), 0);
     EXPECT_EQ(text(w, "mol1"), "Изгубен");
 }

@@ -9,7 +9,12 @@
 namespace
 {
 
-const QString kGone = QStringLiteral("Договорът вече не съществува във файла base_kasi.db.");
+// A removed contract, as either copy's texts name where it was.
+QString goneText(bool onServer)
+{
+    return QStringLiteral("Договорът вече не съществува ") + whereName(QStringLiteral("base_kasi.db"), onServer) +
+           QLatin1Char('.');
+}
 
 } // namespace
 
@@ -104,8 +109,8 @@ TEST_P(WorkstationsOverwrite, ASaveOfAContractRemovedMeanwhileSaysItIsGoneAndSto
     b->set("mol", "МОЛ от Б");
     b->click("Update");
 
-    EXPECT_EQ(a.messages().shown(), QStringList{kGone});
-    EXPECT_EQ(b->messages(), QStringList{kGone});
+    EXPECT_EQ(a.messages().shown(), QStringList{goneText(a.onServer())});
+    EXPECT_EQ(b->messages(), QStringList{goneText(a.onServer())});
     EXPECT_EQ(stored(a, 2, "mol"), "<no row>");
     EXPECT_EQ(a.sql(kBase, "SELECT count(*) FROM Kasi_all").value(0).value(0).toInt(), 1);
     EXPECT_EQ(text(wa, "mol"), "МОЛ от А");

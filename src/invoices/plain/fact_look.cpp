@@ -204,7 +204,7 @@ bool fact_look::storeInvoice()
     if (!written_.allowsSave(state_.messages()))
         return false;
     const SavedOver saved = saveOverShown(
-        state_.messages(), *rs_, shownStamp_, issuedInvoiceGoneText(kPlainInvoiceFile),
+        state_.messages(), *rs_, shownStamp_, issuedInvoiceGoneText(rs_->whereText()),
         [this](QString* error) {
             if (!rs_->edit()) {
                 *error = rs_->errorText();

@@ -198,7 +198,7 @@ void factdds_look::print_Click()
         return;
     Recordset& rows = *InvoiceRecordset;
     const SavedOver saved = saveOverShown(
-        state_.messages(), rows, shownStamp_, issuedInvoiceGoneText(kInvoiceFile),
+        state_.messages(), rows, shownStamp_, issuedInvoiceGoneText(rows.whereText()),
         [this, &rows](QString* error) {
             if (rows.edit() && writeInvoiceInto(rows, true) && rows.update())
                 return true;

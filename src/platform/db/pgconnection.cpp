@@ -447,7 +447,20 @@ bool PgConnection::begin()
     // The write takes its data file from every other workstation until it
     // ends, as a file's write does, in the same round trip as its BEGIN: a
     // number read inside it stays right, and the wait is lock_timeout's.
-    if (!execScript(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(2, %1)").arg(writeLockKey(schema_)))) {
+    return beginWith(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(2, %1)").arg(writeLockKey(schema_)));
+}
+
+bool PgConnection::beginOneMoment(Moment m)
+{
+    if (m == Moment::Reading)
+        return beginWith(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    return beginWith(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ; SELECT pg_advisory_xact_lock(2, %1)")
+                         .arg(writeLockKey(schema_)));
+}
+
+bool PgConnection::beginWith(const QString& statements)
+{
+    if (!execScript(statements)) {
         if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
             ++roundTripCount;
             PQclear(PQexec(conn_, "ROLLBACK"));

@@ -90,6 +90,10 @@ public:
     // write lock, advisory lock (2, writeLockKey(schema)), until it ends:
     // writes of workstations to one data file take turns.
     bool begin();
+    // A transaction that sees one moment of every schema (REPEATABLE READ):
+    // a reading one takes no write lock, so workstations go on saving.
+    enum class Moment { Reading, Writing };
+    bool beginOneMoment(Moment m);
     // The first four bytes of the MD5 of the schema's name, big-endian, as
     // SQL has it: ('x' || left(md5(schema), 8))::bit(32)::int.
     static qint32 writeLockKey(const QString& schema);
@@ -128,6 +132,7 @@ public:
 
 private:
     PgConnection() = default;
+    bool beginWith(const QString& statements);
     bool connect(QString* error);
     bool ensureSession();
     bool check(pg_result* r, PgResult* out);
