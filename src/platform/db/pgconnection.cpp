@@ -1,5 +1,6 @@
 #include "pgconnection.h"
 
+#include "pgcache.h"
 #include "sqlvalue.h"
 
 #include <libpq-fe.h>
@@ -124,6 +125,11 @@ qint64 PgResult::number(int row, int column) const
     return QByteArray(PQgetvalue(r_, row, column)).toLongLong();
 }
 
+std::string_view PgResult::bytes(int row, int column) const
+{
+    return std::string_view(PQgetvalue(r_, row, column), std::size_t(PQgetlength(r_, row, column)));
+}
+
 QString PgResult::text(int row, int column) const
 {
     return QString::fromUtf8(PQgetvalue(r_, row, column), PQgetlength(r_, row, column));
@@ -200,6 +206,13 @@ PgConnection::~PgConnection()
     PQfinish(conn_);
 }
 
+PgCaches& PgConnection::caches()
+{
+    if (!caches_)
+        caches_ = std::make_unique<PgCaches>();
+    return *caches_;
+}
+
 QString PgConnection::connectFailureText(const QString& server, const QString& sqlState, const QString& message)
 {
     if (sqlState == QLatin1String("28P01") || message.contains(QLatin1String("password")))
@@ -269,7 +282,12 @@ bool PgConnection::connect(QString* error)
     lockWait_ = lockWaitMs;
     // The schema must be there and usable by the program's role.
     PgResult r;
-    if (!exec(QStringLiteral("SELECT has_schema_privilege($1, 'USAGE')"), {schema_}, &r) || r.rows() != 1) {
+    // In the same round trip: the change log that the cached finds read,
+    // which servers made by the program's earlier set-up lack.
+    if (!exec(QStringLiteral("SELECT has_schema_privilege($1, 'USAGE'), EXISTS (SELECT 1 FROM pg_class c JOIN "
+                             "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1 AND c.relname = 'fz_changes')"),
+              {schema_}, &r) ||
+        r.rows() != 1) {
         *error = state_ == QLatin1String("3F000") || state_.isEmpty()
                      ? QStringLiteral("Данните %1 липсват на сървъра %2.").arg(schema_, server_)
                      : readFailureText();
@@ -279,6 +297,13 @@ bool PgConnection::connect(QString* error)
     }
     if (r.text(0, 0) != QLatin1String("t")) {
         *error = QStringLiteral("Потребителят няма права за данните %1 на сървъра %2.").arg(schema_, server_);
+        return false;
+    }
+    if (r.text(0, 1) != QLatin1String("t")) {
+        *error = QStringLiteral("В данните %1 на сървъра %2 липсва дневникът на промените (таблицата fz_changes и "
+                                "тригерите ѝ): базата данни е направена от по-стара версия на програмата и трябва да "
+                                "бъде направена отново със scripts/server-create.")
+                     .arg(schema_, server_);
         return false;
     }
     return true;
@@ -410,6 +435,8 @@ bool PgConnection::commit()
         return false;
     if (lostInTransaction_ || PQstatus(conn_) != CONNECTION_OK) {
         transaction_ = false;
+        if (caches_)
+            caches_->transactionEnded(false);
         failWith(QStringLiteral("08006"), QString());
         return false;
     }
@@ -425,6 +452,8 @@ bool PgConnection::commit()
         check(r, nullptr);
     }
     transaction_ = false;
+    if (caches_)
+        caches_->transactionEnded(committed);
     if (!committed)
         lockWait_ = -1;
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE && PQstatus(conn_) == CONNECTION_OK)
@@ -438,12 +467,20 @@ void PgConnection::rollback()
         return;
     transaction_ = false;
     ++generationCount; // what was read inside may be undone
+    if (caches_)
+        caches_->transactionEnded(false);
     // A wait set inside the transaction is undone with it.
     lockWait_ = -1;
     if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         ++roundTripCount;
         PQclear(PQexec(conn_, "ROLLBACK"));
     }
+}
+
+bool PgConnection::inServerTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
 bool PgConnection::lost() const

@@ -8,9 +8,11 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 
 struct pg_conn;
 struct pg_result;
+class PgCaches;
 
 // The rows a statement gave, owned.
 class PgResult
@@ -29,6 +31,8 @@ public:
     // Numbers as qlonglong or double, texts as QString, no value as QVariant().
     QVariant value(int row, int column) const;
     qint64 number(int row, int column) const;
+    // The value's bytes as the server sent them, valid while the result lives.
+    std::string_view bytes(int row, int column) const;
     QString text(int row, int column) const;
     // Every row, each value as value() gives it.
     QVector<QVector<QVariant>> allRows() const;
@@ -91,6 +95,8 @@ public:
     bool commit();
     void rollback();
     bool inTransaction() const { return transaction_; }
+    // The server's session is inside a transaction, whoever began it.
+    bool inServerTransaction() const;
 
     // Statements sent to the server since the program started (measurements).
     static quint64 roundTrips();
@@ -100,6 +106,9 @@ public:
     static quint64 generation();
     // How long a write waits for rows another session holds, in ms.
     static void setLockWait(int ms);
+
+    // The tables this session's finds and counts hold in memory.
+    PgCaches& caches();
 
     // Bulgarian text for a session that could not be opened.
     static QString connectFailureText(const QString& server, const QString& sqlState, const QString& message);
@@ -121,6 +130,7 @@ private:
     QString state_;
     QString detail_;
     std::map<QString, QByteArray> prepared_; // SQL text -> statement name
+    std::unique_ptr<PgCaches> caches_;
 };
 
 // A click's transaction on a server's data file: false with `error` set

@@ -9,6 +9,7 @@
 #include <vector>
 
 class PgConnection;
+class RowBits;
 struct PgTable;
 
 // A Recordset's work when its data file is a schema on a PostgreSQL server:
@@ -88,10 +89,10 @@ private:
     bool step(Step s, qint64 from, std::optional<qint64>* out) const;
     bool firstKey(const QString& sql, const QVariantList& binds, std::optional<qint64>* out) const;
     bool exists(qint64 r, bool* found) const;
-    // The SQL of `criteria` with its values added to `binds`; false with the
-    // error set when it names a field the table lacks.
-    bool where(const Criteria::Node* node, QString* sql, QVariantList& binds) const;
     bool find(const Criteria& criteria, Step s);
+    // The cached rows of the table (`keys`) that match; nullptr with the
+    // error set when the fields are unknown or the rows cannot be read.
+    const RowBits* matches(const Criteria& criteria, const std::vector<qint64>** keys) const;
     // Every stored value of `row` (none when it is gone), read in one round
     // trip and kept until the set moves, the program writes anything, or the
     // event loop turns; nullptr with the failure kept for the next checked call.
