@@ -88,6 +88,21 @@ TableCache* PgCaches::cacheOf(const std::shared_ptr<const PgTable>& table)
     return entries_.back().cache.get();
 }
 
+std::optional<bool> PgCaches::holds(PgConnection& conn, const std::shared_ptr<const PgTable>& table, qint64 key)
+{
+    if (conn.inServerTransaction())
+        return std::nullopt;
+    const bool loaded = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return e.table->info.nameUtf8 == table->info.nameUtf8 && e.cache->loaded();
+    });
+    QString error;
+    // A failure here is left to the caller's own read, which reports it.
+    TableCache* cache = loaded ? rows(conn, table, {}, &error) : nullptr;
+    if (!cache || !cache->loaded())
+        return std::nullopt;
+    return std::binary_search(cache->rowids().begin(), cache->rowids().end(), key);
+}
+
 void PgCaches::noteChange(const PgTable& table, qint64 key)
 {
     for (Entry& e : entries_)
@@ -131,7 +146,9 @@ bool PgCaches::look(PgConnection& conn, QString* error)
     // The mark, the pruned horizon and the changed keys in one round trip.
     // Before the first look nothing is asked but the mark.
     PgResult r;
-    if (!conn.exec(QStringLiteral("SELECT pg_snapshot_xmin(pg_current_snapshot())::text, p.below, c.tbl, c.key "
+    if (!conn.exec(QStringLiteral("SELECT pg_snapshot_xmin(pg_current_snapshot())::text, p.below, c.tbl, c.key, "
+                                  "(SELECT oid FROM pg_database WHERE datname = current_database())::text || '.' || "
+                                  "'%2'::regclass::oid::text "
                                   "FROM %1 p LEFT JOIN (SELECT DISTINCT tbl, key FROM %2 "
                                   "WHERE xact >= $1::xid8 AND tbl = ANY($2::text[])) c ON true")
                        .arg(conn.qualified(QStringLiteral("fz_pruned")), conn.qualified(QStringLiteral("fz_changes"))),
@@ -147,8 +164,12 @@ bool PgCaches::look(PgConnection& conn, QString* error)
     }
     const QString previous = mark_;
     mark_ = r.text(0, 0);
-    if (!previous.isEmpty() && previous.toULongLong() < quint64(r.number(0, 1))) {
-        // The log no longer reaches back to the last look.
+    const QString place = r.text(0, 4);
+    const bool samePlace = place == place_;
+    place_ = place;
+    if (!previous.isEmpty() && (!samePlace || previous.toULongLong() < quint64(r.number(0, 1)))) {
+        // Data made anew under the same name, or a log that no longer
+        // reaches back to the last look.
         for (Entry& e : entries_)
             e.cache->invalidate();
         return true;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     // be read.
     TableCache* rows(PgConnection& conn, const std::shared_ptr<const PgTable>& table, const std::vector<int>& columns,
                      QString* error);
+    // Whether the table holds the row `key`, from its held keys brought up
+    // to date as for a find; none when its keys are not held, or inside a
+    // transaction (where a row is checked on the server itself).
+    std::optional<bool> holds(PgConnection& conn, const std::shared_ptr<const PgTable>& table, qint64 key);
     // A row this session added, changed or removed: read again before the
     // next use.
     void noteChange(const PgTable& table, qint64 key);
@@ -55,7 +60,8 @@ private:
         std::unique_ptr<TableCache> cache;
     };
     std::vector<Entry> entries_;
-    QString mark_; // the last look's mark (an xid8), empty before the first
+    QString mark_;  // the last look's mark (an xid8), empty before the first
+    QString place_; // which database and log the rows came from
     quint64 lookedAt_ = 0;
     // Rows read while a transaction was open, to read again if it rolls back.
     std::vector<std::pair<TableCache*, qint64>> readInTransaction_;

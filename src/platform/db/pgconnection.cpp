@@ -187,6 +187,7 @@ std::shared_ptr<PgConnection> PgConnection::open(const ServerSettings& settings,
     c->server_ = settings.serverName();
     if (!c->connect(error))
         return nullptr;
+    c->sharedKey_ = key;
     sessions()[key] = c;
     return c;
 }
@@ -208,8 +209,15 @@ PgConnection::~PgConnection()
 
 PgCaches& PgConnection::caches()
 {
-    if (!caches_)
-        caches_ = std::make_unique<PgCaches>();
+    if (!caches_) {
+        static std::map<QString, std::shared_ptr<PgCaches>> kept;
+        if (sharedKey_.isEmpty())
+            caches_ = std::make_shared<PgCaches>();
+        else if (auto& c = kept[sharedKey_]; c)
+            caches_ = c;
+        else
+            caches_ = c = std::make_shared<PgCaches>();
+    }
     return *caches_;
 }
 

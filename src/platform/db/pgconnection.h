@@ -107,7 +107,10 @@ public:
     // How long a write waits for rows another session holds, in ms.
     static void setLockWait(int ms);
 
-    // The tables this session's finds and counts hold in memory.
+    // The tables this session's finds and counts hold in memory; a session
+    // open() gives takes up those of the program's earlier session on the
+    // same data, so that a data file opened now and then is not read whole
+    // each time.
     PgCaches& caches();
 
     // Bulgarian text for a session that could not be opened.
@@ -130,7 +133,8 @@ private:
     QString state_;
     QString detail_;
     std::map<QString, QByteArray> prepared_; // SQL text -> statement name
-    std::unique_ptr<PgCaches> caches_;
+    QString sharedKey_;                      // the open() sessions' key, empty for openOwn()
+    std::shared_ptr<PgCaches> caches_;
 };
 
 // A click's transaction on a server's data file: false with `error` set

@@ -25,14 +25,20 @@ std::unique_ptr<PgRecordset> PgRecordset::create(std::shared_ptr<PgConnection> c
     std::unique_ptr<PgRecordset> set(new PgRecordset);
     set->conn_ = std::move(conn);
     set->table_ = std::move(table);
-    std::optional<qint64> last;
-    const bool read = set->firstKey(QStringLiteral("SELECT max(") + set->table_->key + QStringLiteral(") FROM ") +
-                                        set->table_->qualified,
-                                    {}, &last);
-    set->rows_.openMax = last.value_or(SetRows::noRow);
-    if (!read || !set->moveFirst()) {
-        *error = set->error_;
+    // The set's rows are the table's now: its last key bounds them and its
+    // first is the first row, read in one round trip.
+    PgResult r;
+    if (!set->conn_->exec(QStringLiteral("SELECT min(%1), max(%1) FROM %2").arg(set->table_->key, set->table_->qualified),
+                          {}, &r) ||
+        r.rows() != 1) {
+        *error = set->readErrorText();
         return nullptr;
+    }
+    if (r.isNull(0, 0)) {
+        set->rows_.bof = set->rows_.eof = true;
+    } else {
+        set->rows_.openMax = r.number(0, 1);
+        set->rows_.goTo(r.number(0, 0));
     }
     return set;
 }
@@ -162,6 +168,11 @@ bool PgRecordset::step(Step s, qint64 from, std::optional<qint64>* out) const
 
 bool PgRecordset::exists(qint64 r, bool* found) const
 {
+    // The held keys answer, as a find would.
+    if (const std::optional<bool> held = conn_->caches().holds(*conn_, table_, r)) {
+        *found = *held;
+        return true;
+    }
     PgResult res;
     if (!conn_->exec(QStringLiteral("SELECT 1 FROM ") + table_->qualified + QStringLiteral(" WHERE ") +
                          table_->key + QStringLiteral(" = $1::bigint"),

@@ -61,6 +61,7 @@ public:
     void noteChange(qint64 rowid);
     // The rows noted since the last call, ascending, each once.
     std::vector<qint64> takeNoted();
+    bool hasNoted() const { return !changed_.empty(); }
     // Reads the noted rows again. False with `error` set on an SQLite error
     // (the cache is then dropped).
     bool refresh(sqlite3* db, QString* error);

@@ -85,6 +85,21 @@ TEST_P(ChangeLogTest, OthersAddsChangesAndRemovalsShowAtTheNextFindAndOnlyThoseR
     EXPECT_EQ(later->value(QStringLiteral("Number")).toLongLong(), 6);
 }
 
+TEST_P(ChangeLogTest, DataOpenedAgainAfterTheirSessionEndedAreNotReadWholeAgain)
+{
+    {
+        Database db = withContracts(3);
+        ASSERT_EQ(table(db)->count(firmHas("f")).value(), 3);
+    } // the program's session on base_kasi ends here
+    OtherProgram theirs(folder());
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Друга' WHERE Number = 1"));
+    Database again = open();
+    auto set = table(again);
+    const quint64 tables = caches().tablesRead();
+    EXPECT_EQ(set->count(firmHas("f")).value(), 2);
+    EXPECT_EQ(caches().tablesRead(), tables);
+}
+
 TEST_P(ChangeLogTest, ATransactionThatCommitsAfterALaterOneIsStillSeen)
 {
     Database db = withContracts(3);
