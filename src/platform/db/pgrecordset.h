@@ -20,7 +20,8 @@ struct PgTable;
 // One difference: value() reads the whole current row in one round trip and
 // answers from it until the set moves, the program writes anything, or the
 // event loop turns, so a click that shows a record reads it once; another
-// workstation's change shows from the next click on.
+// workstation's change shows from the next click on. Finds and counts answer
+// from the table held in memory (PgCaches), brought up to date as often.
 class PgRecordset
 {
 public:
