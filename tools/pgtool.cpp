@@ -94,11 +94,13 @@ int schema(const QString& program, const QString& dataDir, const QString& role)
         }
         out << statements;
         const QString s = quotedName(file);
-        // Rows only: no CREATE on the schema, and the key counters only
-        // read and moved on by the key triggers that run as the role.
+        // Rows only: no CREATE on the schema, the key counters only read
+        // and moved on by the key triggers that run as the role, and the
+        // change log only read (its triggers run as the owner).
         out << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(s, r)
             << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(s, r)
-            << QStringLiteral("REVOKE INSERT, DELETE ON %1.fz_keys FROM %2").arg(s, r);
+            << QStringLiteral("REVOKE INSERT, DELETE ON %1.fz_keys FROM %2").arg(s, r)
+            << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1.fz_changes, %1.fz_pruned FROM %2").arg(s, r);
     }
     for (const QString& statement : std::as_const(out))
         std::printf("%s;\n", statement.toUtf8().constData());
@@ -367,7 +369,7 @@ bool Transfer::describe(const QString& file, DataFile& data, std::vector<Table>&
                          "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                          "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
                          "LEFT JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary AND i.indkey[0] = a.attnum "
-                         "WHERE n.nspname = $1 AND c.relkind = 'r' AND c.relname <> 'fz_keys' "
+                         "WHERE n.nspname = $1 AND c.relkind = 'r' AND c.relname NOT LIKE 'fz\\_%' "
                          "ORDER BY c.relname, a.attnum"),
                      {file}, &r)) {
         error_ = conn_->readFailureText();

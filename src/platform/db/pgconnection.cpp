@@ -1,5 +1,6 @@
 #include "pgconnection.h"
 
+#include "pgcache.h"
 #include "sqlvalue.h"
 
 #include <libpq-fe.h>
@@ -130,6 +131,11 @@ qint64 PgResult::number(int row, int column) const
     return QByteArray(PQgetvalue(r_, row, column)).toLongLong();
 }
 
+std::string_view PgResult::bytes(int row, int column) const
+{
+    return std::string_view(PQgetvalue(r_, row, column), std::size_t(PQgetlength(r_, row, column)));
+}
+
 QString PgResult::text(int row, int column) const
 {
     return QString::fromUtf8(PQgetvalue(r_, row, column), PQgetlength(r_, row, column));
@@ -187,6 +193,7 @@ std::shared_ptr<PgConnection> PgConnection::open(const ServerSettings& settings,
     c->server_ = settings.serverName();
     if (!c->connect(error))
         return nullptr;
+    c->sharedKey_ = key;
     sessions()[key] = c;
     return c;
 }
@@ -204,6 +211,20 @@ std::shared_ptr<PgConnection> PgConnection::openOwn(const ServerSettings& settin
 PgConnection::~PgConnection()
 {
     PQfinish(conn_);
+}
+
+PgCaches& PgConnection::caches()
+{
+    if (!caches_) {
+        static std::map<QString, std::shared_ptr<PgCaches>> kept;
+        if (sharedKey_.isEmpty())
+            caches_ = std::make_shared<PgCaches>();
+        else if (auto& c = kept[sharedKey_]; c)
+            caches_ = c;
+        else
+            caches_ = c = std::make_shared<PgCaches>();
+    }
+    return *caches_;
 }
 
 QString PgConnection::connectFailureText(const QString& server, const QString& sqlState, const QString& message)
@@ -274,13 +295,18 @@ bool PgConnection::connect(QString* error)
         return false;
     }
     lockWait_ = lockWaitMs;
-    // The schema must be there and usable by the program's role; a
-    // workstation says it is connected by a shared hold that a restore or a
-    // move must take alone, in the same round trip.
+    // The schema must be there and usable by the program's role, with the
+    // change log that the cached finds read (servers made by the program's
+    // earlier set-up lack it); a workstation says it is connected by a
+    // shared hold that a restore or a move must take alone. One round trip.
     PgResult r;
     const QString hold = workstation ? QStringLiteral("pg_try_advisory_lock_shared(%1, 0)").arg(workstationsLockKey)
                                      : QStringLiteral("true");
-    if (!exec(QStringLiteral("SELECT has_schema_privilege($1, 'USAGE'), %1").arg(hold), {schema_}, &r) ||
+    if (!exec(QStringLiteral("SELECT has_schema_privilege($1, 'USAGE'), EXISTS (SELECT 1 FROM pg_class c JOIN "
+                             "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1 AND c.relname = "
+                             "'fz_changes'), %1")
+                  .arg(hold),
+              {schema_}, &r) ||
         r.rows() != 1) {
         *error = state_ == QLatin1String("3F000") || state_.isEmpty()
                      ? QStringLiteral("Данните %1 липсват на сървъра %2.").arg(schema_, server_)
@@ -294,6 +320,15 @@ bool PgConnection::connect(QString* error)
         return false;
     }
     if (r.text(0, 1) != QLatin1String("t")) {
+        *error = QStringLiteral("В данните %1 на сървъра %2 липсва дневникът на промените (таблицата fz_changes и "
+                                "тригерите ѝ): базата данни е направена от по-стара версия на програмата и трябва да "
+                                "бъде направена отново със scripts/server-create.")
+                     .arg(schema_, server_);
+        PQfinish(conn_);
+        conn_ = nullptr;
+        return false;
+    }
+    if (r.text(0, 2) != QLatin1String("t")) {
         *error = busyServerText(server_);
         PQfinish(conn_);
         conn_ = nullptr;
@@ -478,6 +513,8 @@ bool PgConnection::commit()
         return false;
     if (lostInTransaction_ || PQstatus(conn_) != CONNECTION_OK) {
         transaction_ = false;
+        if (caches_)
+            caches_->transactionEnded(false);
         failWith(QStringLiteral("08006"), QString());
         return false;
     }
@@ -493,6 +530,8 @@ bool PgConnection::commit()
         check(r, nullptr);
     }
     transaction_ = false;
+    if (caches_)
+        caches_->transactionEnded(committed);
     if (!committed)
         lockWait_ = -1;
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE && PQstatus(conn_) == CONNECTION_OK)
@@ -506,12 +545,20 @@ void PgConnection::rollback()
         return;
     transaction_ = false;
     ++generationCount; // what was read inside may be undone
+    if (caches_)
+        caches_->transactionEnded(false);
     // A wait set inside the transaction is undone with it.
     lockWait_ = -1;
     if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         sending("ROLLBACK");
         PQclear(PQexec(conn_, "ROLLBACK"));
     }
+}
+
+bool PgConnection::inServerTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
 bool PgConnection::lost() const

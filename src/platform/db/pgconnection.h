@@ -8,9 +8,11 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 
 struct pg_conn;
 struct pg_result;
+class PgCaches;
 
 // The rows a statement gave, owned.
 class PgResult
@@ -29,6 +31,8 @@ public:
     // Numbers as qlonglong or double, texts as QString, no value as QVariant().
     QVariant value(int row, int column) const;
     qint64 number(int row, int column) const;
+    // The value's bytes as the server sent them, valid while the result lives.
+    std::string_view bytes(int row, int column) const;
     QString text(int row, int column) const;
     // Every row, each value as value() gives it.
     QVector<QVector<QVariant>> allRows() const;
@@ -100,6 +104,8 @@ public:
     bool commit();
     void rollback();
     bool inTransaction() const { return transaction_; }
+    // The server's session is inside a transaction, whoever began it.
+    bool inServerTransaction() const;
 
     // Statements sent to the server since the program started (measurements).
     static quint64 roundTrips();
@@ -116,6 +122,11 @@ public:
     static void setStatementHook(StatementHook hook);
     // The server process of the session (0 while it has none).
     int backendPid() const;
+    // The tables this session's finds and counts hold in memory; a session
+    // open() gives takes up those of the program's earlier session on the
+    // same data, so that a data file opened now and then is not read whole
+    // each time.
+    PgCaches& caches();
 
     // Bulgarian text for a session that could not be opened.
     static QString connectFailureText(const QString& server, const QString& sqlState, const QString& message);
@@ -150,6 +161,8 @@ private:
     QString state_;
     QString detail_;
     std::map<QString, QByteArray> prepared_; // SQL text -> statement name
+    QString sharedKey_;                      // the open() sessions' key, empty for openOwn()
+    std::shared_ptr<PgCaches> caches_;
 };
 
 // A click's transaction on a server's data file: false with `error` set

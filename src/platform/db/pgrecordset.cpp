@@ -1,5 +1,6 @@
 #include "pgrecordset.h"
 
+#include "pgcache.h"
 #include "pgconnection.h"
 #include "pgschema.h"
 #include "sqlvalue.h"
@@ -10,51 +11,6 @@
 
 namespace
 {
-
-// A text as the finds compare it, without regard to letter case whatever
-// the database's locale: the server's lower() under its C.UTF-8 collation,
-// which folds the file engine's letters (Latin, Latin-1, Cyrillic) alike and
-// the letters of other alphabets too. A search value is folded the same way,
-// by the server.
-QString folded(const QString& sql)
-{
-    return QStringLiteral("lower(") + sql + QStringLiteral(" COLLATE \"C.utf8\") COLLATE \"C\"");
-}
-
-QString likeText(const Pattern& pattern)
-{
-    QString out;
-    for (const Pattern::Piece& piece : pattern.pieces()) {
-        if (piece.wildcard) {
-            out += QLatin1Char('%');
-            continue;
-        }
-        for (const QChar c : piece.text) {
-            if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-                out += QLatin1Char('\\');
-            out += c;
-        }
-    }
-    return out;
-}
-
-const char* comparison(Criteria::Op op)
-{
-    switch (op) {
-    case Criteria::Op::NotEquals:
-        return " <> ";
-    case Criteria::Op::Less:
-        return " < ";
-    case Criteria::Op::LessOrEqual:
-        return " <= ";
-    case Criteria::Op::Greater:
-        return " > ";
-    case Criteria::Op::GreaterOrEqual:
-        return " >= ";
-    default:
-        return " = ";
-    }
-}
 
 QString mark(const QVariantList& binds)
 {
@@ -69,14 +25,20 @@ std::unique_ptr<PgRecordset> PgRecordset::create(std::shared_ptr<PgConnection> c
     std::unique_ptr<PgRecordset> set(new PgRecordset);
     set->conn_ = std::move(conn);
     set->table_ = std::move(table);
-    std::optional<qint64> last;
-    const bool read = set->firstKey(QStringLiteral("SELECT max(") + set->table_->key + QStringLiteral(") FROM ") +
-                                        set->table_->qualified,
-                                    {}, &last);
-    set->rows_.openMax = last.value_or(SetRows::noRow);
-    if (!read || !set->moveFirst()) {
-        *error = set->error_;
+    // The set's rows are the table's now: its last key bounds them and its
+    // first is the first row, read in one round trip.
+    PgResult r;
+    if (!set->conn_->exec(QStringLiteral("SELECT min(%1), max(%1) FROM %2").arg(set->table_->key, set->table_->qualified),
+                          {}, &r) ||
+        r.rows() != 1) {
+        *error = set->readErrorText();
         return nullptr;
+    }
+    if (r.isNull(0, 0)) {
+        set->rows_.bof = set->rows_.eof = true;
+    } else {
+        set->rows_.openMax = r.number(0, 1);
+        set->rows_.goTo(r.number(0, 0));
     }
     return set;
 }
@@ -206,6 +168,11 @@ bool PgRecordset::step(Step s, qint64 from, std::optional<qint64>* out) const
 
 bool PgRecordset::exists(qint64 r, bool* found) const
 {
+    // The held keys answer, as a find would.
+    if (const std::optional<bool> held = conn_->caches().holds(*conn_, table_, r)) {
+        *found = *held;
+        return true;
+    }
     PgResult res;
     if (!conn_->exec(QStringLiteral("SELECT 1 FROM ") + table_->qualified + QStringLiteral(" WHERE ") +
                          table_->key + QStringLiteral(" = $1::bigint"),
@@ -458,6 +425,9 @@ bool PgRecordset::update()
         return fail(found ? writeErrorText(false) : goneText());
     }
     const qint64 key = r.number(0, 0);
+    conn_->caches().noteChange(*table_, key);
+    if (mode_ == Mode::Edit && key != editRow_)
+        conn_->caches().noteChange(*table_, editRow_);
     if (mode_ == Mode::New) {
         rows_.addOwn(key);
         lastModified_ = key;
@@ -483,6 +453,7 @@ bool PgRecordset::remove()
                          QStringLiteral(" = $1::bigint"),
                      {rows_.current}, &r))
         return fail(writeErrorText(true));
+    conn_->caches().noteChange(*table_, rows_.current);
     if (r.affected() == 0) {
         bool found = false;
         if (!exists(rows_.current, &found))
@@ -494,71 +465,19 @@ bool PgRecordset::remove()
 
 // ---- finds
 
-bool PgRecordset::where(const Criteria::Node* node, QString* sql, QVariantList& binds) const
+const RowBits* PgRecordset::matches(const Criteria& criteria, const std::vector<qint64>** keys) const
 {
-    if (!node) {
-        *sql = QStringLiteral("NULL");
-        return true;
+    std::vector<int> columns;
+    QString unknown;
+    if (!criteriaColumns(table_->info, criteria.node().get(), &columns, &unknown)) {
+        fail(unknownFieldText(unknown));
+        return nullptr;
     }
-    switch (node->op) {
-    case Criteria::Op::Or:
-    case Criteria::Op::And: {
-        QString a, b;
-        if (!where(node->left.get(), &a, binds) || !where(node->right.get(), &b, binds))
-            return false;
-        *sql = QLatin1Char('(') + a + (node->op == Criteria::Op::Or ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) +
-               b + QLatin1Char(')');
-        return true;
-    }
-    case Criteria::Op::Not: {
-        QString a;
-        if (!where(node->left.get(), &a, binds))
-            return false;
-        *sql = QStringLiteral("(NOT ") + a + QLatin1Char(')');
-        return true;
-    }
-    default:
-        break;
-    }
-    const int c = table_->info.find(node->field);
-    if (c < 0)
-        return fail(unknownFieldText(node->field));
-    const ColumnInfo& column = table_->info.columns[c];
-    const bool number = column.kind == ColumnInfo::Kind::Number;
-    switch (node->op) {
-    case Criteria::Op::IsNull:
-        *sql = column.quoted + QStringLiteral(" IS NULL");
-        return true;
-    case Criteria::Op::Like:
-        binds << likeText(node->pattern);
-        *sql = number ? column.quoted + QStringLiteral("::text LIKE ") + mark(binds) + QStringLiteral("::text")
-                      : folded(column.quoted) + QStringLiteral(" LIKE ") + folded(mark(binds) + QStringLiteral("::text"));
-        return true;
-    default:
-        break;
-    }
-    if (number) {
-        // A value that is not a number makes no comparison with a number field.
-        const CriteriaNumber v = criteriaNumber(node->value);
-        if (!v.valid) {
-            *sql = QStringLiteral("(NULL::boolean)");
-        } else if (v.isInt) {
-            binds << v.i;
-            *sql = column.quoted + QLatin1String(comparison(node->op)) + mark(binds) + QStringLiteral("::bigint");
-        } else {
-            binds << v.d;
-            *sql = column.quoted + QStringLiteral("::float8") + QLatin1String(comparison(node->op)) + mark(binds) +
-                   QStringLiteral("::float8");
-        }
-        return true;
-    }
-    if (isNullValue(node->value)) {
-        *sql = QStringLiteral("(NULL::boolean)");
-        return true;
-    }
-    binds << node->value.toString();
-    *sql = folded(column.quoted) + QLatin1String(comparison(node->op)) + folded(mark(binds) + QStringLiteral("::text"));
-    return true;
+    TableCache* cache = conn_->caches().rows(*conn_, table_, columns, &error_);
+    if (!cache)
+        return nullptr;
+    *keys = &cache->rowids();
+    return &cache->matches(criteria.node().get());
 }
 
 bool PgRecordset::find(const Criteria& criteria, Step s)
@@ -566,34 +485,14 @@ bool PgRecordset::find(const Criteria& criteria, Step s)
     noMatch_ = true;
     if (takePending())
         return false;
-    // Past either end nothing lies further on.
-    if ((s == Step::After && rows_.eof && !rows_.bof) || (s == Step::Before && rows_.bof && !rows_.eof)) {
-        QVariantList binds;
-        QString check;
-        if (!where(criteria.node().get(), &check, binds))
-            return false;
-        dropBuffer();
-        return true;
-    }
-    QVariantList binds;
-    QString condition;
-    if (!where(criteria.node().get(), &condition, binds))
-        return false;
-    QString sql = QStringLiteral("SELECT ") + table_->key + QStringLiteral(" FROM ") + table_->qualified +
-                  QStringLiteral(" WHERE ") + condition + QStringLiteral(" AND ") + membership(binds);
-    if ((s == Step::After && !rows_.bof) || (s == Step::Before && !rows_.eof)) {
-        binds << rows_.current;
-        sql += QStringLiteral(" AND ") + table_->key + (s == Step::After ? QStringLiteral(" > ") : QStringLiteral(" < ")) +
-               mark(binds) + QStringLiteral("::bigint");
-    }
-    sql += QStringLiteral(" ORDER BY ") + table_->key +
-           (s == Step::First || s == Step::After ? QStringLiteral(" LIMIT 1") : QStringLiteral(" DESC LIMIT 1"));
-    std::optional<qint64> r;
-    if (!firstKey(sql, binds, &r))
+    const std::vector<qint64>* keys = nullptr;
+    const RowBits* hits = matches(criteria, &keys);
+    if (!hits)
         return false;
     dropBuffer();
-    if (r) {
-        rows_.goTo(*r);
+    const std::size_t i = cachedFind(*hits, *keys, rows_, s);
+    if (i != RowBits::npos) {
+        rows_.goTo((*keys)[i]);
         noMatch_ = false;
     }
     return true;
@@ -623,16 +522,11 @@ ReadResult<int> PgRecordset::count(const Criteria& criteria) const
 {
     if (takePending())
         return ReadResult<int>::failure();
-    QVariantList binds;
-    QString condition;
-    if (!where(criteria.node().get(), &condition, binds))
+    const std::vector<qint64>* keys = nullptr;
+    const RowBits* hits = matches(criteria, &keys);
+    if (!hits)
         return ReadResult<int>::failure();
-    std::optional<qint64> n;
-    if (!firstKey(QStringLiteral("SELECT count(*) FROM ") + table_->qualified + QStringLiteral(" WHERE ") + condition +
-                      QStringLiteral(" AND ") + membership(binds),
-                  binds, &n))
-        return ReadResult<int>::failure();
-    return int(n.value_or(0));
+    return int(cachedCount(*hits, *keys, rows_));
 }
 
 ReadResult<QVector<QVariant>> PgRecordset::values(const Criteria& criteria, const QString& field) const
@@ -645,19 +539,26 @@ ReadResult<QVector<QVariant>> PgRecordset::values(const Criteria& criteria, cons
         fail(unknownFieldText(field));
         return Result::failure();
     }
-    QVariantList binds;
-    QString condition;
-    if (!where(criteria.node().get(), &condition, binds))
+    const std::vector<qint64>* keys = nullptr;
+    const RowBits* hits = matches(criteria, &keys);
+    if (!hits)
         return Result::failure();
+    QString list;
+    for (std::size_t i = hits->nextSet(0); i != RowBits::npos; i = hits->nextSet(i + 1))
+        if (rows_.isMember((*keys)[i]))
+            list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number((*keys)[i]);
+    QVector<QVariant> out;
+    if (list.isEmpty())
+        return out;
+    // The stored values (the cache holds folded texts).
     PgResult r;
     if (!conn_->exec(QStringLiteral("SELECT ") + table_->info.columns[c].quoted + QStringLiteral(" FROM ") +
-                         table_->qualified + QStringLiteral(" WHERE ") + condition + QStringLiteral(" AND ") +
-                         membership(binds) + QStringLiteral(" ORDER BY ") + table_->key,
-                     binds, &r)) {
+                         table_->qualified + QStringLiteral(" WHERE ") + table_->key +
+                         QStringLiteral(" = ANY($1::bigint[]) ORDER BY ") + table_->key,
+                     {QLatin1Char('{') + list + QLatin1Char('}')}, &r)) {
         fail(readErrorText());
         return Result::failure();
     }
-    QVector<QVariant> out;
     out.reserve(r.rows());
     for (int i = 0; i < r.rows(); ++i)
         out.append(r.value(i, 0));
@@ -754,6 +655,7 @@ bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<Bookmark>
         list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(m);
     // Inside a click's transaction, a savepoint of its own.
     const bool nested = conn_->inTransaction();
+    conn_->caches().noteWholeTable(*table_); // whatever the outcome
     auto failWith = [&](bool begun, const QString& text) {
         if (begun && nested)
             (void)conn_->execScript(QStringLiteral("ROLLBACK TO fz_replace; RELEASE fz_replace"));

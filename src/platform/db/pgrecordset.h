@@ -9,6 +9,7 @@
 #include <vector>
 
 class PgConnection;
+class RowBits;
 struct PgTable;
 
 // A Recordset's work when its data file is a schema on a PostgreSQL server:
@@ -19,7 +20,8 @@ struct PgTable;
 // One difference: value() reads the whole current row in one round trip and
 // answers from it until the set moves, the program writes anything, or the
 // event loop turns, so a click that shows a record reads it once; another
-// workstation's change shows from the next click on.
+// workstation's change shows from the next click on. Finds and counts answer
+// from the table held in memory (PgCaches), brought up to date as often.
 class PgRecordset
 {
 public:
@@ -93,10 +95,10 @@ private:
     bool step(Step s, qint64 from, std::optional<qint64>* out) const;
     bool firstKey(const QString& sql, const QVariantList& binds, std::optional<qint64>* out) const;
     bool exists(qint64 r, bool* found) const;
-    // The SQL of `criteria` with its values added to `binds`; false with the
-    // error set when it names a field the table lacks.
-    bool where(const Criteria::Node* node, QString* sql, QVariantList& binds) const;
     bool find(const Criteria& criteria, Step s);
+    // The cached rows of the table (`keys`) that match; nullptr with the
+    // error set when the fields are unknown or the rows cannot be read.
+    const RowBits* matches(const Criteria& criteria, const std::vector<qint64>** keys) const;
     // Every stored value of `row` (none when it is gone), read in one round
     // trip and kept until the set moves, the program writes anything, or the
     // event loop turns; nullptr with the failure kept for the next checked call.

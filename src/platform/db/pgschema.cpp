@@ -95,6 +95,86 @@ QStringList keyCounter(const QString& schema, const QString& table, const QStrin
     return out;
 }
 
+// The change log: every add, change and removal of a row writes the row's key
+// into fz_changes, stamped with the writing transaction, so that a session
+// holding a table in memory reads again only what others changed (see
+// pgcache.h). A whole-table TRUNCATE writes no key. The triggers run as the
+// owner: the program's role may only read the log.
+QStringList changeLog(const QString& schema, const QString& table, const QString& key)
+{
+    const QString s = quoted(schema);
+    const QString t = table.toLower();
+    const QString fn = s + QLatin1Char('.') + quotedName(QStringLiteral("fz_log_") + t);
+    const QString k = quoted(key);
+    const QString name = literal(t);
+    QStringList out{
+        QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+                       "SET search_path = pg_catalog, pg_temp AS $fz$\n"
+                       "BEGIN\n"
+                       "  IF TG_OP = 'TRUNCATE' THEN\n"
+                       "    INSERT INTO %2.fz_changes (tbl, key) VALUES (%3, NULL);\n"
+                       "  ELSIF TG_OP = 'INSERT' THEN\n"
+                       "    INSERT INTO %2.fz_changes (tbl, key) SELECT %3, %4 FROM fz_new;\n"
+                       "  ELSIF TG_OP = 'DELETE' THEN\n"
+                       "    INSERT INTO %2.fz_changes (tbl, key) SELECT %3, %4 FROM fz_old;\n"
+                       "  ELSE\n"
+                       "    INSERT INTO %2.fz_changes (tbl, key)\n"
+                       "      SELECT %3, %4 FROM fz_old UNION SELECT %3, %4 FROM fz_new;\n"
+                       "  END IF;\n"
+                       "  IF pg_current_xact_id()::text::bigint % 256 = 0 THEN\n"
+                       "    BEGIN\n"
+                       "      PERFORM %2.fz_prune(interval '1 day');\n"
+                       "    EXCEPTION WHEN OTHERS THEN\n"
+                       "      NULL; -- housekeeping: a save never fails for it, a later one prunes\n"
+                       "    END;\n"
+                       "  END IF;\n"
+                       "  RETURN NULL;\n"
+                       "END\n$fz$")
+            .arg(fn, s, name, k),
+        QStringLiteral("CREATE TRIGGER fz_log_insert AFTER INSERT ON %1.%2 REFERENCING NEW TABLE AS fz_new "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+            .arg(s, quoted(table), fn),
+        QStringLiteral("CREATE TRIGGER fz_log_update AFTER UPDATE ON %1.%2 REFERENCING OLD TABLE AS fz_old "
+                       "NEW TABLE AS fz_new FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+            .arg(s, quoted(table), fn),
+        QStringLiteral("CREATE TRIGGER fz_log_delete AFTER DELETE ON %1.%2 REFERENCING OLD TABLE AS fz_old "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+            .arg(s, quoted(table), fn),
+        QStringLiteral("CREATE TRIGGER fz_log_truncate AFTER TRUNCATE ON %1.%2 FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+            .arg(s, quoted(table), fn),
+    };
+    return out;
+}
+
+// The log's tables. Rows older than a day go (fz_prune, from the triggers
+// now and then); fz_pruned keeps the transaction below which the log may
+// be incomplete, so that a session that last looked before it reads its
+// tables whole again.
+QStringList changeLogTables(const QString& schema)
+{
+    const QString s = quoted(schema);
+    return {
+        QStringLiteral("CREATE TABLE %1.fz_changes (xact xid8 NOT NULL DEFAULT pg_current_xact_id(), "
+                       "at timestamptz NOT NULL DEFAULT now(), tbl text NOT NULL, key bigint)")
+            .arg(s),
+        QStringLiteral("CREATE INDEX fz_changes_xact ON %1.fz_changes (xact)").arg(s),
+        QStringLiteral("CREATE TABLE %1.fz_pruned (below bigint NOT NULL)").arg(s),
+        QStringLiteral("INSERT INTO %1.fz_pruned VALUES (0)").arg(s),
+        QStringLiteral("CREATE FUNCTION %1.fz_prune(keep interval) RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
+                       "SET search_path = pg_catalog, pg_temp AS $fz$\n"
+                       "DECLARE top bigint;\n"
+                       "BEGIN\n"
+                       "  WITH gone AS (DELETE FROM %1.fz_changes WHERE at < now() - keep RETURNING xact)\n"
+                       "    SELECT max(xact::text::bigint) INTO top FROM gone;\n"
+                       "  IF top IS NOT NULL THEN\n"
+                       "    UPDATE %1.fz_pruned SET below = greatest(below, top + 1);\n"
+                       "  END IF;\n"
+                       "END\n$fz$")
+            .arg(s),
+        QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.fz_prune(interval) FROM PUBLIC").arg(s),
+    };
+}
+
 } // namespace
 
 bool translate(const QString& schema, const QByteArray& script, QStringList* statements, QString* error,
@@ -118,7 +198,8 @@ bool translate(const QString& schema, const QByteArray& script, QStringList* sta
     statements->clear();
     if (newSchema)
         *statements << QStringLiteral("CREATE SCHEMA %1").arg(s)
-                    << QStringLiteral("CREATE TABLE %1.fz_keys (tbl text PRIMARY KEY, last bigint NOT NULL)").arg(s);
+                    << QStringLiteral("CREATE TABLE %1.fz_keys (tbl text PRIMARY KEY, last bigint NOT NULL)").arg(s)
+                    << changeLogTables(schema);
     for (const QString& statement : statementsOf(script)) {
         if (const auto m = createTable.match(statement); m.hasMatch()) {
             const QString table = m.captured(1);
@@ -173,7 +254,7 @@ bool translate(const QString& schema, const QByteArray& script, QStringList* sta
                 *statements << QStringLiteral("COMMENT ON COLUMN %1.%2.%3 IS %4")
                                    .arg(s, quoted(table), quoted(name), literal(name));
             }
-            *statements << keyCounter(schema, table, key, neverReused);
+            *statements << keyCounter(schema, table, key, neverReused) << changeLog(schema, table, key);
         } else if (const auto m = insertInto.match(statement); m.hasMatch()) {
             // Shipped rows: field names become small letters as the server folds them.
             *statements << QStringLiteral("INSERT INTO %1.%2 %3").arg(s, quoted(m.captured(1)), m.captured(2));

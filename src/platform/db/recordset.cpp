@@ -37,25 +37,6 @@ struct Statement {
     }
 };
 
-void collectFields(const Criteria::Node* node, std::vector<const Criteria::Node*>& leaves)
-{
-    if (!node)
-        return;
-    switch (node->op) {
-    case Criteria::Op::Or:
-    case Criteria::Op::And:
-        collectFields(node->left.get(), leaves);
-        collectFields(node->right.get(), leaves);
-        break;
-    case Criteria::Op::Not:
-        collectFields(node->left.get(), leaves);
-        break;
-    default:
-        leaves.push_back(node);
-        break;
-    }
-}
-
 // Defined with the whole-table work below.
 int bindStored(sqlite3_stmt* st, int index, const QVariant& value);
 
@@ -452,18 +433,11 @@ struct Recordset::Impl : SetRows {
     // nullptr with `error` set otherwise.
     const RowBits* matches(const Criteria& criteria, const std::vector<qint64>** rowids)
     {
-        std::vector<const Criteria::Node*> leaves;
-        collectFields(criteria.node().get(), leaves);
         std::vector<int> columns;
-        for (const Criteria::Node* leaf : leaves) {
-            const int c = info->find(leaf->field);
-            if (c < 0) {
-                error = unknownFieldText(leaf->field);
-                return nullptr;
-            }
-            // Comparisons with the key need only the rowids; a like reads its text.
-            if (!info->columns[c].rowid || leaf->op == Criteria::Op::Like)
-                columns.push_back(c);
+        QString unknown;
+        if (!criteriaColumns(*info, criteria.node().get(), &columns, &unknown)) {
+            error = unknownFieldText(unknown);
+            return nullptr;
         }
         int code = 0;
         TableCache* cache = conn->cache(info, &code);
@@ -527,35 +501,7 @@ struct Recordset::Impl : SetRows {
         if (!hits)
             return false;
         dropBuffer();
-        if (ids->empty())
-            return true;
-        const std::size_t n = ids->size();
-        std::size_t i = RowBits::npos;
-        if (s == Step::First || s == Step::After) {
-            std::size_t from = 0;
-            if (s == Step::After && !bof) {
-                if (eof)
-                    return true;
-                from = std::size_t(std::upper_bound(ids->begin(), ids->end(), current) - ids->begin());
-            }
-            for (i = hits->nextSet(from); i != RowBits::npos && !isMember((*ids)[i]);
-                 i = hits->nextSet(i + 1)) {
-            }
-        } else {
-            std::size_t from = n - 1;
-            if (s == Step::Before && !eof) {
-                if (bof)
-                    return true;
-                const std::size_t below =
-                    std::size_t(std::lower_bound(ids->begin(), ids->end(), current) - ids->begin());
-                if (below == 0)
-                    return true;
-                from = below - 1;
-            }
-            for (i = hits->previousSet(from); i != RowBits::npos && !isMember((*ids)[i]);
-                 i = i == 0 ? RowBits::npos : hits->previousSet(i - 1)) {
-            }
-        }
+        const std::size_t i = cachedFind(*hits, *ids, *this, s);
         if (i != RowBits::npos) {
             goTo((*ids)[i]);
             noMatch = false;
@@ -1079,14 +1025,7 @@ ReadResult<int> Recordset::count(const Criteria& criteria) const
     const RowBits* hits = d->matches(criteria, &ids);
     if (!hits)
         return ReadResult<int>::failure();
-    // Rows up to openMax belong to the set; later ones only when it added them.
-    const std::size_t opened =
-        std::size_t(std::upper_bound(ids->begin(), ids->end(), d->openMax) - ids->begin());
-    std::size_t n = hits->countBelow(opened);
-    for (std::size_t i = hits->nextSet(opened); i != RowBits::npos; i = hits->nextSet(i + 1))
-        if (d->inOwn((*ids)[i]))
-            ++n;
-    return int(n);
+    return int(cachedCount(*hits, *ids, *d));
 }
 
 QString Recordset::whereText() const

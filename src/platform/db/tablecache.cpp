@@ -337,13 +337,27 @@ bool keyEquality(const TableInfo& info, const Criteria::Node* node, std::optiona
 
 // ---- the held columns
 
-struct TableCache::Cell {
-    int type = SQLITE_NULL;
-    qint64 i = 0;
-    double d = 0;
-    const char* text = nullptr;
-    std::size_t size = 0;
-};
+static_assert(TableCache::Cell().type == SQLITE_NULL);
+
+TableCache::Cell TableCache::Cell::number(qint64 v, const char* decimal, std::size_t size)
+{
+    Cell c;
+    c.type = SQLITE_INTEGER;
+    c.i = v;
+    c.d = double(v);
+    c.text = decimal;
+    c.size = size;
+    return c;
+}
+
+TableCache::Cell TableCache::Cell::string(const char* utf8, std::size_t size)
+{
+    Cell c;
+    c.type = SQLITE_TEXT;
+    c.text = utf8;
+    c.size = size;
+    return c;
+}
 
 // Every cell folded into one block of text, so that a like over the whole
 // column is one search. Each cell has a slot: its bytes, then '\0' bytes up to
@@ -578,14 +592,20 @@ void TableCache::noteChange(qint64 rowid)
     changed_.push_back(rowid);
 }
 
+std::vector<qint64> TableCache::takeNoted()
+{
+    std::vector<qint64> rows = std::move(changed_);
+    changed_.clear();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 bool TableCache::refresh(sqlite3* db, QString* error)
 {
     if (changed_.empty())
         return true;
-    std::sort(changed_.begin(), changed_.end());
-    changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
-    const std::vector<qint64> rows = std::move(changed_);
-    changed_.clear();
+    const std::vector<qint64> rows = takeNoted();
     for (qint64 rowid : rows) {
         if (!rowsLoaded_)
             break;
@@ -623,31 +643,15 @@ bool TableCache::refreshRow(sqlite3* db, qint64 rowid, QString* error)
         return false;
     sqlite3_bind_int64(stmt, 1, rowid);
     const int rc = sqlite3_step(stmt);
-    const auto at = std::lower_bound(rowids_.begin(), rowids_.end(), rowid);
-    const std::size_t r = std::size_t(at - rowids_.begin());
-    const bool held_row = at != rowids_.end() && *at == rowid;
     bool ok = true;
     if (rc == SQLITE_ROW) {
         // The texts stay valid until the statement steps or ends.
         std::vector<Cell> cells;
         for (std::size_t k = 0; k < held.size(); ++k)
             cells.push_back(cellOf(stmt, int(k) + 1));
-        if (held_row) {
-            for (std::size_t k = 0; k < held.size(); ++k)
-                columns_[std::size_t(held[k])]->replace(r, cells[k]);
-        } else if (at == rowids_.end()) {
-            rowids_.push_back(rowid);
-            for (std::size_t k = 0; k < held.size(); ++k)
-                columns_[std::size_t(held[k])]->append(cells[k]);
-        } else {
-            invalidate(); // a row added between others: read the table again
-        }
+        put(rowid, cells.data());
     } else if (rc == SQLITE_DONE) {
-        if (held_row) {
-            rowids_.erase(at);
-            for (int c : held)
-                columns_[std::size_t(c)]->erase(r);
-        }
+        drop(rowid);
     } else {
         if (error)
             *error = QString::fromUtf8(sqlite3_errmsg(db));
@@ -657,16 +661,92 @@ bool TableCache::refreshRow(sqlite3* db, qint64 rowid, QString* error)
     return ok;
 }
 
+void TableCache::put(qint64 rowid, const Cell* cells)
+{
+    if (!rowsLoaded_)
+        return;
+    memo_.clear();
+    const std::vector<int> columns = held();
+    const auto at = std::lower_bound(rowids_.begin(), rowids_.end(), rowid);
+    const std::size_t r = std::size_t(at - rowids_.begin());
+    const bool heldRow = at != rowids_.end() && *at == rowid;
+    if (heldRow) {
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            columns_[std::size_t(columns[k])]->replace(r, cells[k]);
+    } else if (at == rowids_.end()) {
+        rowids_.push_back(rowid);
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            columns_[std::size_t(columns[k])]->append(cells[k]);
+    } else {
+        invalidate(); // a row added between others: read the table again
+    }
+}
+
+void TableCache::drop(qint64 rowid)
+{
+    if (!rowsLoaded_)
+        return;
+    memo_.clear();
+    const auto at = std::lower_bound(rowids_.begin(), rowids_.end(), rowid);
+    if (at == rowids_.end() || *at != rowid)
+        return;
+    const std::size_t r = std::size_t(at - rowids_.begin());
+    rowids_.erase(at);
+    for (int c : held())
+        columns_[std::size_t(c)]->erase(r);
+}
+
+std::vector<int> TableCache::held() const
+{
+    std::vector<int> out;
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        if (columns_[c])
+            out.push_back(int(c));
+    return out;
+}
+
+std::vector<int> TableCache::missing(const std::vector<int>& wanted) const
+{
+    std::vector<int> out;
+    const int columnCount = int(info_->columns.size());
+    for (int c : wanted)
+        if (c >= 0 && c < columnCount &&
+            (!rowsLoaded_ || std::size_t(c) >= columns_.size() || !columns_[std::size_t(c)]) &&
+            std::find(out.begin(), out.end(), c) == out.end())
+            out.push_back(c);
+    return out;
+}
+
+bool TableCache::take(const std::vector<int>& columns, std::vector<qint64> rowids, const CellAt& cell)
+{
+    if (rowsLoaded_ && rowids != rowids_) {
+        invalidate();
+        return false;
+    }
+    columns_.resize(std::size_t(info_->columns.size()));
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        auto col = std::make_unique<Column>();
+        col->type.reserve(rowids.size());
+        col->start.reserve(rowids.size());
+        col->size.reserve(rowids.size());
+        for (std::size_t r = 0; r < rowids.size(); ++r)
+            col->append(cell(r, k));
+        columns_[std::size_t(columns[k])] = std::move(col);
+    }
+    if (!rowsLoaded_) {
+        rowids_ = std::move(rowids);
+        rowsLoaded_ = true;
+    }
+    memo_.clear();
+    return true;
+}
+
 bool TableCache::load(sqlite3* db, const std::vector<int>& wanted, QString* error)
 {
     const int columnCount = int(info_->columns.size());
     if (int(columns_.size()) != columnCount)
         columns_.resize(std::size_t(columnCount));
-    std::vector<int> missing;
-    for (int c : wanted)
-        if (c >= 0 && c < columnCount && (!rowsLoaded_ || !columns_[std::size_t(c)]) &&
-            std::find(missing.begin(), missing.end(), c) == missing.end())
-            missing.push_back(c);
+    const std::vector<int> missing = this->missing(wanted);
     if (rowsLoaded_ && missing.empty())
         return true;
 
@@ -923,4 +1003,72 @@ TableCache::Truth TableCache::isNull(const Criteria::Node& node, bool wantNo) co
         t.put(i, col.type[i] == SQLITE_NULL);
     }
     return t;
+}
+
+bool criteriaColumns(const TableInfo& info, const Criteria::Node* node, std::vector<int>* columns, QString* unknown)
+{
+    if (!node)
+        return true;
+    switch (node->op) {
+    case Criteria::Op::Or:
+    case Criteria::Op::And:
+        return criteriaColumns(info, node->left.get(), columns, unknown) &&
+               criteriaColumns(info, node->right.get(), columns, unknown);
+    case Criteria::Op::Not:
+        return criteriaColumns(info, node->left.get(), columns, unknown);
+    default:
+        break;
+    }
+    const int c = info.find(node->field);
+    if (c < 0) {
+        *unknown = node->field;
+        return false;
+    }
+    // Comparisons with the key need only the keys; a like reads its text.
+    if (!info.columns[c].rowid || node->op == Criteria::Op::Like)
+        columns->push_back(c);
+    return true;
+}
+
+std::size_t cachedFind(const RowBits& hits, const std::vector<qint64>& ids, const SetRows& set, SetRows::Step s)
+{
+    using Step = SetRows::Step;
+    if (ids.empty())
+        return RowBits::npos;
+    std::size_t i = RowBits::npos;
+    if (s == Step::First || s == Step::After) {
+        std::size_t from = 0;
+        if (s == Step::After && !set.bof) {
+            if (set.eof)
+                return RowBits::npos;
+            from = std::size_t(std::upper_bound(ids.begin(), ids.end(), set.current) - ids.begin());
+        }
+        for (i = hits.nextSet(from); i != RowBits::npos && !set.isMember(ids[i]); i = hits.nextSet(i + 1)) {
+        }
+        return i;
+    }
+    std::size_t from = ids.size() - 1;
+    if (s == Step::Before && !set.eof) {
+        if (set.bof)
+            return RowBits::npos;
+        const std::size_t below = std::size_t(std::lower_bound(ids.begin(), ids.end(), set.current) - ids.begin());
+        if (below == 0)
+            return RowBits::npos;
+        from = below - 1;
+    }
+    for (i = hits.previousSet(from); i != RowBits::npos && !set.isMember(ids[i]);
+         i = i == 0 ? RowBits::npos : hits.previousSet(i - 1)) {
+    }
+    return i;
+}
+
+std::size_t cachedCount(const RowBits& hits, const std::vector<qint64>& ids, const SetRows& set)
+{
+    // Rows up to openMax belong to the set; later ones only when it added them.
+    const std::size_t opened = std::size_t(std::upper_bound(ids.begin(), ids.end(), set.openMax) - ids.begin());
+    std::size_t n = hits.countBelow(opened);
+    for (std::size_t i = hits.nextSet(opened); i != RowBits::npos; i = hits.nextSet(i + 1))
+        if (set.inOwn(ids[i]))
+            ++n;
+    return n;
 }

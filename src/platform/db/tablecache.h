@@ -1,11 +1,13 @@
 #pragma once
 
 #include "criteria.h"
+#include "setrows.h"
 #include "tableinfo.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +59,9 @@ public:
     void invalidate();
     // A row this connection inserted, changed or deleted.
     void noteChange(qint64 rowid);
+    // The rows noted since the last call, ascending, each once.
+    std::vector<qint64> takeNoted();
+    bool hasNoted() const { return !changed_.empty(); }
     // Reads the noted rows again. False with `error` set on an SQLite error
     // (the cache is then dropped).
     bool refresh(sqlite3* db, QString* error);
@@ -87,7 +92,38 @@ public:
     // Registers the SQL function that load() reads rows through.
     static bool registerFunctions(sqlite3* db);
 
-    struct Cell;
+    // A field's value as the cache takes it: no value, a whole number with
+    // its decimal text (a like compares that), or a text. The bytes are
+    // folded as they are taken; they need to live only for the call.
+    struct Cell {
+        int type = 5; // SQLITE_NULL
+        qint64 i = 0;
+        double d = 0;
+        const char* text = nullptr;
+        std::size_t size = 0;
+        static Cell none() { return {}; }
+        static Cell number(qint64 v, const char* decimal, std::size_t size);
+        static Cell string(const char* utf8, std::size_t size);
+    };
+    // The cell of `column` of the row at `row` of what an engine read.
+    using CellAt = std::function<Cell(std::size_t row, std::size_t column)>;
+
+    // Rows read by an engine without SQLite (a server). Whether the rows are held.
+    bool loaded() const { return rowsLoaded_; }
+    // Of `wanted`, the columns not held (all of them while no rows are held).
+    std::vector<int> missing(const std::vector<int>& wanted) const;
+    // The columns held, in their order in the table.
+    std::vector<int> held() const;
+    // Takes the rows `rowids` (ascending) with `columns`: all rows afresh
+    // while none are held, else more columns of the held rows, which must be
+    // the same rows (false, with nothing held, when they are not).
+    bool take(const std::vector<int>& columns, std::vector<qint64> rowids, const CellAt& cell);
+    // One row read again, its cells in the order of held(). A new row
+    // between held ones drops everything (read whole again).
+    void put(qint64 rowid, const Cell* cells);
+    // A row that is gone.
+    void drop(qint64 rowid);
+
     struct Column;
 
 private:
@@ -122,6 +158,17 @@ private:
     // the same few counts again and again while nothing changes.
     std::vector<std::pair<std::string, RowBits>> memo_;
 };
+
+// The fields a find or count with `node` compares (a key compared by value
+// needs none); false with `unknown` set to the first field the table lacks.
+bool criteriaColumns(const TableInfo& info, const Criteria::Node* node, std::vector<int>* columns, QString* unknown);
+
+// Where a find in the direction `s` lands among the cached rows `ids` that
+// match (`hits`), for a set `set` (its rows and where it stands): the index
+// into `ids`, or npos.
+std::size_t cachedFind(const RowBits& hits, const std::vector<qint64>& ids, const SetRows& set, SetRows::Step s);
+// The matching cached rows that are the set's.
+std::size_t cachedCount(const RowBits& hits, const std::vector<qint64>& ids, const SetRows& set);
 
 // A text that identifies criteria with their values, for the kept result.
 std::string criteriaKey(const Criteria::Node* node);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "tablecache.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class PgConnection;
+struct PgTable;
+
+// The tables one session's finds and counts hold in memory, as a file's
+// connection holds them, kept current through the schema's change log
+// (fz_changes): each table is read whole once, and afterwards only the rows
+// that any session added, changed or removed are read again.
+//
+// The log is looked at before a cached find or count, at most once per
+// generation (a turn of the event loop, or a write of the program): one
+// round trip for the keys changed since the last look, and one per table
+// that has changes. A look keeps as its mark the oldest transaction still
+// open then, so a transaction that commits after a later one is still seen.
+class PgCaches
+{
+public:
+    // The rows of `table` with `columns` held, current as of this
+    // generation; nullptr with `error` (Bulgarian) set when they could not
+    // be read.
+    TableCache* rows(PgConnection& conn, const std::shared_ptr<const PgTable>& table, const std::vector<int>& columns,
+                     QString* error);
+    // Whether the table holds the row `key`, from its held keys brought up
+    // to date as for a find; none when its keys are not held, or inside a
+    // transaction (where a row is checked on the server itself).
+    std::optional<bool> holds(PgConnection& conn, const std::shared_ptr<const PgTable>& table, qint64 key);
+    // A row this session added, changed or removed: read again before the
+    // next use.
+    void noteChange(const PgTable& table, qint64 key);
+    // A change of many rows of the table: read whole before the next use.
+    void noteWholeTable(const PgTable& table);
+    // The session's transaction ended: when it did not commit, what was read
+    // inside it is read again.
+    void transactionEnded(bool committed);
+
+    // Rows read by the looks and refreshes, and whole tables read, since the
+    // session opened (measurements and tests).
+    quint64 rowsRead() const { return rowsRead_; }
+    quint64 tablesRead() const { return tablesRead_; }
+
+private:
+    TableCache* cacheOf(const std::shared_ptr<const PgTable>& table);
+    const PgTable* tableOf(const TableCache& cache) const;
+    bool look(PgConnection& conn, QString* error);
+    bool reread(PgConnection& conn, TableCache& cache, const std::vector<qint64>& keys, QString* error);
+    bool load(PgConnection& conn, TableCache& cache, const std::vector<int>& columns, QString* error);
+
+    struct Entry {
+        std::shared_ptr<const PgTable> table;
+        std::unique_ptr<TableCache> cache;
+    };
+    std::vector<Entry> entries_;
+    QString mark_;  // the last look's mark (an xid8), empty before the first
+    QString place_; // which database and log the rows came from
+    quint64 lookedAt_ = 0;
+    // Rows read while a transaction was open, to read again if it rolls back.
+    std::vector<std::pair<TableCache*, qint64>> readInTransaction_;
+    std::vector<TableCache*> loadedInTransaction_;
+    quint64 rowsRead_ = 0;
+    quint64 tablesRead_ = 0;
+};

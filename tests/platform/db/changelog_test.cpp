@@ -1,0 +1,172 @@
+// Finds and counts on a server answer from the rows held in memory, kept
+// current through the schema's change log: what other sessions change shows
+// at the next find, and only the changed rows are read again.
+#include "dbfixture.h"
+
+#include "platform/db/pgcache.h"
+
+namespace
+{
+
+Criteria firmHas(const char* text)
+{
+    return field(QStringLiteral("Ime_Firma")).like(Pattern::contains(QString::fromUtf8(text)));
+}
+
+} // namespace
+
+class ChangeLogTest : public DbFixture
+{
+protected:
+    // The program's own session on base_kasi, which its Databases share.
+    PgCaches& caches()
+    {
+        ServerSettings settings;
+        QString error;
+        EXPECT_TRUE(settings.read(folder(), &error));
+        session = PgConnection::open(settings, QStringLiteral("base_kasi"), &error);
+        EXPECT_TRUE(session) << error.toStdString();
+        return session->caches();
+    }
+
+    // The count, and the round trips it took.
+    std::pair<int, quint64> counted(Recordset& set, const Criteria& c)
+    {
+        const quint64 before = PgConnection::roundTrips();
+        const int n = set.count(c).value();
+        return {n, PgConnection::roundTrips() - before};
+    }
+
+    void admin(const QString& sql)
+    {
+        ServerSettings settings;
+        QString error;
+        ASSERT_TRUE(settings.read(folder(), &error));
+        ASSERT_TRUE(PgCluster::instance().adminExec(settings.value(QStringLiteral("dbname")), sql, &error))
+            << error.toStdString();
+    }
+
+    std::shared_ptr<PgConnection> session;
+};
+
+TEST_P(ChangeLogTest, OthersAddsChangesAndRemovalsShowAtTheNextFindAndOnlyThoseRowsAreRead)
+{
+    Database db = withContracts(5);
+    auto set = table(db);
+    ASSERT_EQ(set->count(firmHas("f")).value(), 5);
+    OtherProgram theirs(folder());
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'F11' WHERE Number = 1"));
+    ASSERT_EQ(set->count(firmHas("f11")).value(), 1); // the statements are prepared
+    PgCaches& held = caches();
+    const quint64 tables = held.tablesRead(), rows = held.rowsRead();
+    // Nothing changed: answered from memory, without asking the server.
+    EXPECT_EQ(counted(*set, firmHas("f1")), std::make_pair(1, quint64(0)));
+
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Зед' WHERE Number = 2"));
+    sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 3"));
+    addContract(theirs, QStringLiteral("F6"));
+    // One look at the log, one read of the changed rows.
+    EXPECT_EQ(counted(*set, firmHas("f")), std::make_pair(3, quint64(2)));
+    EXPECT_EQ(set->count(firmHas("зед")).value(), 1);
+    EXPECT_EQ(held.tablesRead(), tables);
+    EXPECT_EQ(held.rowsRead() - rows, 2u); // 2 and 6; 3 is gone
+    // A table read only for its keys takes a changed row as a row still there.
+    auto repairs = table(db, QStringLiteral("Serv_Tbl"));
+    sql(theirs, QStringLiteral("INSERT INTO Serv_Tbl (firma) VALUES ('Ремонт')"));
+    const Criteria anyRepair = field(QStringLiteral("nbr")).greater(0);
+    ASSERT_EQ(repairs->count(anyRepair).value(), 0);
+    repairs = table(db, QStringLiteral("Serv_Tbl"));
+    ASSERT_EQ(repairs->count(anyRepair).value(), 1);
+    sql(theirs, QStringLiteral("UPDATE Serv_Tbl SET firma = 'Друга'"));
+    EXPECT_EQ(repairs->count(anyRepair).value(), 1);
+
+    auto later = table(db); // a set opened now holds their new row
+    readOk(later->findLast(firmHas("f")));
+    EXPECT_EQ(later->value(QStringLiteral("Number")).toLongLong(), 6);
+}
+
+TEST_P(ChangeLogTest, DataOpenedAgainAfterTheirSessionEndedAreNotReadWholeAgain)
+{
+    {
+        Database db = withContracts(3);
+        ASSERT_EQ(table(db)->count(firmHas("f")).value(), 3);
+    } // the program's session on base_kasi ends here
+    OtherProgram theirs(folder());
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Друга' WHERE Number = 1"));
+    Database again = open();
+    auto set = table(again);
+    const quint64 tables = caches().tablesRead();
+    EXPECT_EQ(set->count(firmHas("f")).value(), 2);
+    EXPECT_EQ(caches().tablesRead(), tables);
+}
+
+TEST_P(ChangeLogTest, ATransactionThatCommitsAfterALaterOneIsStillSeen)
+{
+    Database db = withContracts(3);
+    auto contracts = table(db);
+    auto repairs = table(db, QStringLiteral("Serv_Tbl"));
+    const Criteria first = field(QStringLiteral("firma")).like(Pattern::contains(QStringLiteral("първа")));
+    ASSERT_EQ(repairs->count(first).value(), 0);
+    ASSERT_EQ(contracts->count(firmHas("f")).value(), 3);
+    // The earlier transaction is still open when the later one commits.
+    OtherProgram earlier(folder()), later(folder());
+    sql(earlier, QStringLiteral("BEGIN"));
+    sql(earlier, QStringLiteral("INSERT INTO Serv_Tbl (firma) VALUES ('Първа')"));
+    sql(later, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Втора' WHERE Number = 2"));
+    EXPECT_EQ(contracts->count(firmHas("втора")).value(), 1);
+    EXPECT_EQ(repairs->count(first).value(), 0);
+    sql(earlier, QStringLiteral("COMMIT"));
+    EXPECT_EQ(table(db, QStringLiteral("Serv_Tbl"))->count(first).value(), 1);
+}
+
+TEST_P(ChangeLogTest, ASessionThatLastLookedBeforeThePrunedLogReadsItsTableWholeOnce)
+{
+    Database db = withContracts(3);
+    auto set = table(db);
+    ASSERT_EQ(set->count(firmHas("f")).value(), 3);
+    PgCaches& held = caches();
+    const quint64 tables = held.tablesRead();
+    OtherProgram theirs(folder());
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Друга' WHERE Number = 3"));
+    admin(QStringLiteral("SELECT base_kasi.fz_prune(interval '0')"));
+    QString error;
+    EXPECT_TRUE(theirs.query(QStringLiteral("SELECT 1 FROM base_kasi.fz_changes"), &error).isEmpty());
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(set->count(firmHas("друга")).value(), 1);
+    EXPECT_EQ(held.tablesRead(), tables + 1);
+    // Then back to reading only what changes.
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Трета' WHERE Number = 1"));
+    EXPECT_EQ(set->count(firmHas("f")).value(), 1);
+    EXPECT_EQ(held.tablesRead(), tables + 1);
+}
+
+TEST_P(ChangeLogTest, AChangeRolledBackLeavesNoTraceInFinds)
+{
+    Database db = withContracts(2);
+    auto set = table(db);
+    ASSERT_EQ(set->count(firmHas("f")).value(), 2);
+    caches();
+    ASSERT_TRUE(session->begin());
+    readOk(set->moveLast());
+    ASSERT_TRUE(set->edit());
+    set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("Отказана"));
+    ASSERT_TRUE(set->update());
+    EXPECT_EQ(set->count(firmHas("отказана")).value(), 1);
+    session->rollback();
+    EXPECT_EQ(set->count(firmHas("отказана")).value(), 0);
+    EXPECT_EQ(set->count(firmHas("f")).value(), 2);
+}
+
+TEST_P(ChangeLogTest, DataMadeWithoutTheChangeLogAreRefusedAtOpeningNamingWhatIsMissing)
+{
+    admin(QStringLiteral("DROP TABLE base_kasi.fz_changes"));
+    Database db;
+    EXPECT_FALSE(db.open(folder(), QStringLiteral("base_kasi.db")));
+    EXPECT_EQ(db.errorText(),
+              QStringLiteral("В данните base_kasi на сървъра %1:5432 липсва дневникът на промените (таблицата "
+                             "fz_changes и тригерите ѝ): базата данни е направена от по-стара версия на програмата и "
+                             "трябва да бъде направена отново със scripts/server-create.")
+                  .arg(PgCluster::instance().socketFolder()));
+}
+
+FZ_ON_SERVER(ChangeLogTest);
