@@ -222,7 +222,7 @@ protected:
         QString all;
         const QString tables = s.exec(QStringLiteral(
             "SELECT string_agg(table_schema || '.' || table_name, ' ' ORDER BY 1) FROM information_schema.tables "
-            "WHERE table_schema IN ('base_kasi', 'maint', 'term', 'sets', 'dann', 'list') AND table_name <> 'fz_keys'"));
+            "WHERE table_schema IN ('base_kasi', 'maint', 'term', 'sets', 'dann', 'list') AND table_name NOT LIKE 'fz\\_%'"));
         for (const QString& t : tables.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             all += t + QStringLiteral(": ") +
                    s.exec(QStringLiteral("SELECT string_agg(x::text, ' ; ' ORDER BY x::text) FROM %1 x").arg(t)) +

@@ -726,8 +726,15 @@ QStringList serverRows(const QString& database)
         out << QStringLiteral("<error> ") + QString::fromUtf8(PQerrorMessage(c));
     for (const QStringList& t : tables) {
         const QString name = QStringLiteral("\"%1\".\"%2\"").arg(t.value(0), t.value(1));
-        const QVector<QStringList> rows =
-            adminRows(c, QStringLiteral("SELECT row_to_json(t)::text FROM %1 t ORDER BY 1").arg(name), {}, &ok);
+        // The change log's transactions, times and repeats differ from run
+        // to run; which rows it names does not. How far it reaches is no data.
+        if (t.value(1) == QLatin1String("fz_pruned"))
+            continue;
+        const QString select = t.value(1) == QLatin1String("fz_changes")
+                                   ? QStringLiteral("SELECT DISTINCT json_build_object('tbl', tbl, 'key', key)::text, tbl, key "
+                                                    "FROM %1 ORDER BY tbl, key")
+                                   : QStringLiteral("SELECT row_to_json(t)::text FROM %1 t ORDER BY 1");
+        const QVector<QStringList> rows = adminRows(c, select.arg(name), {}, &ok);
         if (!ok)
             out << name + QStringLiteral(" <error> ") + QString::fromUtf8(PQerrorMessage(c));
         for (const QStringList& row : rows)
