@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
 
 #include <memory>
@@ -38,6 +39,11 @@ private:
     // Stands on this opening's protocol; false after a message.
     bool moveToStoredProtocol();
     bool storeProtocol();
+    // Fills the row being added or edited and stores it; false with `error`.
+    bool writeProtocol(QString* error);
+    QString goneText() const;
+    // After "Не": the boxes show the protocol as it is stored now.
+    void showStoredProtocol();
     void printProtocol();
 
     FiscoraState& state_;
@@ -46,6 +52,8 @@ private:
     bool printed_ = false;
     // The key (nbr) of the protocol the first print stored.
     qint64 protocolKey_ = 0;
+    // That protocol as this window last stored or showed it.
+    Recordset::Stamp shown_;
     // Non-empty while Serv_Tbl lacks a field the protocol writes: nothing is stored.
     WrittenFields written_;       // Serv_Tbl
     WrittenFields dossierWritten_; // sets.db dosie

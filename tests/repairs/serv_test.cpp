@@ -225,6 +225,53 @@ TEST_P(ServTest, ReprintOrDossierSaveAfterTheTableWasEmptiedSaysSoAndStoresNothi
     EXPECT_TRUE(dossier().isEmpty());
 }
 
+// A reprint over a protocol that another workstation changed since this
+// window stored it asks first; "Не" stores and prints nothing and shows the
+// protocol as stored now.
+TEST_P(ServTest, AReprintOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    start(41);
+    setText(w, "zabel", "първа бележка");
+    setText(w, "remont1", "Сменена глава");
+    click(w, "Prints");
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    auto otherSets = [this](const QString& note) {
+        p.sql("base_kasi.db", "UPDATE Serv_Tbl SET zabel = '" + note + "', keys = 1 WHERE nbr = 42");
+    };
+    auto stored = [this] { return protocols()[1][12].toString().trimmed(); };
+
+    otherSets("чужда");
+    setText(w, "zabel", "втора");
+    p.messages().answer(false);
+    click(w, "Prints");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(), "чужда");
+    EXPECT_EQ(p.printer().pages().size(), 1);
+    EXPECT_EQ(text(w, "zabel").trimmed(), "чужда");
+    EXPECT_TRUE(checked(w, "keys"));
+    EXPECT_EQ(text(w, "remont1"), "Сменена глава");
+
+    // Shown afresh, it stores without a question.
+    p.messages().clear();
+    setText(w, "zabel", "трета");
+    click(w, "Prints");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(stored(), "трета");
+    EXPECT_EQ(p.printer().pages().size(), 2);
+
+    // After its own print the window compares with what it stored; "Да" stores the boxes.
+    otherSets("пак чужда");
+    setText(w, "zabel", "четвърта");
+    p.messages().answer(true);
+    click(w, "Prints");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(), "четвърта");
+    ASSERT_EQ(p.printer().pages().size(), 3);
+    EXPECT_EQ(p.printer().pages()[2].field("zabel"), "четвърта");
+}
+
 // The reprint and the dossier line go to this opening's protocol by its
 // number, also when another program has appended one after it.
 TEST_P(ServTest, ReprintAndDossierSaveFindTheirProtocolByItsNumber)
