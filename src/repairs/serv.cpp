@@ -211,6 +211,7 @@ bool Serv::Form_Load()
     printed_ = false;
     protocolKey_ = 0;
     shown_ = {};
+    dossierLine_ = {};
     // The number the next protocol is expected to get; 1 in an empty table.
     const ReadResult<bool> here = rs_->moveLast() ? rs_->hasCurrent() : ReadResult<bool>::failure();
     const qint64 last = !here.failed() && here.value() ? rs_->value(QStringLiteral("nbr")).toLongLong() : 0;
@@ -410,8 +411,31 @@ void Serv::Update_Click()
     if (!moveToStoredProtocol())
         return;
     QString error;
-    if (!SaveProtocolDossierRow(state_, this, *rs_, &error) && !error.isEmpty())
+    if (!SaveProtocolDossierRow(state_, this, *rs_, &error, nullptr, &dossierLine_, [this] { showDossierLine(); }) &&
+        !error.isEmpty())
         state_.messages().inform(error);
+}
+
+void Serv::showDossierLine()
+{
+    QString error;
+    bool found = false;
+    const std::unique_ptr<Recordset> dosie = findProtocolDossierRow(state_, *rs_, &error, &found);
+    if (!dosie) {
+        state_.messages().inform(error);
+        return;
+    }
+    const QStringList fields{QStringLiteral("remont"), QStringLiteral("dataend"), QStringLiteral("hourend"),
+                             QStringLiteral("dataout"), QStringLiteral("hourout")};
+    ShownRow line;
+    if (found && !line.read(*dosie, fields)) {
+        showFailure(state_.messages(), *dosie);
+        return;
+    }
+    remont1->setPlainText(TrimBlanks(line.text(fields[0])));
+    for (int i = 1; i < fields.size(); ++i)
+        findChild<QLineEdit*>(fields[i] + QLatin1Char('1'))->setText(TrimBlanks(line.text(fields[i])));
+    dossierLine_ = line.stamp();
 }
 
 void Serv::Exits_Click()

@@ -44,6 +44,8 @@ private:
     QString goneText() const;
     // After "Не": the boxes show the protocol as it is stored now.
     void showStoredProtocol();
+    // After "Не": the dossier boxes show the protocol's line as stored now.
+    void showDossierLine();
     void printProtocol();
 
     FiscoraState& state_;
@@ -54,6 +56,8 @@ private:
     qint64 protocolKey_ = 0;
     // That protocol as this window last stored or showed it.
     Recordset::Stamp shown_;
+    // Its dossier line as this window last stored or showed it.
+    Recordset::Stamp dossierLine_;
     // Non-empty while Serv_Tbl lacks a field the protocol writes: nothing is stored.
     WrittenFields written_;       // Serv_Tbl
     WrittenFields dossierWritten_; // sets.db dosie
