@@ -204,7 +204,7 @@ bool saveFirmSettingsOver(Messages& messages, const QString& folder, const FirmS
     const QString gone = QStringLiteral("Данните на фирмата вече не съществуват %1.").arg(table->whereText());
     // The row shown, or the first row when none was (another workstation
     // may have added it since).
-    const ReadResult<bool> here = shown.row != 0 ? table->setBookmark(shown.row)
+    const ReadResult<bool> here = shown.row != 0       ? table->setBookmark(shown.row)
                                   : table->moveFirst() ? table->hasCurrent()
                                                        : ReadResult<bool>::failure();
     if (here.failed()) {
@@ -217,9 +217,9 @@ bool saveFirmSettingsOver(Messages& messages, const QString& folder, const FirmS
             return false;
         }
         return addShown(messages, *table, shown, [&](QString* failure) {
-            table->addNew();
-            return writeRow(*table, settings, failure);
-        }) != 0;
+                   table->addNew();
+                   return writeRow(*table, settings, failure);
+               }) != 0;
     }
     const SavedOver saved = saveOverShown(
         messages, *table, shown, gone,

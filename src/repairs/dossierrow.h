@@ -67,4 +67,5 @@ std::unique_ptr<Recordset> findProtocolDossierRow(const FiscoraState& state, con
 // removed meanwhile; `shownLine` becomes the line as stored.
 bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol,
                             QString* error = nullptr, QStringList* line = nullptr,
-                            Recordset::Stamp* shownLine = nullptr, const std::function<void()>& showAgain = {});
+                            Recordset::Stamp* shownLine = nullptr,
+                            const std::function<void()>& showAgain = {});

@@ -411,7 +411,8 @@ void Serv::Update_Click()
     if (!moveToStoredProtocol())
         return;
     QString error;
-    if (!SaveProtocolDossierRow(state_, this, *rs_, &error, nullptr, &dossierLine_, [this] { showDossierLine(); }) &&
+    if (!SaveProtocolDossierRow(state_, this, *rs_, &error, nullptr, &dossierLine_,
+                                [this] { showDossierLine(); }) &&
         !error.isEmpty())
         state_.messages().inform(error);
 }

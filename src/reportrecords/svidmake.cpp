@@ -174,15 +174,16 @@ void svidMake::Update_Click()
     if (!readyToStore())
         return;
     bool shownAgain = false;
-    const bool stored = SaveReportRecord(state_, this, RecordAdded, shownStamp_, [&](const Recordset& records) {
-        ShownRow row;
-        if (!readStoredRecord(records, row)) {
-            showFailure(state_.messages(), records);
-            return;
-        }
-        drawStoredRecord(&row);
-        shownAgain = true;
-    });
+    const bool stored =
+        SaveReportRecord(state_, this, RecordAdded, shownStamp_, [&](const Recordset& records) {
+            ShownRow row;
+            if (!readStoredRecord(records, row)) {
+                showFailure(state_.messages(), records);
+                return;
+            }
+            drawStoredRecord(&row);
+            shownAgain = true;
+        });
     if (!stored && !shownAgain)
         restoreBoxTexts(typed);
 }

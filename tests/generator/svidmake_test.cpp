@@ -670,8 +670,8 @@ TEST_P(TedoraSvidMake, AReportDeletedElsewhereIsNeitherSavedAnewNorDeletedAgain)
         setText(w, box, value);
     p.messages().clear();
     save(p, w);
-    EXPECT_EQ(p.messages().shown(),
-              (QStringList{kQuestion, "Справката вече не съществува " + whereName("free.db", onServer()) + "."}));
+    EXPECT_EQ(p.messages().shown(), (QStringList{kQuestion, "Справката вече не съществува " +
+                                                                whereName("free.db", onServer()) + "."}));
     EXPECT_EQ(tags(), QStringList({"Б", "В"}));
     EXPECT_EQ(text(w, "firma"), "Написано");
 
@@ -696,8 +696,8 @@ TEST_P(TedoraSvidMake, AReportDeletedElsewhereIsNeitherSavedAnewNorDeletedAgain)
 // shown asks first; "Не" stores nothing and shows the report as stored now.
 TEST_P(TedoraSvidMake, ASaveOverAnotherWorkstationsChangeAsksFirst)
 {
-    const QString changed =
-        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    const QString changed = "Записът е променен от друго работно място, след като е показан тук. Да се "
+                            "запише ли върху промените му?";
     TedoraProgram p;
     addRow(p, "А");
     svidMake* w = openEntry(p);

@@ -116,8 +116,8 @@ TEST_P(EditFirm, ShowsTheSettingsAndSavesThemWithoutAQuestionForTheNextRefresh)
 // them as stored now; a row removed meanwhile is told and not stored anew.
 TEST_P(EditFirm, ASaveOverAnotherWorkstationsChangeAsksFirst)
 {
-    const QString changed =
-        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    const QString changed = "Записът е променен от друго работно място, след като е показан тук. Да се "
+                            "запише ли върху промените му?";
     TestProgram p;
     p.sql("sets.db", "INSERT INTO FirmSettings (FirmName, FirmTown) VALUES ('Първа', 'София')");
     QWidget* w = p.open("edit_firm");
@@ -157,8 +157,8 @@ TEST_P(EditFirm, ASaveOverAnotherWorkstationsChangeAsksFirst)
     p.sql("sets.db", "DELETE FROM FirmSettings");
     setText(w, "FirmName", "Изгубена");
     click(w, "Update");
-    EXPECT_EQ(p.messages().shown(),
-              QStringList{"Данните на фирмата вече не съществуват " + whereName("sets.db", onServer()) + "."});
+    EXPECT_EQ(p.messages().shown(), QStringList{"Данните на фирмата вече не съществуват " +
+                                                whereName("sets.db", onServer()) + "."});
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_EQ(text(w, "FirmName"), "Изгубена");
 }

@@ -503,9 +503,9 @@ TEST_P(SvidMake, EachOpeningStoresOneRecordAndRewritesOnlyThatOne)
     setText(make, "firma", "Изгубена");
     p.messages().clear();
     save(p, make);
-    EXPECT_EQ(p.messages().shown(), (QStringList{"Данните ще бъдат записани. Сигурни ли сте?",
-                                                 "Справката вече не съществува " +
-                                                     whereName("term.db", onServer()) + "."}));
+    EXPECT_EQ(p.messages().shown(),
+              (QStringList{"Данните ще бъдат записани. Сигурни ли сте?",
+                           "Справката вече не съществува " + whereName("term.db", onServer()) + "."}));
     EXPECT_EQ(text(make, "firma"), "Изгубена");
     rows = records(p, "nmb_dog, trim(name_f)");
     ASSERT_EQ(rows.size(), 1);
@@ -528,8 +528,8 @@ TEST_P(SvidMake, EachOpeningStoresOneRecordAndRewritesOnlyThatOne)
 TEST_P(SvidMake, ASaveOverAnotherWorkstationsChangeAsksFirst)
 {
     const QString sure = "Данните ще бъдат записани. Сигурни ли сте?";
-    const QString changed =
-        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    const QString changed = "Записът е променен от друго работно място, след като е показан тук. Да се "
+                            "запише ли върху промените му?";
     TestProgram p;
     QWidget* w = openForContract(p);
     save(p, w);

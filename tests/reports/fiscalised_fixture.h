@@ -10,8 +10,7 @@
 // A program folder with contracts and the tax-directorate panel working the
 // list of fiscalised devices through its buttons.
 // `Base` is EngineTest for a suite on both engines.
-template <class Base>
-class FiscalisedFixtureOf : public Base
+template <class Base> class FiscalisedFixtureOf : public Base
 {
 protected:
     // A contract fiscalised on `date` (no value for a null QVariant); its
