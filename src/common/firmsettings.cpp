@@ -1,6 +1,8 @@
 #include "common/firmsettings.h"
 
+#include "common/recordstep.h"
 #include "platform/db/database.h"
+#include "platform/ui/messages.h"
 
 #include <array>
 
@@ -93,7 +95,53 @@ void FirmSettings::setValue(const QString& member, const QString& value)
         this->*m->slot = value;
 }
 
-bool loadFirmSettings(const QString& folder, FirmSettings& settings, QString* error)
+namespace
+{
+
+// The current row's members; a column without a value keeps the label.
+bool readRow(const Recordset& table, FirmSettings& settings)
+{
+    // An empty text is what the firm typed and is kept; only a column
+    // without a value falls back to the label.
+    FirmSettings read;
+    for (const Member& m : kMembers) {
+        const QString column = QLatin1String(m.name);
+        if (!table.hasField(column))
+            continue;
+        const QVariant stored = table.value(column);
+        if (!stored.isNull())
+            read.*m.slot = stored.toString();
+    }
+    if (!table.readsOk())
+        return false;
+    settings = read;
+    return true;
+}
+
+// Fills the row being added or edited with every member and stores it.
+bool writeRow(Recordset& table, const FirmSettings& settings, QString* error)
+{
+    for (const Member& m : kMembers) {
+        // A null QString would reach the file as no value, which reads back as
+        // the label: store an empty text as an empty text.
+        const QString text = settings.*m.slot;
+        const QVariant stored = text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+        if (!table.setValue(QLatin1String(m.name), stored)) {
+            table.cancelUpdate();
+            return fail(
+                QStringLiteral("Настройките на фирмата не могат да бъдат записани в %1: липсва поле %2.")
+                    .arg(kFile, QLatin1String(m.name)),
+                error);
+        }
+    }
+    if (!table.update())
+        return fail(table.errorText(), error);
+    return true;
+}
+
+} // namespace
+
+bool loadFirmSettings(const QString& folder, FirmSettings& settings, QString* error, Recordset::Stamp* shown)
 {
     settings = FirmSettings();
     const auto table = Database::openTable(folder, kFile, kTable, error);
@@ -104,22 +152,20 @@ bool loadFirmSettings(const QString& folder, FirmSettings& settings, QString* er
     const ReadResult<bool> here = table->hasCurrent();
     if (here.failed())
         return fail(table->errorText(), error);
-    if (!here.value())
-        return true;
-    // An empty text is what the firm typed and is kept; only a column
-    // without a value falls back to the label.
-    FirmSettings read;
-    for (const Member& m : kMembers) {
-        const QString column = QLatin1String(m.name);
-        if (!table->hasField(column))
-            continue;
-        const QVariant stored = table->value(column);
-        if (!stored.isNull())
-            read.*m.slot = stored.toString();
+    Recordset::Stamp stamp;
+    if (here.value()) {
+        // The stamp first: a change that lands meanwhile makes the save ask.
+        if (shown) {
+            ReadResult<Recordset::Stamp> read = table->stamp();
+            if (read.failed())
+                return fail(table->errorText(), error);
+            stamp = std::move(read).value();
+        }
+        if (!readRow(*table, settings))
+            return fail(table->errorText(), error);
     }
-    if (!table->readsOk())
-        return fail(table->errorText(), error);
-    settings = read;
+    if (shown)
+        *shown = std::move(stamp);
     return true;
 }
 
@@ -143,20 +189,54 @@ bool saveFirmSettings(const QString& folder, const FirmSettings& settings, QStri
         return fail(table->errorText(), error);
     if (!here.value())
         table->addNew();
-    for (const Member& m : kMembers) {
-        // A null QString would reach the file as no value, which reads back as
-        // the label: store an empty text as an empty text.
-        const QString text = settings.*m.slot;
-        const QVariant stored = text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-        if (!table->setValue(QLatin1String(m.name), stored)) {
-            table->cancelUpdate();
-            return fail(
-                QStringLiteral("Настройките на фирмата не могат да бъдат записани в %1: липсва поле %2.")
-                    .arg(kFile, QLatin1String(m.name)),
-                error);
-        }
+    return writeRow(*table, settings, error);
+}
+
+bool saveFirmSettingsOver(Messages& messages, const QString& folder, const FirmSettings& settings,
+                          Recordset::Stamp& shown, const std::function<void(const FirmSettings&)>& showAgain)
+{
+    QString error;
+    const auto table = Database::openTable(folder, kFile, kTable, &error);
+    if (!table) {
+        messages.inform(error);
+        return false;
     }
-    if (!table->update())
-        return fail(table->errorText(), error);
-    return true;
+    const QString gone = QStringLiteral("Данните на фирмата вече не съществуват %1.").arg(table->whereText());
+    // The row shown, or the first row when none was (another workstation
+    // may have added it since).
+    const ReadResult<bool> here = shown.row != 0       ? table->setBookmark(shown.row)
+                                  : table->moveFirst() ? table->hasCurrent()
+                                                       : ReadResult<bool>::failure();
+    if (here.failed()) {
+        messages.inform(table->errorText());
+        return false;
+    }
+    if (!here.value()) {
+        if (shown.row != 0) {
+            messages.inform(gone);
+            return false;
+        }
+        return addShown(messages, *table, shown, [&](QString* failure) {
+                   table->addNew();
+                   return writeRow(*table, settings, failure);
+               }) != 0;
+    }
+    const SavedOver saved = saveOverShown(
+        messages, *table, shown, gone,
+        [&](QString* failure) {
+            if (!table->edit())
+                return fail(table->errorText(), failure);
+            return writeRow(*table, settings, failure);
+        },
+        [&] {
+            FirmSettings now;
+            ReadResult<Recordset::Stamp> stamp = table->stamp();
+            if (stamp.failed() || !readRow(*table, now)) {
+                messages.inform(table->errorText());
+                return;
+            }
+            shown = std::move(stamp).value();
+            showAgain(now);
+        });
+    return saved == SavedOver::Stored;
 }

@@ -155,3 +155,33 @@ SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& sho
         return SavedOver::Stored;
     }
 }
+
+Recordset::Bookmark addShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown,
+                             const std::function<bool(QString* error)>& write)
+{
+    Transaction t(rs);
+    if (!t.begun()) {
+        messages.inform(t.errorText());
+        return 0;
+    }
+    QString failure;
+    if (!write(&failure)) {
+        rs.cancelUpdate();
+        tellAfterRollback(messages, t, failure);
+        return 0;
+    }
+    const Recordset::Bookmark key = rs.lastModified();
+    const ReadResult<bool> here = rs.setBookmark(key);
+    ReadResult<Recordset::Stamp> stored =
+        here.failed() || !here.value() ? ReadResult<Recordset::Stamp>::failure() : rs.stamp();
+    if (stored.failed()) {
+        tellAfterRollback(messages, t, rs.errorText());
+        return 0;
+    }
+    if (!t.commit()) {
+        messages.inform(t.errorText());
+        return 0;
+    }
+    shown = std::move(stored).value();
+    return key;
+}

@@ -116,3 +116,11 @@ enum class SavedOver { Stored, NotStored, ShownAgain };
 // NotStored: nothing stored, and the failure told (after the rollback).
 SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,
                         const std::function<bool(QString* error)>& write, const std::function<void()>& showAgain);
+
+// An append that the window then shows and may save over later: in one
+// transaction `write` adds and stores the row (or answers false with the
+// failure to tell), and the row is read back as `shown`. Answers the new
+// row's key, or 0 when nothing was stored (the failure told after the
+// rollback).
+Recordset::Bookmark addShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown,
+                             const std::function<bool(QString* error)>& write);

@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "generator/tedorastate.h"
 #include "platform/db/database.h"
 #include "platform/ui/messages.h"
@@ -172,6 +173,14 @@ QList<QLineEdit*> Servise::boxesInFieldOrder() const
 bool Servise::ShowFirmRecord()
 {
     Recordset* rs = state_.FirmRecordset.get();
+    // The stamp first: a change that lands meanwhile makes the save ask.
+    Recordset::Stamp stamp;
+    if (rs) {
+        ReadResult<Recordset::Stamp> read = rs->stamp();
+        if (read.failed())
+            return showFailure(state_.messages(), *rs);
+        stamp = std::move(read).value();
+    }
     QStringList texts;
     for (QLineEdit* box : boxesInFieldOrder())
         texts << (rs && rs->hasField(box->objectName()) ? rs->value(box->objectName()).toString() : QString());
@@ -180,6 +189,7 @@ bool Servise::ShowFirmRecord()
     if (rs && !rs->readsOk())
         return showFailure(state_.messages(), *rs);
     showFirmTexts(texts);
+    shown_ = std::move(stamp);
     return true;
 }
 
@@ -215,21 +225,31 @@ void Servise::Update_Click()
         return;
     if (!written_.allowsSave(state_.messages()))
         return;
-    if (!rs->edit()) {
-        showFailure(state_.messages(), *rs);
-        return;
-    }
     QStringList stored;
-    for (QLineEdit* box : boxesInFieldOrder()) {
+    for (QLineEdit* box : boxesInFieldOrder())
         stored << trimmedOrBlank(box->text());
-        rs->setValue(box->objectName(), stored.last());
-    }
-    if (!rs->update()) {
-        // Nothing was stored: the boxes keep what was typed, so it can be saved again.
-        rs->cancelUpdate();
-        state_.messages().inform(rs->errorText());
+    const QString gone =
+        QStringLiteral("Данните на сервизната фирма вече не съществуват %1.").arg(rs->whereText());
+    const SavedOver saved = saveOverShown(
+        state_.messages(), *rs, shown_, gone,
+        [this, rs, &stored](QString* error) {
+            if (rs->edit()) {
+                const QList<QLineEdit*> boxes = boxesInFieldOrder();
+                for (int i = 0; i < boxes.size(); ++i)
+                    rs->setValue(boxes[i]->objectName(), stored[i]);
+                if (rs->update())
+                    return true;
+            }
+            // Nothing was stored: the boxes keep what was typed, so it can be saved again.
+            *error = rs->errorText();
+            return false;
+        },
+        [this] {
+            if (ShowFirmRecord())
+                InitFirmData();
+        });
+    if (saved != SavedOver::Stored)
         return;
-    }
     // The boxes show what was stored, as a read of the row would, without
     // reading it: nothing can fail after the store.
     showFirmTexts(stored);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dbfailure.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QStringList>
@@ -62,6 +63,8 @@ private:
     TedoraState& state_;
     // The firm's fields its table lacks: the save is refused while any is.
     WrittenFields written_;
+    // The firm's row as the boxes last showed or stored it.
+    Recordset::Stamp shown_;
 };
 
 } // namespace tedora

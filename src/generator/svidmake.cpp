@@ -232,46 +232,68 @@ void svidMake::model_LostFocus()
 bool svidMake::ShowCurrentReport()
 {
     const bool stored = RecordMode == Stored;
+    // The stamp is read first: a change that lands meanwhile makes the save
+    // ask, never pass unseen.
+    Recordset::Stamp stamp;
+    if (stored) {
+        ReadResult<Recordset::Stamp> read = rs_->stamp();
+        if (read.failed())
+            return showFailure(state_.messages(), *rs_);
+        stamp = std::move(read).value();
+    }
     if (!showReportRecord(state_, this, stored ? rs_.get() : nullptr))
         return showFailure(state_.messages(), *rs_);
     shown_ = stored ? rs_->bookmark() : 0;
+    shownStamp_ = std::move(stamp);
     return true;
 }
 
 void svidMake::SaveReportRecord()
 {
-    bool appending = RecordMode == New;
-    if (!appending) {
-        // Found again by its key: the boxes hold the record shown. A report
-        // deleted meanwhile in the records window has no row left to
-        // rewrite: what was typed is stored as a new report rather than lost.
+    Messages& messages = state_.messages();
+    const QStringList lines = buildReportLines(this);
+    auto write = [this](QString* error) {
+        if (writeReportLines(*rs_, this) && rs_->update())
+            return true;
+        *error = rs_->errorText();
+        return false;
+    };
+    if (RecordMode == New) {
+        // Appended and read back in one transaction; from now on the boxes
+        // are that record. The mode stays on a failure, so the next save
+        // tries again.
+        const Recordset::Bookmark key = addShown(messages, *rs_, shownStamp_, [this, &write](QString* error) {
+            rs_->addNew();
+            return write(error);
+        });
+        if (key == 0)
+            return;
+        RecordMode = Stored;
+        shown_ = key;
+    } else {
+        // Found again by its key: the records window may have deleted it
+        // meanwhile, and then nothing is stored.
+        const QString gone = QStringLiteral("Справката вече не съществува %1.").arg(rs_->whereText());
         const ReadResult<bool> here = rs_->setBookmark(shown_);
         if (here.failed()) {
-            state_.messages().inform(rs_->errorText());
+            messages.inform(rs_->errorText());
             return;
         }
-        appending = !here.value();
-    }
-    if (appending)
-        rs_->addNew(); // appended and written in one transaction
-    else if (!rs_->edit()) {
-        state_.messages().inform(rs_->errorText());
-        return;
-    }
-    const QStringList lines = buildReportLines(this);
-    if (!writeReportLines(*rs_, this) || !rs_->update()) {
-        // Nothing was stored; the mode stays, so the next save tries again.
-        const QString error = rs_->errorText();
-        rs_->cancelUpdate();
-        state_.messages().inform(error);
-        return;
-    }
-    if (appending) {
-        // From now on the boxes are that record; the set stands on it
-        // without reading.
-        RecordMode = Stored;
-        shown_ = rs_->lastModified();
-        rs_->restore({shown_, false, false});
+        if (!here.value()) {
+            messages.inform(gone);
+            return;
+        }
+        const SavedOver saved = saveOverShown(
+            messages, *rs_, shownStamp_, gone,
+            [this, &write](QString* error) {
+                if (rs_->edit())
+                    return write(error);
+                *error = rs_->errorText();
+                return false;
+            },
+            [this] { ShowCurrentReport(); });
+        if (saved != SavedOver::Stored)
+            return;
     }
     // The boxes show the lines as stored, without reading them back: nothing
     // can fail after the store.
@@ -328,8 +350,15 @@ void svidMake::deleter_Click()
     }
     // The successor is read before the delete, so nothing can fail after it.
     QStringList lines;
+    Recordset::Stamp successorStamp;
     if (next.value()) {
         successor = rs_->bookmark();
+        ReadResult<Recordset::Stamp> stamp = rs_->stamp();
+        if (stamp.failed()) {
+            step.fail();
+            return;
+        }
+        successorStamp = std::move(stamp).value();
         lines = storedReportLines(*rs_);
         if (!rs_->readsOk()) {
             step.fail();
@@ -349,6 +378,7 @@ void svidMake::deleter_Click()
     }
     rs_->restore({*successor, false, false});
     shown_ = *successor;
+    shownStamp_ = std::move(successorStamp);
     showReportLines(state_, this, lines);
 }
 
@@ -366,12 +396,18 @@ void svidMake::moveBy(bool (*step)(Recordset&))
     }
     // The mode and the boxes change only once the row reached is read.
     RecordStep moved(*rs_, state_.messages());
-    if (!step(*rs_) || !showReportRecord(state_, this, rs_.get())) {
+    if (!step(*rs_)) {
+        moved.fail();
+        return;
+    }
+    ReadResult<Recordset::Stamp> stamp = rs_->stamp();
+    if (stamp.failed() || !showReportRecord(state_, this, rs_.get())) {
         moved.fail();
         return;
     }
     RecordMode = Stored;
     shown_ = rs_->bookmark();
+    shownStamp_ = std::move(stamp).value();
 }
 
 void svidMake::First_Click()

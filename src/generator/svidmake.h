@@ -67,6 +67,8 @@ private:
     // The row the boxes show while stored: saves and deletes find it by
     // this key.
     Recordset::Bookmark shown_ = 0;
+    // That record as the boxes last showed or stored it.
+    Recordset::Stamp shownStamp_;
 
     QComboBox* model = nullptr;
     QComboBox* s_tehn = nullptr;

@@ -91,14 +91,11 @@ bool edit_firm::Form_Load()
 {
     FirmSettings settings;
     QString error;
-    if (!loadFirmSettings(state_.folder(), settings, &error)) {
+    if (!loadFirmSettings(state_.folder(), settings, &error, &shown_)) {
         state_.messages().inform(error);
         return false;
     }
-    for (const Box& box : boxes_) {
-        box.edit->setText(settings.value(box.member));
-        box.edit->setCursorPosition(0);
-    }
+    showSettings(settings);
     boxes_.first().edit->setFocus();
     written_.clear();
     return written_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"),
@@ -113,9 +110,16 @@ void edit_firm::Update_Click()
     FirmSettings settings;
     for (const Box& box : boxes_)
         settings.setValue(box.member, box.edit->text());
-    QString error;
-    if (!saveFirmSettings(state_.folder(), settings, &error))
-        state_.messages().inform(error);
+    saveFirmSettingsOver(state_.messages(), state_.folder(), settings, shown_,
+                         [this](const FirmSettings& now) { showSettings(now); });
+}
+
+void edit_firm::showSettings(const FirmSettings& settings)
+{
+    for (const Box& box : boxes_) {
+        box.edit->setText(settings.value(box.member));
+        box.edit->setCursorPosition(0);
+    }
 }
 
 void edit_firm::Exits_Click()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/dbfailure.h"
+#include "common/firmsettings.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QVector>
@@ -30,7 +32,11 @@ private:
         QString member;
         QLineEdit* edit = nullptr;
     };
+    void showSettings(const FirmSettings& settings);
+
     ProgramState& state_;
     QVector<Box> boxes_;
     WrittenFields written_; // checked at opening
+    // The row as the boxes last showed or stored it.
+    Recordset::Stamp shown_;
 };

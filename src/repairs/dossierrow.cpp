@@ -1,14 +1,18 @@
 #include "repairs/dossierrow.h"
 
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
 #include "platform/ui/reading.h"
 #include "register/fiscorastate.h"
 
 #include <QLineEdit>
+#include <QPair>
+#include <QVector>
 #include <QWidget>
 
 #include <iterator>
@@ -131,7 +135,7 @@ std::unique_ptr<Recordset> findProtocolDossierRow(const FiscoraState& state, con
 }
 
 bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol, QString* error,
-                            QStringList* line)
+                            QStringList* line, Recordset::Stamp* shownLine, const std::function<void()>& showAgain)
 {
     if (isBlankText(controlText(window, QStringLiteral("remont1"))))
         return true;
@@ -144,19 +148,71 @@ bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordse
             *error = rs.errorText();
         return false;
     };
-    if (!found)
-        dosie->addNew();
-    else if (!dosie->edit())
-        return failed(*dosie);
     QStringList written;
-    if (WriteDossierRow(state, window, protocol, *dosie, &written).failed()) {
-        dosie->cancelUpdate();
-        return failed(protocol);
-    }
-    if (!dosie->update()) {
-        if (error)
-            *error = dosie->errorText();
+    auto write = [&](QString* failure) {
+        if (WriteDossierRow(state, window, protocol, *dosie, &written).failed()) {
+            dosie->cancelUpdate();
+            *failure = protocol.errorText();
+            return false;
+        }
+        if (dosie->update())
+            return true;
+        *failure = dosie->errorText();
         return false;
+    };
+    if (shownLine) {
+        // The window showed a line: a save over it asks first when another
+        // workstation changed it since, and one removed meanwhile is told.
+        Messages& messages = state.messages();
+        // The dates are read, and an unreadable one told, before anything is
+        // held: the write then finds them in their stored form.
+        QVector<QPair<QLineEdit*, QString>> typedDates;
+        for (const char* name : {"dataend1", "dataout1"}) {
+            if (auto* box = window->findChild<QLineEdit*>(QString::fromLatin1(name))) {
+                typedDates.append({box, box->text()});
+                box->setText(DossierDateText(messages, box->text()));
+            }
+        }
+        auto notStored = [&typedDates] {
+            for (const auto& [box, typed] : typedDates)
+                box->setText(typed);
+            return false;
+        };
+        const QString gone = QStringLiteral("Редът от досието вече не съществува %1.").arg(dosie->whereText());
+        if (!found && shownLine->row != 0) {
+            messages.inform(gone);
+            return notStored();
+        }
+        if (!found) {
+            if (addShown(messages, *dosie, *shownLine, [&](QString* failure) {
+                    dosie->addNew();
+                    return write(failure);
+                }) == 0)
+                return notStored();
+        } else {
+            const auto rewrite = [&](QString* failure) {
+                if (dosie->edit())
+                    return write(failure);
+                *failure = dosie->errorText();
+                return false;
+            };
+            const SavedOver saved = saveOverShown(messages, *dosie, *shownLine, gone, rewrite, showAgain);
+            if (saved == SavedOver::NotStored)
+                return notStored();
+            if (saved == SavedOver::ShownAgain)
+                return false;
+        }
+    } else {
+        if (!found)
+            dosie->addNew();
+        else if (!dosie->edit())
+            return failed(*dosie);
+        QString failure;
+        if (!write(&failure)) {
+            if (error)
+                *error = failure;
+            return false;
+        }
     }
     // The date boxes show the stored form only once the line is stored.
     for (const char* name : {"dataend1", "dataout1"}) {

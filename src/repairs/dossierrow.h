@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class FiscoraState;
@@ -60,5 +61,11 @@ std::unique_ptr<Recordset> findProtocolDossierRow(const FiscoraState& state, con
 // caller shows it) and the boxes as they were; once stored, the date boxes
 // show the dates as stored, and `line` (when given) gets the stored remont,
 // dataend, hourend, dataout and hourout.
+// With `shownLine` (the line as the window showed it, no row for none) the
+// save tells its own failures: it asks first over a line another
+// workstation changed since, calls `showAgain` after "Не", and tells a line
+// removed meanwhile; `shownLine` becomes the line as stored.
 bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol,
-                            QString* error = nullptr, QStringList* line = nullptr);
+                            QString* error = nullptr, QStringList* line = nullptr,
+                            Recordset::Stamp* shownLine = nullptr,
+                            const std::function<void()>& showAgain = {});

@@ -1,6 +1,8 @@
 #include "repairs/progr.h"
 
+#include "common/dbfailure.h"
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "platform/db/database.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
@@ -242,21 +244,22 @@ void Progr::Update_Click()
 
     // One opening is one reprogramming: a later click rewrites the line this
     // opening appended for the contract, by its key, rather than adding a
-    // copy. A contract the main window has moved to gets a line of its own;
-    // a line deleted meanwhile is appended again.
+    // copy, and asks first when another workstation changed it since. A
+    // contract the main window has moved to gets a line of its own; a line
+    // removed meanwhile is told and not stored anew.
     const QString contract = dossierValue(state_.mainWindowText(QStringLiteral("Number")));
-    const auto appended = appendedLines_.constFind(contract);
-    if (appended != appendedLines_.constEnd() &&
-        !dosie->findFirst(field(QStringLiteral("nmbr")).equals(*appended))) {
-        state_.messages().inform(dosie->errorText());
-        return;
-    }
-    const bool rewriting = appended != appendedLines_.constEnd() && !dosie->noMatch();
-    if (!rewriting) {
-        dosie->addNew();
-    } else if (!dosie->edit()) {
-        state_.messages().inform(dosie->errorText());
-        return;
+    const auto appended = appendedLines_.find(contract);
+    const bool rewriting = appended != appendedLines_.end();
+    if (rewriting) {
+        const ReadResult<bool> here = dosie->setBookmark(appended->row);
+        if (here.failed()) {
+            state_.messages().inform(dosie->errorText());
+            return;
+        }
+        if (!here.value()) {
+            state_.messages().inform(lineGoneText(*dosie));
+            return;
+        }
     }
 
     // A reprogramming ends when the device goes back: the end is the hand-back.
@@ -265,18 +268,58 @@ void Progr::Update_Click()
     const QString values[] = {dossierValue(datein), dossierValue(hourin1->text()),
                               dossierValue(remont1->toPlainText()), dataout, hourout, dataout, hourout, contract};
     static_assert(std::size(values) == std::size(kWritten));
-    for (std::size_t i = 0; i < std::size(kWritten); ++i)
-        dosie->setValue(QLatin1String(kWritten[i]), values[i]);
-    if (!dosie->update()) {
-        state_.messages().inform(dosie->errorText());
-        dosie->cancelUpdate();
-        return;
+    auto write = [&](QString* failure) {
+        for (std::size_t i = 0; i < std::size(kWritten); ++i)
+            dosie->setValue(QLatin1String(kWritten[i]), values[i]);
+        if (dosie->update())
+            return true;
+        *failure = dosie->errorText();
+        return false;
+    };
+    if (!rewriting) {
+        Recordset::Stamp stored;
+        if (addShown(state_.messages(), *dosie, stored, [&](QString* failure) {
+                dosie->addNew();
+                return write(failure);
+            }) == 0)
+            return;
+        appendedLines_.insert(contract, stored);
+    } else {
+        const SavedOver saved = saveOverShown(
+            state_.messages(), *dosie, *appended, lineGoneText(*dosie),
+            [&](QString* failure) {
+                if (dosie->edit())
+                    return write(failure);
+                *failure = dosie->errorText();
+                return false;
+            },
+            [&] { showStoredLine(*dosie, *appended); });
+        if (saved != SavedOver::Stored)
+            return;
     }
-    // The line's key is its number: nothing is read once it is stored.
-    if (!rewriting)
-        appendedLines_.insert(contract, dosie->lastModified());
     datain1->setText(datein);
     dataout1->setText(dateout);
+}
+
+QString Progr::lineGoneText(const Recordset& dosie)
+{
+    return QStringLiteral("Редът от досието вече не съществува %1.").arg(dosie.whereText());
+}
+
+void Progr::showStoredLine(const Recordset& dosie, Recordset::Stamp& shown)
+{
+    ShownRow line;
+    if (!line.read(dosie, {QStringLiteral("datain"), QStringLiteral("hourin"), QStringLiteral("remont"),
+                           QStringLiteral("dataout"), QStringLiteral("hourout")})) {
+        showFailure(state_.messages(), dosie);
+        return;
+    }
+    datain1->setText(TrimBlanks(line.text(QStringLiteral("datain"))));
+    hourin1->setText(TrimBlanks(line.text(QStringLiteral("hourin"))));
+    remont1->setPlainText(TrimBlanks(line.text(QStringLiteral("remont"))));
+    dataout1->setText(TrimBlanks(line.text(QStringLiteral("dataout"))));
+    hourout1->setText(TrimBlanks(line.text(QStringLiteral("hourout"))));
+    shown = line.stamp();
 }
 
 void Progr::Exits_Click()

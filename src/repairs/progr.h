@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dbfailure.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QHash>
@@ -31,10 +32,14 @@ private:
     void buildControls();
     // The main window's control as it is shown now.
 
+    static QString lineGoneText(const Recordset& dosie);
+    // After "Не": the boxes show the line as stored now, and `shown` becomes it.
+    void showStoredLine(const Recordset& dosie, Recordset::Stamp& shown);
+
     FiscoraState& state_;
-    // The key (nmbr) of the dossier line this opening appended, by the
-    // contract it was stored for.
-    QHash<QString, qint64> appendedLines_;
+    // The dossier line this opening appended, by the contract it was stored
+    // for, as this window last stored or showed it (its row is its key, nmbr).
+    QHash<QString, Recordset::Stamp> appendedLines_;
     WrittenFields written_; // sets.db dosie, checked at opening
 
     // Boxes, in tab order.

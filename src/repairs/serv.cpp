@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "platform/db/recordset.h"
 #include "platform/print/templateregistry.h"
 #include "platform/ui/clock.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 static void initServResources()
 {
@@ -208,6 +210,8 @@ bool Serv::Form_Load()
     }
     printed_ = false;
     protocolKey_ = 0;
+    shown_ = {};
+    dossierLine_ = {};
     // The number the next protocol is expected to get; 1 in an empty table.
     const ReadResult<bool> here = rs_->moveLast() ? rs_->hasCurrent() : ReadResult<bool>::failure();
     const qint64 last = !here.failed() && here.value() ? rs_->value(QStringLiteral("nbr")).toLongLong() : 0;
@@ -231,7 +235,7 @@ bool Serv::moveToStoredProtocol()
     if (here.failed())
         return showFailure(messages, *rs_);
     if (!here.value()) {
-        messages.inform(QStringLiteral("Протоколът вече не съществува %1.").arg(rs_->whereText()));
+        messages.inform(goneText());
         return false;
     }
     return true;
@@ -243,14 +247,40 @@ bool Serv::storeProtocol()
     if (!written_.allowsSave(messages))
         return false;
     // The first print appends the protocol filled, in one write; later ones
-    // rewrite it. Its number is its key: nothing is read once it is stored.
+    // rewrite it, asking first when another workstation changed it since.
+    // Its number is its key: nothing is read once it is stored.
     if (!printed_) {
-        rs_->addNew();
-    } else if (!moveToStoredProtocol()) {
-        return false;
-    } else if (!rs_->edit()) {
-        return showFailure(messages, *rs_);
+        const Recordset::Bookmark key = addShown(messages, *rs_, shown_, [this](QString* error) {
+            rs_->addNew();
+            return writeProtocol(error);
+        });
+        if (key == 0)
+            return false;
+        protocolKey_ = key;
+        printed_ = true;
+    } else {
+        if (!moveToStoredProtocol())
+            return false;
+        const SavedOver saved = saveOverShown(
+            messages, *rs_, shown_, goneText(),
+            [this](QString* error) {
+                if (!rs_->edit()) {
+                    *error = rs_->errorText();
+                    return false;
+                }
+                return writeProtocol(error);
+            },
+            [this] { showStoredProtocol(); });
+        if (saved != SavedOver::Stored)
+            return false;
     }
+    // The page carries the stored number.
+    nbr->setText(QString::number(protocolKey_));
+    return true;
+}
+
+bool Serv::writeProtocol(QString* error)
+{
     rs_->setValue(QStringLiteral("date"), state_.clock().shortDate().left(10));
     rs_->setValue(QStringLiteral("time"), state_.clock().timeText().left(5));
 
@@ -273,17 +303,33 @@ bool Serv::storeProtocol()
         rs_->setValue(name, findChild<QCheckBox*>(name)->isChecked() ? 1 : 0);
 
     if (!rs_->update()) {
-        messages.inform(rs_->errorText());
-        rs_->cancelUpdate();
+        *error = rs_->errorText();
         return false;
     }
-    if (!printed_) {
-        protocolKey_ = rs_->lastModified();
-        printed_ = true;
-    }
-    // The page carries the stored number.
-    nbr->setText(QString::number(protocolKey_));
     return true;
+}
+
+QString Serv::goneText() const
+{
+    return QStringLiteral("Протоколът вече не съществува %1.").arg(rs_->whereText());
+}
+
+void Serv::showStoredProtocol()
+{
+    // Every field is read before a box changes; the repair text stays as typed.
+    const QStringList texts{QStringLiteral("phone"), QStringLiteral("Problem"), QStringLiteral("plomba"),
+                            QStringLiteral("srok"), QStringLiteral("zabel")};
+    ShownRow row;
+    if (!row.read(*rs_, texts + protServChecks())) {
+        showFailure(state_.messages(), *rs_);
+        return;
+    }
+    const QSignalBlocker keepRepairText(Problem);
+    for (const QString& name : texts)
+        findChild<QLineEdit*>(name)->setText(row.text(name));
+    for (const QString& name : protServChecks())
+        findChild<QCheckBox*>(name)->setChecked(row.value(name).toInt() != 0);
+    shown_ = row.stamp();
 }
 
 void Serv::printProtocol()
@@ -365,8 +411,32 @@ void Serv::Update_Click()
     if (!moveToStoredProtocol())
         return;
     QString error;
-    if (!SaveProtocolDossierRow(state_, this, *rs_, &error) && !error.isEmpty())
+    if (!SaveProtocolDossierRow(state_, this, *rs_, &error, nullptr, &dossierLine_,
+                                [this] { showDossierLine(); }) &&
+        !error.isEmpty())
         state_.messages().inform(error);
+}
+
+void Serv::showDossierLine()
+{
+    QString error;
+    bool found = false;
+    const std::unique_ptr<Recordset> dosie = findProtocolDossierRow(state_, *rs_, &error, &found);
+    if (!dosie) {
+        state_.messages().inform(error);
+        return;
+    }
+    const QStringList fields{QStringLiteral("remont"), QStringLiteral("dataend"), QStringLiteral("hourend"),
+                             QStringLiteral("dataout"), QStringLiteral("hourout")};
+    ShownRow line;
+    if (found && !line.read(*dosie, fields)) {
+        showFailure(state_.messages(), *dosie);
+        return;
+    }
+    remont1->setPlainText(TrimBlanks(line.text(fields[0])));
+    for (int i = 1; i < fields.size(); ++i)
+        findChild<QLineEdit*>(fields[i] + QLatin1Char('1'))->setText(TrimBlanks(line.text(fields[i])));
+    dossierLine_ = line.stamp();
 }
 
 void Serv::Exits_Click()

@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
 
 #include <memory>
@@ -38,6 +39,13 @@ private:
     // Stands on this opening's protocol; false after a message.
     bool moveToStoredProtocol();
     bool storeProtocol();
+    // Fills the row being added or edited and stores it; false with `error`.
+    bool writeProtocol(QString* error);
+    QString goneText() const;
+    // After "Не": the boxes show the protocol as it is stored now.
+    void showStoredProtocol();
+    // After "Не": the dossier boxes show the protocol's line as stored now.
+    void showDossierLine();
     void printProtocol();
 
     FiscoraState& state_;
@@ -46,6 +54,10 @@ private:
     bool printed_ = false;
     // The key (nbr) of the protocol the first print stored.
     qint64 protocolKey_ = 0;
+    // That protocol as this window last stored or showed it.
+    Recordset::Stamp shown_;
+    // Its dossier line as this window last stored or showed it.
+    Recordset::Stamp dossierLine_;
     // Non-empty while Serv_Tbl lacks a field the protocol writes: nothing is stored.
     WrittenFields written_;       // Serv_Tbl
     WrittenFields dossierWritten_; // sets.db dosie

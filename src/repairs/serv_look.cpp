@@ -244,6 +244,7 @@ struct Serv_look::View {
     ShownRow protocol; // no values when another program deleted it
     bool hasLine = false;
     QString line[5]; // remont, dataend, hourend, dataout, hourout
+    Recordset::Stamp lineStamp; // the line as read
 };
 
 bool Serv_look::ShowServiceProtocol()
@@ -298,11 +299,13 @@ bool Serv_look::readView(View& view, QString& error) const
     view.hasLine = true;
     for (int i = 0; i < lineFields.size(); ++i)
         view.line[i] = TrimBlanks(line.text(lineFields[i]));
+    view.lineStamp = line.stamp();
     return true;
 }
 
 void Serv_look::drawView(const View& view)
 {
+    shownLine_ = view.lineStamp;
     auto stored = [&](const char* name) { return view.protocol.value(QString::fromLatin1(name)); };
     const QString separator = QStringLiteral("  /  ");
     nbr->setText(stored("nbr").toString() + separator + stored("date").toString() + separator +
@@ -425,7 +428,8 @@ void Serv_look::Update_Click()
             return;
         }
         QStringList stored;
-        if (!SaveProtocolDossierRow(state_, this, *ProtocolRecordset, &error, &stored)) {
+        if (!SaveProtocolDossierRow(state_, this, *ProtocolRecordset, &error, &stored, &shownLine_,
+                                    [this] { ShowServiceProtocol(); })) {
             // The boxes keep what was typed, so the next save can store it.
             if (!error.isEmpty())
                 state_.messages().inform(error);
@@ -434,6 +438,7 @@ void Serv_look::Update_Click()
         view.hasLine = true;
         for (int i = 0; i < stored.size() && i < int(std::size(view.line)); ++i)
             view.line[i] = TrimBlanks(stored[i]);
+        view.lineStamp = shownLine_;
         drawView(view);
         return;
     }

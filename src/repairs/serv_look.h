@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/workingwindow.h"
 
 #include <QString>
@@ -78,6 +79,8 @@ private:
     Database ProtocolDatabase;
     std::unique_ptr<Recordset> ProtocolRecordset; // its current row is the protocol shown
     WrittenFields dossierWritten_;                // sets.db dosie, checked at opening
+    // The protocol's dossier line as the window last showed or stored it.
+    Recordset::Stamp shownLine_;
 
     QLabel* nbr = nullptr;
     QLabel* phone = nullptr;

@@ -268,8 +268,17 @@ void ReportForm::drawStoredRecord(const ShownRow* record)
         return;
     const ShownRow& row = *record;
     auto stored = [&row](const char* name) { return row.text(QString::fromLatin1(name)); };
-    for (const Shown& s : kShown)
-        findChild<QLineEdit*>(QString::fromLatin1(s.box))->setText(stored(s.field));
+    for (const Shown& s : kShown) {
+        const QString box = QString::fromLatin1(s.box);
+        // The entry window picks the reason from a list: the item of the stored digit.
+        if (auto* pick = findChild<QComboBox*>(box); pick && !pick->isEditable()) {
+            const QString digit = stored(s.field).trimmed();
+            const int item = pick->findText(digit + QLatin1Char(' '), Qt::MatchStartsWith);
+            pick->setCurrentIndex(digit.isEmpty() ? -1 : item);
+        } else {
+            setReportBoxText(this, box, stored(s.field));
+        }
+    }
 
     // The last event date that is filled decides the option; with none the
     // option stays as it was.

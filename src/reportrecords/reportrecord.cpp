@@ -2,8 +2,10 @@
 
 #include "common/reportboxes.h"
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/messages.h"
 #include "register/fiscorastate.h"
 
 #include <QPair>
@@ -76,33 +78,46 @@ QStringList reportRecordWrittenFields()
     return names;
 }
 
-bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, QString* error)
+bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, Recordset::Stamp& shown,
+                      const std::function<void(const Recordset&)>& showAgain)
 {
+    Messages& messages = state.messages();
     QString openError;
     std::unique_ptr<Recordset> records =
         Database::openTable(state.folder(), QStringLiteral("term.db"), QStringLiteral("tdd_spr"), &openError);
-    if (!records)
-        return fail(error, openError);
-
-    // The record this opening appended, found by its key: another window may
-    // have appended after it, or the browser may have deleted it.
-    bool rewrite = false;
-    if (recordId != 0) {
-        if (!records->findFirst(field(QStringLiteral("tdd_id")).equals(recordId)))
-            return fail(error, records->errorText());
-        rewrite = !records->noMatch();
-    }
-    if (rewrite) {
-        if (!records->edit())
-            return fail(error, records->errorText());
-    } else {
-        records->addNew(); // appended and filled in one transaction
-    }
-    if (!storeFields(*records, window, false, error))
+    if (!records) {
+        messages.inform(openError);
         return false;
-    if (!rewrite)
-        recordId = records->lastModified();
-    return true;
+    }
+    if (recordId == 0) {
+        const Recordset::Bookmark key = addShown(messages, *records, shown, [&](QString* error) {
+            records->addNew(); // appended and filled in one transaction
+            return storeFields(*records, window, false, error);
+        });
+        if (key == 0)
+            return false;
+        recordId = key;
+        return true;
+    }
+    // The record this opening appended, found by its key: another window may
+    // have appended after it. One removed meanwhile is not stored anew.
+    if (!records->findFirst(field(QStringLiteral("tdd_id")).equals(recordId))) {
+        messages.inform(records->errorText());
+        return false;
+    }
+    if (records->noMatch()) {
+        messages.inform(reportGoneText(*records));
+        return false;
+    }
+    const SavedOver saved = saveOverShown(
+        messages, *records, shown, reportGoneText(*records),
+        [&](QString* error) {
+            if (!records->edit())
+                return fail(error, records->errorText());
+            return storeFields(*records, window, false, error);
+        },
+        [&] { showAgain(*records); });
+    return saved == SavedOver::Stored;
 }
 
 QString reportGoneText(const Recordset& records)

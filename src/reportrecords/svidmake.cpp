@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "platform/db/database.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -172,11 +173,19 @@ void svidMake::Update_Click()
     const BoxTexts typed = boxTexts();
     if (!readyToStore())
         return;
-    QString error;
-    if (!SaveReportRecord(state_, this, RecordAdded, &error)) {
+    bool shownAgain = false;
+    const bool stored =
+        SaveReportRecord(state_, this, RecordAdded, shownStamp_, [&](const Recordset& records) {
+            ShownRow row;
+            if (!readStoredRecord(records, row)) {
+                showFailure(state_.messages(), records);
+                return;
+            }
+            drawStoredRecord(&row);
+            shownAgain = true;
+        });
+    if (!stored && !shownAgain)
         restoreBoxTexts(typed);
-        state_.messages().inform(error);
-    }
 }
 
 void svidMake::checker_Click()

@@ -143,6 +143,10 @@ bool FiscalisedList::BuildFiscalisedList(Recordset& contracts, const QDate& from
     if (!numbers.isEmpty()) {
         if (!spravka.moveLast())
             return failed();
+        ReadResult<Recordset::Stamp> stamp = spravka.stamp();
+        if (stamp.failed())
+            return failed();
+        built.stamp = std::move(stamp).value();
         // Right after a rebuild the boxes take the texts as stored.
         built.address = spravka.value(kAddress).toString();
         built.tdd = spravka.value(kTdd).toString();
@@ -163,6 +167,7 @@ void FiscalisedList::showBuilt(Built built)
     if (shown_) {
         boxes_.Adres_Obekt2->setText(built.address);
         boxes_.Dan_sl2->setText(built.tdd);
+        shownStamp_ = std::move(built.stamp);
     }
 }
 
@@ -245,18 +250,24 @@ void FiscalisedList::Update()
         return;
     Recordset& spravka = *table();
     // The row of the entry shown, whatever row the table is on.
-    if (!findEntry(spravka, state_.FiscalisedNumbers[position - 1]))
+    const int number = state_.FiscalisedNumbers[position - 1];
+    if (!findEntry(spravka, number))
         return;
-    if (!spravka.edit()) {
-        state_.messages().inform(spravka.errorText());
-        return;
-    }
-    spravka.setValue(kAddress, correction(boxes_.Adres_Obekt2->text()));
-    spravka.setValue(kTdd, correction(boxes_.Dan_sl2->text()));
-    if (!spravka.update()) {
-        state_.messages().inform(spravka.errorText());
-        spravka.cancelUpdate();
-    }
+    const QString address = correction(boxes_.Adres_Obekt2->text());
+    const QString tdd = correction(boxes_.Dan_sl2->text());
+    saveOverShown(
+        state_.messages(), spravka, shownStamp_, missingText(number),
+        [&spravka, &address, &tdd](QString* error) {
+            if (spravka.edit()) {
+                spravka.setValue(kAddress, address);
+                spravka.setValue(kTdd, tdd);
+                if (spravka.update())
+                    return true;
+            }
+            *error = spravka.errorText();
+            return false;
+        },
+        [this, &spravka] { showRow(spravka); });
 }
 
 bool FiscalisedList::findEntry(Recordset& spravka, int number)
@@ -299,14 +310,17 @@ bool FiscalisedList::showEntry(Recordset& spravka, int position)
 
 bool FiscalisedList::showRow(Recordset& spravka)
 {
-    const QString address = boxText(spravka.value(kAddress));
-    const QString tdd = boxText(spravka.value(kTdd));
-    if (!spravka.readsOk()) {
+    // The stamp first: a change that lands meanwhile makes the save ask.
+    ReadResult<Recordset::Stamp> stamp = spravka.stamp();
+    const QString address = stamp.failed() ? QString() : boxText(spravka.value(kAddress));
+    const QString tdd = stamp.failed() ? QString() : boxText(spravka.value(kTdd));
+    if (stamp.failed() || !spravka.readsOk()) {
         state_.messages().inform(spravka.errorText());
         return false;
     }
     boxes_.Adres_Obekt2->setText(address);
     boxes_.Dan_sl2->setText(tdd);
+    shownStamp_ = std::move(stamp).value();
     return true;
 }
 

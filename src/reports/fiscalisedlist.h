@@ -2,6 +2,7 @@
 
 #include "common/dbfailure.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 
 #include <QObject>
 #include <QString>
@@ -49,6 +50,7 @@ public:
     struct Built {
         QVector<int> numbers;
         QString address, tdd; // of the last entry, which becomes current
+        Recordset::Stamp stamp; // that entry's row as built
     };
     [[nodiscard]] bool BuildFiscalisedList(Recordset& contracts, const QDate& from, const QDate& to, Built& built);
     // After the commit: the list and the boxes show the rebuilt list.
@@ -89,6 +91,8 @@ private:
     FiscoraState& state_;
     Boxes boxes_;
     bool shown_ = false;
+    // The entry's row as the boxes last showed or stored it.
+    Recordset::Stamp shownStamp_;
     Database file_;
     std::unique_ptr<Recordset> spravka_;
     WrittenFields written_;

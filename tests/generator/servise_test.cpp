@@ -124,6 +124,56 @@ TEST_P(TedoraServise, WithSeveralRowsOnlyTheLastIsShownAndSaved)
     EXPECT_EQ(rows[1][1].toString(), "111");
 }
 
+// A save over the firm's row that another workstation changed since this
+// window showed or stored it asks first; "Не" stores nothing and shows the
+// row as stored now; a row removed meanwhile is told and not stored anew.
+TEST_P(TedoraServise, ASaveOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    TedoraProgram p;
+    setFirmRow(p, "Ime_Firma = 'Първа', Phone = '111'");
+    QWidget* w = p.open("Servise");
+    ASSERT_NE(w, nullptr);
+    auto stored = [&p] {
+        const auto rows = p.sql("free.db", "SELECT Ime_Firma, Phone FROM serv");
+        return rows.isEmpty() ? QString("<none>") : rows[0][0].toString() + "/" + rows[0][1].toString();
+    };
+
+    setFirmRow(p, "Phone = '222'");
+    setText(w, "Ime_Firma", "Втора");
+    p.messages().answer(false);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(), "Първа/222");
+    EXPECT_EQ(text(w, "Ime_Firma"), "Първа");
+    EXPECT_EQ(text(w, "Phone"), "222");
+    expectSettingsFollowBoxes(p, w);
+
+    p.messages().clear();
+    setText(w, "Ime_Firma", "Втора");
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(stored(), "Втора/222");
+
+    // After its own save it compares with what it stored; "Да" stores the boxes.
+    setFirmRow(p, "Phone = '333'");
+    setText(w, "Ime_Firma", "Трета");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(), "Трета/222");
+
+    p.messages().clear();
+    p.sql("free.db", "DELETE FROM serv");
+    setText(w, "Ime_Firma", "Изгубена");
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{"Данните на сервизната фирма вече не съществуват " +
+                                                whereName("free.db", onServer()) + "."});
+    EXPECT_EQ(stored(), "<none>");
+    EXPECT_EQ(text(w, "Ime_Firma"), "Изгубена");
+}
+
 // What only a file has: its absence, its locks, SQLite's own SQL.
 class TedoraServiseFiles : public EngineTest
 {

@@ -643,10 +643,10 @@ TEST_P(TedoraSvidMake, DeletingTheOnlyRowLeavesANewReport)
 }
 
 // The records window deletes the report this window shows.
-TEST_P(TedoraSvidMake, AReportDeletedElsewhereIsSavedAsANewOneAndNotDeletedAgain)
+TEST_P(TedoraSvidMake, AReportDeletedElsewhereIsNeitherSavedAnewNorDeletedAgain)
 {
     TedoraProgram p;
-    for (const char* tag : {"А", "Б"})
+    for (const char* tag : {"А", "Б", "В"})
         addRow(p, tag);
     svidMake* w = openEntry(p);
     ASSERT_NE(w, nullptr);
@@ -657,7 +657,7 @@ TEST_P(TedoraSvidMake, AReportDeletedElsewhereIsSavedAsANewOneAndNotDeletedAgain
         return t;
     };
 
-    // Update: the typed report is appended, once; later saves rewrite it.
+    // Update: says the report is gone and stores nothing; the boxes keep what was typed.
     click(w, "First");
     p.sql("free.db", "DELETE FROM tdd_spr WHERE id2 LIKE '02А%'");
     fillReport(w);
@@ -668,13 +668,12 @@ TEST_P(TedoraSvidMake, AReportDeletedElsewhereIsSavedAsANewOneAndNotDeletedAgain
                                      {"s_adres", "ул. Марица 12"},
                                      {"s_tehn", "Петър Димов"}})
         setText(w, box, value);
+    p.messages().clear();
     save(p, w);
-    EXPECT_EQ(tags(), QStringList({"Б", "Написано"}));
-    EXPECT_EQ(w->recordMode(), svidMake::Stored);
-    EXPECT_EQ(text(w, "firma").trimmed(), "Написано");
-    setText(w, "firma", "Поправено");
-    save(p, w);
-    EXPECT_EQ(tags(), QStringList({"Б", "Поправено"}));
+    EXPECT_EQ(p.messages().shown(), (QStringList{kQuestion, "Справката вече не съществува " +
+                                                                whereName("free.db", onServer()) + "."}));
+    EXPECT_EQ(tags(), QStringList({"Б", "В"}));
+    EXPECT_EQ(text(w, "firma"), "Написано");
 
     // deleter: says so, asks nothing and starts a new report; and the same
     // when the deleted report was the table's only one.
@@ -691,6 +690,56 @@ TEST_P(TedoraSvidMake, AReportDeletedElsewhereIsSavedAsANewOneAndNotDeletedAgain
         EXPECT_EQ(text(w, "s_name"), "Сервиз Бета ЕООД");
     }
     EXPECT_TRUE(rows(p).isEmpty());
+}
+
+// A save over a stored report that another workstation changed since it was
+// shown asks first; "Не" stores nothing and shows the report as stored now.
+TEST_P(TedoraSvidMake, ASaveOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed = "Записът е променен от друго работно място, след като е показан тук. Да се "
+                            "запише ли върху промените му?";
+    TedoraProgram p;
+    addRow(p, "А");
+    svidMake* w = openEntry(p);
+    ASSERT_NE(w, nullptr);
+    fillReport(w);
+    save(p, w);
+    auto firm = [&p] { return rows(p).last()[1].toString().mid(2, 50).trimmed(); };
+    auto otherSets = [&p](const QString& tag) {
+        // The firm's name only: the rest of the line stays as stored.
+        p.sql("free.db", "UPDATE tdd_spr SET id2 = '02" + pad(tag, 50) +
+                             "' || substr(id2, 53) WHERE tdd_id = (SELECT max(tdd_id) FROM tdd_spr)");
+    };
+
+    // Right after its first save the window compares with what it stored.
+    otherSets("Друго място");
+    setText(w, "firma", "Ново");
+    p.messages().clear();
+    p.messages().answer(true);
+    p.messages().answer(false);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), (QStringList{kQuestion, changed}));
+    EXPECT_EQ(firm(), "Друго място");
+    EXPECT_EQ(text(w, "firma").trimmed(), "Друго място");
+
+    p.messages().clear();
+    setText(w, "firma", "Ново");
+    save(p, w);
+    EXPECT_EQ(p.messages().shown(), QStringList{kQuestion});
+    EXPECT_EQ(firm(), "Ново");
+
+    // Reached by a move, and "Да" stores the boxes.
+    click(w, "First");
+    click(w, "Last");
+    otherSets("Пак друго");
+    setText(w, "firma", "Последно");
+    p.messages().clear();
+    p.messages().answer(true);
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), (QStringList{kQuestion, changed}));
+    EXPECT_EQ(firm(), "Последно");
+    EXPECT_EQ(rows(p).size(), 2);
 }
 
 TEST_P(TedoraSvidMake, LeavingTheModelBoxLooksUpItsCertificate)

@@ -110,3 +110,55 @@ TEST_P(EditFirm, ShowsTheSettingsAndSavesThemWithoutAQuestionForTheNextRefresh)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), "Варна");
 }
+
+// A save over the firm's data that another workstation changed since the
+// editor showed or stored them asks first; "Не" stores nothing and shows
+// them as stored now; a row removed meanwhile is told and not stored anew.
+TEST_P(EditFirm, ASaveOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed = "Записът е променен от друго работно място, след като е показан тук. Да се "
+                            "запише ли върху промените му?";
+    TestProgram p;
+    p.sql("sets.db", "INSERT INTO FirmSettings (FirmName, FirmTown) VALUES ('Първа', 'София')");
+    QWidget* w = p.open("edit_firm");
+    ASSERT_NE(w, nullptr);
+    auto stored = [&p] {
+        const auto rows = p.sql("sets.db", "SELECT FirmName, FirmTown FROM FirmSettings");
+        QStringList all;
+        for (const auto& row : rows)
+            all << row[0].toString() + "/" + row[1].toString();
+        return all;
+    };
+
+    p.sql("sets.db", "UPDATE FirmSettings SET FirmTown = 'Варна'");
+    setText(w, "FirmName", "Втора");
+    p.messages().answer(false);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(), QStringList{"Първа/Варна"});
+    EXPECT_EQ(text(w, "FirmName"), "Първа");
+    EXPECT_EQ(text(w, "FirmTown"), "Варна");
+
+    p.messages().clear();
+    setText(w, "FirmName", "Втора");
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(stored(), QStringList{"Втора/Варна"});
+
+    // After its own save the editor compares with what it stored; "Да" stores the boxes.
+    p.sql("sets.db", "UPDATE FirmSettings SET FirmTown = 'Русе'");
+    setText(w, "FirmName", "Трета");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(), QStringList{"Трета/Варна"});
+
+    p.messages().clear();
+    p.sql("sets.db", "DELETE FROM FirmSettings");
+    setText(w, "FirmName", "Изгубена");
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{"Данните на фирмата вече не съществуват " +
+                                                whereName("sets.db", onServer()) + "."});
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(text(w, "FirmName"), "Изгубена");
+}

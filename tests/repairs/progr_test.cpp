@@ -239,14 +239,14 @@ TEST_P(ProgrTest, SaveAppendsOneLineThenRewritesItByItsKey)
     EXPECT_EQ(rows[1][7], "2");
     EXPECT_EQ(rows[2][7], "1");
 
-    // A line deleted meanwhile is appended again, once.
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+
+    // A line deleted meanwhile is told, and not stored anew.
     p.sql("sets.db", "DELETE FROM dosie WHERE dognmbr = '1'");
     click(w, "Update");
-    click(w, "Update");
-    rows = dossier();
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[2][7], "1");
-    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Редът от досието вече не съществува " + whereName("sets.db", onServer()) + "."});
+    EXPECT_EQ(dossier().size(), 2);
 
     // A new opening is a new reprogramming.
     click(w, "Exits");
@@ -255,7 +255,46 @@ TEST_P(ProgrTest, SaveAppendsOneLineThenRewritesItByItsKey)
     ASSERT_NE(w, nullptr);
     setText(w, "remont1", "Втора промяна");
     click(w, "Update");
-    EXPECT_EQ(dossier().size(), 4);
+    EXPECT_EQ(dossier().size(), 3);
+}
+
+// A rewrite of the line that another workstation changed since this window
+// stored it asks first; "Не" stores nothing and shows the line as stored now.
+TEST_P(ProgrTest, ASaveOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    QWidget* w = openProgr();
+    ASSERT_NE(w, nullptr);
+    setText(w, "remont1", "Първи");
+    click(w, "Update");
+    auto stored = [this] {
+        const auto rows = dossier();
+        return rows.size() == 1 ? rows[0][2].toString() + "/" + rows[0][1].toString() : QString("<rows>");
+    };
+    auto otherSets = [this](const QString& hour) { p.sql("sets.db", "UPDATE dosie SET hourin = '" + hour + "'"); };
+
+    otherSets("08:00");
+    setText(w, "remont1", "Втори");
+    p.messages().answer(false);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(), "Първи/08:00");
+    EXPECT_EQ(text(w, "remont1"), "Първи");
+    EXPECT_EQ(text(w, "hourin1"), "08:00");
+
+    p.messages().clear();
+    setText(w, "remont1", "Втори");
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(stored(), "Втори/08:00");
+
+    otherSets("09:00");
+    setText(w, "remont1", "Трети");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(), "Трети/08:00");
 }
 
 TEST_P(ProgrTest, SaveRewritesEachDateOrBlanksItAfterTheMessage)

@@ -295,6 +295,64 @@ TEST_P(ServLookTest, UpdateAppendsTheLineOnceThenEditsIt)
     EXPECT_EQ(text(w, "remont1"), "Нов текст");
 }
 
+// A save over a dossier line that another workstation changed since the
+// browser showed or stored it asks first; "Не" stores nothing and shows the
+// line as stored now; a line removed meanwhile is told and not stored anew.
+TEST_P(ServLookTest, ASaveOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    add({125, "FP1"});
+    p.sql("sets.db", "INSERT INTO dosie (remont, hourend, servnmbr) VALUES ('Първи', '10:00', '125')");
+    QWidget* w = openBrowser("FP1");
+    ASSERT_NE(w, nullptr);
+    auto stored = [this] {
+        QStringList lines;
+        for (const auto& line : dossier())
+            lines << line[2].toString() + "/" + line[4].toString();
+        return lines;
+    };
+    auto otherSets = [this](const QString& hour) {
+        p.sql("sets.db", "UPDATE dosie SET hourend = '" + hour + "'");
+    };
+
+    otherSets("11:00");
+    setText(w, "remont1", "Втори");
+    setText(w, "dataend1", "32.13.2004");
+    p.messages().answer(false);
+    click(w, "Update");
+    // The date is told before the question, with nothing held.
+    EXPECT_EQ(p.messages().shown(), (QStringList{"Грешна дата.", changed}));
+    EXPECT_EQ(stored(), QStringList{"Първи/11:00"});
+    EXPECT_EQ(text(w, "remont1"), "Първи");
+    EXPECT_EQ(text(w, "hourend1"), "11:00");
+
+    p.messages().clear();
+    setText(w, "remont1", "Втори");
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(stored(), QStringList{"Втори/11:00"});
+
+    // After its own save the browser compares with what it stored; "Да" stores the boxes.
+    otherSets("12:00");
+    setText(w, "remont1", "Трети");
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(), QStringList{"Трети/11:00"});
+
+    p.messages().clear();
+    p.sql("sets.db", "DELETE FROM dosie");
+    setText(w, "remont1", "Изгубен");
+    setText(w, "dataend1", "5.3.2004");
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Редът от досието вече не съществува " + whereName("sets.db", onServer()) + "."});
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(text(w, "remont1"), "Изгубен");
+    EXPECT_EQ(text(w, "dataend1"), "5.3.2004");
+}
+
 TEST_P(ServLookTest, UpdateStoresOnlyWhileTheMainWindowShowsTheProtocolsDevice)
 {
     add({1, "X"});

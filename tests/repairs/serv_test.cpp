@@ -225,6 +225,96 @@ TEST_P(ServTest, ReprintOrDossierSaveAfterTheTableWasEmptiedSaysSoAndStoresNothi
     EXPECT_TRUE(dossier().isEmpty());
 }
 
+// A reprint over a protocol that another workstation changed since this
+// window stored it asks first; "Не" stores and prints nothing and shows the
+// protocol as stored now.
+TEST_P(ServTest, AReprintOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    start(41);
+    setText(w, "zabel", "първа бележка");
+    setText(w, "remont1", "Сменена глава");
+    click(w, "Prints");
+    ASSERT_EQ(p.printer().pages().size(), 1);
+    auto otherSets = [this](const QString& note) {
+        p.sql("base_kasi.db", "UPDATE Serv_Tbl SET zabel = '" + note + "', keys = 1 WHERE nbr = 42");
+    };
+    auto stored = [this] { return protocols()[1][12].toString().trimmed(); };
+
+    otherSets("чужда");
+    setText(w, "zabel", "втора");
+    p.messages().answer(false);
+    click(w, "Prints");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(), "чужда");
+    EXPECT_EQ(p.printer().pages().size(), 1);
+    EXPECT_EQ(text(w, "zabel").trimmed(), "чужда");
+    EXPECT_TRUE(checked(w, "keys"));
+    EXPECT_EQ(text(w, "remont1"), "Сменена глава");
+
+    // Shown afresh, it stores without a question.
+    p.messages().clear();
+    setText(w, "zabel", "трета");
+    click(w, "Prints");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(stored(), "трета");
+    EXPECT_EQ(p.printer().pages().size(), 2);
+
+    // After its own print the window compares with what it stored; "Да" stores the boxes.
+    otherSets("пак чужда");
+    setText(w, "zabel", "четвърта");
+    p.messages().answer(true);
+    click(w, "Prints");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(), "четвърта");
+    ASSERT_EQ(p.printer().pages().size(), 3);
+    EXPECT_EQ(p.printer().pages()[2].field("zabel"), "четвърта");
+}
+
+// The dossier save over the protocol's line that another workstation changed
+// since this window stored it asks first; a line removed meanwhile is told.
+TEST_P(ServTest, ADossierSaveOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    start(41);
+    click(w, "Prints");
+    setText(w, "remont1", "Първи");
+    setText(w, "hourend1", "10:00");
+    click(w, "Update");
+    auto stored = [this] {
+        QStringList lines;
+        for (const auto& line : dossier())
+            lines << line[2].toString() + "/" + line[4].toString();
+        return lines;
+    };
+    ASSERT_EQ(stored(), QStringList{"Първи/10:00"});
+
+    p.sql("sets.db", "UPDATE dosie SET hourend = '11:00'");
+    setText(w, "remont1", "Втори");
+    p.messages().answer(false);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(), QStringList{"Първи/11:00"});
+    EXPECT_EQ(text(w, "remont1"), "Първи");
+    EXPECT_EQ(text(w, "hourend1"), "11:00");
+
+    p.messages().clear();
+    setText(w, "remont1", "Втори");
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(stored(), QStringList{"Втори/11:00"});
+
+    p.sql("sets.db", "DELETE FROM dosie");
+    setText(w, "remont1", "Изгубен");
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Редът от досието вече не съществува " + whereName("sets.db", onServer()) + "."});
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(text(w, "remont1"), "Изгубен");
+}
+
 // The reprint and the dossier line go to this opening's protocol by its
 // number, also when another program has appended one after it.
 TEST_P(ServTest, ReprintAndDossierSaveFindTheirProtocolByItsNumber)

@@ -497,14 +497,19 @@ TEST_P(SvidMake, EachOpeningStoresOneRecordAndRewritesOnlyThatOne)
     EXPECT_EQ(rows[1][1].toString(), "Изтекла АД");
     EXPECT_EQ(rows[1][2].toString(), "12.12.2026");
 
-    // Its record deleted meanwhile: the next save appends anew, the other stays.
+    // Its record deleted meanwhile: the save says so and stores nothing, not
+    // even anew; the boxes keep what was typed.
     p.sql("term.db", "DELETE FROM tdd_spr WHERE nmb_dog = '17'");
+    setText(make, "firma", "Изгубена");
+    p.messages().clear();
     save(p, make);
-    save(p, make);
+    EXPECT_EQ(p.messages().shown(),
+              (QStringList{"Данните ще бъдат записани. Сигурни ли сте?",
+                           "Справката вече не съществува " + whereName("term.db", onServer()) + "."}));
+    EXPECT_EQ(text(make, "firma"), "Изгубена");
     rows = records(p, "nmb_dog, trim(name_f)");
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][1].toString(), "Изтекла АД");
-    EXPECT_EQ(rows[1][0].toString(), "17");
 
     // A new opening starts a new record; opening an open window keeps its boxes.
     setText(expir, "firma", "Незаписана");
@@ -515,7 +520,52 @@ TEST_P(SvidMake, EachOpeningStoresOneRecordAndRewritesOnlyThatOne)
     expir = openEntry(p, "svidExpir");
     EXPECT_EQ(text(expir, "firma"), "Изтекла АД");
     save(p, expir);
-    EXPECT_EQ(records(p).size(), 3);
+    EXPECT_EQ(records(p).size(), 2);
+}
+
+// A later save over the record that another workstation changed since this
+// window stored it asks first; "Не" stores nothing and shows it as stored now.
+TEST_P(SvidMake, ASaveOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString sure = "Данните ще бъдат записани. Сигурни ли сте?";
+    const QString changed = "Записът е променен от друго работно място, след като е показан тук. Да се "
+                            "запише ли върху промените му?";
+    TestProgram p;
+    QWidget* w = openForContract(p);
+    save(p, w);
+    auto otherSets = [&p](const QString& name) {
+        p.sql("term.db", "UPDATE tdd_spr SET uprav = '" + name + "', prekr_p = '2'");
+    };
+
+    otherSets("От друго място");
+    setText(w, "mol1", "Нов");
+    p.messages().clear();
+    p.messages().answer(true);
+    p.messages().answer(false);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), (QStringList{sure, changed}));
+    EXPECT_EQ(stored(p, "trim(uprav)"), "От друго място");
+    EXPECT_EQ(text(w, "mol1").trimmed(), "От друго място");
+    EXPECT_EQ(text(w, "s_reason"), "2 - Загубване на ФУ");
+    EXPECT_EQ(text(w, "firma").trimmed(), "Фирма ООД");
+
+    // Shown afresh, it stores without the question.
+    p.messages().clear();
+    setText(w, "mol1", "Нов");
+    save(p, w);
+    EXPECT_EQ(p.messages().shown(), QStringList{sure});
+    EXPECT_EQ(stored(p, "trim(uprav)"), "Нов");
+
+    // "Да" stores the boxes over the other change.
+    otherSets("Пак друг");
+    setText(w, "mol1", "Последен");
+    p.messages().clear();
+    p.messages().answer(true);
+    p.messages().answer(true);
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), (QStringList{sure, changed}));
+    EXPECT_EQ(stored(p, "trim(uprav)"), "Последен");
+    EXPECT_EQ(records(p).size(), 1);
 }
 
 // What only a file has: its absence, its locks, SQLite's own SQL.

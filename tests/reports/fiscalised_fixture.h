@@ -9,7 +9,8 @@
 
 // A program folder with contracts and the tax-directorate panel working the
 // list of fiscalised devices through its buttons.
-class FiscalisedFixture : public ::testing::Test
+// `Base` is EngineTest for a suite on both engines.
+template <class Base> class FiscalisedFixtureOf : public Base
 {
 protected:
     // A contract fiscalised on `date` (no value for a null QVariant); its
@@ -64,3 +65,5 @@ protected:
 
     TestProgram p;
 };
+
+using FiscalisedFixture = FiscalisedFixtureOf<::testing::Test>;

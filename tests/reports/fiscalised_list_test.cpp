@@ -416,3 +416,60 @@ TEST_F(FiscalisedListTest, ADropThatCannotShowTheNextEntryDropsNothing)
     EXPECT_EQ(shownBoxes(), (QStringList{"ул. д01", "Варна"}));
     EXPECT_TRUE(p.messages().shown().isEmpty());
 }
+
+class FiscalisedListOnBoth : public FiscalisedFixtureOf<EngineTest>
+{
+protected:
+    QString storedAddress(int number)
+    {
+        const auto rows = p.sql("sets.db", QString("SELECT Adres_Obekt FROM Spravka WHERE Number = %1").arg(number));
+        return rows.isEmpty() ? QString("<none>") : rows[0][0].toString();
+    }
+};
+FZ_ON_BOTH_ENGINES(FiscalisedListOnBoth);
+
+// A correction over an entry that another workstation changed since the panel
+// showed or stored it asks first; "Не" stores nothing and shows the entry as
+// stored now; an entry removed meanwhile is told.
+TEST_P(FiscalisedListOnBoth, ASaveOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    addContract("02.05.2004", "а");
+    const int b = addContract("01.05.2004", "б");
+    build("01.05.2004", "31.05.2004"); // shows b, as built
+    p.messages().clear();
+    auto otherSets = [this, b](const QString& tdd) {
+        p.sql("sets.db", QString("UPDATE Spravka SET Dan_Sl = '%1' WHERE Number = %2").arg(tdd).arg(b));
+    };
+
+    otherSets("Русе");
+    setText(panel(), "Adres_Obekt2", "ул. Нова");
+    p.messages().answer(false);
+    press("Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(storedAddress(b), "ул. б");
+    EXPECT_EQ(shownBoxes(), (QStringList{"ул. б", "Русе"}));
+
+    p.messages().clear();
+    setText(panel(), "Adres_Obekt2", "ул. Нова");
+    press("Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty());
+    EXPECT_EQ(storedAddress(b), "ул. Нова");
+
+    otherSets("Бургас");
+    setText(panel(), "Adres_Obekt2", "ул. Трета");
+    p.messages().answer(true);
+    press("Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(storedAddress(b), "ул. Трета");
+
+    p.messages().clear();
+    p.sql("sets.db", QString("DELETE FROM Spravka WHERE Number = %1").arg(b));
+    setText(panel(), "Adres_Obekt2", "ул. Изгубена");
+    press("Update");
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{QString("Договор № %1 липсва в таблицата Spravka (файл sets.db). Обновете справката.").arg(b)});
+    EXPECT_EQ(storedAddress(b), "<none>");
+    EXPECT_EQ(shownBoxes()[0], "ул. Изгубена");
+}
