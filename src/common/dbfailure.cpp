@@ -20,10 +20,7 @@ bool tellAfterRollback(Messages& messages, Transaction& t, const QString& text)
 
 QString missingFieldsText(const Recordset& rs, const QString& fileName, const QStringList& fields)
 {
-    QStringList missing;
-    for (const QString& name : fields)
-        if (!rs.hasField(name) && !missing.contains(name))
-            missing << name;
+    const QStringList missing = rs.missingFields(fields);
     if (missing.isEmpty())
         return QString();
     const QString what = missing.size() == 1 ? QStringLiteral("поле") : QStringLiteral("полета");

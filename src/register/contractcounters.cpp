@@ -60,11 +60,11 @@ ReadResult<bool> anyExpired(const Recordset& rs, const QString& taxNumber, const
 
 // A fresh record set over the table, so rows added since the last call are
 // counted, through the file kept open in `db`. A file that has gone since is
-// reported as missing.
+// reported as missing; a server's data have no file and keep their session.
 std::unique_ptr<Recordset> openCounted(Database& db, const QString& folder, const QString& file,
                                        const QString& table, QString* error)
 {
-    if (db.isOpen() && !QFileInfo::exists(QDir(folder).filePath(file)))
+    if (db.isOpen() && !db.onServer() && !QFileInfo::exists(QDir(folder).filePath(file)))
         db.close();
     std::unique_ptr<Recordset> rs;
     if (db.isOpen() || db.open(folder, file))

@@ -61,8 +61,8 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     EXPECT_TRUE(p.messages().shown().isEmpty());
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT Phone FROM Kasi_all WHERE Number = 3").value(0).value(0), "0888 1");
 
-    EXPECT_LE(next, 18u) << nextStatements.toStdString();
-    EXPECT_LE(save, 26u) << saveStatements.toStdString();
+    EXPECT_LE(next, 7u) << nextStatements.toStdString();
+    EXPECT_LE(save, 16u) << saveStatements.toStdString();
 }
 
 } // namespace

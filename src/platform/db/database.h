@@ -24,6 +24,8 @@ public:
     // when the file is missing or not a readable database.
     bool open(const QString& folder, const QString& fileName);
     bool isOpen() const;
+    // The data are a schema on a server, not a file of the folder.
+    bool onServer() const { return server_ != nullptr; }
     void close();
     QString fileName() const;
 

@@ -23,6 +23,9 @@ quint64 roundTripCount = 0;
 PgConnection::StatementHook statementHook = nullptr;
 quint64 generationCount = 1;
 bool turnArmed = false;
+// Grows each time a session of the program finds the server gone: the
+// program's other sessions, opened before, are then gone too.
+quint64 lostCount = 0;
 
 bool isRead(const QString& sql)
 {
@@ -274,6 +277,8 @@ bool PgConnection::connect(QString* error)
     v.push_back(nullptr);
     PQfinish(conn_);
     prepared_.clear();
+    described_.clear();
+    lostSeen_ = lostCount;
     ++roundTripCount;
     ++generationCount;
     conn_ = PQconnectdbParams(k.data(), v.data(), 0);
@@ -374,7 +379,10 @@ void PgConnection::failWith(const QString& state, const QString& detail)
 
 bool PgConnection::ensureSession()
 {
-    if (PQstatus(conn_) != CONNECTION_OK) {
+    // A session opened before another found the server gone opens again
+    // (outside a transaction), so that the loss is told once, not once per session.
+    const bool outdated = lostSeen_ != lostCount && !transaction_;
+    if (outdated || PQstatus(conn_) != CONNECTION_OK) {
         // Work of a transaction cut short must not go on outside it: the
         // session opens again once the transaction has ended.
         if (transaction_) {
@@ -420,6 +428,12 @@ bool PgConnection::check(pg_result* r, PgResult* out)
         state = QStringLiteral("08006");
     failWith(state, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
     PQclear(r);
+    if (lost())
+        ++lostCount;
+    // A field or table gone: an administrator altered the schema, so the
+    // next set opened describes its table again.
+    if (state == QLatin1String("42703") || state == QLatin1String("42P01"))
+        described_.clear();
     if (transaction_ && PQstatus(conn_) != CONNECTION_OK)
         lostInTransaction_ = true;
     return false;

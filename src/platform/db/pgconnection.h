@@ -13,6 +13,7 @@
 struct pg_conn;
 struct pg_result;
 class PgCaches;
+struct PgTable;
 
 // The rows a statement gave, owned.
 class PgResult
@@ -127,6 +128,11 @@ public:
     // same data, so that a data file opened now and then is not read whole
     // each time.
     PgCaches& caches();
+    // The tables described on this session, by lower-case name, each asked
+    // once: the program's role cannot alter tables. A window's check of the
+    // fields it writes asks again, and a statement that finds a field or
+    // table gone empties them.
+    std::map<QString, std::shared_ptr<const PgTable>>& described() { return described_; }
 
     // Bulgarian text for a session that could not be opened.
     static QString connectFailureText(const QString& server, const QString& sqlState, const QString& message);
@@ -157,12 +163,14 @@ private:
     pg_conn* conn_ = nullptr;
     bool transaction_ = false;
     bool lostInTransaction_ = false;
+    quint64 lostSeen_ = 0; // the program's count of lost sessions at this one's connect
     int lockWait_ = -1;
     QString state_;
     QString detail_;
     std::map<QString, QByteArray> prepared_; // SQL text -> statement name
     QString sharedKey_;                      // the open() sessions' key, empty for openOwn()
     std::shared_ptr<PgCaches> caches_;
+    std::map<QString, std::shared_ptr<const PgTable>> described_;
 };
 
 // A click's transaction on a server's data file: false with `error` set

@@ -63,6 +63,21 @@ bool PgRecordset::hasField(const QString& name) const
     return table_->info.find(name) >= 0;
 }
 
+QStringList PgRecordset::missingNow(const QStringList& fields) const
+{
+    QString error;
+    std::shared_ptr<const PgTable> now = pgschema::describeAgain(*conn_, tableName(), &error);
+    // Not described now: the set's own description answers, and the
+    // window's reads and writes report the failure themselves.
+    if (!now)
+        now = table_;
+    QStringList missing;
+    for (const QString& name : fields)
+        if (now->info.find(name) < 0 && !missing.contains(name))
+            missing << name;
+    return missing;
+}
+
 // ---- texts
 
 QString PgRecordset::readErrorText() const
@@ -304,6 +319,16 @@ bool PgRecordset::freshRow(qint64 row, QVector<QVariant>* values, bool* found) c
     else
         for (int c = 0; c < columns.size(); ++c)
             values->append(r.value(0, c));
+    // The row as stored now replaces the one read earlier in this turn,
+    // which another workstation may have changed since.
+    if (rowRead_ && readRow_ == row) {
+        if (*found) {
+            readValues_ = *values;
+            readGeneration_ = PgConnection::generation();
+        } else {
+            rowRead_ = false;
+        }
+    }
     return true;
 }
 

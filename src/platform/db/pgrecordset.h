@@ -36,6 +36,9 @@ public:
     QString tableName() const;
     QStringList fieldNames() const;
     bool hasField(const QString& name) const;
+    // Those of `fields` the table lacks as the server describes it now (a
+    // set's own description stays as it was opened).
+    QStringList missingNow(const QStringList& fields) const;
 
     bool bof() const { return rows_.bof; }
     bool eof() const { return rows_.eof; }

@@ -273,9 +273,11 @@ bool translate(const QString& schema, const QByteArray& script, QStringList* sta
     return true;
 }
 
-std::shared_ptr<const PgTable> describe(PgConnection& conn, const QString& table, QString* error)
+namespace
 {
-    error->clear();
+
+std::shared_ptr<const PgTable> describeOnServer(PgConnection& conn, const QString& table, QString* error)
+{
     PgResult r;
     // Fields in declared order, each with whether it is the key and its default.
     const QString sql = QStringLiteral(
@@ -337,6 +339,27 @@ std::shared_ptr<const PgTable> describe(PgConnection& conn, const QString& table
         return nullptr;
     }
     return t;
+}
+
+} // namespace
+
+std::shared_ptr<const PgTable> describe(PgConnection& conn, const QString& table, QString* error)
+{
+    error->clear();
+    const QString key = table.toLower();
+    if (const auto it = conn.described().find(key); it != conn.described().end())
+        return it->second;
+    // Kept only once described: asking may reconnect, which empties the map.
+    std::shared_ptr<const PgTable> t = describeOnServer(conn, table, error);
+    if (t)
+        conn.described()[key] = t;
+    return t;
+}
+
+std::shared_ptr<const PgTable> describeAgain(PgConnection& conn, const QString& table, QString* error)
+{
+    conn.described().erase(table.toLower());
+    return describe(conn, table, error);
 }
 
 } // namespace pgschema

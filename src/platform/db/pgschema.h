@@ -34,6 +34,9 @@ bool translate(const QString& schema, const QByteArray& script, QStringList* sta
 // The table by name in any letter case; nullptr with `error` set (or empty
 // when the schema has no such table, which the caller words).
 std::shared_ptr<const PgTable> describe(PgConnection& conn, const QString& table, QString* error);
+// The same asked of the server now, replacing the session's kept one: an
+// administrator may have altered the table since.
+std::shared_ptr<const PgTable> describeAgain(PgConnection& conn, const QString& table, QString* error);
 
 // The hidden key of a table without an autonumber key.
 inline QString hiddenKey()

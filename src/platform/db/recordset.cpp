@@ -565,6 +565,17 @@ bool Recordset::hasField(const QString& name) const
     return d->info->find(name) >= 0;
 }
 
+QStringList Recordset::missingFields(const QStringList& fields) const
+{
+    if (server_)
+        return server_->missingNow(fields);
+    QStringList missing;
+    for (const QString& name : fields)
+        if (!hasField(name) && !missing.contains(name))
+            missing << name;
+    return missing;
+}
+
 bool Recordset::bof() const
 {
     if (server_)

@@ -87,6 +87,9 @@ public:
     QString tableName() const;
     QStringList fieldNames() const;
     bool hasField(const QString& name) const;
+    // Those of `fields` the table lacks now, each once: on a server the
+    // table is described afresh, as an administrator may have altered it.
+    QStringList missingFields(const QStringList& fields) const;
 
     bool bof() const;
     bool eof() const;
