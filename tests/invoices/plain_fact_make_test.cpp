@@ -267,6 +267,45 @@ TEST_P(FactMakeTest, LaterPrintsRewriteTheRowOfThisOpeningByItsKey)
     EXPECT_EQ(invoices().size(), 4);
 }
 
+// A later print over an invoice another workstation changed asks first:
+// "Не" stores and prints nothing and shows the invoice as stored; "Да"
+// stores the window and prints it.
+TEST_P(FactMakeTest, LaterPrintOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    start(41);
+    enterTotal("10");
+    click(w, "print");
+    p.sql("base_kasi.db", "UPDATE facturi SET firma = 'Чужда', ime2 = 'Друго', data = '01.03.2004' WHERE fnmb = 42");
+    setText(w, "ime2", "Ролки");
+    p.messages().clear();
+    p.messages().answer(false);
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(stored(1, "firma"), "Чужда");
+    EXPECT_EQ(stored(1, "ime2"), "Друго");
+    EXPECT_EQ(p.printer().pages().size(), 1);
+    EXPECT_EQ(text(w, "firma"), "Чужда");
+    EXPECT_EQ(text(w, "ime2"), "Друго");
+    EXPECT_EQ(text(w, "data"), "01.03.2004 г.");
+    EXPECT_EQ(text(w, "fnmb"), "00000042");
+
+    p.messages().clear();
+    p.sql("base_kasi.db", "UPDATE facturi SET firma = 'Трета' WHERE fnmb = 42");
+    setText(w, "ime2", "Ролки");
+    p.messages().answer(true);
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    // The boxes as shown: "Чужда" came into the window with the "Не".
+    EXPECT_EQ(stored(1, "firma"), "Чужда");
+    EXPECT_EQ(stored(1, "ime2"), "Ролки");
+    EXPECT_EQ(stored(1, "data"), "05.03.2004");
+    ASSERT_EQ(p.printer().pages().size(), 2);
+    EXPECT_EQ(printed("ime21", 1), "Ролки");
+    EXPECT_EQ(printed("fnmb1", 1), "42");
+}
+
 // A window opened before midnight and printed after: the label, the row and
 // the page all carry the day of each print.
 TEST_P(FactMakeTest, EveryPrintCarriesTheDayOfThePrintOnTheLabelThePageAndTheRow)

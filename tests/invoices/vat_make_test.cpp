@@ -152,6 +152,39 @@ TEST_P(IssueWindow, LaterPrintsRewriteTheSameRowSoItMatchesTheLastPage)
     EXPECT_EQ(text(main, "Ime_Firma"), "Гама ООД");
 }
 
+// A later print over an invoice another workstation changed asks first:
+// "Не" stores and prints nothing and shows the invoice as stored; "Да"
+// stores the window and prints it.
+TEST_P(IssueWindow, LaterPrintOverAnotherWorkstationsChangeAsksFirst)
+{
+    const QString changed =
+        "Записът е променен от друго работно място, след като е показан тук. Да се запише ли върху промените му?";
+    QWidget* w = printedOnce();
+    p.sql("maint.db", "UPDATE facturi SET mol = 'Друг', firma = 'Чужда', data = '01.12.2026'");
+    type(w, "firma1", "Бета ООД");
+    p.messages().clear();
+    p.messages().answer(false);
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(rows("mol, firma, data")[0], (QVector<QVariant>{"Друг", "Чужда", "01.12.2026"}));
+    EXPECT_EQ(p.printer().pages().size(), 1);
+    EXPECT_EQ(text(w, "firma1"), "Чужда");
+    EXPECT_EQ(text(w, "mol1"), "Друг");
+    EXPECT_EQ(text(w, "data"), "01.12.2026 г.");
+    EXPECT_EQ(text(w, "fnmb"), "1000000001");
+
+    p.messages().clear();
+    p.sql("maint.db", "UPDATE facturi SET mol = 'Трети'");
+    type(w, "firma1", "Бета ООД");
+    p.messages().answer(true);
+    click(w, "print");
+    EXPECT_EQ(p.messages().shown(), QStringList{changed});
+    EXPECT_EQ(rows("mol, firma, data")[0], (QVector<QVariant>{"Друг", "Бета ООД", "12.12.2026"}));
+    ASSERT_EQ(p.printer().pages().size(), 2);
+    EXPECT_EQ(printed("firma1"), "Бета ООД");
+    EXPECT_EQ(printed("fnmb1"), "1000000001");
+}
+
 TEST_P(IssueWindow, LaterPrintOfAnInvoiceRemovedMeanwhileSaysWhereAndStoresNothing)
 {
     QWidget* w = printedOnce();

@@ -118,18 +118,7 @@ void fact_look::ShowCurrentInvoice(const ShownRow& row)
 {
     shownStamp_ = row.stamp();
     boxes_.fnmb->setText(plainInvoiceNumberText(row.value(QStringLiteral("fnmb")).toLongLong()));
-    boxes_.data->setText(QStringLiteral(" "));
-    const QVariant date = row.value(QStringLiteral("data"));
-    shownCurrency_ = storedInvoiceCurrency(date, row.value(QStringLiteral("slov1")));
-    QString shown;
-    if (!isBlankValue(date) && FormatDocDate(state_.messages(), date.toString(), shown) == 0)
-        boxes_.data->setText(shown);
-    for (const QString& name : plainInvoiceBoxes()) {
-        QLineEdit* box = boxes_.box(name);
-        const QVariant value = row.value(name);
-        box->setText(isBlankValue(value) ? QStringLiteral(" ") : value.toString());
-        box->setCursorPosition(0);
-    }
+    shownCurrency_ = showStoredPlainInvoice(state_.messages(), boxes_, row);
 }
 
 void fact_look::step(const std::function<bool()>& go)

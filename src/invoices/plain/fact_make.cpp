@@ -1,6 +1,7 @@
 #include "invoices/plain/fact_make.h"
 
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "invoices/plain/factura.h"
 #include "invoices/vat/invoicebrowsing.h"
 #include "invoices/vat/invoicerecord.h"
@@ -118,35 +119,64 @@ bool fact_make::storeInvoice(const QString& day)
     Messages& messages = state_.messages();
     if (!written_.allowsSave(messages))
         return false;
-    // Later prints rewrite the row of this opening, found by its key.
+    const auto write = [this, &day](QString* error) {
+        rs_->setValue(QStringLiteral("data"), day.left(10));
+        writeInvoiceBoxes(*rs_, boxes_);
+        // No contract shown (the main window shows a blank, or is closed): no link.
+        const QString contract = controlText(state_.mainWindow(), QStringLiteral("Number"));
+        rs_->setValue(QStringLiteral("dnumb"), isBlankText(contract) ? QVariant() : QVariant(contract));
+        if (rs_->update())
+            return true;
+        *error = rs_->errorText();
+        return false;
+    };
     if (!stored_) {
-        rs_->addNew();
-    } else {
-        const ReadResult<bool> back = rs_->setBookmark(storedRow_);
-        if (!back.failed() && !back.value()) {
-            messages.inform(issuedInvoiceGoneText(rs_->whereText()));
+        const Recordset::Bookmark key = addShown(messages, *rs_, shown_, [this, &write](QString* error) {
+            rs_->addNew();
+            return write(error);
+        });
+        if (key == 0)
             return false;
-        }
-        if (back.failed() || !rs_->edit()) {
-            messages.inform(rs_->errorText());
-            return false;
-        }
+        storedRow_ = key;
+        stored_ = true;
+        firstPrintDay_ = day.left(10);
+        return true;
     }
-    rs_->setValue(QStringLiteral("data"), day.left(10));
-    writeInvoiceBoxes(*rs_, boxes_);
-    // No contract shown (the main window shows a blank, or is closed): no link.
-    const QString contract = controlText(state_.mainWindow(), QStringLiteral("Number"));
-    rs_->setValue(QStringLiteral("dnumb"), isBlankText(contract) ? QVariant() : QVariant(contract));
-    if (!rs_->update()) {
+    // Later prints rewrite the row of this opening, found by its key, asking
+    // first when another workstation changed it since this window showed it.
+    const ReadResult<bool> back = rs_->setBookmark(storedRow_);
+    if (back.failed()) {
         messages.inform(rs_->errorText());
         return false;
     }
-    if (!stored_) {
-        storedRow_ = rs_->lastModified();
-        stored_ = true;
-        firstPrintDay_ = day.left(10);
+    const QString gone = issuedInvoiceGoneText(rs_->whereText());
+    if (!back.value()) {
+        messages.inform(gone);
+        return false;
     }
-    return true;
+    const SavedOver saved = saveOverShown(
+        messages, *rs_, shown_, gone,
+        [this, &write](QString* error) {
+            if (!rs_->edit()) {
+                *error = rs_->errorText();
+                return false;
+            }
+            return write(error);
+        },
+        [this] { showStoredRow(); });
+    return saved == SavedOver::Stored;
+}
+
+void fact_make::showStoredRow()
+{
+    ShownRow row;
+    if (!row.read(*rs_, QStringList{QStringLiteral("data")} + plainInvoiceBoxes())) {
+        showFailure(state_.messages(), *rs_);
+        return;
+    }
+    // The number label keeps the number foreseen at opening.
+    showStoredPlainInvoice(state_.messages(), boxes_, row);
+    shown_ = row.stamp();
 }
 
 void fact_make::copyRecipientToMainWindow()

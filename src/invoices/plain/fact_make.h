@@ -39,6 +39,9 @@ private:
     // first print was before the euro, which keeps that day and its leva.
     QString issueDay() const;
     bool storeInvoice(const QString& day);
+    // The stored row in the boxes, after "Не" to a print over a change
+    // made elsewhere.
+    void showStoredRow();
     void copyRecipientToMainWindow();
 
     FiscoraState& state_;
@@ -49,5 +52,7 @@ private:
     bool stored_ = false;
     Recordset::Bookmark storedRow_ = 0;
     QString firstPrintDay_;
+    // The row as this window last stored or showed it.
+    Recordset::Stamp shown_;
     PlainInvoiceBoxSet boxes_;
 };

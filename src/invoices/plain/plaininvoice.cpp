@@ -2,6 +2,8 @@
 
 #include "common/dbfailure.h"
 #include "common/procedures.h"
+#include "common/recordstep.h"
+#include "invoices/vat/invoicebrowsing.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/messages.h"
@@ -214,4 +216,20 @@ void writeInvoiceBoxes(Recordset& invoice, const PlainInvoiceBoxSet& set)
         const QString text = set.box(name)->text();
         invoice.setValue(name, isBlankText(text) ? QVariant() : QVariant(text));
     }
+}
+
+Currency showStoredPlainInvoice(Messages& messages, const PlainInvoiceBoxSet& set, const ShownRow& row)
+{
+    set.data->setText(QStringLiteral(" "));
+    const QVariant date = row.value(QStringLiteral("data"));
+    QString shown;
+    if (!isBlankValue(date) && FormatDocDate(messages, date.toString(), shown) == 0)
+        set.data->setText(shown);
+    for (const QString& name : plainInvoiceBoxes()) {
+        QLineEdit* box = set.box(name);
+        const QVariant value = row.value(name);
+        box->setText(isBlankValue(value) ? QStringLiteral(" ") : value.toString());
+        box->setCursorPosition(0);
+    }
+    return storedInvoiceCurrency(date, row.value(QStringLiteral("slov1")));
 }

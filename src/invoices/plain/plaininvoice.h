@@ -11,6 +11,7 @@
 class Database;
 class FiscoraState;
 class Messages;
+class ShownRow;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -66,3 +67,8 @@ bool applyTotalEntry(Messages& messages, QLineEdit* alll, QLineEdit* slov1, Curr
 // Writes every box into the record set's open edit or new row: a box that
 // holds only blanks clears its field, any other gives its text as shown.
 void writeInvoiceBoxes(Recordset& invoice, const PlainInvoiceBoxSet& set);
+
+// Shows a stored invoice's date and boxes as read in `row`, replacing
+// edits; the number label is left to the window. Answers the currency it
+// was issued in.
+Currency showStoredPlainInvoice(Messages& messages, const PlainInvoiceBoxSet& set, const ShownRow& row);

@@ -93,36 +93,11 @@ bool factdds_look::onInvoice()
 
 void factdds_look::ShowCurrentInvoice(const ShownRow& row)
 {
-    const QString blank = QStringLiteral(" ");
     shownStamp_ = row.stamp();
 
     fnmb->setText(InvoiceNumberText(row.value(QStringLiteral("fnmb")).toLongLong()));
 
-    const QVariant date = row.value(QStringLiteral("data"));
-    ShownCurrency = storedInvoiceCurrency(date, row.value(QStringLiteral("slov1")));
-    if (isBlankValue(date)) {
-        data->setText(blank);
-    } else {
-        QString shown;
-        const int status = FormatDocDate(state_.messages(), date.toString(), shown);
-        data->setText(blank);
-        if (status == 0)
-            data->setText(shown);
-    }
-
-    for (const InvoiceTextField& f : invoiceTextFields()) {
-        // poluch2 is only a copy of oso2; the window shows oso2 itself.
-        if (f.field == QLatin1String("poluch2"))
-            continue;
-        const QVariant value = row.value(f.field);
-        setBoxText(f.control, isBlankValue(value) ? blank : value.toString());
-    }
-    // Anything but a stored "no" ticks its box.
-    auto ticked = [&](const char* name) {
-        const QVariant value = row.value(QString::fromLatin1(name));
-        return value.isNull() || value.toLongLong() != 0;
-    };
-    setTicks(ticked("broi1"), ticked("nar1"));
+    ShownCurrency = showStoredInvoice(row);
 }
 
 void factdds_look::step(const std::function<bool()>& go)

@@ -1,6 +1,7 @@
 #include "invoices/vat/factdds_make.h"
 
 #include "common/procedures.h"
+#include "common/recordstep.h"
 #include "invoices/vat/factura_dds.h"
 #include "invoices/vat/invoicebrowsing.h"
 #include "invoices/vat/invoicenumber.h"
@@ -149,41 +150,61 @@ Currency factdds_make::invoiceCurrency() const
 bool factdds_make::storeInvoice(const QString& day)
 {
     Recordset& rows = *InvoiceRecordset;
-    if (!Written.allowsSave(state_.messages()))
+    Messages& messages = state_.messages();
+    if (!Written.allowsSave(messages))
         return false;
     if (!Appended) {
         // The first print appends the row whole, so a refused save leaves no empty row.
-        rows.addNew();
-        if (!writeRow(false, day) || !rows.update()) {
-            state_.messages().inform(rows.errorText());
-            rows.cancelUpdate();
+        const Recordset::Bookmark key = addShown(messages, rows, Shown, [this, &rows, &day](QString* error) {
+            rows.addNew();
+            if (writeRow(false, day) && rows.update())
+                return true;
+            *error = rows.errorText();
             return false;
-        }
-        AppendedRow = rows.lastModified();
+        });
+        if (key == 0)
+            return false;
+        AppendedRow = key;
         Appended = true;
         FirstPrintDay = day.left(10);
         return true;
     }
+    // A later print rewrites the row by its key, asking first when another
+    // workstation changed it since this window stored or showed it.
     const ReadResult<bool> back = rows.setBookmark(AppendedRow);
     if (back.failed()) {
-        state_.messages().inform(rows.errorText());
+        messages.inform(rows.errorText());
         return false;
     }
+    const QString gone = issuedInvoiceGoneText(rows.whereText());
     if (!back.value()) {
-        state_.messages().inform(issuedInvoiceGoneText(rows.whereText()));
+        messages.inform(gone);
         return false;
     }
-    if (!rows.edit()) {
-        state_.messages().inform(rows.errorText());
-        return false;
+    const SavedOver saved = saveOverShown(
+        messages, rows, Shown, gone,
+        [this, &rows, &day](QString* error) {
+            // An emptied box is stored as a blank, so the row matches its page.
+            if (rows.edit() && writeRow(true, day) && rows.update())
+                return true;
+            *error = rows.errorText();
+            return false;
+        },
+        [this] { showStoredRow(); });
+    return saved == SavedOver::Stored;
+}
+
+void factdds_make::showStoredRow()
+{
+    Recordset& rows = *InvoiceRecordset;
+    ShownRow row;
+    if (!row.read(rows, rows.fieldNames())) {
+        showFailure(state_.messages(), rows);
+        return;
     }
-    // A later print stores an emptied box as a blank, so the row matches its page.
-    if (!writeRow(true, day) || !rows.update()) {
-        state_.messages().inform(rows.errorText());
-        rows.cancelUpdate();
-        return false;
-    }
-    return true;
+    // The number label keeps the number foreseen at opening.
+    showStoredInvoice(row);
+    Shown = row.stamp();
 }
 
 bool factdds_make::writeRow(bool everyField, const QString& day)

@@ -30,6 +30,9 @@ private:
     bool storeInvoice(const QString& day);
     // The date of today, the invoice's fields and the contract's number.
     bool writeRow(bool everyField, const QString& day);
+    // The stored row in the boxes, after "Не" to a print over a change
+    // made elsewhere.
+    void showStoredRow();
     void copyRecipientToMainWindow();
     // The day a print gives the invoice: today, except for an invoice whose
     // first print was before the euro, which keeps that day and its leva.
@@ -38,5 +41,7 @@ private:
     bool Appended = false;
     QString FirstPrintDay;
     Recordset::Bookmark AppendedRow = 0;
+    // The row as this window last stored or showed it.
+    Recordset::Stamp Shown;
     qint64 NextNumber = 1;
 };

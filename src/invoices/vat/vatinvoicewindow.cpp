@@ -1,6 +1,8 @@
 #include "invoices/vat/vatinvoicewindow.h"
 
 #include "common/procedures.h"
+#include "common/recordstep.h"
+#include "invoices/vat/invoicebrowsing.h"
 #include "invoices/vat/invoicerecord.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/palette.h"
@@ -407,4 +409,34 @@ void VatInvoiceWindow::moveFocusAfter(QWidget* control)
     // still prepared as the focus would.
     if (!isActiveWindow())
         Field_GotFocus(next, Qt::OtherFocusReason);
+}
+
+Currency VatInvoiceWindow::showStoredInvoice(const ShownRow& row)
+{
+    const QString blank = QStringLiteral(" ");
+    const QVariant date = row.value(QStringLiteral("data"));
+    if (isBlankValue(date)) {
+        data->setText(blank);
+    } else {
+        QString shown;
+        const int status = FormatDocDate(state_.messages(), date.toString(), shown);
+        data->setText(blank);
+        if (status == 0)
+            data->setText(shown);
+    }
+
+    for (const InvoiceTextField& f : invoiceTextFields()) {
+        // poluch2 is only a copy of oso2; the window shows oso2 itself.
+        if (f.field == QLatin1String("poluch2"))
+            continue;
+        const QVariant value = row.value(f.field);
+        setBoxText(f.control, isBlankValue(value) ? blank : value.toString());
+    }
+    // Anything but a stored "no" ticks its box.
+    auto ticked = [&](const char* name) {
+        const QVariant value = row.value(QString::fromLatin1(name));
+        return value.isNull() || value.toLongLong() != 0;
+    };
+    setTicks(ticked("broi1"), ticked("nar1"));
+    return storedInvoiceCurrency(date, row.value(QStringLiteral("slov1")));
 }

@@ -20,6 +20,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QCloseEvent;
 class QPushButton;
+class ShownRow;
 
 // A window that shows one VAT invoice through controls of fixed names and
 // places: the issue window "factdds_make" and the register "factdds_look".
@@ -55,6 +56,10 @@ protected:
 
     void setBoxText(const QString& name, const QString& text);
     void setTicks(bool cash, bool order);
+    // Shows a stored invoice's date, fields and payment ticks as read in
+    // `row`, replacing edits; the number label is left to the window.
+    // Answers the currency it was issued in.
+    Currency showStoredInvoice(const ShownRow& row);
 
     // Recomputes the line values, the totals and the words (in `currency`)
     // from the quantity and price boxes. False when a reading failed or the
