@@ -139,21 +139,33 @@ bool writeRow(Recordset& table, const FirmSettings& settings, QString* error)
     return true;
 }
 
+// The settings table standing on its first row; `here` says whether it has
+// one. Null with `error` set when the table cannot be opened or read.
+std::unique_ptr<Recordset> openOnFirstRow(const QString& folder, bool* here, QString* error)
+{
+    auto table = Database::openTable(folder, kFile, kTable, error);
+    if (!table)
+        return nullptr;
+    const ReadResult<bool> first = table->moveFirst() ? table->hasCurrent() : ReadResult<bool>::failure();
+    if (first.failed()) {
+        fail(table->errorText(), error);
+        return nullptr;
+    }
+    *here = first.value();
+    return table;
+}
+
 } // namespace
 
 bool loadFirmSettings(const QString& folder, FirmSettings& settings, QString* error, Recordset::Stamp* shown)
 {
     settings = FirmSettings();
-    const auto table = Database::openTable(folder, kFile, kTable, error);
+    bool here = false;
+    const auto table = openOnFirstRow(folder, &here, error);
     if (!table)
         return false;
-    if (!table->moveFirst())
-        return fail(table->errorText(), error);
-    const ReadResult<bool> here = table->hasCurrent();
-    if (here.failed())
-        return fail(table->errorText(), error);
     Recordset::Stamp stamp;
-    if (here.value()) {
+    if (here) {
         // The stamp first: a change that lands meanwhile makes the save ask.
         if (shown) {
             ReadResult<Recordset::Stamp> read = table->stamp();
@@ -179,15 +191,13 @@ QStringList firmSettingsFields()
 
 bool saveFirmSettings(const QString& folder, const FirmSettings& settings, QString* error)
 {
-    const auto table = Database::openTable(folder, kFile, kTable, error);
+    bool here = false;
+    const auto table = openOnFirstRow(folder, &here, error);
     if (!table)
         return false;
-    if (!table->moveFirst())
+    if (here && !table->edit())
         return fail(table->errorText(), error);
-    const ReadResult<bool> here = table->hasCurrent();
-    if (here.failed() || (here.value() && !table->edit()))
-        return fail(table->errorText(), error);
-    if (!here.value())
+    if (!here)
         table->addNew();
     return writeRow(*table, settings, error);
 }
