@@ -49,7 +49,8 @@ public:
     int heightTwips() const { return height_; }
 
     // Building a design. A text wider than its box wraps at blanks; what falls
-    // below the box's height is not drawn. Texts are transparent.
+    // below the box's height is not drawn, unless the field continues in
+    // another (PageItem::continuedIn). Texts are transparent.
     PageItem& addText(const QString& text, int left, int top, int width, int height,
                       const FontSpec& font = {}, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
     PageItem& addField(const QString& name, int left, int top, int width, int height,

@@ -301,21 +301,11 @@ LaidOutPage::LaidOutPage(const PageModel& page) : page_(page)
     // The lines each text shows, and in which type.
     std::vector<QStringList> lines(size_t(items.size()));
     std::vector<FontSpec> fonts(size_t(items.size()));
-    std::vector<bool> continues(size_t(items.size()), false);
-    for (const PageItem& item : items) {
-        if (!isText(item) || item.continuedIn.isEmpty())
-            continue;
-        const qsizetype k = indexOfItem(items, item.continuedIn);
-        if (k >= 0)
-            continues[size_t(k)] = true;
-    }
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const PageItem& item = items[i];
-        if (!isText(item) || continues[size_t(i)])
-            continue;
-        // A text that runs through several fields steps down in size, all
-        // its fields together, until none of it is left over.
-        const std::vector<qsizetype> chain = chainFrom(items, i);
+    std::vector<bool> laidOut(size_t(items.size()), false);
+    // A text that runs through several fields steps down in size, all its
+    // fields together, until none of it is left over.
+    auto layOutFrom = [&](qsizetype head) {
+        const std::vector<qsizetype> chain = chainFrom(items, head);
         for (int step = 0;; ++step) {
             const double share = 1 - step * ShareStep;
             QString carried;
@@ -327,12 +317,25 @@ LaidOutPage::LaidOutPage(const PageModel& page) : page_(page)
                                                 items[k].height, items[k].wrap);
                 lines[size_t(k)] = box.lines;
                 fonts[size_t(k)] = font;
+                laidOut[size_t(k)] = true;
                 carried = box.rest;
             }
             if (chain.size() == 1 || carried.isEmpty() || share - ShareStep < SmallestShare)
-                break;
+                return;
         }
-    }
+    };
+    std::vector<bool> continuesAnother(size_t(items.size()), false);
+    for (const PageItem& item : items)
+        if (isText(item) && !item.continuedIn.isEmpty())
+            if (const qsizetype k = indexOfItem(items, item.continuedIn); k >= 0)
+                continuesAnother[size_t(k)] = true;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (isText(items[i]) && !continuesAnother[size_t(i)])
+            layOutFrom(i);
+    // Fields that only continue one another, in a ring, start where they stand.
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (isText(items[i]) && !laidOut[size_t(i)])
+            layOutFrom(i);
 
     for (qsizetype i = 0; i < items.size(); ++i) {
         const PageItem& item = items[i];
