@@ -99,6 +99,56 @@ QString withGender(const QString& digits, QString words, QStringView one)
     return words;
 }
 
+// One group of three digits named by its own words alone: 1 to 20, the
+// tens and the hundreds ("и" joins it to the groups before it).
+bool isOneWord(int group)
+{
+    return group <= 20 || (group < 100 && group % 10 == 0) || group % 100 == 0;
+}
+
+// Euro and cents: `whole` the digits before the separator (at most 12),
+// `cents` the two after. Each group of three is spelt on its own; across
+// groups "и" stands only before the last group that is not zero, and only
+// when that group is one word. One thousand is "хиляда" wherever it stands.
+QString euroWords(const QString& whole, const QString& cents)
+{
+    // Milliards, millions, thousands, then the units, which "евро" follows.
+    const QStringView one[] = {u"милиард ", u"милион ", u"хиляда "};
+    const QStringView many[] = {u"милиарда ", u"милиона ", u"хиляди "};
+    const QString padded = QString(12 - whole.size(), u'0') + whole;
+    int groups[4];
+    int first = -1, last = -1;
+    for (int g = 0; g < 4; ++g) {
+        groups[g] = padded.mid(g * 3, 3).toInt();
+        if (groups[g] != 0) {
+            last = g;
+            if (first < 0)
+                first = g;
+        }
+    }
+    if (last < 0)
+        return QStringLiteral("нула евро ") + centsWords(cents);
+
+    QString words;
+    for (int g = first; g <= last; ++g) {
+        const int value = groups[g];
+        if (value == 0)
+            continue;
+        if (g == last && g != first && isOneWord(value))
+            words += QStringLiteral("и ");
+        const QString digits = QString::number(value);
+        if (g == 3)
+            words += withGender(digits, HundredsToWords(digits), u"но "); // "евро" is neuter
+        else if (g == 2 && value == 1)
+            words += one[g].toString();
+        else if (g == 2) // thousands are feminine
+            words += withGender(digits, HundredsToWords(digits), u"на ") + many[g].toString();
+        else
+            words += HundredsToWords(digits) + (value == 1 ? one[g] : many[g]).toString();
+    }
+    return words + QStringLiteral("евро ") + centsWords(cents);
+}
+
 QString pad(int width, const QString& text, QChar fill, bool onLeft)
 {
     if (width <= 0)
@@ -268,17 +318,13 @@ void AmountInWords(Messages& messages, const QString& amount, QString& output, C
         return;
     }
 
-    const bool euro = currency == Currency::Euro;
+    if (currency == Currency::Euro) {
+        output = euroWords(whole, amount.right(2));
+        return;
+    }
     const QString zeros = QStringLiteral("000");
-    QString words = euro ? centsWords(amount.right(2))
-                         : stotinkiWords(digitValue(amount[n - 2]), digitValue(amount[n - 1]));
-
-    if (euro) {
-        // "евро" is neuter and never changes: едно евро, две евро, сто и едно евро.
-        const QString units =
-            whole.right(3) != zeros ? withGender(whole, HundredsToWords(whole), u"но ") : QString();
-        words.prepend(units + QStringLiteral("евро "));
-    } else if (whole.right(3) != zeros) {
+    QString words = stotinkiWords(digitValue(amount[n - 2]), digitValue(amount[n - 1]));
+    if (whole.right(3) != zeros) {
         words.prepend(HundredsToWords(whole) +
                       (whole == u"1" ? QStringLiteral("лев ") : QStringLiteral("лева ")));
     } else {

@@ -74,9 +74,10 @@ PageModel protfpDesign()
     };
     auto rule = [&](int x1, int x2, int y) { page.addLine(x1, y, x2, y); };
     // The smaller bold type stands 25 twips lower, so its base line meets the fixed texts'.
-    auto field = [&](const char* name, int left, int top, int width, const FontSpec& font = kFilled) {
+    auto field = [&](const char* name, int left, int top, int width,
+                     const FontSpec& font = kFilled) -> PageItem& {
         const int height = font.points < kFilled.points ? kLineHeight - 25 : kLineHeight;
-        page.addField(QString::fromLatin1(name), left, top, width, height, font);
+        return page.addField(QString::fromLatin1(name), left, top, width, height, font);
     };
     // The service firm's lines across the page, written over by every fill.
     auto firmLine = [&](const char* name, int top, const QString& sample) {
@@ -152,7 +153,8 @@ PageModel protfpDesign()
     field("data2", 2443, 5275, 1697);
     rule(2443, 4140, 5505);
     text(QStringLiteral("е"), 4260, 5275, 139);
-    field("oborot1", 4429, 5300, 6356, kFilledSmall);
+    // The turnover with its words goes on in the second line, never cut.
+    field("oborot1", 4429, 5300, 6356, kFilledSmall).continuedIn = QStringLiteral("oborot2");
     rule(4429, 10785, 5505);
     field("oborot2", 60, 5615, 10725, kFilledSmall);
     rule(60, 10785, 5820);

@@ -1,6 +1,7 @@
 // The fiscal-memory dismantling protocol: the window filled from the
 // contract, the total in words, the fill of its page and the page's design.
 #include "support/harness.h"
+#include "support/pagefaults.h"
 
 #include "platform/print/pagepainter.h"
 #include "platform/print/templateregistry.h"
@@ -454,6 +455,42 @@ TEST_P(ProtFp, ABlankDateLeavesTheFieldAsItStands)
 }
 
 // ---------------------------------------------------------------- the page
+
+// Every turnover, from the smallest to the largest the words allow, shown
+// whole in both currencies: what the first line cannot hold goes on in the
+// second, ahead of what the user wrote there.
+struct ProtFpTurnoverPage : ProtFp {
+};
+FZ_ON_FILES(ProtFpTurnoverPage);
+
+TEST_P(ProtFpTurnoverPage, TheTurnoverShowsWholeOnItsTwoLines)
+{
+    for (const QDate& day : {QDate(2025, 12, 31), QDate(2026, 1, 1)}) {
+        p.clock().setToday(day);
+        QWidget* w = openWindow();
+        ASSERT_NE(w, nullptr);
+        for (const char* amount : pagefaults::kAmounts) {
+            SCOPED_TRACE(QStringLiteral("%1 on %2").arg(amount, day.toString("dd.MM.yyyy")).toStdString());
+            setText(w, "oborot1", amount);
+            pressEnter(w, "oborot1");
+            const QString turnover = text(w, "oborot1");
+            ASSERT_TRUE(turnover.contains(u' ' + currencySign(currencyOn(day)) + " (") &&
+                        turnover.endsWith(".)"))
+                << turnover.toStdString();
+            click(w, "Preview");
+            const PageModel* page = templates().find(kProtfp);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->field("oborot1"), turnover);
+            EXPECT_EQ(pagefaults::of(*page), QStringList()) << pagefaults::of(*page).join('\n').toStdString();
+        }
+        setText(w, "oborot2", "в т.ч. по дневни отчети");
+        click(w, "Preview");
+        EXPECT_EQ(pagefaults::of(*templates().find(kProtfp)), QStringList());
+        w->close();
+        settle();
+    }
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join('|').toStdString();
+}
 
 TEST(ProtFpDesign, FieldsFontsAndRulesOfThePage)
 {

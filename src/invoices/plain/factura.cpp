@@ -37,8 +37,16 @@ struct Element {
     double points;
     Style style;
     Qt::Alignment align;
-    const char* text = ""; // fixed texts
+    const char* text = "";             // fixed texts
+    const char* continuedIn = nullptr; // the source whose field takes what does not fit
 };
+
+// The words of the total, right of "СЛОВОМ". The euro's "СТОЙНОСТ EUR" under
+// it is wider than "СТОЙНОСТ ЛВ." and would reach into their second line, so
+// in euro they begin clear of it; their right edge stays.
+constexpr int kWordsLeft = 1020;
+constexpr int kEuroWordsLeft = 1140;
+constexpr int kWordsRight = 7515;
 
 // The upper copy, ordered by top and then left. The mark "ОРИГИНАЛ" is apart:
 // it lies beneath everything else.
@@ -78,7 +86,8 @@ const Element kUpperCopy[] = {
     {Kind::Fixed, "Label13", 9000, 2520, 1515, 195, 6.75, Regular, kCentre, "СТОЙНОСТ"},
     // Item rows 1 to 4 follow from kItemColumns.
     {Kind::Fixed, "Label14", 120, 3900, 1035, 195, 9, Bold, kLeft, "СЛОВОМ"},
-    {Kind::Source, "slov1", 1020, 3900, 6495, 375, 8.25, BoldItalic, kLeft},
+    {Kind::Source, "slov1", kWordsLeft, 3900, kWordsRight - kWordsLeft, 375, 8.25, BoldItalic, kLeft, "",
+     "slov2"},
     {Kind::Fixed, "Label16", 7560, 3960, 1395, 315, 9, Bold, kLeft, "ВСИЧКО:"},
     {Kind::Source, "alll", 9000, 3960, 1455, 315, 9, BoldItalic, kRight},
     {Kind::Fixed, "Label15", 120, 4080, 1095, 195, 6, Regular, kLeft, "СТОЙНОСТ ЛВ."},
@@ -233,6 +242,8 @@ void addElement(PageModel& page, const Element& e, int copy)
                             e.kind == Kind::Pair && base.startsWith(QLatin1String("start")) ? base
                                                                                             : QString());
     item.name = name;
+    if (e.continuedIn)
+        item.continuedIn = sourceField(QString::fromLatin1(e.continuedIn), copy);
 }
 
 void addCopy(PageModel& page, int copy)
@@ -302,6 +313,10 @@ bool FillPlainInvoiceTemplate(FiscoraState& state, const QWidget* window, const 
     const QString date = controlText(window, QStringLiteral("data"));
     for (int copy = 0; copy < 2; ++copy) {
         page->setFixedText(facturaPairName(QStringLiteral("Label15"), copy), plainValueCaption(currency));
+        if (PageItem* words = page->item(sourceField(QStringLiteral("slov1"), copy))) {
+            words->left = currency == Currency::Euro ? kEuroWordsLeft : kWordsLeft;
+            words->width = kWordsRight - words->left;
+        }
         page->setField(sourceField(QStringLiteral("fnmb"), copy), numberText);
         page->setField(sourceField(QStringLiteral("data"), copy), date);
         page->setField(sourceField(QStringLiteral("data1"), copy), date);

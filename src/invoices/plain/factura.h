@@ -28,7 +28,9 @@ QString plainValueCaption(Currency currency);
 
 // Fills both copies of the template (open or new) from a plain-invoice window
 // (its labels "fnmb" and "data" and its 36 boxes) in the invoice's `currency`
-// and the firm's settings, with `numberText` as the invoice number. Every field is written: a box
+// and the firm's settings, with `numberText` as the invoice number. The
+// words "slov1" go on in "slov2" when their two lines cannot hold them; in
+// euro they begin clear of the wider "СТОЙНОСТ EUR". Every field is written: a box
 // that holds only blanks gives an empty field, so nothing of an earlier fill
 // stays on the page. False when the template is not registered.
 bool FillPlainInvoiceTemplate(FiscoraState& state, const QWidget* window, const QString& numberText,

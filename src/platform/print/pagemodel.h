@@ -26,12 +26,17 @@ struct PageItem {
         height = 0; // twips; a line runs from (left,top) to (left+width, top+height)
     FontSpec font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-    int penTwips = 15; // lines and frames
+    int penTwips = 15;        // lines and frames
     QColor color = Qt::black; // texts
     // False for a one-line text whose tail may be cut at the box's edge
     // (a blank ruled with "_" for hand entry) instead of wrapping away.
     bool wrap = true;
-    QImage picture;    // pictures, drawn into their box
+    // A field whose text does not fit its box goes on in the field of this
+    // name (a second line of the same text), ahead of that field's own text.
+    // Such a text is never cut: when the fields cannot hold it at their
+    // size, they all take a smaller one until it fits.
+    QString continuedIn;
+    QImage picture; // pictures, drawn into their box
 };
 
 class PageModel
@@ -44,7 +49,8 @@ public:
     int heightTwips() const { return height_; }
 
     // Building a design. A text wider than its box wraps at blanks; what falls
-    // below the box's height is not drawn. Texts are transparent.
+    // below the box's height is not drawn, unless the field continues in
+    // another (PageItem::continuedIn). Texts are transparent.
     PageItem& addText(const QString& text, int left, int top, int width, int height,
                       const FontSpec& font = {}, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
     PageItem& addField(const QString& name, int left, int top, int width, int height,

@@ -35,8 +35,20 @@ QString trimmedRight(const QString& s)
     return s.left(n);
 }
 
-// Greedy wrap of one paragraph (no line breaks in it).
-void wrapParagraph(const QString& text, const QFontMetricsF& fm, double width, QStringList& lines)
+// A text wrapped into lines, each with where it starts in the text.
+struct Wrapped {
+    QStringList lines;
+    QVector<qsizetype> starts;
+    void append(const QString& line, qsizetype start)
+    {
+        lines.append(line);
+        starts.append(start);
+    }
+};
+
+// Greedy wrap of one paragraph (no line breaks in it) that starts at
+// `offset` of the whole text.
+void wrapParagraph(const QString& text, qsizetype offset, const QFontMetricsF& fm, double width, Wrapped& out)
 {
     const qsizetype n = text.size();
     qsizetype start = 0;
@@ -45,7 +57,7 @@ void wrapParagraph(const QString& text, const QFontMetricsF& fm, double width, Q
         if (rest.isEmpty())
             break;
         if (fm.horizontalAdvance(rest) <= width + Slack) {
-            lines.append(rest);
+            out.append(rest, offset + start);
             break;
         }
         // The widest run up to a blank that fits.
@@ -61,7 +73,7 @@ void wrapParagraph(const QString& text, const QFontMetricsF& fm, double width, Q
             breakAt = i;
         }
         if (breakAt >= 0) {
-            lines.append(trimmedRight(text.mid(start, breakAt - start)));
+            out.append(trimmedRight(text.mid(start, breakAt - start)), offset + start);
             start = breakAt;
             while (start < n && isBlank(text.at(start)))
                 ++start;
@@ -71,7 +83,7 @@ void wrapParagraph(const QString& text, const QFontMetricsF& fm, double width, Q
         qsizetype take = 1;
         while (start + take < n && fm.horizontalAdvance(text.mid(start, take + 1)) <= width + Slack)
             ++take;
-        lines.append(text.mid(start, take));
+        out.append(text.mid(start, take), offset + start);
         start += take;
     }
 }
@@ -150,17 +162,32 @@ QFont pageFont(const FontSpec& style)
     return font;
 }
 
-QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwips, int heightTwips, bool wrap)
+namespace
 {
+
+// The lines of `text` that its box shows, and the rest of the text from
+// the first line that falls below the box (empty when all of it shows).
+struct BoxLines {
     QStringList lines;
+    QString rest;
+};
+
+BoxLines layoutText(const QString& text, const FontSpec& font, int widthTwips, int heightTwips, bool wrap)
+{
+    BoxLines box;
     if (text.isEmpty())
-        return lines;
+        return box;
     const QFontMetricsF fm(pageFont(font));
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& paragraph : text.split(breaks)) {
-        const qsizetype before = lines.size();
+    Wrapped wrapped;
+    qsizetype from = 0;
+    for (;;) {
+        const QRegularExpressionMatch next = breaks.match(text, from);
+        const qsizetype end = next.hasMatch() ? next.capturedStart() : text.size();
+        const QString paragraph = text.mid(from, end - from);
+        const qsizetype before = wrapped.lines.size();
         if (wrap) {
-            wrapParagraph(paragraph, fm, widthTwips, lines);
+            wrapParagraph(paragraph, from, fm, widthTwips, wrapped);
         } else {
             // As many characters as fit, at least one.
             const QString line = trimmedRight(paragraph);
@@ -168,13 +195,18 @@ QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwip
             while (take < line.size() && fm.horizontalAdvance(line.left(take + 1)) <= widthTwips + Slack)
                 ++take;
             if (take > 0)
-                lines.append(trimmedRight(line.left(take)));
+                wrapped.append(trimmedRight(line.left(take)), from);
         }
-        if (lines.size() == before)
-            lines.append(QString());
+        if (wrapped.lines.size() == before)
+            wrapped.append(QString(), from);
+        if (!next.hasMatch())
+            break;
+        from = next.capturedEnd();
     }
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    while (!wrapped.lines.isEmpty() && wrapped.lines.last().isEmpty()) {
+        wrapped.lines.removeLast();
+        wrapped.starts.removeLast();
+    }
 
     // A line stays when its letters stand in the box down to their baseline
     // (line i at i * spacing + ascent): a field sized for two lines shows two,
@@ -182,11 +214,33 @@ QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwip
     const double spacing = fm.lineSpacing();
     const double ascent = fm.ascent();
     qsizetype fit = 1;
-    while (fit < lines.size() && fit * spacing + ascent <= heightTwips + Slack)
+    while (fit < wrapped.lines.size() && fit * spacing + ascent <= heightTwips + Slack)
         ++fit;
-    if (lines.size() > fit)
-        lines.erase(lines.begin() + fit, lines.end());
-    return lines;
+    if (wrapped.lines.size() > fit) {
+        box.rest = text.mid(wrapped.starts[fit]);
+        wrapped.lines.erase(wrapped.lines.begin() + fit, wrapped.lines.end());
+    }
+    box.lines = wrapped.lines;
+    return box;
+}
+
+// A field's text after the text carried over from the field before it.
+QString carriedAhead(const QString& carried, const QString& own)
+{
+    if (carried.isEmpty())
+        return own;
+    return own.trimmed().isEmpty() ? carried : carried + QLatin1Char(' ') + own;
+}
+
+// The smallest share of its size a continued text may take to fit.
+constexpr double SmallestShare = 0.5;
+constexpr double ShareStep = 0.025;
+
+} // namespace
+
+QStringList layoutLines(const QString& text, const FontSpec& font, int widthTwips, int heightTwips, bool wrap)
+{
+    return layoutText(text, font, widthTwips, heightTwips, wrap).lines;
 }
 
 // A text item as the painter lays it out: its lines with the baseline origin
@@ -212,18 +266,84 @@ struct LaidOutPage::Text {
     double descent = 0;
 };
 
+namespace
+{
+
+// The item named `name` (without regard to case), or -1.
+qsizetype indexOfItem(const QVector<PageItem>& items, const QString& name)
+{
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// The fields a text runs through from item `head` on: the head, the field
+// it continues in, and so on; a name that leads back or to no text ends it.
+std::vector<qsizetype> chainFrom(const QVector<PageItem>& items, qsizetype head)
+{
+    std::vector<qsizetype> chain{head};
+    for (;;) {
+        const QString& next = items[chain.back()].continuedIn;
+        const qsizetype k = next.isEmpty() ? -1 : indexOfItem(items, next);
+        if (k < 0 || !isText(items[k]) || std::find(chain.begin(), chain.end(), k) != chain.end())
+            return chain;
+        chain.push_back(k);
+    }
+}
+
+} // namespace
+
 LaidOutPage::LaidOutPage(const PageModel& page) : page_(page)
 {
-    texts_.resize(size_t(page.items().size()));
-    for (qsizetype i = 0; i < page.items().size(); ++i) {
-        const PageItem& item = page.items()[i];
-        if (!isText(item) || item.text.isEmpty())
-            continue;
+    const QVector<PageItem>& items = page.items();
+    texts_.resize(size_t(items.size()));
+    // The lines each text shows, and in which type.
+    std::vector<QStringList> lines(size_t(items.size()));
+    std::vector<FontSpec> fonts(size_t(items.size()));
+    std::vector<bool> laidOut(size_t(items.size()), false);
+    // A text that runs through several fields steps down in size, all its
+    // fields together, until none of it is left over.
+    auto layOutFrom = [&](qsizetype head) {
+        const std::vector<qsizetype> chain = chainFrom(items, head);
+        for (int step = 0;; ++step) {
+            const double share = 1 - step * ShareStep;
+            QString carried;
+            for (const qsizetype k : chain) {
+                FontSpec font = items[k].font;
+                if (chain.size() > 1)
+                    font.points *= share;
+                const BoxLines box = layoutText(carriedAhead(carried, items[k].text), font, items[k].width,
+                                                items[k].height, items[k].wrap);
+                lines[size_t(k)] = box.lines;
+                fonts[size_t(k)] = font;
+                laidOut[size_t(k)] = true;
+                carried = box.rest;
+            }
+            if (chain.size() == 1 || carried.isEmpty() || share - ShareStep < SmallestShare)
+                return;
+        }
+    };
+    std::vector<bool> continuesAnother(size_t(items.size()), false);
+    for (const PageItem& item : items)
+        if (isText(item) && !item.continuedIn.isEmpty())
+            if (const qsizetype k = indexOfItem(items, item.continuedIn); k >= 0)
+                continuesAnother[size_t(k)] = true;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (isText(items[i]) && !continuesAnother[size_t(i)])
+            layOutFrom(i);
+    // Fields that only continue one another, in a ring, start where they stand.
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (isText(items[i]) && !laidOut[size_t(i)])
+            layOutFrom(i);
+
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const PageItem& item = items[i];
         Text& text = texts_[size_t(i)];
-        text.lines = layoutLines(item.text, item.font, item.width, item.height, item.wrap);
+        text.lines = lines[size_t(i)];
         if (text.lines.isEmpty())
             continue;
-        text.font = pageFont(item.font);
+        text.font = pageFont(fonts[size_t(i)]);
         const QFontMetricsF fm(text.font);
         text.ascent = fm.ascent();
         text.descent = fm.descent();
@@ -263,7 +383,8 @@ std::vector<LaidOutPage::PlacedLine> LaidOutPage::placedLines(qsizetype index) c
         return placed;
     const Text& text = texts_[size_t(index)];
     for (qsizetype i = 0; i < text.lines.size(); ++i)
-        placed.push_back(PlacedLine{text.lines[i], text.origins[i], text.advances[i]});
+        placed.push_back(PlacedLine{text.lines[i], text.origins[i], text.advances[i], text.font,
+                                    glyphInk(text.lines[i], text.font, text.origins[i], text.clip)});
     return placed;
 }
 
@@ -281,8 +402,9 @@ QRectF LaidOutPage::inkBounds() const
         case PageItem::Kind::Field:
             break;
         case PageItem::Kind::Line:
-            ink |= strokeInk(QPointF(item.left, item.top),
-                             QPointF(item.left + item.width, item.top + item.height), penWidth(item.penTwips));
+            ink |=
+                strokeInk(QPointF(item.left, item.top),
+                          QPointF(item.left + item.width, item.top + item.height), penWidth(item.penTwips));
             break;
         case PageItem::Kind::Frame:
         case PageItem::Kind::FilledFrame: {

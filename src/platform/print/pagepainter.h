@@ -32,12 +32,16 @@ public:
     void paint(QPainter& painter, const QRectF& target) const;
 
     // Where paint() puts the lines of item `index`'s text, in twips of the
-    // page: each line with its baseline origin and advance. None for an item
-    // that is no text or shows none.
+    // page: each line with its baseline origin, advance, the font it is
+    // drawn in and the box of its glyphs as drawn. A field that continues
+    // another shows what the other could not hold ahead of its own text.
+    // None for an item that is no text or shows none.
     struct PlacedLine {
         QString text;
         QPointF origin;
         double advance = 0;
+        QFont font;
+        QRectF ink;
     };
     std::vector<PlacedLine> placedLines(qsizetype index) const;
 

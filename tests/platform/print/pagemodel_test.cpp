@@ -82,7 +82,8 @@ TEST(LayoutLines, KeepsOnlyTheLinesThatFitTheHeight)
     };
     // A 255-twip field holds one line of 9.75 pt, 675 and 735 hold three; a
     // field sized for two (435) shows two, its descenders cut at the edge.
-    for (const Case c : {Case{255, 1}, Case{435, 2}, Case{495, 2}, Case{675, 3}, Case{735, 3}, Case{100, 1}}) {
+    for (const Case c :
+         {Case{255, 1}, Case{435, 2}, Case{495, 2}, Case{675, 3}, Case{735, 3}, Case{100, 1}}) {
         SCOPED_TRACE(c.height);
         EXPECT_EQ(layoutLines(longText, BoldItalic, 2000, c.height).size(), c.lines);
     }
@@ -103,6 +104,74 @@ TEST(LayoutLines, EdgeTexts)
     EXPECT_EQ(pieces.join(QString()), word);
     for (const QString& piece : pieces)
         EXPECT_LE(widthOf(piece, Regular), 1000.5);
+}
+
+namespace
+{
+
+// A one-line field that goes on in a one-line field below it.
+PageModel continuedPage(const QString& head, const QString& tail)
+{
+    PageModel page(10845, 2000);
+    page.addField(QStringLiteral("head"), 4000, 100, 4000, 255, BoldItalic).continuedIn =
+        QStringLiteral("TAIL");
+    page.addField(QStringLiteral("tail"), 60, 400, 8000, 255, BoldItalic);
+    page.setField(QStringLiteral("head"), head);
+    page.setField(QStringLiteral("tail"), tail);
+    return page;
+}
+
+struct Shown {
+    QStringList head, tail;
+    double headPoints = 0, tailPoints = 0;
+};
+Shown shownOn(const PageModel& page)
+{
+    const LaidOutPage laidOut(page);
+    Shown shown;
+    for (const auto& line : laidOut.placedLines(0)) {
+        shown.head << line.text;
+        shown.headPoints = line.font.pixelSize() / 20.0;
+    }
+    for (const auto& line : laidOut.placedLines(1)) {
+        shown.tail << line.text;
+        shown.tailPoints = line.font.pixelSize() / 20.0;
+    }
+    return shown;
+}
+
+} // namespace
+
+TEST(ContinuedField, WhatItsBoxCannotHoldGoesOnInTheNextFieldAheadOfItsOwnText)
+{
+    const QString words = QString(QStringLiteral("сто двадесет и три ")).repeated(3).trimmed();
+    ASSERT_GT(widthOf(words, BoldItalic), 4000);
+    ASSERT_LT(widthOf(words, BoldItalic), 8000);
+    const Shown alone = shownOn(continuedPage(words, QString()));
+    ASSERT_EQ(alone.head.size(), 1);
+    ASSERT_EQ(alone.tail.size(), 1);
+    EXPECT_EQ(alone.head.first() + ' ' + alone.tail.first(), words);
+    EXPECT_EQ(alone.headPoints, 9.75);
+    EXPECT_EQ(alone.tailPoints, 9.75);
+
+    // The next field's own text follows; a blank one adds nothing.
+    EXPECT_EQ(shownOn(continuedPage(words, "  ")).tail, alone.tail);
+    EXPECT_EQ(shownOn(continuedPage(words, "край")).tail, QStringList{alone.tail.first() + " край"});
+    // A text that fits leaves both fields as they are.
+    const Shown short_ = shownOn(continuedPage("сто", "  край "));
+    EXPECT_EQ(short_.head, QStringList{"сто"});
+    EXPECT_EQ(short_.tail, QStringList{"  край"});
+}
+
+TEST(ContinuedField, ATextTheFieldsCannotHoldTakesASmallerSizeInBothAndIsNeverCut)
+{
+    const QString words = QString(QStringLiteral("сто двадесет и три ")).repeated(9).trimmed();
+    ASSERT_GT(widthOf(words, BoldItalic), 12000);
+    const Shown shown = shownOn(continuedPage(words, "край"));
+    EXPECT_EQ((shown.head + shown.tail).join(' '), words + " край");
+    EXPECT_LT(shown.headPoints, 9.75);
+    EXPECT_GT(shown.headPoints, 9.75 * 0.5);
+    EXPECT_EQ(shown.tailPoints, shown.headPoints);
 }
 
 TEST(PaintPage, MapsTwipsOntoTheTargetAndKeepsTextsTransparent)
@@ -142,18 +211,24 @@ TEST(InkBounds, AreWhatThePainterMarks)
     black.fill(Qt::black);
     const FontSpec underlined{QStringLiteral("Arial"), 10, false, false, true};
     const FontSpec large{QStringLiteral("Arial"), 28, true, true};
-    const QString ruled = QStringLiteral("Телефон:") + QString(100, QLatin1Char('_')) + QStringLiteral("e-mail:_");
+    const QString ruled =
+        QStringLiteral("Телефон:") + QString(100, QLatin1Char('_')) + QStringLiteral("e-mail:_");
     const struct {
         const char* what;
         std::function<void(PageModel&)> add;
     } cases[] = {
-        {"a frame's pen lies half outside its box", [](PageModel& p) { p.addFrame(1000, 1000, 3000, 1000, 60); }},
-        {"a filled frame", [](PageModel& p) { p.addFrame(1000, 1000, 3000, 1000, 30).kind = PageItem::Kind::FilledFrame; }},
-        {"a slanting line ends flat at its points", [](PageModel& p) { p.addLine(1000, 300, 5000, 2100, 90); }},
+        {"a frame's pen lies half outside its box",
+         [](PageModel& p) { p.addFrame(1000, 1000, 3000, 1000, 60); }},
+        {"a filled frame",
+         [](PageModel& p) { p.addFrame(1000, 1000, 3000, 1000, 30).kind = PageItem::Kind::FilledFrame; }},
+        {"a slanting line ends flat at its points",
+         [](PageModel& p) { p.addLine(1000, 300, 5000, 2100, 90); }},
         {"a long ruled text to its box's right edge",
          [&](PageModel& p) { p.addText(ruled, 100, 1000, 11800, 255).wrap = false; }},
         {"an italic letter overhangs a right-aligned box",
-         [&](PageModel& p) { p.addText(QStringLiteral("Фирма Ж"), 1000, 500, 9000, 700, large, Qt::AlignRight); }},
+         [&](PageModel& p) {
+             p.addText(QStringLiteral("Фирма Ж"), 1000, 500, 9000, 700, large, Qt::AlignRight);
+         }},
         {"an italic letter overhangs the frame it is set in",
          [&](PageModel& p) {
              p.addFrame(1000, 500, 9000, 1000);
@@ -163,7 +238,8 @@ TEST(InkBounds, AreWhatThePainterMarks)
          [&](PageModel& p) { p.addText(QStringLiteral("     подпис"), 1000, 1000, 5000, 255, underlined); }},
         {"a second line is cut at its field's lower edge",
          [&](PageModel& p) {
-             p.addField(QStringLiteral("F"), 1000, 300, 2600, 1200, large).text = QStringLiteral("Дядо Йордан g");
+             p.addField(QStringLiteral("F"), 1000, 300, 2600, 1200, large).text =
+                 QStringLiteral("Дядо Йордан g");
          }},
         {"a first line overflows a box lower than a line",
          [&](PageModel& p) { p.addText(QStringLiteral("ДЪЛГО ЙЦ"), 1000, 300, 6000, 100, large); }},
