@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <iostream>
 
 namespace
@@ -213,3 +215,167 @@ TEST(InterruptedRestore, ItsScratchFolderIsRemovedByTheNextRun)
     EXPECT_EQ(entriesUnder(scratch), QStringList());
     EXPECT_TRUE(bytesUnder(QDir(tree.root()).filePath(QStringLiteral("build"))) == dataBefore) << "a data file changed";
 }
+
+namespace
+{
+
+// Waits for `done`, generously; false when it never came.
+bool waitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 24000; ++i) {
+        if (done())
+            return true;
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+}
+
+// The processes a scratch folder names as using it; the script first.
+QList<qint64> ownersOf(const QString& scratchFolder)
+{
+    QList<qint64> pids;
+    QFile owner(QDir(scratchFolder).filePath(QStringLiteral("owner")));
+    if (owner.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : owner.readAll().split('\n'))
+            if (!line.isEmpty())
+                pids << line.split(' ').value(0).toLongLong();
+    return pids;
+}
+
+// Whether any process has a file of `folder` open.
+bool openUnder(const QString& folder)
+{
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryInfoList(QDir::System))
+            if (fd.symLinkTarget().startsWith(folder + QLatin1Char('/')))
+                return true;
+    return false;
+}
+
+struct KilledPutBack {
+    const char* name;
+    bool wholeGroup; // the put-back dies with its script; else it goes on alone
+};
+void PrintTo(const KilledPutBack& c, std::ostream* os)
+{
+    *os << c.name;
+}
+using KilledRestore = testing::TestWithParam<KilledPutBack>;
+
+} // namespace
+
+// A restore whose script is killed with SIGKILL while it puts the files
+// back: a put-back that goes on holds the data, and the printed way back and
+// a backup are refused until it has ended, naming it; the next run tells
+// how it ended (or that it was stopped) before anything else, and only then
+// does its work.
+TEST_P(KilledRestore, IsNeverUnseenAndNoSecondWriterRunsBesideIt)
+{
+    const KilledPutBack& c = GetParam();
+    ScriptTree tree;
+    ASSERT_TRUE(tree.ok());
+    const QString folder = QDir(tree.elsewhere()).filePath(QStringLiteral("copy"));
+    ASSERT_EQ(tree.run(QStringLiteral("backup"), {folder}).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(fillTables(tree.dataFile(kPrograms[0], QStringLiteral("list")), 5));
+    QHash<QString, QStringList> before, copy, after;
+    QString error;
+    ASSERT_TRUE(contentsOfFolder(tree.dataFolder(kPrograms[0]), kPrograms[0], &before, &error))
+        << error.toStdString();
+    ASSERT_TRUE(contentsOfFolder(folder, kPrograms[0], &copy, &error)) << error.toStdString();
+    ASSERT_NE(before, copy);
+
+    // Once the put-back has begun, it is frozen and the script killed.
+    QString scratchFolder;
+    qint64 putBack = 0;
+    RunOptions options;
+    options.whileRunning = [&](qint64 pid) {
+        for (const QString& entry : QDir(tree.scratch()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QList<qint64> owners = ownersOf(QDir(tree.scratch()).filePath(entry));
+            if (owners.size() == 2) {
+                scratchFolder = QDir(tree.scratch()).filePath(entry);
+                putBack = owners[1];
+                ::kill(pid_t(putBack), SIGSTOP);
+                ::kill(pid_t(c.wholeGroup ? -pid : pid), SIGKILL);
+                return true;
+            }
+        }
+        return false;
+    };
+    const ScriptRun killed = tree.run(QStringLiteral("restore"), {folder}, options);
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.said().toStdString();
+    const QStringList lines = killed.out.split(QLatin1Char('\n'));
+    const QString undo =
+        lines
+            .value(lines.indexOf(QStringLiteral("Putting the copy back. Were this to stop half-way, "
+                                                "put the data as it was back with:")) +
+                   1)
+            .trimmed();
+    ASSERT_FALSE(undo.isEmpty()) << killed.said().toStdString();
+
+    if (!c.wholeGroup) {
+        ASSERT_TRUE(running(putBack));
+        const QString underWay =
+            QStringLiteral("is still under way. Run this again once it has ended. Nothing was done.");
+        const ScriptRun refused = tree.typed(undo);
+        EXPECT_EQ(refused.exitCode, 1) << refused.said().toStdString();
+        EXPECT_TRUE(refused.err.startsWith(QStringLiteral("scripts/restore: a restore started at ")))
+            << refused.said().toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral(" (process %1) ").arg(putBack) + underWay))
+            << refused.said().toStdString();
+        const ScriptRun backup =
+            tree.run(QStringLiteral("backup"), {QDir(tree.elsewhere()).filePath(QStringLiteral("b"))});
+        EXPECT_EQ(backup.exitCode, 1) << backup.said().toStdString();
+        EXPECT_TRUE(backup.err.contains(QStringLiteral(" (process %1) ").arg(putBack) + underWay))
+            << backup.said().toStdString();
+        EXPECT_TRUE(QFileInfo(scratchFolder).isDir()) << "the put-back's scratch folder was removed";
+        ::kill(pid_t(putBack), SIGCONT);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        for (qint64 pid : ownersOf(scratchFolder))
+            if (running(pid))
+                return false;
+        return !openUnder(tree.dataFolder(kPrograms[0]));
+    }));
+    if (!c.wholeGroup) {
+        ASSERT_TRUE(contentsOfFolder(tree.dataFolder(kPrograms[0]), kPrograms[0], &after, &error))
+            << error.toStdString();
+        EXPECT_EQ(after, copy); // the put-back went on to its end
+    }
+
+    // The way back, typed now, first tells how the restore ended.
+    const ScriptRun back = tree.typed(undo);
+    std::cout << "[ printed  ] the way back: " << back.said().toStdString() << "\n";
+    EXPECT_EQ(back.exitCode, 0) << back.said().toStdString();
+    const QString told =
+        c.wholeGroup ? QStringLiteral(" was stopped before it had ended. It may have put back some files and "
+                                      "not others: put the data as it was back with: ") +
+                           undo + QLatin1Char('\n')
+                     : QStringLiteral(" went on after its script was stopped, and ended so:\n  Restored "
+                                      "Fiscora's data files from ") +
+                           folder + QStringLiteral("; each now equals its copy, table by table.\n");
+    EXPECT_TRUE(back.err.startsWith(QStringLiteral("scripts/restore: the restore started at ")))
+        << back.said().toStdString();
+    EXPECT_TRUE(back.err.contains(told)) << back.said().toStdString();
+    ASSERT_TRUE(contentsOfFolder(tree.dataFolder(kPrograms[0]), kPrograms[0], &after, &error))
+        << error.toStdString();
+    EXPECT_EQ(after, before);
+    // Told once: the next run says nothing of it, and leaves no scratch folder.
+    const ScriptRun next =
+        tree.run(QStringLiteral("backup"), {QDir(tree.elsewhere()).filePath(QStringLiteral("c"))});
+    EXPECT_EQ(next.exitCode, 0) << next.said().toStdString();
+    EXPECT_EQ(next.err, QString());
+    EXPECT_EQ(entriesUnder(tree.scratch()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KilledRestore,
+                         testing::Values(KilledPutBack{"TheScriptAlone", false},
+                                         KilledPutBack{"WithItsGroup", true}),
+                         [](const testing::TestParamInfo<KilledPutBack>& info) {
+                             return std::string(info.param.name);
+                         });
