@@ -292,8 +292,7 @@ private:
     bool openBoth(const QString& folder, std::map<QString, std::unique_ptr<DataFile>>* files);
     bool describe(const QString& file, DataFile& data, std::vector<Table>& tables);
     bool serverEmpty();
-    bool holdAlone();
-    bool holdShared();
+    bool hold(bool alone);
     QString holders(bool alone);
     bool replaceShipped(const Table& t);
     bool copy(DataFile& data, const Table& t);
@@ -577,32 +576,16 @@ QString Transfer::holders(bool alone)
         .arg(database, settings_.serverName());
 }
 
-// Takes the workstations' lock alone for the rest of the session, so that
-// no workstation starts meanwhile; else false with error_ naming who holds it.
-bool Transfer::holdAlone()
+// Takes the workstations' lock for the rest of the session: `alone` (a
+// restore or a move), so that no workstation starts meanwhile, or beside
+// the workstations (a backup), so that no restore or move changes the
+// data under it; else false with error_ naming who holds it.
+bool Transfer::hold(bool alone)
 {
     PgResult held;
-    if (!conn_->exec(
-            QStringLiteral("SELECT pg_try_advisory_lock(%1, 0)").arg(PgConnection::workstationsLockKey), {},
-            &held)) {
-        error_ = conn_->readFailureText();
-        if (error_.isEmpty())
-            error_ = conn_->detail();
-        return false;
-    }
-    if (held.text(0, 0) == QLatin1String("t"))
-        return true;
-    error_ = holders(true);
-    return false;
-}
-
-// A hold beside the workstations' for the rest of the session: a backup
-// is not taken while a restore or a move changes the data, nor is one
-// started under it.
-bool Transfer::holdShared()
-{
-    PgResult held;
-    if (!conn_->exec(QStringLiteral("SELECT pg_try_advisory_lock_shared(%1, 0)")
+    if (!conn_->exec(QStringLiteral("SELECT %1(%2, 0)")
+                         .arg(alone ? QStringLiteral("pg_try_advisory_lock")
+                                    : QStringLiteral("pg_try_advisory_lock_shared"))
                          .arg(PgConnection::workstationsLockKey),
                      {}, &held)) {
         error_ = conn_->readFailureText();
@@ -612,7 +595,7 @@ bool Transfer::holdShared()
     }
     if (held.text(0, 0) == QLatin1String("t"))
         return true;
-    error_ = holders(false);
+    error_ = holders(alone);
     return false;
 }
 
@@ -815,7 +798,7 @@ int Transfer::run(const QStringList& keywords)
         return refuse(QStringLiteral("The settings name no database: give dbname=NAME (or service=NAME)."));
 
     std::map<QString, std::unique_ptr<DataFile>> files;
-    if (!openBoth(folder_, &files) || !holdAlone() || !serverEmpty())
+    if (!openBoth(folder_, &files) || !hold(true) || !serverEmpty())
         return refuse(error_);
 
     say(QStringLiteral("Moving %1's data files from %2 to the server %3 ...").arg(program_, folder_, settings_.serverName()));
@@ -1016,7 +999,7 @@ int Transfer::runBackup(const QString& target, const QString& tag)
     if (!readFolderSettings())
         return refuse(error_);
     conn_ = PgConnection::openOwn(settings_, filesOf(program_).first(), &error_);
-    if (!conn_ || !holdShared())
+    if (!conn_ || !hold(false))
         return refuse(error_);
     // One moment of every schema: a save under way on a workstation is in
     // the copy whole or not at all.
@@ -1044,7 +1027,7 @@ int Transfer::runRestore(const QString& copies, const QString& before, const QSt
     if (!readFolderSettings())
         return refuse(error_);
     std::map<QString, std::unique_ptr<DataFile>> files;
-    if (!openBoth(copies, &files) || !holdAlone())
+    if (!openBoth(copies, &files) || !hold(true))
         return refuse(error_);
     // The copy of the data it replaces is read in the transaction that
     // replaces it: nothing stored between the two is lost unseen.

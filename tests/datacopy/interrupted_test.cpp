@@ -2,16 +2,15 @@
 // full disk: the folder never holds a base_kasi.db that is not whole, and
 // scripts/restore refuses the folder, changing nothing.
 #include "datacopy/scripttree.h"
+#include "support/scratchowners.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
-#include <functional>
 #include <iostream>
 
 namespace
@@ -219,35 +218,6 @@ TEST(InterruptedRestore, ItsScratchFolderIsRemovedByTheNextRun)
 namespace
 {
 
-// Waits for `done`, generously; false when it never came.
-bool waitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 24000; ++i) {
-        if (done())
-            return true;
-        QThread::msleep(5);
-    }
-    return done();
-}
-
-bool running(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
-}
-
-// The processes a scratch folder names as using it; the script first.
-QList<qint64> ownersOf(const QString& scratchFolder)
-{
-    QList<qint64> pids;
-    QFile owner(QDir(scratchFolder).filePath(QStringLiteral("owner")));
-    if (owner.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : owner.readAll().split('\n'))
-            if (!line.isEmpty())
-                pids << line.split(' ').value(0).toLongLong();
-    return pids;
-}
-
 // Whether any process has a file of `folder` open.
 bool openUnder(const QString& folder)
 {
@@ -296,7 +266,7 @@ TEST_P(KilledRestore, IsNeverUnseenAndNoSecondWriterRunsBesideIt)
     RunOptions options;
     options.whileRunning = [&](qint64 pid) {
         for (const QString& entry : QDir(tree.scratch()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QList<qint64> owners = ownersOf(QDir(tree.scratch()).filePath(entry));
+            const QList<qint64> owners = scratchOwners(QDir(tree.scratch()).filePath(entry));
             if (owners.size() == 2) {
                 scratchFolder = QDir(tree.scratch()).filePath(entry);
                 putBack = owners[1];
@@ -319,7 +289,7 @@ TEST_P(KilledRestore, IsNeverUnseenAndNoSecondWriterRunsBesideIt)
     ASSERT_FALSE(undo.isEmpty()) << killed.said().toStdString();
 
     if (!c.wholeGroup) {
-        ASSERT_TRUE(running(putBack));
+        ASSERT_TRUE(processRunning(putBack));
         const QString underWay =
             QStringLiteral("is still under way. Run this again once it has ended. Nothing was done.");
         const ScriptRun refused = tree.typed(undo);
@@ -336,12 +306,8 @@ TEST_P(KilledRestore, IsNeverUnseenAndNoSecondWriterRunsBesideIt)
         EXPECT_TRUE(QFileInfo(scratchFolder).isDir()) << "the put-back's scratch folder was removed";
         ::kill(pid_t(putBack), SIGCONT);
     }
-    ASSERT_TRUE(waitFor([&] {
-        for (qint64 pid : ownersOf(scratchFolder))
-            if (running(pid))
-                return false;
-        return !openUnder(tree.dataFolder(kPrograms[0]));
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return scratchOwnersEnded(scratchFolder) && !openUnder(tree.dataFolder(kPrograms[0])); }));
     if (!c.wholeGroup) {
         ASSERT_TRUE(contentsOfFolder(tree.dataFolder(kPrograms[0]), kPrograms[0], &after, &error))
             << error.toStdString();

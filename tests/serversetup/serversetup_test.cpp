@@ -5,6 +5,7 @@
 // against the test's own cluster; and what the program's role they make may
 // and may not do.
 #include "support/pgcluster.h"
+#include "support/scratchowners.h"
 
 #include "platform/db/database.h"
 #include "platform/db/pgconnection.h"
@@ -126,8 +127,8 @@ protected:
         return finish(*p);
     }
     // `ownGroup`: in a process group of its own, as a terminal starts it.
-    std::unique_ptr<QProcess> start(const QString& script, const QStringList& args, const QString& extraPath = {},
-                                    bool ownGroup = false) const
+    std::unique_ptr<QProcess> start(const QString& script, const QStringList& args,
+                                    const QString& extraPath = {}, bool ownGroup = false) const
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -876,28 +877,6 @@ TEST_F(ServerSetup, TheClosingHintNamesThePortUsed)
     }
 }
 
-namespace
-{
-
-bool running(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
-}
-
-// Waits for `done`, generously; false when it never came.
-bool waitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 24000; ++i) {
-        if (done())
-            return true;
-        QThread::msleep(5);
-    }
-    return done();
-}
-
-} // namespace
-
 // A restore on a server whose script and terminal are killed with SIGKILL
 // goes on in the tool: until it has ended, a restore, a backup and the
 // tool run from another workstation's folder name it as a restore under
@@ -951,7 +930,7 @@ TEST_F(ServerSetup, ARestoreKilledWithItsGroupIsToldAndKeepsItsHoldsUntilItEnds)
     ASSERT_NE(tool, 0);
     ::kill(-pid_t(p->processId()), SIGKILL);
     p->waitForFinished(60000);
-    ASSERT_TRUE(running(tool));
+    ASSERT_TRUE(processRunning(tool));
 
     // Its scratch folder, which names this program folder.
     QString scratch;
@@ -993,15 +972,7 @@ TEST_F(ServerSetup, ARestoreKilledWithItsGroupIsToldAndKeepsItsHoldsUntilItEnds)
 
     // Let go, it commits; once its processes have ended, the next run tells it.
     gate.exec(QStringLiteral("SELECT pg_advisory_unlock(4242)"));
-    ASSERT_TRUE(waitFor([&] {
-        QFile owner(QDir(scratch).filePath(QStringLiteral("owner")));
-        if (!owner.open(QIODevice::ReadOnly))
-            return false;
-        for (const QByteArray& line : owner.readAll().split('\n'))
-            if (!line.isEmpty() && running(line.split(' ').value(0).toLongLong()))
-                return false;
-        return true;
-    }));
+    ASSERT_TRUE(waitFor([&] { return scratchOwnersEnded(scratch); }));
     EXPECT_EQ(serverRows(db), backedUp);
     const ScriptRun next =
         run(QStringLiteral("backup"), {QStringLiteral("fiscora"), inHome(QStringLiteral("c"))});
