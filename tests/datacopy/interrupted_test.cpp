@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 namespace
 {
@@ -248,36 +249,45 @@ using KilledRestore = testing::TestWithParam<KilledPutBack>;
 TEST_P(KilledRestore, IsNeverUnseenAndNoSecondWriterRunsBesideIt)
 {
     const KilledPutBack& c = GetParam();
-    ScriptTree tree;
-    ASSERT_TRUE(tree.ok());
-    const QString folder = QDir(tree.elsewhere()).filePath(QStringLiteral("copy"));
-    ASSERT_EQ(tree.run(QStringLiteral("backup"), {folder}).exitCode, 0);
-    ASSERT_NO_FATAL_FAILURE(fillTables(tree.dataFile(kPrograms[0], QStringLiteral("list")), 5));
+    // Once the put-back has begun, it is frozen and the script killed; an
+    // attempt whose put-back had ended first is made again on a fresh tree.
+    std::unique_ptr<ScriptTree> fresh;
+    QString folder, scratchFolder;
     QHash<QString, QStringList> before, copy, after;
     QString error;
-    ASSERT_TRUE(contentsOfFolder(tree.dataFolder(kPrograms[0]), kPrograms[0], &before, &error))
-        << error.toStdString();
-    ASSERT_TRUE(contentsOfFolder(folder, kPrograms[0], &copy, &error)) << error.toStdString();
-    ASSERT_NE(before, copy);
-
-    // Once the put-back has begun, it is frozen and the script killed.
-    QString scratchFolder;
     qint64 putBack = 0;
-    RunOptions options;
-    options.whileRunning = [&](qint64 pid) {
-        for (const QString& entry : QDir(tree.scratch()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QList<qint64> owners = scratchOwners(QDir(tree.scratch()).filePath(entry));
-            if (owners.size() == 2) {
-                scratchFolder = QDir(tree.scratch()).filePath(entry);
-                putBack = owners[1];
-                ::kill(pid_t(putBack), SIGSTOP);
-                ::kill(pid_t(c.wholeGroup ? -pid : pid), SIGKILL);
-                return true;
+    bool frozen = false;
+    ScriptRun killed;
+    for (int attempt = 0; attempt < 5 && !frozen; ++attempt) {
+        fresh = std::make_unique<ScriptTree>();
+        ASSERT_TRUE(fresh->ok());
+        folder = QDir(fresh->elsewhere()).filePath(QStringLiteral("copy"));
+        ASSERT_EQ(fresh->run(QStringLiteral("backup"), {folder}).exitCode, 0);
+        ASSERT_NO_FATAL_FAILURE(fillTables(fresh->dataFile(kPrograms[0], QStringLiteral("list")), 5));
+        ASSERT_TRUE(contentsOfFolder(fresh->dataFolder(kPrograms[0]), kPrograms[0], &before, &error))
+            << error.toStdString();
+        ASSERT_TRUE(contentsOfFolder(folder, kPrograms[0], &copy, &error)) << error.toStdString();
+        ASSERT_NE(before, copy);
+        const QString scratch = fresh->scratch();
+        RunOptions options;
+        options.whileRunning = [&](qint64 pid) {
+            for (const QString& entry : QDir(scratch).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QList<qint64> owners = scratchOwners(QDir(scratch).filePath(entry));
+                if (owners.size() == 2) {
+                    scratchFolder = QDir(scratch).filePath(entry);
+                    putBack = owners[1];
+                    frozen = ::kill(pid_t(putBack), SIGSTOP) == 0 && processRunning(putBack);
+                    if (frozen)
+                        ::kill(pid_t(c.wholeGroup ? -pid : pid), SIGKILL);
+                    return true;
+                }
             }
-        }
-        return false;
-    };
-    const ScriptRun killed = tree.run(QStringLiteral("restore"), {folder}, options);
+            return false;
+        };
+        killed = fresh->run(QStringLiteral("restore"), {folder}, options);
+    }
+    ASSERT_TRUE(frozen) << "the put-back was never caught under way";
+    const ScriptTree& tree = *fresh;
     ASSERT_EQ(killed.signal, SIGKILL) << killed.said().toStdString();
     const QStringList lines = killed.out.split(QLatin1Char('\n'));
     const QString undo =
