@@ -313,6 +313,11 @@ TEST_P(KilledRestore, IsNeverUnseenAndNoSecondWriterRunsBesideIt)
         EXPECT_EQ(backup.exitCode, 1) << backup.said().toStdString();
         EXPECT_TRUE(backup.err.contains(QStringLiteral(" (process %1) ").arg(putBack) + underWay))
             << backup.said().toStdString();
+        // The other program's backup goes on, and leaves the folder alone too.
+        const ScriptRun other = tree.run(QStringLiteral("backup"),
+                                         {kPrograms[1], QDir(tree.elsewhere()).filePath(QStringLiteral("t"))});
+        EXPECT_EQ(other.exitCode, 0) << other.said().toStdString();
+        EXPECT_FALSE(other.out.contains(QStringLiteral("Removed "))) << other.said().toStdString();
         EXPECT_TRUE(QFileInfo(scratchFolder).isDir()) << "the put-back's scratch folder was removed";
         ::kill(pid_t(putBack), SIGCONT);
     }
