@@ -87,7 +87,8 @@ remove_stale_scratch() {
   for dir in "$base"/fiscora-copies.*; do
     [ -d "$dir" ] && [ ! -L "$dir" ] && [ -O "$dir" ] || continue
     if [ -f "$dir/owner" ]; then
-      ! live_owner "$dir" >/dev/null || continue
+      # An owner not yet written is a run that is making its folder now.
+      [ -s "$dir/owner" ] && ! live_owner "$dir" >/dev/null || continue
     elif [ -n "$(find "$dir" -maxdepth 0 -mmin -1 2>/dev/null)" ]; then
       continue # being made just now by another run
     fi
