@@ -51,9 +51,12 @@ uri_of() {
 }
 
 # A private scratch folder, removed on exit; sqlite3's output goes there, and
-# the restore's scratch copies. It names its owner, so that the next run of
-# either script removes one a killed run left behind: it may hold a whole
-# copy of the firm's data.
+# the restore's scratch copies. Its file "owner" names, one a line, each
+# process of the run that may still use it: the script, and a put-back
+# that goes on after the script was killed. The next run of either script
+# removes one whose processes have all ended: it may hold a whole copy of
+# the firm's data. A restore's folder also holds its report ("report"),
+# which the next run of that program prints before it is removed.
 work=""
 scratch_base() {
   local base=${TMPDIR:-/tmp}
@@ -62,18 +65,39 @@ scratch_base() {
   printf '%s' "${base%/}"
 }
 # The start time of process $1, so that a reused process id is not taken for
-# the run that made a folder.
-started_at() { [ -r "/proc/$1/stat" ] && sed 's/^.*) //' "/proc/$1/stat" | cut -d' ' -f20; }
+# the run that made a folder; none for a process that has ended but is not
+# yet reaped.
+started_at() {
+  local s
+  s=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null) && [ "${s%% *}" != Z ] && printf '%s\n' "$s" | cut -d' ' -f20
+}
+# The first process named in scratch folder $1's owner that still runs;
+# status 1 when none does.
+live_owner() {
+  local owner when
+  [ -f "$1/owner" ] || return 1
+  while read -r owner when; do
+    [ -z "$owner" ] || [ "$(started_at "$owner")" != "$when" ] || { printf '%s' "$owner"; return 0; }
+  done <"$1/owner"
+  return 1
+}
 remove_stale_scratch() {
-  local base dir owner when
+  local base dir
   base=$(scratch_base)
   for dir in "$base"/fiscora-copies.*; do
     [ -d "$dir" ] && [ ! -L "$dir" ] && [ -O "$dir" ] || continue
     if [ -f "$dir/owner" ]; then
-      read -r owner when <"$dir/owner" 2>/dev/null || continue
-      [ "$(started_at "$owner")" != "$when" ] || continue
+      # An owner not yet written is a run that is making its folder now.
+      [ -s "$dir/owner" ] && ! live_owner "$dir" >/dev/null || continue
     elif [ -n "$(find "$dir" -maxdepth 0 -mmin -1 2>/dev/null)" ]; then
       continue # being made just now by another run
+    fi
+    # A restore's report waits for the next run of its program; its
+    # copies go.
+    if [ -d "$dir/report" ]; then
+      find "$dir" -mindepth 1 -maxdepth 1 ! -name report ! -name owner ! -name started ! -name restore \
+        -exec rm -rf -- {} + 2>/dev/null
+      continue
     fi
     if rm -rf -- "$dir"; then
       say "Removed $dir: the scratch folder of a backup or restore that was stopped, with the copies it held."
@@ -91,10 +115,90 @@ make_work() {
   fi
   out=$work/out
   err=$work/err
-  if ! printf '%s %s\n' "$$" "$(started_at $$)" >"$work/owner" 2>/dev/null || ! : >"$err" 2>/dev/null; then
+  if ! printf '%s %s\n' "$$" "$(started_at $$)" >"$work/owner" 2>/dev/null || ! : >"$err" 2>/dev/null ||
+    ! date '+%Y-%m-%d %H:%M:%S' >"$work/started" 2>/dev/null; then
     complain "the scratch folder $work (TMPDIR) cannot be written: its disk is full or read-only. Nothing was done."
     exit 1
   fi
+  # A restore's folder names the program folder it restores.
+  if [ "$locked" = alone ] && ! printf '%s\n' "$lockdir" >"$work/restore" 2>/dev/null; then
+    complain "the scratch folder $work (TMPDIR) cannot be written: its disk is full or read-only. Nothing was done."
+    exit 1
+  fi
+}
+
+# The lock of a program's folder (take_lock PROGRAM alone|shared), taken on
+# the folder itself, so that no file is added to it: a restore holds it
+# alone, backups side by side, from before the scratch folder is made until
+# every process of the run has ended, so that a put-back that goes on after
+# its script was killed still holds it. Refused while another run holds
+# it; once held, the report of a restore whose script was killed is told
+# first.
+lockdir=""
+locked=""
+take_lock() {
+  local fd how=-s dir holder
+  lockdir=$(cd -P -- "$root/build/$1" 2>/dev/null && pwd) && exec {fd}<"$lockdir" || {
+    complain "$root/build/$1 cannot be read. Nothing was done."
+    exit 1
+  }
+  [ "$2" = shared ] || how=-x
+  if ! flock -n $how "$fd"; then
+    while read -r dir; do
+      if holder=$(live_owner "$dir"); then
+        complain "a restore started at $(cat -- "$dir/started" 2>/dev/null) (process $holder) is still under way. Run this again once it has ended. Nothing was done."
+        exit 1
+      fi
+    done < <(restores_of "$lockdir")
+    complain "another backup or restore ($(lock_holders)) is still under way. Run this again once it has ended. Nothing was done."
+    exit 1
+  fi
+  locked=$2
+  report_earlier
+}
+# The scratch folders of restores of program folder $1, one a line.
+restores_of() {
+  local dir
+  for dir in "$(scratch_base)"/fiscora-copies.*; do
+    [ -d "$dir" ] && [ -O "$dir" ] && [ -f "$dir/restore" ] && [ "$(cat -- "$dir/restore")" = "$1" ] && printf '%s\n' "$dir"
+  done
+}
+# The processes but this one that hold the program folder's lock, as
+# "process N, …".
+lock_holders() {
+  local link pid seen=" " list=""
+  for link in /proc/[0-9]*/fd/*; do
+    [ "$(readlink -- "$link" 2>/dev/null)" = "$lockdir" ] || continue
+    pid=${link#/proc/}
+    pid=${pid%%/*}
+    case $seen in *" $pid "*) continue ;; esac
+    seen="$seen$pid "
+    [ "$pid" = $$ ] || list="${list:+$list, }process $pid"
+  done
+  printf '%s' "${list:-a process of another user}"
+}
+# The report of a restore of this program folder whose script was killed
+# before it told how the restore ended; its scratch folder is then removed.
+report_earlier() {
+  local dir status
+  while read -r dir; do
+    [ -d "$dir/report" ] && ! live_owner "$dir" >/dev/null || continue
+    status=""
+    [ ! -s "$dir/report/status" ] || status=$(cat -- "$dir/report/status")
+    {
+      printf '%s: ' "$me"
+      if [ -n "$status" ]; then
+        printf 'the restore started at %s went on after its script was stopped, and ended so:\n' "$(cat -- "$dir/started" 2>/dev/null)"
+        sed 's/^/  /' -- "$dir/report/out" "$dir/report/err" 2>/dev/null
+        [ "$status" != 0 ] || sed 's/^/  /' -- "$dir/report/after" 2>/dev/null
+      else
+        printf 'the restore started at %s was stopped before it had ended. %s\n' "$(cat -- "$dir/started" 2>/dev/null)" \
+          "$(cat -- "$dir/report/stopped" 2>/dev/null)"
+        sed 's/^/  /' -- "$dir/report/out" "$dir/report/err" 2>/dev/null
+      fi
+    } >&2
+    rm -rf -- "$dir"
+  done < <(restores_of "$lockdir")
 }
 
 # The sqlite3 at work runs in the background: a signal then reaches the
@@ -149,21 +253,26 @@ sqlite() {
   await_child
 }
 # As sqlite(), for the build's fz_pgtool, which speaks to the terminal itself.
+# With "detached REPORT" first, it speaks into REPORT/out and REPORT/err
+# instead, and its status comes through REPORT/status: a signal held back
+# just as it ends can cost bash the status of its child, and a run whose
+# script was killed leaves them for the next run (report_earlier).
 pgtool() {
-  local mark=""
+  local report=""
   if [ "$1" = detached ]; then
-    shift
-    # Its status comes through a file: a signal held back just as it ends
-    # can cost bash the status of its child.
-    mark=$work/status
-    rm -f -- "$mark"
-    setsid -w sh -c '"$@"; echo $? >"$0"' "$mark" "$root/build/fz_pgtool" "$@" </dev/null &
+    report=$2
+    shift 2
+    setsid -w sh -c 'r=$1; shift
+      printf "%s %s\n" $$ "$(sed "s/^.*) //" /proc/$$/stat | cut -d" " -f20)" >>"$r/../owner"
+      "$@" >"$r/out" 2>"$r/err"; echo $? >"$r/status"' sh "$report" "$root/build/fz_pgtool" "$@" </dev/null &
   else
     "$root/build/fz_pgtool" "$@" </dev/null &
   fi
   await_child
-  if [ -n "$mark" ] && [ -s "$mark" ]; then
-    status=$(cat -- "$mark")
+  if [ -n "$report" ]; then
+    [ ! -s "$report/status" ] || status=$(cat -- "$report/status")
+    [ ! -e "$report/out" ] || cat -- "$report/out"
+    [ ! -e "$report/err" ] || cat -- "$report/err" >&2
   fi
   return "$status"
 }

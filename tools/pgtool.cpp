@@ -34,12 +34,15 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -289,7 +292,8 @@ private:
     bool openBoth(const QString& folder, std::map<QString, std::unique_ptr<DataFile>>* files);
     bool describe(const QString& file, DataFile& data, std::vector<Table>& tables);
     bool serverEmpty();
-    bool holdAlone();
+    bool hold(bool alone);
+    QString holders(bool alone);
     bool replaceShipped(const Table& t);
     bool copy(DataFile& data, const Table& t);
     bool same(PgConnection& conn, DataFile& data, const Table& t);
@@ -428,21 +432,33 @@ bool Transfer::describe(const QString& file, DataFile& data, std::vector<Table>&
                        },
                        &error_))
             return false;
-        QStringList serverColumns;
+        // Fields by name: a field an update added stands last in a file or
+        // on the server, wherever the schema puts it.
+        QStringList lacking, extra;
         for (Column& c : t.columns) {
-            serverColumns << c.name;
+            const QString server = c.name;
             for (const QString& f : std::as_const(fileColumns))
-                if (f.toLower() == c.name)
+                if (f.toLower() == server)
                     c.name = f;
+            if (c.name == server && !fileColumns.contains(server))
+                lacking << server;
         }
-        QStringList lower;
         for (const QString& f : std::as_const(fileColumns))
-            lower << f.toLower();
-        if (lower != serverColumns) {
-            error_ = QStringLiteral("The table %1 of %2 has the fields %3, the server's %4: start the program once on "
-                                    "the folder, so that it brings its files up to date, then move them.")
-                         .arg(name, data.path(), fileColumns.join(QStringLiteral(", ")),
-                              serverColumns.join(QStringLiteral(", ")));
+            if (std::none_of(t.columns.begin(), t.columns.end(),
+                             [&](const Column& c) { return c.name == f; }))
+                extra << f;
+        if (!extra.isEmpty()) {
+            error_ = QStringLiteral(
+                         "The table %1 of %2 has the fields %3, which the server's table has not: it is "
+                         "not the program's.")
+                         .arg(name, data.path(), extra.join(QStringLiteral(", ")));
+            return false;
+        }
+        if (!lacking.isEmpty()) {
+            error_ = QStringLiteral(
+                         "The table %1 of %2 lacks the fields %3 of the server's: start the program once on "
+                         "the folder, so that it adds them to its files, then move them.")
+                         .arg(name, data.path(), lacking.join(QStringLiteral(", ")));
             return false;
         }
         tables.push_back(t);
@@ -500,24 +516,78 @@ bool Transfer::serverEmpty()
     return true;
 }
 
-// Takes the workstations' lock alone for the rest of the session, so that
-// no workstation starts meanwhile; else false with error_ naming the
-// computers of the workstations that hold it, as the server sees them.
-bool Transfer::holdAlone()
+// Who holds the workstations' lock beside this session, as the server sees
+// them: workstations by their computers, and a restore, move or backup by
+// what it is, its start and its process, which its session's name gives
+// ("restore 1234@computer"). `alone`: a hold of its own is wanted, so
+// workstations count; else only a restore or a move does.
+QString Transfer::holders(bool alone)
 {
-    PgResult held, r;
+    PgResult r;
     const QString key = QString::number(PgConnection::workstationsLockKey);
-    if (!conn_->exec(QStringLiteral("SELECT pg_try_advisory_lock(%1, 0)").arg(key), {}, &held) ||
-        (held.text(0, 0) != QLatin1String("t") &&
-         !conn_->exec(QStringLiteral("SELECT coalesce(nullif(a.application_name, ''), a.usename::text, 'a program'), "
-                                     "coalesce(' ' || host(a.client_addr), ''), count(*) "
-                                     "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                                     "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "
-                                     "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                                     "AND l.classid = %1 AND l.objid = 0 AND l.objsubid = 2 "
-                                     "GROUP BY 1, 2 ORDER BY 1, 2")
-                          .arg(key),
-                      {}, &r))) {
+    if (!conn_->exec(QStringLiteral(
+                         "SELECT coalesce(nullif(a.application_name, ''), a.usename::text, 'a program'), "
+                         "coalesce(' ' || host(a.client_addr), ''), count(*), l.mode = 'ExclusiveLock', "
+                         "min(extract(epoch FROM a.backend_start))::bigint "
+                         "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                         "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "
+                         "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                         "AND l.classid = %1 AND l.objid = 0 AND l.objsubid = 2 "
+                         "GROUP BY 1, 2, 4 ORDER BY 1, 2")
+                         .arg(key),
+                     {}, &r)) {
+        error_ = conn_->readFailureText();
+        if (error_.isEmpty())
+            error_ = conn_->detail();
+        return error_;
+    }
+    const QString database = settings_.value(QStringLiteral("dbname")).isEmpty()
+                                 ? settings_.serverName()
+                                 : settings_.value(QStringLiteral("dbname"));
+    static const QRegularExpression tool(QStringLiteral("^(restore|server-move|backup) ([0-9]+)@(.*)$"));
+    QStringList who;
+    for (int i = 0; i < r.rows(); ++i) {
+        const QRegularExpressionMatch m = tool.match(r.text(i, 0));
+        if (m.hasMatch()) {
+            if (!alone && r.text(i, 3) != QLatin1String("t"))
+                continue;
+            const QString what =
+                m.captured(1) == QLatin1String("server-move") ? QStringLiteral("move") : m.captured(1);
+            return QStringLiteral(
+                       "The database %1 on the server %2: a %3 started at %4 (process %5) is still under "
+                       "way on the computer %6%7. Run this again once it has ended.")
+                .arg(database, settings_.serverName(), what,
+                     QDateTime::fromSecsSinceEpoch(r.number(i, 4))
+                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     m.captured(2), m.captured(3), r.text(i, 1));
+        }
+        if (alone)
+            who << r.text(i, 0) + r.text(i, 1) +
+                       (r.number(i, 2) > 1 ? QStringLiteral(" (%1 sessions)").arg(r.number(i, 2))
+                                           : QString());
+    }
+    if (!who.isEmpty())
+        return QStringLiteral(
+                   "The database %1 on the server %2 is in use by: %3. Close the program on each of "
+                   "these computers first, then run this again.")
+            .arg(database, settings_.serverName(), who.join(QStringLiteral(", ")));
+    return QStringLiteral("Another restore or move of the database %1 on the server %2 is under way, or a "
+                          "workstation was just closing. Run this again once it has ended.")
+        .arg(database, settings_.serverName());
+}
+
+// Takes the workstations' lock for the rest of the session: `alone` (a
+// restore or a move), so that no workstation starts meanwhile, or beside
+// the workstations (a backup), so that no restore or move changes the
+// data under it; else false with error_ naming who holds it.
+bool Transfer::hold(bool alone)
+{
+    PgResult held;
+    if (!conn_->exec(QStringLiteral("SELECT %1(%2, 0)")
+                         .arg(alone ? QStringLiteral("pg_try_advisory_lock")
+                                    : QStringLiteral("pg_try_advisory_lock_shared"))
+                         .arg(PgConnection::workstationsLockKey),
+                     {}, &held)) {
         error_ = conn_->readFailureText();
         if (error_.isEmpty())
             error_ = conn_->detail();
@@ -525,22 +595,7 @@ bool Transfer::holdAlone()
     }
     if (held.text(0, 0) == QLatin1String("t"))
         return true;
-    const QString database = settings_.value(QStringLiteral("dbname")).isEmpty()
-                                 ? settings_.serverName()
-                                 : settings_.value(QStringLiteral("dbname"));
-    if (r.rows() > 0) {
-        QStringList who;
-        for (int i = 0; i < r.rows(); ++i)
-            who << r.text(i, 0) + r.text(i, 1) +
-                       (r.number(i, 2) > 1 ? QStringLiteral(" (%1 sessions)").arg(r.number(i, 2)) : QString());
-        error_ = QStringLiteral("The database %1 on the server %2 is in use by: %3. Close the program on each of "
-                                "these computers first, then run this again.")
-                     .arg(database, settings_.serverName(), who.join(QStringLiteral(", ")));
-        return false;
-    }
-    error_ = QStringLiteral("Another restore or move of the database %1 on the server %2 is under way, or a "
-                            "workstation was just closing. Run this again once it has ended.")
-                 .arg(database, settings_.serverName());
+    error_ = holders(alone);
     return false;
 }
 
@@ -743,7 +798,7 @@ int Transfer::run(const QStringList& keywords)
         return refuse(QStringLiteral("The settings name no database: give dbname=NAME (or service=NAME)."));
 
     std::map<QString, std::unique_ptr<DataFile>> files;
-    if (!openBoth(folder_, &files) || !holdAlone() || !serverEmpty())
+    if (!openBoth(folder_, &files) || !hold(true) || !serverEmpty())
         return refuse(error_);
 
     say(QStringLiteral("Moving %1's data files from %2 to the server %3 ...").arg(program_, folder_, settings_.serverName()));
@@ -944,7 +999,7 @@ int Transfer::runBackup(const QString& target, const QString& tag)
     if (!readFolderSettings())
         return refuse(error_);
     conn_ = PgConnection::openOwn(settings_, filesOf(program_).first(), &error_);
-    if (!conn_)
+    if (!conn_ || !hold(false))
         return refuse(error_);
     // One moment of every schema: a save under way on a workstation is in
     // the copy whole or not at all.
@@ -972,7 +1027,7 @@ int Transfer::runRestore(const QString& copies, const QString& before, const QSt
     if (!readFolderSettings())
         return refuse(error_);
     std::map<QString, std::unique_ptr<DataFile>> files;
-    if (!openBoth(copies, &files) || !holdAlone())
+    if (!openBoth(copies, &files) || !hold(true))
         return refuse(error_);
     // The copy of the data it replaces is read in the transaction that
     // replaces it: nothing stored between the two is lost unseen.
@@ -1056,8 +1111,12 @@ int main(int argc, char** argv)
     // The tool's sessions are not a workstation's: they take the
     // workstations' lock alone, or not at all.
     PgConnection::setWorkstation(false);
-    QCoreApplication::setApplicationName(args.value(0) == QLatin1String("move") ? QStringLiteral("server-move")
-                                                                                : args.value(0));
+    // Its sessions are named by what it does and its process, so that one
+    // that is still under way is told as that, never as a computer.
+    QCoreApplication::setApplicationName(
+        QStringLiteral("%1 %2")
+            .arg(args.value(0) == QLatin1String("move") ? QStringLiteral("server-move") : args.value(0))
+            .arg(::getpid()));
     if (args.size() == 4 && args[0] == QLatin1String("schema"))
         return schema(args[1], args[2], args[3]);
     if (args.size() == 2 && args[0] == QLatin1String("verifier"))

@@ -2,6 +2,7 @@
 // full disk: the folder never holds a base_kasi.db that is not whole, and
 // scripts/restore refuses the folder, changing nothing.
 #include "datacopy/scripttree.h"
+#include "support/scratchowners.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 namespace
 {
@@ -213,3 +215,148 @@ TEST(InterruptedRestore, ItsScratchFolderIsRemovedByTheNextRun)
     EXPECT_EQ(entriesUnder(scratch), QStringList());
     EXPECT_TRUE(bytesUnder(QDir(tree.root()).filePath(QStringLiteral("build"))) == dataBefore) << "a data file changed";
 }
+
+namespace
+{
+
+// Whether any process has a file of `folder` open.
+bool openUnder(const QString& folder)
+{
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryInfoList(QDir::System))
+            if (fd.symLinkTarget().startsWith(folder + QLatin1Char('/')))
+                return true;
+    return false;
+}
+
+struct KilledPutBack {
+    const char* name;
+    bool wholeGroup; // the put-back dies with its script; else it goes on alone
+};
+void PrintTo(const KilledPutBack& c, std::ostream* os)
+{
+    *os << c.name;
+}
+using KilledRestore = testing::TestWithParam<KilledPutBack>;
+
+} // namespace
+
+// A restore whose script is killed with SIGKILL while it puts the files
+// back: a put-back that goes on holds the data, and the printed way back and
+// a backup are refused until it has ended, naming it; the next run tells
+// how it ended (or that it was stopped) before anything else, and only then
+// does its work.
+TEST_P(KilledRestore, IsNeverUnseenAndNoSecondWriterRunsBesideIt)
+{
+    const KilledPutBack& c = GetParam();
+    // Once the put-back has begun, it is frozen and the script killed; an
+    // attempt whose put-back had ended first is made again on a fresh tree.
+    std::unique_ptr<ScriptTree> fresh;
+    QString folder, scratchFolder;
+    QHash<QString, QStringList> before, copy, after;
+    QString error;
+    qint64 putBack = 0;
+    bool frozen = false;
+    ScriptRun killed;
+    for (int attempt = 0; attempt < 5 && !frozen; ++attempt) {
+        fresh = std::make_unique<ScriptTree>();
+        ASSERT_TRUE(fresh->ok());
+        folder = QDir(fresh->elsewhere()).filePath(QStringLiteral("copy"));
+        ASSERT_EQ(fresh->run(QStringLiteral("backup"), {folder}).exitCode, 0);
+        ASSERT_NO_FATAL_FAILURE(fillTables(fresh->dataFile(kPrograms[0], QStringLiteral("list")), 5));
+        ASSERT_TRUE(contentsOfFolder(fresh->dataFolder(kPrograms[0]), kPrograms[0], &before, &error))
+            << error.toStdString();
+        ASSERT_TRUE(contentsOfFolder(folder, kPrograms[0], &copy, &error)) << error.toStdString();
+        ASSERT_NE(before, copy);
+        const QString scratch = fresh->scratch();
+        RunOptions options;
+        options.whileRunning = [&](qint64 pid) {
+            for (const QString& entry : QDir(scratch).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QList<qint64> owners = scratchOwners(QDir(scratch).filePath(entry));
+                if (owners.size() == 2) {
+                    scratchFolder = QDir(scratch).filePath(entry);
+                    putBack = owners[1];
+                    frozen = ::kill(pid_t(putBack), SIGSTOP) == 0 && processRunning(putBack);
+                    if (frozen)
+                        ::kill(pid_t(c.wholeGroup ? -pid : pid), SIGKILL);
+                    return true;
+                }
+            }
+            return false;
+        };
+        killed = fresh->run(QStringLiteral("restore"), {folder}, options);
+    }
+    ASSERT_TRUE(frozen) << "the put-back was never caught under way";
+    const ScriptTree& tree = *fresh;
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.said().toStdString();
+    const QStringList lines = killed.out.split(QLatin1Char('\n'));
+    const QString undo =
+        lines
+            .value(lines.indexOf(QStringLiteral("Putting the copy back. Were this to stop half-way, "
+                                                "put the data as it was back with:")) +
+                   1)
+            .trimmed();
+    ASSERT_FALSE(undo.isEmpty()) << killed.said().toStdString();
+
+    if (!c.wholeGroup) {
+        ASSERT_TRUE(processRunning(putBack));
+        const QString underWay =
+            QStringLiteral("is still under way. Run this again once it has ended. Nothing was done.");
+        const ScriptRun refused = tree.typed(undo);
+        EXPECT_EQ(refused.exitCode, 1) << refused.said().toStdString();
+        EXPECT_TRUE(refused.err.startsWith(QStringLiteral("scripts/restore: a restore started at ")))
+            << refused.said().toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral(" (process %1) ").arg(putBack) + underWay))
+            << refused.said().toStdString();
+        const ScriptRun backup =
+            tree.run(QStringLiteral("backup"), {QDir(tree.elsewhere()).filePath(QStringLiteral("b"))});
+        EXPECT_EQ(backup.exitCode, 1) << backup.said().toStdString();
+        EXPECT_TRUE(backup.err.contains(QStringLiteral(" (process %1) ").arg(putBack) + underWay))
+            << backup.said().toStdString();
+        // The other program's backup goes on, and leaves the folder alone too.
+        const ScriptRun other = tree.run(QStringLiteral("backup"),
+                                         {kPrograms[1], QDir(tree.elsewhere()).filePath(QStringLiteral("t"))});
+        EXPECT_EQ(other.exitCode, 0) << other.said().toStdString();
+        EXPECT_FALSE(other.out.contains(QStringLiteral("Removed "))) << other.said().toStdString();
+        EXPECT_TRUE(QFileInfo(scratchFolder).isDir()) << "the put-back's scratch folder was removed";
+        ::kill(pid_t(putBack), SIGCONT);
+    }
+    ASSERT_TRUE(waitFor(
+        [&] { return scratchOwnersEnded(scratchFolder) && !openUnder(tree.dataFolder(kPrograms[0])); }));
+    if (!c.wholeGroup) {
+        ASSERT_TRUE(contentsOfFolder(tree.dataFolder(kPrograms[0]), kPrograms[0], &after, &error))
+            << error.toStdString();
+        EXPECT_EQ(after, copy); // the put-back went on to its end
+    }
+
+    // The way back, typed now, first tells how the restore ended.
+    const ScriptRun back = tree.typed(undo);
+    std::cout << "[ printed  ] the way back: " << back.said().toStdString() << "\n";
+    EXPECT_EQ(back.exitCode, 0) << back.said().toStdString();
+    const QString told =
+        c.wholeGroup ? QStringLiteral(" was stopped before it had ended. It may have put back some files and "
+                                      "not others: put the data as it was back with: ") +
+                           undo + QLatin1Char('\n')
+                     : QStringLiteral(" went on after its script was stopped, and ended so:\n  Restored "
+                                      "Fiscora's data files from ") +
+                           folder + QStringLiteral("; each now equals its copy, table by table.\n");
+    EXPECT_TRUE(back.err.startsWith(QStringLiteral("scripts/restore: the restore started at ")))
+        << back.said().toStdString();
+    EXPECT_TRUE(back.err.contains(told)) << back.said().toStdString();
+    ASSERT_TRUE(contentsOfFolder(tree.dataFolder(kPrograms[0]), kPrograms[0], &after, &error))
+        << error.toStdString();
+    EXPECT_EQ(after, before);
+    // Told once: the next run says nothing of it, and leaves no scratch folder.
+    const ScriptRun next =
+        tree.run(QStringLiteral("backup"), {QDir(tree.elsewhere()).filePath(QStringLiteral("c"))});
+    EXPECT_EQ(next.exitCode, 0) << next.said().toStdString();
+    EXPECT_EQ(next.err, QString());
+    EXPECT_EQ(entriesUnder(tree.scratch()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KilledRestore,
+                         testing::Values(KilledPutBack{"TheScriptAlone", false},
+                                         KilledPutBack{"WithItsGroup", true}),
+                         [](const testing::TestParamInfo<KilledPutBack>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -5,6 +5,7 @@
 // against the test's own cluster; and what the program's role they make may
 // and may not do.
 #include "support/pgcluster.h"
+#include "support/scratchowners.h"
 
 #include "platform/db/database.h"
 #include "platform/db/pgconnection.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -124,7 +126,9 @@ protected:
         p->closeWriteChannel();
         return finish(*p);
     }
-    std::unique_ptr<QProcess> start(const QString& script, const QStringList& args, const QString& extraPath = {}) const
+    // `ownGroup`: in a process group of its own, as a terminal starts it.
+    std::unique_ptr<QProcess> start(const QString& script, const QStringList& args,
+                                    const QString& extraPath = {}, bool ownGroup = false) const
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -135,6 +139,10 @@ protected:
         env.remove(QStringLiteral("PGPASSFILE"));
         if (!extraPath.isEmpty())
             env.insert(QStringLiteral("PATH"), extraPath + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        for (auto it = environment_.begin(); it != environment_.end(); ++it)
+            env.insert(it.key(), it.value());
+        if (ownGroup)
+            p->setChildProcessModifier([] { ::setsid(); });
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(home_.path());
         p->start(QDir(tree_.path()).filePath(QStringLiteral("scripts/") + script), args);
@@ -239,6 +247,7 @@ protected:
     QStringList homeFolders() const { return QDir(home_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
     QString inHome(const QString& name) const { return QDir(home_.path()).filePath(name); }
 
+    QMap<QString, QString> environment_; // set for the scripts a test runs, over the above
     QTemporaryDir tree_{QDir::tempPath() + QStringLiteral("/server setup's tree XXXXXX")};
     QTemporaryDir home_;
     QTemporaryDir station_;
@@ -768,3 +777,211 @@ TEST_F(ServerSetup, ARestoreCutShortLeavesTheServerAsItWas)
 }
 
 } // namespace
+
+namespace
+{
+
+// A field taken out of a table and added again by an update, which puts it
+// last: the order of fields differs from data/*.sql, the values are kept.
+void fieldLast(const QString& path, const char* table, const char* field)
+{
+    const QByteArray sql = QByteArray("CREATE TEMP TABLE kept AS SELECT rowid AS r, ") + field +
+                           " AS v FROM " + table + "; ALTER TABLE " + table + " DROP COLUMN " + field +
+                           "; ALTER TABLE " + table + " ADD COLUMN " + field + " TEXT; UPDATE " + table +
+                           " SET " + field + " = (SELECT v FROM kept WHERE r = " + table + ".rowid)";
+    sqlite(path, sql.constData());
+}
+
+QString contracts(const QString& db)
+{
+    return Session(adminInfo(db))
+        .exec(QStringLiteral(
+            "SELECT string_agg(number || '|' || coalesce(data, '<null>') || '|' || coalesce(ime_firma, "
+            "'<null>') || '|' || "
+            "coalesce(model, '<null>') || '|' || coalesce(number_eka, '<null>'), ' ; ' ORDER BY number) "
+            "FROM base_kasi.kasi_all"));
+}
+
+const QString kContracts = QStringLiteral(
+    "1|01.02.2024|Фирма „Ъгъл“ O'Neil||<null> ; 2|<null>|ЕТ Ябълка|Мод 1|ДТ123 ; 5|03.03.2024||<null>|x");
+
+} // namespace
+
+// Fields are matched by name both ways: files whose fields an update added
+// (last, whatever data/*.sql says) move onto a server and are restored onto
+// it, and a server whose fields stand in another order is backed up.
+TEST_F(ServerSetup, FieldsAddedByAnUpdateGoBothWaysByName)
+{
+    const QString db = freshName();
+    ASSERT_NO_FATAL_FAILURE(create(db));
+    // Files to server: a folder the program brought up at its start.
+    ASSERT_NO_FATAL_FAILURE(fieldLast(dataFile(QStringLiteral("base_kasi")), "Kasi_all", "Model"));
+    const ScriptRun moved = run(QStringLiteral("server-move"), moveArgs(db));
+    ASSERT_EQ(moved.exitCode, 0) << moved.said();
+    EXPECT_EQ(contracts(db), kContracts);
+
+    // Server to files: the server's field added last.
+    ASSERT_TRUE(PgCluster::instance().adminExec(
+        db,
+        QStringLiteral("CREATE TEMP TABLE kept AS SELECT number, number_eka FROM base_kasi.kasi_all; "
+                       "ALTER TABLE base_kasi.kasi_all DROP COLUMN number_eka; "
+                       "ALTER TABLE base_kasi.kasi_all ADD COLUMN number_eka text; "
+                       "UPDATE base_kasi.kasi_all k SET number_eka = kept.number_eka FROM kept WHERE "
+                       "kept.number = k.number"),
+        nullptr));
+    const QString copy = inHome(QStringLiteral("copy"));
+    const ScriptRun backup = run(QStringLiteral("backup"), {QStringLiteral("fiscora"), copy});
+    ASSERT_EQ(backup.exitCode, 0) << backup.said();
+    EXPECT_EQ(fileRows(QDir(copy).filePath(QStringLiteral("base_kasi.db")),
+                       "SELECT Number, Data, Ime_Firma, Model, Number_EKA FROM Kasi_all ORDER BY rowid"),
+              kContracts);
+
+    // Files to server again: a copy made before the field Model, which the
+    // restore brings up (Model last) and puts back with none.
+    sqlite(QDir(copy).filePath(QStringLiteral("base_kasi.db")), "ALTER TABLE Kasi_all DROP COLUMN Model");
+    ASSERT_TRUE(PgCluster::instance().adminExec(
+        db, QStringLiteral("UPDATE base_kasi.kasi_all SET data = 'Сега'"), nullptr));
+    const QString now = serverRows(db);
+    const ScriptRun restore = run(QStringLiteral("restore"), {QStringLiteral("fiscora"), copy});
+    ASSERT_EQ(restore.exitCode, 0) << restore.said();
+    EXPECT_TRUE(
+        restore.out.contains(QStringLiteral("base_kasi.db: a copy made before today's tables and fields")))
+        << restore.said();
+    EXPECT_EQ(contracts(db), QStringLiteral("1|01.02.2024|Фирма „Ъгъл“ O'Neil|<null>|<null> ; "
+                                            "2|<null>|ЕТ Ябълка|<null>|ДТ123 ; 5|03.03.2024||<null>|x"));
+    // ... and the data it replaced, copied from that server, goes back whole.
+    const ScriptRun undo = run(QStringLiteral("restore"), {QStringLiteral("fiscora"), replacedIn(restore)});
+    ASSERT_EQ(undo.exitCode, 0) << undo.said();
+    EXPECT_EQ(serverRows(db), now);
+}
+
+// server-create's closing hint names the port it reached the server on.
+TEST_F(ServerSetup, TheClosingHintNamesThePortUsed)
+{
+    // Another port: a socket of that number that leads to the test's cluster.
+    QTemporaryDir other;
+    ASSERT_TRUE(
+        QFile::link(QDir(PgCluster::instance().socketFolder()).filePath(QStringLiteral(".s.PGSQL.5432")),
+                    other.filePath(QStringLiteral(".s.PGSQL.6543"))));
+    for (const QString& port : {QStringLiteral("5432"), QStringLiteral("6543")}) {
+        SCOPED_TRACE(port.toStdString());
+        environment_[QStringLiteral("PGPORT")] = port;
+        environment_[QStringLiteral("PGHOST")] =
+            port == QLatin1String("5432") ? PgCluster::instance().socketFolder() : other.path();
+        const QString db = freshName();
+        const ScriptRun r =
+            run(QStringLiteral("server-create"), {QStringLiteral("fiscora"), db}, kPassword.toUtf8() + '\n');
+        EXPECT_EQ(r.exitCode, 0) << r.said();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("\n    SERVER:%1:%2:%2:PASSWORD\n").arg(port, db)))
+            << r.said();
+    }
+}
+
+// A restore on a server whose script and terminal are killed with SIGKILL
+// goes on in the tool: until it has ended, a restore, a backup and the
+// tool run from another workstation's folder name it as a restore under
+// way (never as a computer) and leave its scratch folder; the next run then
+// tells how it ended.
+TEST_F(ServerSetup, ARestoreKilledWithItsGroupIsToldAndKeepsItsHoldsUntilItEnds)
+{
+    const QString db = freshName();
+    ASSERT_NO_FATAL_FAILURE(onServer(db));
+    const QString copy = inHome(QStringLiteral("copy"));
+    ASSERT_EQ(run(QStringLiteral("backup"), {QStringLiteral("fiscora"), copy}).exitCode, 0);
+    const QString backedUp = serverRows(db);
+    ASSERT_TRUE(PgCluster::instance().adminExec(
+        db, QStringLiteral("UPDATE base_kasi.kasi_all SET model = 'Сега'"), nullptr));
+
+    // The restore waits at its last table for a hold the test lets go.
+    Session gate(adminInfo(db));
+    ASSERT_EQ(gate.exec(QStringLiteral("SELECT pg_advisory_lock(4242)::text")), QString());
+    ASSERT_TRUE(PgCluster::instance().adminExec(
+        db,
+        QStringLiteral(
+            "CREATE FUNCTION list.gate() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "PERFORM pg_advisory_lock(4242); PERFORM pg_advisory_unlock(4242); RETURN NULL; END $$; "
+            "CREATE TRIGGER gate BEFORE INSERT ON list.models EXECUTE FUNCTION list.gate()"),
+        nullptr));
+    const auto p = start(QStringLiteral("restore"), {QStringLiteral("fiscora"), copy}, {}, true);
+    ASSERT_TRUE(p->waitForStarted());
+    p->closeWriteChannel();
+    Session watch(adminInfo(QStringLiteral("postgres")));
+    ASSERT_TRUE(waitFor([&] {
+        return p->state() == QProcess::NotRunning ||
+               watch.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' AND "
+                                         "wait_event = 'advisory'")
+                              .arg(db)) == QStringLiteral("1");
+    })) << watch
+               .exec(QStringLiteral(
+                         "SELECT string_agg(application_name || ' ' || coalesce(wait_event, '-') || ' ' || "
+                         "left(query, 60), ' | ') FROM pg_stat_activity WHERE datname = '%1'")
+                         .arg(db))
+               .toStdString();
+    ASSERT_EQ(p->state(), QProcess::Running) << p->readAllStandardError().toStdString();
+    const QByteArray toolPath =
+        QFile::encodeName(QDir(tree_.path()).filePath(QStringLiteral("build/fz_pgtool")));
+    qint64 tool = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (entry.toInt() > 0 && cmdline.open(QIODevice::ReadOnly) &&
+            cmdline.readAll().startsWith(toolPath + QByteArray("\0restore\0", 9)))
+            tool = entry.toInt();
+    }
+    ASSERT_NE(tool, 0);
+    ::kill(-pid_t(p->processId()), SIGKILL);
+    p->waitForFinished(60000);
+    ASSERT_TRUE(processRunning(tool));
+
+    // Its scratch folder, which names this program folder.
+    QString scratch;
+    for (const QFileInfo& dir :
+         QDir(QDir::tempPath()).entryInfoList({QStringLiteral("fiscora-copies.*")}, QDir::Dirs)) {
+        QFile restoring(QDir(dir.filePath()).filePath(QStringLiteral("restore")));
+        if (restoring.open(QIODevice::ReadOnly) &&
+            restoring.readAll().trimmed() == QFile::encodeName(QDir(folder()).canonicalPath()))
+            scratch = dir.filePath();
+    }
+    ASSERT_FALSE(scratch.isEmpty());
+
+    const QString underWay = QStringLiteral("is still under way");
+    const ScriptRun again = run(QStringLiteral("restore"), {QStringLiteral("fiscora"), copy});
+    const ScriptRun backup =
+        run(QStringLiteral("backup"), {QStringLiteral("fiscora"), inHome(QStringLiteral("b"))});
+    for (const ScriptRun& r : {again, backup}) {
+        EXPECT_EQ(r.exitCode, 1) << r.said();
+        EXPECT_TRUE(r.err.contains(QStringLiteral(": a restore started at "))) << r.said();
+        EXPECT_TRUE(r.err.contains(underWay)) << r.said();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("in use by"))) << r.said();
+    }
+    EXPECT_TRUE(QFileInfo(scratch).isDir());
+    // From another workstation's folder, the server's hold names it.
+    QTemporaryDir before;
+    QProcess other;
+    other.start(QStringLiteral(FZ_PGTOOL),
+                {QStringLiteral("restore"), QStringLiteral("fiscora"), workstationFolder(db),
+                 QDir(tree_.path()).filePath(QStringLiteral("data")), copy, before.path(),
+                 QStringLiteral("1")});
+    ASSERT_TRUE(other.waitForFinished(60000));
+    const QString otherSaid = QString::fromUtf8(other.readAllStandardError());
+    EXPECT_EQ(other.exitCode(), 1) << otherSaid.toStdString();
+    EXPECT_TRUE(otherSaid.contains(QStringLiteral(": a restore started at "))) << otherSaid.toStdString();
+    EXPECT_TRUE(
+        otherSaid.contains(QStringLiteral(" (process %1) %2 on the computer ").arg(tool).arg(underWay)))
+        << otherSaid.toStdString();
+    EXPECT_FALSE(otherSaid.contains(QStringLiteral("in use by"))) << otherSaid.toStdString();
+
+    // Let go, it commits; once its processes have ended, the next run tells it.
+    gate.exec(QStringLiteral("SELECT pg_advisory_unlock(4242)"));
+    ASSERT_TRUE(waitFor([&] { return scratchOwnersEnded(scratch); }));
+    EXPECT_EQ(serverRows(db), backedUp);
+    const ScriptRun next =
+        run(QStringLiteral("backup"), {QStringLiteral("fiscora"), inHome(QStringLiteral("c"))});
+    EXPECT_EQ(next.exitCode, 0) << next.said();
+    EXPECT_TRUE(next.err.startsWith(QStringLiteral("scripts/backup: the restore started at ")))
+        << next.said();
+    EXPECT_TRUE(next.err.contains(QStringLiteral(" went on after its script was stopped, and ended so:\n")))
+        << next.said();
+    EXPECT_TRUE(next.err.contains(QStringLiteral("\n  Restored and checked "))) << next.said();
+    EXPECT_TRUE(next.err.contains(QStringLiteral("\n  To go back to it: "))) << next.said();
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+}
