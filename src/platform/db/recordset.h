@@ -297,6 +297,8 @@ private:
 
     std::shared_ptr<Connection> conn_;
     std::shared_ptr<PgConnection> server_; // set when the data file is on a server
+    const Recordset* rs_ = nullptr;        // names what a commit of unknown outcome stored
+    bool copies_ = false;                  // a table's rows are replaced whole
     bool open_ = false;
     QString error_;
 };
