@@ -102,47 +102,40 @@ TEST_P(LostCommitAnswer, ASaveOrAnAddTheServerStoredIsShownAsStored)
     EXPECT_EQ(storedFirm(p, 3), "Нова");
 }
 
-// The server cannot be asked after the answer was lost: the message says
-// that the outcome is not known and names the contract; the stored one is
-// shown once the server is back.
+// The server cannot be asked after the answer was lost (the session that
+// would ask is ended too): the message says that the outcome is not known
+// and names the contract, and the window shows the one the server holds.
 TEST_P(LostCommitAnswer, AnOutcomeTheServerCannotTellIsToldAsUnknownNamingTheRecord)
 {
     TestProgram p;
     QWidget* w = onSecondContract(p);
     ASSERT_NE(w, nullptr);
-    ServerSettings settings;
-    QString error;
-    ASSERT_TRUE(settings.read(p.folder(), &error));
-    static QString database;
-    database = settings.value(QStringLiteral("dbname"));
-    // The database takes no new session from the moment COMMIT goes.
-    PgConnection::setStatementHook([](const PgConnection&, const char* sql) {
-        QString e;
-        if (QByteArray(sql) == "COMMIT")
+    static bool committed = false;
+    committed = false;
+    PgConnection::setStatementHook([](const PgConnection& session, const char* sql) {
+        const bool check = QByteArray(sql).contains("has_schema_privilege");
+        if (QByteArray(sql) == "COMMIT") {
+            committed = true;
+        } else if (committed && check) {
+            committed = false;
+            QString e;
             PgCluster::instance().adminExec(
                 QStringLiteral("postgres"),
-                QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(database), &e);
+                QStringLiteral("SELECT pg_terminate_backend(%1, 60000)").arg(session.backendPid()), &e);
+        }
     });
-    setText(w, "Ime_Firma", "Сменена");
     proxy_.dropNextCommitAnswer();
-    click(w, "Update");
+    click(w, "AddNew");
     PgConnection::setStatementHook(nullptr);
-    ASSERT_TRUE(PgCluster::instance().adminExec(
-        QStringLiteral("postgres"), QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(database),
-        &error))
-        << error.toStdString();
     EXPECT_EQ(p.messages().shown(),
               QStringList{QStringLiteral(
-                              "Връзката със сървъра %1:%2 прекъсна при съхраняване на записа № 2 в таблицата "
+                              "Връзката със сървъра %1:%2 прекъсна при съхраняване на записа № 3 в таблицата "
                               "Kasi_all на данните base_kasi и сървърът не може да каже дали записът е "
                               "съхранен. Проверете какво е съхранено, преди да запишете отново.")
                               .arg(proxy_.host())
                               .arg(proxy_.port())});
-    EXPECT_EQ(storedFirm(p, 2), "Сменена");
-    p.messages().clear();
-    click(w, "Refr");
-    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
-    EXPECT_EQ(text(w, "Ime_Firma"), "Сменена");
+    EXPECT_EQ(contracts(p), 3);
+    EXPECT_EQ(text(w, "Number"), "3");
 }
 
 // A start or a save refused for a cause the user can mend is told as that
@@ -284,6 +277,24 @@ TEST_P(ServerRefusals, ASaveThatMetAHoldOrALostSessionSaysItWasNotStored)
     PQfinish(other);
     EXPECT_EQ(storedFirm(p, 2), "Втора");
 
+    const QString lost =
+        QStringLiteral("Връзката със сървъра %1 е прекъсната при запис в данните base_kasi. Записът "
+                       "не е съхранен.")
+            .arg(server);
+    // The server restarted since the last click.
+    p.messages().clear();
+    ASSERT_TRUE(PgCluster::instance().adminExec(
+        QStringLiteral("postgres"),
+        QStringLiteral(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' AND pid <> "
+            "pg_backend_pid()")
+            .arg(database),
+        &error))
+        << error.toStdString();
+    click(w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{lost});
+    EXPECT_EQ(storedFirm(p, 2), "Втора");
+
     // The server ends the program's session inside the save, as a restart
     // does: at the first statement after the save's BEGIN.
     p.messages().clear();
@@ -306,11 +317,7 @@ TEST_P(ServerRefusals, ASaveThatMetAHoldOrALostSessionSaysItWasNotStored)
         click(w, "Update");
         EXPECT_TRUE(faults.made());
     }
-    EXPECT_EQ(p.messages().shown(),
-              QStringList{QStringLiteral(
-                              "Връзката със сървъра %1 е прекъсната при запис в данните base_kasi. Записът "
-                              "не е съхранен.")
-                              .arg(server)});
+    EXPECT_EQ(p.messages().shown(), QStringList{lost});
     EXPECT_EQ(storedFirm(p, 2), "Втора");
     PgConnection::setLockWait(3000);
 

@@ -1053,6 +1053,13 @@ QString Recordset::errorText() const
     return d->error;
 }
 
+QString Recordset::saveFailureText() const
+{
+    if (server_ && server_->connection()->lost())
+        return server_->connection()->writeFailureText(QStringLiteral("Записът не е съхранен."));
+    return errorText();
+}
+
 bool Recordset::forEachRow(const QStringList& fields,
                            const std::function<void(const QStringView* values)>& visit) const
 {
@@ -1468,8 +1475,10 @@ bool Transaction::commit()
         const Recordset::Bookmark key = copies_ ? 0 : rs_->bookmark() ? rs_->bookmark() : rs_->lastModified();
         const QString table =
             QStringLiteral("таблицата %1 на данните %2").arg(rs_->tableName(), server_->schema());
-        return commitOnServer(*server_, &error_,
-                              key ? QStringLiteral("записа № %1 в ").arg(key) + table : table);
+        const bool stored =
+            commitOnServer(*server_, &error_, key ? QStringLiteral("записа № %1 в ").arg(key) + table : table);
+        unknown_ = !stored && server_->commitUnknown();
+        return stored;
     }
     sqlite3* db = conn_->handle();
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
