@@ -172,6 +172,7 @@ TEST_P(ServerRefusals, APasswordFileThatIsMissingOrOpenToOthersIsToldAsSuch)
         const char* name;
         QFile::Permissions mode; // no file when empty
         QString expected;
+        QString user = QStringLiteral("fz_pgpass"); // whose line the file holds
     };
     const Case cases[] = {
         {"missing",
@@ -185,6 +186,11 @@ TEST_P(ServerRefusals, APasswordFileThatIsMissingOrOpenToOthersIsToldAsSuch)
              "Сървърът %1 иска парола за потребителя %2, а файлът с пароли %3 не се чете, защото е "
              "достъпен и за други потребители. Дайте му права само за собственика: chmod 600 %3.")
              .arg(server, role, pgpass)},
+        {"no line for the user", QFile::ReadOwner | QFile::WriteOwner,
+         QStringLiteral("Във файла с пароли %3 няма парола за сървъра %1 и потребителя %2. Добавете ред "
+                        "„сървър:порт:база:потребител:парола“; файлът трябва да е с права 600.")
+             .arg(server, role, pgpass),
+         QStringLiteral("fz_another")},
         {"mode 600", QFile::ReadOwner | QFile::WriteOwner, QString()},
     };
     for (const Case& c : cases) {
@@ -193,7 +199,7 @@ TEST_P(ServerRefusals, APasswordFileThatIsMissingOrOpenToOthersIsToldAsSuch)
         if (c.mode) {
             QFile f(pgpass);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QStringLiteral("*:*:*:%1:тайна-1\n").arg(role).toUtf8());
+            f.write(QStringLiteral("*:*:*:%1:тайна-1\n").arg(c.user).toUtf8());
             f.close();
             ASSERT_TRUE(f.setPermissions(c.mode));
         }
