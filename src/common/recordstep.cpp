@@ -70,7 +70,7 @@ SaveOver checkBeforeSave(Messages& messages, const Recordset& rs, const Recordse
     const ReadResult<Recordset::RowChange> change =
         rs.changeSince(known ? shown : Recordset::Stamp{rs.bookmark(), {}}, compared);
     if (change.failed()) {
-        messages.inform(rs.errorText());
+        messages.inform(rs.saveFailureText());
         return SaveOver::Stop;
     }
     switch (change.value()) {

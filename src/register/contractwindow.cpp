@@ -486,6 +486,9 @@ bool ContractWindow::saveContract(Recordset& rs)
         return tellAfterRollback(messages, t, error);
     if (!t.commit()) {
         messages.inform(t.errorText());
+        // The server may have stored it: the window shows what it holds.
+        if (t.outcomeUnknown() && readContract(&rs, shown, error))
+            drawContract(shown);
         return false;
     }
     drawContract(shown);
@@ -505,8 +508,14 @@ bool ContractWindow::commitAndShow(Transaction& t, Recordset& rs, const std::fun
         t.rollback();
         return step.fail(error);
     }
-    if (!t.commit())
-        return step.fail(t.errorText());
+    if (!t.commit()) {
+        // The server may have stored the contract reached: shown when it holds it.
+        if (!t.outcomeUnknown() || !readContract(&rs, shown, error))
+            return step.fail(t.errorText());
+        state_.messages().inform(t.errorText());
+        drawContract(shown);
+        return false;
+    }
     drawContract(shown);
     return true;
 }

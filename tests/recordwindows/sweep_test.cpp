@@ -6,6 +6,8 @@
 #include "recordwindows/recordwindows.h"
 #include "recordwindows/sweep.h"
 #include "support/faults.h"
+#include "support/pgcluster.h"
+#include "support/pgproxy.h"
 
 #include "platform/db/database.h"
 #include "platform/db/serversettings.h"
@@ -268,6 +270,13 @@ class SessionFaults : public FaultSource
 {
 public:
     explicit SessionFaults(ServerFaults::Fault fault) : fault_(fault) {}
+    // The COMMITs' answers are lost on the way: every program the sweep
+    // starts reaches the server through a proxy.
+    explicit SessionFaults(PgProxy& proxy) : fault_(ServerFaults::Fault::AfterCommit), faults_(&proxy)
+    {
+        PgCluster::instance().routeThrough(proxy.host(), proxy.port());
+    }
+    ~SessionFaults() override { PgCluster::instance().routeThrough(QString(), 0); }
     void countAll(Scene&) override { faults_.countAll(); }
     Points points(Scene&) override
     {
@@ -280,7 +289,9 @@ public:
             // Reads are never held up by another session: a hold matters
             // from the first write after it, so each write is one point.
             for (int i = 0; i < sent.size(); ++i)
-                if (fault_ == ServerFaults::Fault::Lost || writesOnServer(sent[i]))
+                if (fault_ == ServerFaults::Fault::AfterCommit
+                        ? sent[i] == QLatin1String("COMMIT")
+                        : fault_ == ServerFaults::Fault::Lost || writesOnServer(sent[i]))
                     n.push_back(i + 1);
             out.emplace_back(schema, std::move(n));
         }
@@ -293,6 +304,8 @@ public:
             return "";
         if (fault_ == ServerFaults::Fault::Lost)
             return "the session is ended";
+        if (fault_ == ServerFaults::Fault::AfterCommit)
+            return "the answer to COMMIT is lost";
         // Held tables prove something only once a statement met them.
         return faults_.lockTimeouts() > 0 ? "a table is held past the wait" : "";
     }
@@ -435,6 +448,17 @@ TEST_P(ServerFaultSweep, TheSessionEndsBeforeEachStatement)
 {
     SessionFaults lost(ServerFaults::Fault::Lost);
     sweep(GetParam(), lost, true);
+}
+
+// The server stored the click, and the session went before its answer
+// came: the click is as stored as on a clean run, and says nothing of a
+// failure. A click that commits nothing sweeps no point here.
+TEST_P(ServerFaultSweep, TheAnswerToEachCommitIsLost)
+{
+    PgProxy proxy(PgCluster::instance().socketFolder());
+    ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
+    SessionFaults afterCommit(proxy);
+    sweep(GetParam(), afterCommit, false);
 }
 
 // A click that writes nothing on the server sweeps no point here.

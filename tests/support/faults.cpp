@@ -1,6 +1,7 @@
 #include "support/faults.h"
 
 #include "support/pgcluster.h"
+#include "support/pgproxy.h"
 
 #include "platform/db/database.h"
 #include "platform/db/pgconnection.h"
@@ -548,6 +549,8 @@ struct ServerWatch {
     bool made = false;
     PGconn* holder = nullptr; // the test's session that holds tables
     int timeoutsBefore = 0;
+    PgProxy* proxy = nullptr;
+    int droppedBefore = 0;
 };
 
 ServerWatch& serverWatch()
@@ -630,6 +633,12 @@ void onStatement(const PgConnection& session, const char* sql)
         return;
     if (*w.fault == ServerFaults::Fault::Lost) {
         w.made = endSession(session.backendPid());
+    } else if (*w.fault == ServerFaults::Fault::AfterCommit) {
+        if (w.proxy && QByteArray(sql) == "COMMIT") {
+            w.droppedBefore = w.proxy->commitAnswersDropped();
+            w.proxy->dropNextCommitAnswer();
+            w.made = true;
+        }
     } else {
         w.holder = holdTables(session.backendPid(), session.schema());
         w.made = w.holder != nullptr;
@@ -638,8 +647,9 @@ void onStatement(const PgConnection& session, const char* sql)
 
 } // namespace
 
-ServerFaults::ServerFaults()
+ServerFaults::ServerFaults(PgProxy* proxy)
 {
+    serverWatch().proxy = proxy;
     PgConnection::setStatementHook(&onStatement);
     countAll();
 }
@@ -648,6 +658,7 @@ ServerFaults::~ServerFaults()
 {
     stop();
     PgConnection::setStatementHook(nullptr);
+    serverWatch().proxy = nullptr;
 }
 
 void ServerFaults::countAll()
@@ -677,6 +688,8 @@ void ServerFaults::stop()
         PQfinish(w.holder);
         w.holder = nullptr;
     }
+    if (w.proxy)
+        w.proxy->dropAfterCommitAnswer(false);
     w.fault.reset();
 }
 
@@ -692,7 +705,10 @@ QStringList ServerFaults::schemas() const
 
 bool ServerFaults::made() const
 {
-    return serverWatch().made;
+    const ServerWatch& w = serverWatch();
+    if (w.made && w.fault == Fault::AfterCommit)
+        return w.proxy && w.proxy->commitAnswersDropped() > w.droppedBefore;
+    return w.made;
 }
 
 int ServerFaults::lockTimeouts() const

@@ -10,6 +10,7 @@
 #include <optional>
 
 struct sqlite3;
+class PgProxy;
 
 // Real faults of a data file, made by a test.
 
@@ -173,8 +174,12 @@ public:
     enum class Fault {
         Lost, // the session's server process is ended, as by a restart or a cut
         Held, // a session of the test holds the schema's tables past every wait
+        // the statement is a COMMIT whose answer the proxy drops with the
+        // connection: the server stored it, the program never hears so
+        AfterCommit,
     };
-    ServerFaults();
+    // `proxy`: the one the program's sessions go through, for AfterCommit.
+    explicit ServerFaults(PgProxy* proxy = nullptr);
     ~ServerFaults();
     ServerFaults(const ServerFaults&) = delete;
     ServerFaults& operator=(const ServerFaults&) = delete;
@@ -190,7 +195,8 @@ public:
     QStringList statements(const QString& schema) const;
     // The schemas that statements were sent on since counting began.
     QStringList schemas() const;
-    // Whether the fault was made: the session ended, or tables held.
+    // Whether the fault was made: the session ended, tables held, or the
+    // COMMIT's answer dropped.
     bool made() const;
     // Statements of any session that gave up waiting for a held row or
     // table since the watch began.

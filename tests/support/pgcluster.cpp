@@ -322,10 +322,19 @@ bool PgCluster::makeServerFolder(const QString& folder, QString* error, QString*
         *error = QStringLiteral("cannot write ") + settings.fileName();
         return false;
     }
+    const bool routed = !routeHost_.isEmpty();
     settings.write(QStringLiteral("host = %1\nport = %2\ndbname = %3\nuser = %4\n")
-                       .arg(socket_, QLatin1String(port), name, QLatin1String(admin))
+                       .arg(routed ? routeHost_ : socket_,
+                            routed ? QString::number(routePort_) : QLatin1String(port), name,
+                            QLatin1String(admin))
                        .toUtf8());
     return settings.flush();
+}
+
+void PgCluster::routeThrough(const QString& host, int port)
+{
+    routeHost_ = host;
+    routePort_ = port;
 }
 
 bool PgCluster::dropDatabase(const QString& database, QString* error)

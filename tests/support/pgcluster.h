@@ -24,6 +24,10 @@ public:
     // A fresh database holding a schema for every data file of data/*.sql,
     // and `folder`'s settings file naming it; false with `error`.
     bool makeServerFolder(const QString& folder, QString* error, QString* database = nullptr);
+    // While set, the settings files makeServerFolder writes reach the
+    // cluster at `host` and `port` (a PgProxy in front of it); an empty
+    // host goes straight to the cluster again.
+    void routeThrough(const QString& host, int port);
     // Drops a database makeServerFolder made, ending its sessions; a test
     // program's databases do not pile up on the disk.
     bool dropDatabase(const QString& database, QString* error);
@@ -58,4 +62,6 @@ private:
     double startSeconds_ = 0;
     bool templateReady_ = false;
     int databases_ = 0;
+    QString routeHost_;
+    int routePort_ = 0;
 };

@@ -7,8 +7,12 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QLocale>
 #include <QMetaType>
 #include <QSysInfo>
@@ -89,6 +93,55 @@ bool sendable(const QVariant& v, QByteArray* out, bool* null)
         return true;
     }
     }
+}
+
+// A setting of a connection as libpq took it (from the settings, the
+// service file, the environment or its default).
+QString settingOf(PGconn* conn, const char* keyword)
+{
+    QString value;
+    if (PQconninfoOption* options = PQconninfo(conn)) {
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (qstrcmp(o->keyword, keyword) == 0 && o->val)
+                value = QString::fromLocal8Bit(o->val);
+        PQconninfoFree(options);
+    }
+    return value;
+}
+
+// What a user can mend of a refused connection, told as such: a password
+// that was never sent, an encryption the server does not offer. Empty for
+// any other refusal.
+QString refusedText(PGconn* conn, const QString& server)
+{
+    const QByteArray message = PQerrorMessage(conn);
+    if (message.contains("SSL was required") || message.contains("GSSAPI encryption, but it was required"))
+        return QStringLiteral(
+                   "Сървърът %1 не предлага шифрована връзка, а настройката sslmode = %2 изисква такава. "
+                   "Включете шифроването на сървъра (ssl = on) или променете настройката sslmode.")
+            .arg(server, settingOf(conn, "sslmode"));
+    if (!message.contains("no password supplied"))
+        return QString();
+    // libpq reads no password from a file others may read, and says so only
+    // on the standard error, which a desktop user never sees.
+    const QString file = settingOf(conn, "passfile");
+    const QString user = QString::fromLocal8Bit(PQuser(conn));
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists())
+        return QStringLiteral(
+                   "Сървърът %1 иска парола за потребителя %2, а файлът с пароли %3 липсва. Запишете в "
+                   "него ред „сървър:порт:база:потребител:парола“ и му дайте права само за собственика "
+                   "(chmod 600 %3).")
+            .arg(server, user, file.isEmpty() ? QStringLiteral("~/.pgpass") : file);
+    if (info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                              QFile::WriteOther | QFile::ExeOther))
+        return QStringLiteral(
+                   "Сървърът %1 иска парола за потребителя %2, а файлът с пароли %3 не се чете, защото е "
+                   "достъпен и за други потребители. Дайте му права само за собственика: chmod 600 %3.")
+            .arg(server, user, file);
+    return QStringLiteral("Във файла с пароли %3 няма парола за сървъра %1 и потребителя %2. Добавете ред "
+                          "„сървър:порт:база:потребител:парола“; файлът трябва да е с права 600.")
+        .arg(server, user, file);
 }
 
 } // namespace
@@ -296,10 +349,19 @@ bool PgConnection::connect(QString* error)
         else if (message.contains(QLatin1String("no pg_hba.conf entry")) ||
                  (message.contains(QLatin1String("role")) && message.contains(QLatin1String("does not exist"))))
             state = QStringLiteral("28000");
-        *error = connectFailureText(server_, state, message);
+        *error = refusedText(conn_, server_);
+        if (error->isEmpty())
+            *error = connectFailureText(server_, state, message);
         return false;
     }
     lockWait_ = lockWaitMs;
+    // A session that failed a check is closed: the next use connects and
+    // checks again, never goes on unchecked.
+    const auto closeFailed = [this] {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        return false;
+    };
     // The schema must be there and usable by the program's role, with the
     // change log that the cached finds read (servers made by the program's
     // earlier set-up lack it); a workstation says it is connected by a
@@ -318,26 +380,22 @@ bool PgConnection::connect(QString* error)
                      : readFailureText();
         if (error->isEmpty())
             *error = QStringLiteral("Данните %1 липсват на сървъра %2.").arg(schema_, server_);
-        return false;
+        return closeFailed();
     }
     if (r.text(0, 0) != QLatin1String("t")) {
         *error = QStringLiteral("Потребителят няма права за данните %1 на сървъра %2.").arg(schema_, server_);
-        return false;
+        return closeFailed();
     }
     if (r.text(0, 1) != QLatin1String("t")) {
         *error = QStringLiteral("В данните %1 на сървъра %2 липсва дневникът на промените (таблицата fz_changes и "
                                 "тригерите ѝ): базата данни е направена от по-стара версия на програмата и трябва да "
                                 "бъде направена отново със scripts/server-create.")
                      .arg(schema_, server_);
-        PQfinish(conn_);
-        conn_ = nullptr;
-        return false;
+        return closeFailed();
     }
     if (r.text(0, 2) != QLatin1String("t")) {
         *error = busyServerText(server_);
-        PQfinish(conn_);
-        conn_ = nullptr;
-        return false;
+        return closeFailed();
     }
     return true;
 }
@@ -475,14 +533,14 @@ bool PgConnection::exec(const QString& sql, const QVariantList& params, PgResult
                  result);
 }
 
-bool PgConnection::execScript(const QString& sql)
+bool PgConnection::execScript(const QString& sql, PgResult* result)
 {
     if (!ensureSession())
         return false;
     const QByteArray text = sql.toUtf8();
     sending(text.constData());
     ++generationCount;
-    return check(PQexec(conn_, text.constData()), nullptr);
+    return check(PQexec(conn_, text.constData()), result);
 }
 
 qint32 PgConnection::writeLockKey(const QString& schema)
@@ -496,28 +554,38 @@ bool PgConnection::begin()
     // The write takes its data file from every other workstation until it
     // ends, as a file's write does, in the same round trip as its BEGIN: a
     // number read inside it stays right, and the wait is lock_timeout's.
-    return beginWith(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(2, %1)").arg(writeLockKey(schema_)));
+    return beginWith(QStringLiteral("BEGIN"), true);
 }
 
 bool PgConnection::beginOneMoment(Moment m)
 {
     if (m == Moment::Reading)
-        return beginWith(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
-    return beginWith(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ; SELECT pg_advisory_xact_lock(2, %1)")
-                         .arg(writeLockKey(schema_)));
+        return beginWith(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"), false);
+    return beginWith(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"), true);
 }
 
-bool PgConnection::beginWith(const QString& statements)
+bool PgConnection::beginWith(const QString& begin, bool writing)
 {
-    if (!execScript(statements)) {
+    // A write takes the data file's lock and learns its transaction's id in
+    // the round trip of its BEGIN: a COMMIT whose answer is lost is then
+    // asked after by that id.
+    const QString statements =
+        writing ? begin + QStringLiteral("; SELECT pg_advisory_xact_lock(2, %1), pg_current_xact_id()")
+                              .arg(writeLockKey(schema_))
+                : begin;
+    PgResult r;
+    if (!execScript(statements, &r) || (writing && r.rows() != 1)) {
         if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
             ++roundTripCount;
             PQclear(PQexec(conn_, "ROLLBACK"));
         }
         return false;
     }
+    xid_ = writing ? QByteArray(r.bytes(0, 1).data(), qsizetype(r.bytes(0, 1).size())) : QByteArray();
     transaction_ = true;
+    writing_ = writing;
     lostInTransaction_ = false;
+    commitUnknown_ = false;
     return true;
 }
 
@@ -536,7 +604,7 @@ bool PgConnection::commit()
     ++generationCount;
     PGresult* r = PQexec(conn_, "COMMIT");
     // A COMMIT of a transaction that failed answers ROLLBACK without an error.
-    const bool committed = PQresultStatus(r) == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
+    bool committed = PQresultStatus(r) == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
     if (!committed && PQresultStatus(r) == PGRES_COMMAND_OK) {
         PQclear(r);
         failWith(QStringLiteral("25P02"), QString());
@@ -544,6 +612,20 @@ bool PgConnection::commit()
         check(r, nullptr);
     }
     transaction_ = false;
+    // The session went with the answer: the server may have stored it.
+    if (!committed && lost() && !xid_.isEmpty()) {
+        const QString state = state_, detail = detail_;
+        const Outcome outcome = lostCommitOutcome();
+        committed = outcome == Outcome::Stored;
+        commitUnknown_ = outcome == Outcome::Unknown;
+        if (committed) {
+            state_.clear();
+            detail_.clear();
+        } else {
+            failWith(state.isEmpty() ? QStringLiteral("08006") : state, detail);
+        }
+    }
+    xid_.clear();
     if (caches_)
         caches_->transactionEnded(committed);
     if (!committed)
@@ -551,6 +633,33 @@ bool PgConnection::commit()
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE && PQstatus(conn_) == CONNECTION_OK)
         PQclear(PQexec(conn_, "ROLLBACK"));
     return committed;
+}
+
+PgConnection::Outcome PgConnection::lostCommitOutcome()
+{
+    // A session cut before its COMMIT reached the server is still "in
+    // progress" until the server notices: asked again for as long as a
+    // write waits for a hold.
+    QElapsedTimer waited;
+    waited.start();
+    const QString xid = QString::fromLatin1(xid_);
+    QString error;
+    if (!connect(&error))
+        return Outcome::Unknown;
+    for (;;) {
+        PgResult r;
+        if (!exec(QStringLiteral("SELECT pg_xact_status($1::xid8)"), {xid}, &r) || r.rows() != 1 ||
+            r.isNull(0, 0))
+            return Outcome::Unknown;
+        const QString status = r.text(0, 0);
+        if (status == QLatin1String("committed"))
+            return Outcome::Stored;
+        if (status == QLatin1String("aborted"))
+            return Outcome::NotStored;
+        if (waited.elapsed() >= lockWaitMs)
+            return Outcome::Unknown;
+        QThread::msleep(50);
+    }
 }
 
 void PgConnection::rollback()
@@ -584,6 +693,12 @@ bool PgConnection::lost() const
 
 QString PgConnection::readFailureText() const
 {
+    // A read of a save that met a hold or a lost session ends the save: it
+    // is told as the save's failure, as a file's is.
+    const bool busy = state_ == QLatin1String("55P03") || state_ == QLatin1String("40P01") ||
+                      state_ == QLatin1String("40001");
+    if (transaction_ && writing_ && (lost() || busy))
+        return writeFailureText(QStringLiteral("Записът не е съхранен."));
     if (lost())
         return QStringLiteral("Връзката със сървъра %1 е прекъсната и %2 не могат да бъдат прочетени.")
             .arg(server_, QStringLiteral("данните ") + schema_);
@@ -683,10 +798,18 @@ bool beginOnServer(PgConnection& conn, QString* error)
     return false;
 }
 
-bool commitOnServer(PgConnection& conn, QString* error)
+bool commitOnServer(PgConnection& conn, QString* error, const QString& record)
 {
     if (conn.commit())
         return true;
+    if (conn.commitUnknown()) {
+        *error =
+            QStringLiteral(
+                "Връзката със сървъра %1 прекъсна при съхраняване на %2 и сървърът не може да каже "
+                "дали записът е съхранен. Проверете какво е съхранено, преди да запишете отново.")
+                .arg(conn.server(), record.isEmpty() ? QStringLiteral("данните ") + conn.schema() : record);
+        return false;
+    }
     *error = notStoredText(conn);
     return false;
 }

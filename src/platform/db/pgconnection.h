@@ -77,7 +77,8 @@ public:
     // opened again first unless a transaction of it was under way.
     bool exec(const QString& sql, const QVariantList& params, PgResult* result = nullptr);
     // Runs statements without values in one round trip (tools and tests).
-    bool execScript(const QString& sql);
+    // `result` gets the last statement's rows.
+    bool execScript(const QString& sql, PgResult* result = nullptr);
 
     // The SQLSTATE and the server's text of the last failure.
     const QString& sqlState() const { return state_; }
@@ -102,7 +103,13 @@ public:
     // The first four bytes of the MD5 of the schema's name, big-endian, as
     // SQL has it: ('x' || left(md5(schema), 8))::bit(32)::int.
     static qint32 writeLockKey(const QString& schema);
+    // A COMMIT whose answer was lost with the session is asked after of the
+    // server on a new session (pg_xact_status of the transaction's id, taken
+    // when it began): stored is true, as if the answer had come.
     bool commit();
+    // After commit() answered false: the server could not say whether the
+    // transaction was stored (it was not reached again, or it forgot).
+    bool commitUnknown() const { return commitUnknown_; }
     void rollback();
     bool inTransaction() const { return transaction_; }
     // The server's session is inside a transaction, whoever began it.
@@ -149,7 +156,10 @@ public:
 
 private:
     PgConnection() = default;
-    bool beginWith(const QString& statements);
+    bool beginWith(const QString& statements, bool writing);
+    enum class Outcome { Stored, NotStored, Unknown };
+    // The outcome of the transaction xid_ after its session was lost.
+    Outcome lostCommitOutcome();
     bool connect(QString* error);
     bool ensureSession();
     bool check(pg_result* r, PgResult* out);
@@ -163,6 +173,9 @@ private:
     pg_conn* conn_ = nullptr;
     bool transaction_ = false;
     bool lostInTransaction_ = false;
+    bool writing_ = false;       // the transaction takes the write lock
+    QByteArray xid_;             // the writing transaction's id, as text
+    bool commitUnknown_ = false;
     quint64 lostSeen_ = 0; // the program's count of lost sessions at this one's connect
     int lockWait_ = -1;
     QString state_;
@@ -177,7 +190,9 @@ private:
 // ("Записът не е съхранен." follows the cause) when it could not begin or
 // store. Another transaction of the program on the same data file holds it.
 bool beginOnServer(PgConnection& conn, QString* error);
-bool commitOnServer(PgConnection& conn, QString* error);
+// `record` names what the click stored ("записът ... в таблицата ...") for
+// a commit whose outcome the server could not tell.
+bool commitOnServer(PgConnection& conn, QString* error, const QString& record = QString());
 
 // A statement of a tool or test with "?" for its values, in the server's
 // "$1".."$n" ("?" inside quotes stays).

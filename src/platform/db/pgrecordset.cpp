@@ -707,8 +707,12 @@ bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<Bookmark>
     std::optional<qint64> last;
     if (!firstKey(QStringLiteral("SELECT max(") + table_->key + QStringLiteral(") FROM ") + table_->qualified, {}, &last))
         return failWith(true, error_);
-    if (!(nested ? conn_->execScript(QStringLiteral("RELEASE fz_replace")) : conn_->commit()))
-        return failWith(nested, writeErrorText(false));
+    if (nested && !conn_->execScript(QStringLiteral("RELEASE fz_replace")))
+        return failWith(true, writeErrorText(false));
+    QString notStored;
+    if (!nested && !commitOnServer(*conn_, &notStored,
+                                   QStringLiteral("таблицата %1 на данните %2").arg(tableName(), conn_->schema())))
+        return failWith(false, notStored);
     if (last) {
         rows_.openMax = *last;
         rows_.own.clear();

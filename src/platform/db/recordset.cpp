@@ -1053,6 +1053,13 @@ QString Recordset::errorText() const
     return d->error;
 }
 
+QString Recordset::saveFailureText() const
+{
+    if (server_ && server_->connection()->lost())
+        return server_->connection()->writeFailureText(QStringLiteral("Записът не е съхранен."));
+    return errorText();
+}
+
 bool Recordset::forEachRow(const QStringList& fields,
                            const std::function<void(const QStringView* values)>& visit) const
 {
@@ -1380,7 +1387,8 @@ Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr) {}
 
 Transaction::Transaction(const Recordset& rs, const Recordset& copiesFrom) : Transaction(rs, &copiesFrom) {}
 
-Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom) : conn_(rs.d->conn)
+Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom)
+    : conn_(rs.d->conn), rs_(&rs), copies_(copiesFrom != nullptr)
 {
     if (rs.server_) {
         // One session reaches every schema of the database: a copy from
@@ -1463,7 +1471,14 @@ bool Transaction::commit()
         return false;
     if (server_) {
         setOpen(false);
-        return commitOnServer(*server_, &error_);
+        // The row the click wrote is the set's current one, or the one it added.
+        const Recordset::Bookmark key = copies_ ? 0 : rs_->bookmark() ? rs_->bookmark() : rs_->lastModified();
+        const QString table =
+            QStringLiteral("таблицата %1 на данните %2").arg(rs_->tableName(), server_->schema());
+        const bool stored =
+            commitOnServer(*server_, &error_, key ? QStringLiteral("записа № %1 в ").arg(key) + table : table);
+        unknown_ = !stored && server_->commitUnknown();
+        return stored;
     }
     sqlite3* db = conn_->handle();
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {

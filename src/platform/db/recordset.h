@@ -194,6 +194,10 @@ public:
 
     // The text of the last failure, naming the file.
     QString errorText() const;
+    // The same for a read a save made before it stored anything: a server
+    // session found lost is told as the save's failure ("… при запис …
+    // Записът не е съхранен."), as the user clicked to store.
+    QString saveFailureText() const;
     // Where the set's rows are, as a message says it: "във файла term.db",
     // or on a server "в данните term на сървъра host".
     QString whereText() const;
@@ -284,6 +288,9 @@ public:
     void rollback();
     // The failure, naming the file; "Записът не е съхранен." follows it.
     QString errorText() const { return error_; }
+    // After a failed commit(): the server could not say whether it stored
+    // the writes, so a window shows what is stored rather than what it was.
+    bool outcomeUnknown() const { return unknown_; }
 
     // The data files that the program's open transactions hold now, by name
     // ("sets.db"), once each; empty when none is open. Nothing may wait on
@@ -297,6 +304,9 @@ private:
 
     std::shared_ptr<Connection> conn_;
     std::shared_ptr<PgConnection> server_; // set when the data file is on a server
+    const Recordset* rs_ = nullptr;        // names what a commit of unknown outcome stored
+    bool copies_ = false;                  // a table's rows are replaced whole
+    bool unknown_ = false;
     bool open_ = false;
     QString error_;
 };

@@ -205,4 +205,43 @@ TEST_P(ServerTest, TheSettingsFileAndTheServerItNamesAreCheckedAtOpening)
     }
 }
 
+// A session that failed its start-up check (the data file's schema gone
+// when the lost session opened again) is closed: once the schema is back,
+// the next read opens and checks afresh, and holds the workstations' lock
+// as every session of a workstation does.
+TEST_P(ServerTest, ASessionThatFailedItsCheckIsCheckedAgainAtTheNextUse)
+{
+    Database db = withContracts(2);
+    auto set = table(db);
+    ASSERT_TRUE(set);
+    auto rename = [this](const char* from, const char* to) {
+        QString error;
+        ASSERT_TRUE(PgCluster::instance().adminExec(
+            database(), QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(QLatin1String(from), QLatin1String(to)),
+            &error))
+            << error.toStdString();
+    };
+    endSessions();
+    rename("base_kasi", "base_kasi_away");
+    EXPECT_FALSE(set->moveNext()); // the session is found lost
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(set->moveNext()); // it opens again and fails its check
+    rename("base_kasi_away", "base_kasi");
+    QCoreApplication::processEvents();
+    readOk(set->moveNext());
+    ServerSettings settings;
+    QString error;
+    ASSERT_TRUE(settings.read(folder(), &error));
+    const auto session = PgConnection::open(settings, QStringLiteral("base_kasi"), &error);
+    ASSERT_TRUE(session) << error.toStdString();
+    OtherProgram other(folder());
+    const auto held = other.query(
+        QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = %1 AND objid = 0 AND "
+                       "mode = 'ShareLock' AND pid = %2")
+            .arg(PgConnection::workstationsLockKey)
+            .arg(session->backendPid()),
+        &error);
+    EXPECT_EQ(held.value(0).value(0).toInt(), 1) << error.toStdString();
+}
+
 FZ_ON_SERVER(ServerTest);
