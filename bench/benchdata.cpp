@@ -58,3 +58,26 @@ Criteria twelveFields(const QString& text)
         c = c || field(QString::fromLatin1(kSearchedFields[i])).like(p);
     return c;
 }
+
+double statusKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toDouble();
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double peakGrowthMiB(double beforeKb)
+{
+    return (statusKb("VmHWM:") - beforeKb) / 1024;
+}

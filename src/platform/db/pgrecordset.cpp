@@ -595,6 +595,18 @@ ReadResult<QVector<QVariant>> PgRecordset::values(const Criteria& criteria, cons
 bool PgRecordset::forEachRow(const QStringList& fields,
                              const std::function<void(const QStringView* values)>& visit) const
 {
+    return visitRows(fields, nullptr, visit);
+}
+
+bool PgRecordset::forEachRow(const QVector<Bookmark>& rows, const QStringList& fields,
+                             const std::function<void(const QStringView* values)>& visit) const
+{
+    return visitRows(fields, &rows, visit);
+}
+
+bool PgRecordset::visitRows(const QStringList& fields, const QVector<Bookmark>* only,
+                            const std::function<void(const QStringView* values)>& visit) const
+{
     if (takePending())
         return false;
     QStringList columns;
@@ -605,9 +617,18 @@ bool PgRecordset::forEachRow(const QStringList& fields,
         columns << table_->info.columns[c].quoted + QStringLiteral("::text");
     }
     QVariantList binds;
-    const QString sql = QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("1") : columns.join(QLatin1Char(','))) +
-                        QStringLiteral(" FROM ") + table_->qualified + QStringLiteral(" WHERE ") + membership(binds) +
-                        QStringLiteral(" ORDER BY ") + table_->key;
+    QString chosen;
+    if (only) {
+        QString list;
+        for (const Bookmark m : *only)
+            list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(m);
+        binds << QLatin1Char('{') + list + QLatin1Char('}');
+        chosen = table_->key + QStringLiteral(" = ANY(") + mark(binds) + QStringLiteral("::bigint[]) AND ");
+    }
+    const QString sql = QStringLiteral("SELECT ") +
+                        (columns.isEmpty() ? QStringLiteral("1") : columns.join(QLatin1Char(','))) +
+                        QStringLiteral(" FROM ") + table_->qualified + QStringLiteral(" WHERE ") + chosen +
+                        membership(binds) + QStringLiteral(" ORDER BY ") + table_->key;
     PgResult r;
     if (!conn_->exec(sql, binds, &r))
         return fail(readErrorText());
