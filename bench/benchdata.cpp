@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 
+#include <malloc.h>
+
 QString dataSet(int contracts, int copy)
 {
     static std::map<std::pair<int, int>, std::unique_ptr<QTemporaryDir>> made;
@@ -72,6 +74,9 @@ double statusKb(const char* key)
 
 void resetPeakMemory()
 {
+    // What earlier work freed goes back to the system first, so the peak
+    // that follows is the work's own.
+    malloc_trim(0);
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");

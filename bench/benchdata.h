@@ -29,7 +29,8 @@ Criteria twelveFields(const QString& text);
 
 // A value of /proc/self/status in kB ("VmHWM", "VmRSS"); 0 when unknown.
 double statusKb(const char* key);
-// Makes the peak resident size start again from the present size.
+// Makes the peak resident size start again from the present size, once the
+// memory freed so far is given back to the system.
 void resetPeakMemory();
 // How far the resident size rose above `beforeKb` at its peak, in MiB.
 double peakGrowthMiB(double beforeKb);

@@ -93,8 +93,8 @@ int timeRebuilds(benchmark::State& state, const QString& folder, const std::func
     for (auto _ : state) {
         state.PauseTiming();
         changeAContract(other);
-        const double before = statusKb("VmRSS:");
         resetPeakMemory();
+        const double before = statusKb("VmRSS:");
         state.ResumeTiming();
         entries = rebuild();
         state.PauseTiming();

@@ -107,8 +107,8 @@ void largestFile(benchmark::State& s, const char* panelName, const char* records
         setBox(panel, "spr1", from);
         setBox(panel, "spr2", to);
         QFile::remove(tddFilePath(folder));
-        const double before = statusKb("VmRSS:");
         resetPeakMemory();
+        const double before = statusKb("VmRSS:");
         s.ResumeTiming();
 
         click(panel, "Spravka");
