@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 
+#include <malloc.h>
+
 QString dataSet(int contracts, int copy)
 {
     static std::map<std::pair<int, int>, std::unique_ptr<QTemporaryDir>> made;
@@ -57,4 +59,30 @@ Criteria twelveFields(const QString& text)
     for (std::size_t i = 1; i < std::size(kSearchedFields); ++i)
         c = c || field(QString::fromLatin1(kSearchedFields[i])).like(p);
     return c;
+}
+
+double statusKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toDouble();
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    // What earlier work freed goes back to the system first, so the peak
+    // that follows is the work's own.
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double peakGrowthMiB(double beforeKb)
+{
+    return (statusKb("VmHWM:") - beforeKb) / 1024;
 }

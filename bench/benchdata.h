@@ -26,3 +26,11 @@ QString absentText();
 // The main window's text search: the twelve searched fields, each
 // `like *text*`, or-ed.
 Criteria twelveFields(const QString& text);
+
+// A value of /proc/self/status in kB ("VmHWM", "VmRSS"); 0 when unknown.
+double statusKb(const char* key);
+// Makes the peak resident size start again from the present size, once the
+// memory freed so far is given back to the system.
+void resetPeakMemory();
+// How far the resident size rose above `beforeKb` at its peak, in MiB.
+double peakGrowthMiB(double beforeKb);

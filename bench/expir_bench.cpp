@@ -1,12 +1,14 @@
 // The contract lists on the data sets (32767 and 100000 contracts): a list
 // that takes every contract, from the click of the reports panel's button to
-// the shown browser, beside its raw twin (one SQL pass that selects the
-// period's contracts and writes the scratch table in one transaction), and
+// the shown browser, over the rows of the list before it, beside its raw
+// twin (one SQL pass that selects the period's contracts and writes the
+// scratch table in one transaction), and the same list on the server; and
 // Next in the browser with its counters.
 #include "benchdata.h"
 #include "benchservices.h"
 #include "largestdataset.h"
 #include "reporttwins.h"
+#include "serverdata.h"
 #include "twincheck.h"
 #include "twindifference.h"
 
@@ -37,10 +39,10 @@ struct Program {
     NoPrinter printer;
     std::unique_ptr<FiscoraState> state;
 
-    explicit Program(int contracts)
+    explicit Program(int contracts, Engine engine = Engine::Files)
     {
         clock.setToday(QDate(2026, 12, 12));
-        state = std::make_unique<FiscoraState>(dataSet(contracts), messages, clock, printer);
+        state = std::make_unique<FiscoraState>(dataSetOn(engine, contracts), messages, clock, printer);
         registerFiscora(*state);
         if (!state->windows().openOrRaise(QStringLiteral("Servise")))
             state.reset();
@@ -67,33 +69,51 @@ struct Program {
     }
 };
 
+// The run's one program on each engine.
+template <Engine E> struct ProgramOn : Program {
+    explicit ProgramOn(int contracts) : Program(contracts, E) {}
+};
+
 // The program on the data set of that size, made once per run.
-Program* ready(benchmark::State& state)
+template <Engine E = Engine::Files> Program* ready(benchmark::State& state)
 {
-    Program* p = sharedProgram<Program>(int(state.range(0)));
+    Program* p = sharedProgram<ProgramOn<E>>(int(state.range(0)));
     if (p->state)
         return p;
     state.SkipWithError("the data set or the main window could not be made");
     return nullptr;
 }
 
-// The browser is closed before each list, so each click loads it anew.
-void BM_ListEveryContractToShownBrowser(benchmark::State& state)
+// The browser is closed before each list, so each click loads it anew. The
+// scratch table holds the list before it, as it does once a firm has listed
+// anything: every click empties it and fills it again (on a server, that
+// refill once searched the largest key past every row just removed).
+template <Engine E> void BM_ListEveryContractToShownBrowser(benchmark::State& state)
 {
-    Program* p = ready(state);
+    Program* p = ready<E>(state);
     if (!p)
         return;
-    for (auto _ : state) {
-        state.PauseTiming();
+    auto closeBrowser = [p] {
         if (WorkingWindow* browser = p->find("Expir"))
             browser->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    closeBrowser();
+    Program::click(p->panelForAll(), "Expired");
+    RoundTrips trips;
+    for (auto _ : state) {
+        state.PauseTiming();
+        closeBrowser();
         QWidget* panel = p->panelForAll();
         state.ResumeTiming();
-        Program::click(panel, "Expired");
-        QApplication::processEvents();
+        trips.measure([&] {
+            Program::click(panel, "Expired");
+            QApplication::processEvents();
+        });
     }
     state.counters["listed"] = p->state->ExpiredCount;
+    if (E == Engine::Server)
+        trips.report(state);
     if (p->state->ExpiredCount != state.range(0) || !p->find("Expir"))
         state.SkipWithError("the list does not hold every contract");
 }
@@ -158,6 +178,13 @@ void BM_BrowserNext(benchmark::State& state)
 
 #define AT_BOTH_SIZES(b) BENCHMARK(b)->Arg(LargestContractCount)->Arg(GrownContractCount)
 
-AT_BOTH_SIZES(BM_ListEveryContractToShownBrowser)->Unit(benchmark::kMillisecond)->Iterations(5);
+AT_BOTH_SIZES(BM_ListEveryContractToShownBrowser<Engine::Files>)
+    ->Name("BM_ListEveryContractToShownBrowser")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+AT_BOTH_SIZES(BM_ListEveryContractToShownBrowser<Engine::Server>)
+    ->Name("BM_ListEveryContractToShownBrowser_OnServer")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 AT_BOTH_SIZES(BM_RawListEveryContract)->Unit(benchmark::kMillisecond)->Iterations(5);
 AT_BOTH_SIZES(BM_BrowserNext)->Unit(benchmark::kMillisecond);

@@ -82,32 +82,6 @@ void changeAContract(RawFile& other)
     other.run(write);
 }
 
-// A value of /proc/self/status in kB ("VmHWM", "VmRSS"); 0 when unknown.
-double statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toDouble();
-    return 0;
-}
-
-// Makes the peak resident size start again from the present size.
-void resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-// How far the resident size rose above `beforeKb` at its peak, in MiB.
-double peakGrowthMiB(double beforeKb)
-{
-    return (statusKb("VmHWM:") - beforeKb) / 1024;
-}
-
 // Times `rebuild` (which answers the entries it wrote) right after another
 // program changed a contract, each time; the peak memory above the start
 // of a rebuild goes into a counter. The entries of the last rebuild.
@@ -119,8 +93,8 @@ int timeRebuilds(benchmark::State& state, const QString& folder, const std::func
     for (auto _ : state) {
         state.PauseTiming();
         changeAContract(other);
-        const double before = statusKb("VmRSS:");
         resetPeakMemory();
+        const double before = statusKb("VmRSS:");
         state.ResumeTiming();
         entries = rebuild();
         state.PauseTiming();

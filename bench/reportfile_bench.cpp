@@ -1,13 +1,15 @@
 // FISKAL.SER on the data sets (30000 report records at 32767 contracts,
-// 91553 at 100000): from the click that selects the period's records to the
-// closed file, in both programs; all records through the shared writer; and
-// beside them the raw twins, SQLite's C API alone: one query, a table
-// conversion, one write with fsync and rename, the same bytes. Run with
-// QT_QPA_PLATFORM=offscreen where there is no display.
+// 91553 at 100000, 915527 at 1000000): from the click that selects the
+// period's records to the closed file, in both programs, on files and on a
+// server, with the peak memory of the process meanwhile; all records through
+// the shared writer; and beside them the raw twins, SQLite's C API alone:
+// one query, a table conversion, one write with fsync and rename, the same
+// bytes. Run with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "benchdata.h"
 #include "benchservices.h"
 #include "largestdataset.h"
 #include "reporttwins.h"
+#include "serverdata.h"
 #include "twincheck.h"
 #include "twindifference.h"
 
@@ -86,11 +88,15 @@ std::pair<QString, QString> largestFilePeriod(const QString& folder)
 }
 
 // Spravka in the period panel, then file_gen in the records window, for the
-// largest file of the data set: from the first click to the closed file.
-template <class State> void largestFile(benchmark::State& s, const char* panelName, const char* recordsName)
+// largest file of the data set: from the first click to the closed file,
+// with the process's peak resident size meanwhile and how far it rose.
+template <class State, Engine E>
+void largestFile(benchmark::State& s, const char* panelName, const char* recordsName)
 {
-    const QString folder = reportDataSet(int(s.range(0)));
-    const auto [from, to] = largestFilePeriod(folder);
+    const QString files = reportDataSet(int(s.range(0)));
+    const QString folder = dataSetOn(E, int(s.range(0)));
+    const auto [from, to] = largestFilePeriod(files);
+    double peak = 0, growth = 0;
     for (auto _ : s) {
         s.PauseTiming();
         SilentMessages messages;
@@ -101,6 +107,8 @@ template <class State> void largestFile(benchmark::State& s, const char* panelNa
         setBox(panel, "spr1", from);
         setBox(panel, "spr2", to);
         QFile::remove(tddFilePath(folder));
+        resetPeakMemory();
+        const double before = statusKb("VmRSS:");
         s.ResumeTiming();
 
         click(panel, "Spravka");
@@ -112,12 +120,16 @@ template <class State> void largestFile(benchmark::State& s, const char* panelNa
         click(records, "file_gen");
 
         s.PauseTiming();
+        peak = std::max(peak, statusKb("VmHWM:") / 1024);
+        growth = std::max(growth, peakGrowthMiB(before));
         s.counters["records"] = state.ReportRecordCount;
         s.counters["bytes"] = double(fileSize(folder));
         state.windows().destroyAll();
         QApplication::processEvents();
         s.ResumeTiming();
     }
+    s.counters["peak_MiB"] = peak;
+    s.counters["peak_growth_MiB"] = growth;
 }
 
 // Each program's state with its windows registered.
@@ -137,14 +149,14 @@ struct FiscoraProgram : FiscoraState {
     }
 };
 
-void BM_TedoraLargestFile(benchmark::State& s)
+template <Engine E> void BM_TedoraLargestFile(benchmark::State& s)
 {
-    largestFile<TedoraProgram>(s, "maint1", "svidGen");
+    largestFile<TedoraProgram, E>(s, "maint1", "svidGen");
 }
 
-void BM_FiscoraLargestFile(benchmark::State& s)
+template <Engine E> void BM_FiscoraLargestFile(benchmark::State& s)
 {
-    largestFile<FiscoraProgram>(s, "maint", "svidTdd");
+    largestFile<FiscoraProgram, E>(s, "maint", "svidTdd");
 }
 
 // All the records through the shared writer without the windows (one file
@@ -225,5 +237,19 @@ AT_BOTH_SIZES(BM_RawTedoraAllRecords)->Unit(benchmark::kMillisecond)->Iterations
 AT_BOTH_SIZES(BM_TedoraAllRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 AT_BOTH_SIZES(BM_RawFiscoraAllRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 AT_BOTH_SIZES(BM_FiscoraAllRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
-AT_BOTH_SIZES(BM_TedoraLargestFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-AT_BOTH_SIZES(BM_FiscoraLargestFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The largest file also at 1000000 contracts (run alone: the data set takes
+// minutes to make, and on the server as long again to copy).
+constexpr int kMillionContracts = 1000000;
+#define LARGEST_FILE(b, name)                                                                                \
+    BENCHMARK(b)                                                                                             \
+        ->Name(name)                                                                                         \
+        ->Arg(LargestContractCount)                                                                          \
+        ->Arg(GrownContractCount)                                                                            \
+        ->Arg(kMillionContracts)                                                                             \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(3)
+
+LARGEST_FILE(BM_TedoraLargestFile<Engine::Files>, "BM_TedoraLargestFile");
+LARGEST_FILE(BM_FiscoraLargestFile<Engine::Files>, "BM_FiscoraLargestFile");
+LARGEST_FILE(BM_TedoraLargestFile<Engine::Server>, "BM_TedoraLargestFile_OnServer");
+LARGEST_FILE(BM_FiscoraLargestFile<Engine::Server>, "BM_FiscoraLargestFile_OnServer");

@@ -264,18 +264,16 @@ bool writeAllRecords(const QString& folder, const char* file, TddRecordStore sto
         return false;
     const ReadResult<QVector<int>> selected =
         reportRecordsInPeriod(*set, reading::readDate(from), reading::readDate(to));
-    const ReadResult<QVector<int>> ordered =
-        selected.failed() ? selected : orderByLogDate(*set, selected.value());
-    const ReadResult<QByteArray> made =
-        ordered.failed() ? ReadResult<QByteArray>::failure()
-                         : tddFileBytes(FirmSettings(), from, to, *set, store, ordered.value());
+    const ReadResult<TddFile> made =
+        selected.failed() ? ReadResult<TddFile>::failure()
+                          : tddFileInOrder(FirmSettings(), from, to, *set, store, selected.value());
     if (made.failed()) {
         error = set->errorText();
         return false;
     }
-    records = int(ordered.value().size());
-    bytes = made.value().size();
-    return writeTddBytes(folder, made.value(), &error);
+    records = int(made.value().ids.size());
+    bytes = made.value().bytes.size();
+    return writeTddBytes(folder, made.value().bytes, &error);
 }
 
 std::optional<QByteArray> reportFileBytes(const QString& folder)

@@ -60,7 +60,9 @@ BM_UpdateClickChangingAValue_OnServer BM_UpdateClickChangingAValue fz_bench_cont
 BM_ShowContractAfterAnotherWindowsSave_OnServer BM_ShowContractAfterAnotherWindowsSave fz_bench_contracts
 BM_NextClickAfterAnotherWorkstationsWrite BM_NextClickAfterAnotherProgramsWrite fz_bench_contracts
 BM_FindNextClickAfterAnotherWindowsSave_OnServer BM_FindNextClickAfterAnotherWindowsSave fz_bench_contracts
-BM_FindNextClickAfterAnotherWorkstationsWrite BM_FindNextClickAfterAnotherProgramsWrite fz_bench_contracts'
+BM_FindNextClickAfterAnotherWorkstationsWrite BM_FindNextClickAfterAnotherProgramsWrite fz_bench_contracts
+BM_ListEveryContractToShownBrowser_OnServer BM_ListEveryContractToShownBrowser fz_bench_expir
+BM_FiscoraLargestFile_OnServer BM_FiscoraLargestFile fz_bench_reportfile'
 every="$pairs
 $server_pairs"
 
@@ -70,7 +72,8 @@ for exe in $(echo "$every" | awk '{print $3}' | awk '!seen[$0]++'); do
   cases=$(echo "$every" | awk -v e="$exe" '$3 == e {print $1; print $2}' | sort -u | paste -sd'|')
   echo "running $exe ..." >&2
   started=$SECONDS
-  args=(--benchmark_filter="^($cases)/" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
+  # The table's two sizes only (a case may be registered at more).
+  args=(--benchmark_filter="^($cases)/(32767|100000)/" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
         --benchmark_color=false)
   [ -z "${MIN_TIME:-}" ] || args+=(--benchmark_min_time="$MIN_TIME")
   "$build/$exe" "${args[@]}" >"$out/$exe.txt" 2>&1 || { failed=1; grep '^failed' "$out/$exe.txt" >&2 || true; }

@@ -11,7 +11,6 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/windowregistry.h"
 #include "reports/file/reportfile.h"
-#include "reports/file/reportselection.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -210,11 +209,6 @@ void svidGen::SaveCurrentReport()
         showReportLines(state_, this, lines);
 }
 
-bool svidGen::SortReportList()
-{
-    return records_ && orderSelected(*records_, state_.ReportRecordIds, state_.ReportRecordCount);
-}
-
 void svidGen::First_Click()
 {
     moveTo(1);
@@ -253,13 +247,10 @@ void svidGen::file_gen_Click()
 {
     if (!records_)
         return;
-    // Nothing is written after a failed read: the earlier file stays.
-    if (!SortReportList()) {
-        showFailure(state_.messages(), *records_);
-        return;
-    }
+    // In the file's order, as Fiscora writes it. Nothing is written after a
+    // failed read: the earlier file stays.
     WriteTddRecords(state_, state_.ReportPeriodFrom, state_.ReportPeriodTo, *records_, TddRecordStore::Lines,
-                    state_.ReportRecordIds.first(selectionCount()));
+                    state_.ReportRecordIds, state_.ReportRecordCount);
 
     // The record shown keeps being the one a save or a delete acts on.
     followShownRecord();

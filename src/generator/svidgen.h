@@ -35,10 +35,6 @@ public:
 
     // Stores the boxes into the record shown, then shows it again.
     void SaveCurrentReport();
-    // Orders the selection by log date, earliest first; records of one day
-    // keep their order. Keys whose records are gone leave the selection.
-    // False, with the selection as it was, when the table cannot be read.
-    [[nodiscard]] bool SortReportList();
 
 private slots:
     void First_Click();

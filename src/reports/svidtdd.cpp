@@ -8,7 +8,6 @@
 #include "register/fiscorastate.h"
 #include "reportrecords/reportrecord.h"
 #include "reports/file/reportfile.h"
-#include "reports/file/reportselection.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -175,13 +174,10 @@ void svidTdd::file_gen_Click()
 {
     if (!records_)
         return;
-    // Earliest first; records deleted in another window leave the selection.
-    // Nothing is written after a failed read: the earlier file stays.
-    if (!orderSelected(*records_, state_.ReportRecordIds, state_.ReportRecordCount)) {
-        showFailure(state_.messages(), *records_);
-        return;
-    }
-    WriteTddRecords(state_, periodFrom_, periodTo_, *records_, TddRecordStore::Fields, state_.ReportRecordIds);
+    // In the file's order; records deleted in another window leave the
+    // selection. Nothing is written after a failed read: the earlier file stays.
+    WriteTddRecords(state_, periodFrom_, periodTo_, *records_, TddRecordStore::Fields, state_.ReportRecordIds,
+                    state_.ReportRecordCount);
 
     // The record shown stays the one a save or a delete acts on.
     followShownRecord();

@@ -141,12 +141,17 @@ template <class Program> QWidget* opened(Program& p, const QString& name)
     return w;
 }
 
+// What happens between two files written from one records window.
+enum class Rewrite { No, AfterAMovedDate };
+
 // The period's file as the user writes it: the period window from the main
 // window, the period typed, its selection in the records window, and there
-// the file button. Answers the file's bytes.
+// the file button. With AfterAMovedDate the file is written once more after
+// the record of ZK000005 was given the day of ZK000003 and ZK000004 (the
+// later file is answered). Answers the file's bytes.
 template <class Program>
 QByteArray writeReportFile(Program& p, QWidget* main, const QString& periodWindow,
-                           const QString& recordsWindow)
+                           const QString& recordsWindow, const QString& recordsFile, Rewrite rewrite)
 {
     click(main, "Spr_TDD");
     QWidget* period = opened(p, periodWindow);
@@ -160,6 +165,11 @@ QByteArray writeReportFile(Program& p, QWidget* main, const QString& periodWindo
         return {};
     p.messages().clear();
     click(records, "file_gen");
+    if (rewrite == Rewrite::AfterAMovedDate) {
+        p.sql(recordsFile, "UPDATE tdd_spr SET data_log = '10.03.2026' WHERE tdd_id = 5");
+        p.messages().clear();
+        click(records, "file_gen");
+    }
     EXPECT_EQ(p.messages().shown().size(), 1);
     EXPECT_TRUE(p.messages().shown().value(0).endsWith("FISKAL.SER"))
         << p.messages().shown().value(0).toStdString();
@@ -174,7 +184,7 @@ QByteArray writeReportFile(Program& p, QWidget* main, const QString& periodWindo
 // Fiscora: the firm in its firm window, the records through its entry window
 // opened from the main window for the contract it shows, the file through
 // the tax-directorate panel and its records window.
-QByteArray fiscoraFile()
+QByteArray fiscoraFile(Rewrite rewrite = Rewrite::No)
 {
     TestProgram p;
     p.clock().setToday(kToday);
@@ -215,12 +225,12 @@ QByteArray fiscoraFile()
         settle();
     }
 
-    return writeReportFile(p, main, "maint", "svidTdd");
+    return writeReportFile(p, main, "maint", "svidTdd", "term.db", rewrite);
 }
 
 // Tedora: the firm in its main window, the records through its entry window
 // one after another, the file through its period window and records window.
-QByteArray tedoraFile()
+QByteArray tedoraFile(Rewrite rewrite = Rewrite::No)
 {
     TedoraProgram p;
     p.clock().setToday(kToday);
@@ -246,7 +256,7 @@ QByteArray tedoraFile()
         enter(p, w, e, e.reason ? QString(QChar(e.reason)) : QString());
     }
 
-    return writeReportFile(p, main, "maint1", "svidGen");
+    return writeReportFile(p, main, "maint1", "svidGen", "free.db", rewrite);
 }
 
 QList<QByteArray> lines(const QByteArray& file)
@@ -306,6 +316,31 @@ QStringList differences(const QByteArray& fiscora, const QByteArray& tedora,
     return found;
 }
 
+// The device numbers' last digits of the file's records, in file order.
+QByteArray devicesOf(const QByteArray& file)
+{
+    const QList<QByteArray> written = lines(file);
+    QByteArray devices;
+    for (qsizetype line = 1 + 7; line < written.size() - 1; line += 11)
+        devices += written[line].mid(9, 1);
+    return devices;
+}
+
+QList<QByteArray> terminationDevices()
+{
+    QList<QByteArray> terminations;
+    for (const Entry& e : kEntries)
+        if (e.event == Termination)
+            terminations << e.boxes.value("nmb_eka").toLatin1();
+    return terminations;
+}
+
+// The programs' data on a server for as long as it lives.
+struct OnServer {
+    OnServer() { testEngine() = Engine::Server; }
+    ~OnServer() { testEngine() = Engine::Files; }
+};
+
 } // namespace
 
 TEST(BothPrograms, TheSameRecordsGiveTheSameReportFile)
@@ -319,15 +354,30 @@ TEST(BothPrograms, TheSameRecordsGiveTheSameReportFile)
     ASSERT_EQ(written.size(), 2 + kInPeriod * 11) << fiscora.toStdString();
     const QString period = kFromDate + kToDate + QString("%1\r").arg(kInPeriod, 4, 10, QChar('0'));
     EXPECT_TRUE(written.first().endsWith(period.toLatin1())) << written.first().toStdString();
-    QByteArray devices;
-    for (int r = 0; r < kInPeriod; ++r)
-        devices += written[1 + r * 11 + 7].mid(9, 1);
-    EXPECT_EQ(devices, "5213476");
+    EXPECT_EQ(devicesOf(fiscora), "5213476");
 
-    QList<QByteArray> terminations;
-    for (const Entry& e : kEntries)
-        if (e.event == Termination)
-            terminations << e.boxes.value("nmb_eka").toLatin1();
-    const QStringList found = differences(fiscora, tedora, terminations);
+    const QStringList found = differences(fiscora, tedora, terminationDevices());
+    EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
+}
+
+// The file's order is the data's own (log date, then key), never the order
+// an earlier file left the selection in: a record moved onto a day of two
+// others goes among them by its key. So the same records give the same
+// bytes on a server as on files, in both programs.
+TEST(BothPrograms, TheSameRecordsGiveTheSameBytesOnAServerAsOnFiles)
+{
+    const QByteArray fiscora = fiscoraFile(Rewrite::AfterAMovedDate);
+    const QByteArray tedora = tedoraFile(Rewrite::AfterAMovedDate);
+    QByteArray fiscoraServer, tedoraServer;
+    {
+        OnServer server;
+        fiscoraServer = fiscoraFile(Rewrite::AfterAMovedDate);
+        tedoraServer = tedoraFile(Rewrite::AfterAMovedDate);
+    }
+    ASSERT_EQ(lines(fiscora).size(), 2 + kInPeriod * 11);
+    EXPECT_EQ(devicesOf(fiscora), "2134576");
+    EXPECT_EQ(fiscoraServer, fiscora);
+    EXPECT_EQ(tedoraServer, tedora);
+    const QStringList found = differences(fiscora, tedora, terminationDevices());
     EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
 }

@@ -273,9 +273,17 @@ TEST_F(ReportFileTest, PeriodSelectsByLogDateAndOrdersEarliestFirst)
     const QDate from(2004, 3, 1), to(2004, 3, 31);
     const QVector<int> selected = reportRecordsInPeriod(*records, from, to).value();
     EXPECT_EQ(selected, (QVector<int>{1, 2, 3, 4, 8, 9, 10}));
-    EXPECT_EQ(orderByLogDate(*records, selected).value(), (QVector<int>{3, 2, 1, 8, 9, 10, 4}));
-    // Unreadable dates go last, in their order; records gone from the table leave.
-    EXPECT_EQ(orderByLogDate(*records, {11, 1, 99, 2, 5}).value(), (QVector<int>{2, 1, 11, 5}));
+    auto fileOrder = [&](const QVector<int>& ids) {
+        const ReadResult<TddFile> file =
+            tddFileInOrder(p.state().firm, "", "", *records, TddRecordStore::Fields, ids);
+        EXPECT_FALSE(file.failed()) << records->errorText().toStdString();
+        return file.failed() ? QVector<int>{} : file.value().ids;
+    };
+    EXPECT_EQ(fileOrder(selected), (QVector<int>{3, 2, 1, 8, 9, 10, 4}));
+    // Records of one date go by key, whatever order they were given in;
+    // unreadable dates go last, by key; records gone from the table leave.
+    EXPECT_EQ(fileOrder({10, 4, 9, 8}), (QVector<int>{8, 9, 10, 4}));
+    EXPECT_EQ(fileOrder({11, 1, 99, 5, 2}), (QVector<int>{2, 1, 5, 11}));
 
     EXPECT_TRUE(reportRecordsInPeriod(*records, to, from).value().isEmpty());
     EXPECT_TRUE(reportRecordsInPeriod(*records, QDate(), to).value().isEmpty());
@@ -333,13 +341,16 @@ TEST_F(ReportFileTest, BothProgramsRefuseMoreRecordsThanTheHeaderCounts)
     QVector<int> ids = reportRecordsInPeriod(*records, QDate(2004, 3, 1), QDate(2004, 3, 31)).value();
     ASSERT_EQ(ids.size(), 10000);
 
-    EXPECT_FALSE(WriteTddRecords(p.state(), "01.03.2004", "31.03.2004", *records, TddRecordStore::Lines, ids));
+    int count = int(ids.size());
+    EXPECT_FALSE(
+        WriteTddRecords(p.state(), "01.03.2004", "31.03.2004", *records, TddRecordStore::Lines, ids, count));
     ASSERT_EQ(p.messages().shown().size(), 1);
     EXPECT_TRUE(p.messages().shown().first().contains("10000")) << p.messages().shown().first().toStdString();
     EXPECT_FALSE(QFile::exists(tddFilePath(p.folder())));
 
-    ids.removeLast();
-    EXPECT_TRUE(WriteTddRecords(p.state(), "01.03.2004", "31.03.2004", *records, TddRecordStore::Lines, ids));
+    count = 9999;
+    EXPECT_TRUE(
+        WriteTddRecords(p.state(), "01.03.2004", "31.03.2004", *records, TddRecordStore::Lines, ids, count));
     const QList<QByteArray> lines = fileLines(readFile(tddFilePath(p.folder())));
     EXPECT_EQ(lines.size(), 2 + 9999 * 11);
     EXPECT_EQ(lines.first().mid(216), "9999");

@@ -595,6 +595,18 @@ ReadResult<QVector<QVariant>> PgRecordset::values(const Criteria& criteria, cons
 bool PgRecordset::forEachRow(const QStringList& fields,
                              const std::function<void(const QStringView* values)>& visit) const
 {
+    return visitRows(fields, nullptr, visit);
+}
+
+bool PgRecordset::forEachRow(const QVector<Bookmark>& rows, const QStringList& fields,
+                             const std::function<void(const QStringView* values)>& visit) const
+{
+    return visitRows(fields, &rows, visit);
+}
+
+bool PgRecordset::visitRows(const QStringList& fields, const QVector<Bookmark>* only,
+                            const std::function<void(const QStringView* values)>& visit) const
+{
     if (takePending())
         return false;
     QStringList columns;
@@ -605,9 +617,18 @@ bool PgRecordset::forEachRow(const QStringList& fields,
         columns << table_->info.columns[c].quoted + QStringLiteral("::text");
     }
     QVariantList binds;
-    const QString sql = QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("1") : columns.join(QLatin1Char(','))) +
-                        QStringLiteral(" FROM ") + table_->qualified + QStringLiteral(" WHERE ") + membership(binds) +
-                        QStringLiteral(" ORDER BY ") + table_->key;
+    QString chosen;
+    if (only) {
+        QString list;
+        for (const Bookmark m : *only)
+            list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(m);
+        binds << QLatin1Char('{') + list + QLatin1Char('}');
+        chosen = table_->key + QStringLiteral(" = ANY(") + mark(binds) + QStringLiteral("::bigint[]) AND ");
+    }
+    const QString sql = QStringLiteral("SELECT ") +
+                        (columns.isEmpty() ? QStringLiteral("1") : columns.join(QLatin1Char(','))) +
+                        QStringLiteral(" FROM ") + table_->qualified + QStringLiteral(" WHERE ") + chosen +
+                        membership(binds) + QStringLiteral(" ORDER BY ") + table_->key;
     PgResult r;
     if (!conn_->exec(sql, binds, &r))
         return fail(readErrorText());
@@ -692,14 +713,29 @@ bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<Bookmark>
         return failWith(false, writeErrorText(false));
     if (!conn_->exec(QStringLiteral("DELETE FROM ") + table_->qualified, {}))
         return failWith(true, writeErrorText(false));
-    // The rows in the order given; the key counter numbers them in that order.
+    // The rows in the order given, numbered in that order past the table's
+    // counter as its key trigger would number them into the emptied table,
+    // but without the trigger's search for the largest key: that search
+    // walks past every row just deleted, which stay in the key's index until
+    // the transaction ends, once per row added.
+    QVariantList binds{QLatin1Char('{') + list + QLatin1Char('}')};
+    QString keyed, numbered, counter;
+    if (!target.contains(table_->key)) {
+        binds << QString::fromStdString(table_->info.nameUtf8);
+        keyed = table_->key + QLatin1Char(',');
+        numbered = QStringLiteral("c.last + o.n,");
+        counter = QStringLiteral(" CROSS JOIN (SELECT last FROM ") +
+                  conn_->qualified(QStringLiteral("fz_keys")) +
+                  QStringLiteral(" WHERE tbl = $2 FOR UPDATE) c");
+    }
     PgResult r;
-    if (!conn_->exec(QStringLiteral("INSERT INTO ") + table_->qualified + QStringLiteral(" (") +
-                         target.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") + from.join(QLatin1Char(',')) +
-                         QStringLiteral(" FROM ") + source.table_->qualified +
+    if (!conn_->exec(QStringLiteral("INSERT INTO ") + table_->qualified + QStringLiteral(" (") + keyed +
+                         target.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") + numbered +
+                         from.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + source.table_->qualified +
                          QStringLiteral(" s JOIN unnest($1::bigint[]) WITH ORDINALITY o(k, n) ON s.") +
-                         source.table_->key + QStringLiteral(" = o.k ORDER BY o.n"),
-                     {QLatin1Char('{') + list + QLatin1Char('}')}, &r))
+                         source.table_->key + QStringLiteral(" = o.k") + counter +
+                         QStringLiteral(" ORDER BY o.n"),
+                     binds, &r))
         return failWith(true, writeErrorText(false));
     // A source row that is gone would leave the copy short.
     if (r.affected() != marks.size())

@@ -79,6 +79,8 @@ public:
     ReadResult<int> count(const Criteria& c) const;
     ReadResult<QVector<QVariant>> values(const Criteria& c, const QString& field) const;
     bool forEachRow(const QStringList& fields, const std::function<void(const QStringView* values)>& visit) const;
+    bool forEachRow(const QVector<Bookmark>& rows, const QStringList& fields,
+                    const std::function<void(const QStringView* values)>& visit) const;
     QString errorText() const { return error_; }
     bool readRows(const QStringList& fields, Recordset::Rows& rows, QVector<Bookmark>* marks) const;
     bool replaceAllFrom(const PgRecordset& source, const QVector<Bookmark>& marks, const QStringList& fields);
@@ -107,6 +109,9 @@ private:
     // event loop turns; nullptr with the failure kept for the next checked call.
     const QVector<QVariant>* storedRow(qint64 row) const;
     bool replaceRows(const PgRecordset& source, const QVector<Bookmark>& marks, const QStringList& fields);
+    // The rows of the set, or of them those of `only`, in one statement.
+    bool visitRows(const QStringList& fields, const QVector<Bookmark>* only,
+                   const std::function<void(const QStringView* values)>& visit) const;
 
     QString readErrorText() const;
     QString writeErrorText(bool removing) const;

@@ -55,7 +55,9 @@ QString literal(const QString& text)
 // key never below a key the table once held (the counter remembers the
 // largest key a delete or a change took away). The counter's row is taken
 // for the add, so two adds wait for each other, and what a rolled-back add
-// did to it goes back with it.
+// did to it goes back with it. An add that gives its key (a refill, which
+// numbers its rows itself and takes the counter's row once) runs no
+// function at all.
 QStringList keyCounter(const QString& schema, const QString& table, const QString& key, bool neverReused)
 {
     const QString s = quoted(schema);
@@ -76,8 +78,9 @@ QStringList keyCounter(const QString& schema, const QString& table, const QStrin
                        "  RETURN NEW;\n"
                        "END\n$fz$")
             .arg(fn, k, s, name, quoted(table), neverReused ? QStringLiteral("top") : QStringLiteral("0")),
-        QStringLiteral("CREATE TRIGGER fz_key BEFORE INSERT ON %1.%2 FOR EACH ROW EXECUTE FUNCTION %3()")
-            .arg(s, quoted(table), fn),
+        QStringLiteral("CREATE TRIGGER fz_key BEFORE INSERT ON %1.%2 FOR EACH ROW WHEN (NEW.%3 IS NULL) "
+                       "EXECUTE FUNCTION %4()")
+            .arg(s, quoted(table), k, fn),
     };
     if (!neverReused)
         return out;

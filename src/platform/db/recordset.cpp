@@ -429,6 +429,60 @@ struct Recordset::Impl : SetRows {
         return true;
     }
 
+    // The rows of the set (or of them those of `only`) with `fields` as
+    // text, in rowid order, straight through SQLite: the texts are read in
+    // place, without a QVariant per field.
+    bool visitRows(const QStringList& fields, const QVector<Bookmark>* only,
+                   const std::function<void(const QStringView* values)>& visit)
+    {
+        if (takePending())
+            return false;
+        QString sql = QStringLiteral("SELECT rowid");
+        for (const QString& field : fields) {
+            const int c = info->find(field);
+            if (c < 0)
+                return fail(unknownFieldText(field));
+            sql += QStringLiteral(", ") + info->columns[c].quoted;
+        }
+        sql += QStringLiteral(" FROM ") + info->quoted +
+               (only ? QStringLiteral(" WHERE rowid = ?") : QStringLiteral(" ORDER BY rowid"));
+        sqlite3* db = conn->handle();
+        Statement q;
+        if (!q.prepare(db, sql))
+            return fail(readErrorText(sqlite3_extended_errcode(db)));
+        std::vector<Bookmark> chosen;
+        if (only) {
+            chosen.assign(only->begin(), only->end());
+            std::sort(chosen.begin(), chosen.end());
+            chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        }
+        const int n = int(fields.size());
+        std::vector<QStringView> row(std::size_t(std::max(n, 1)));
+        auto stepThrough = [&] {
+            int rc = SQLITE_OK;
+            while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+                if (!isMember(sqlite3_column_int64(q.st, 0)))
+                    continue;
+                for (int i = 0; i < n; ++i) {
+                    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(q.st, i + 1));
+                    row[std::size_t(i)] =
+                        text ? QStringView(text, sqlite3_column_bytes16(q.st, i + 1) / 2) : QStringView();
+                }
+                visit(row.data());
+            }
+            return rc == SQLITE_DONE;
+        };
+        if (!only)
+            return stepThrough() || fail(readErrorText(sqlite3_extended_errcode(db)));
+        for (const Bookmark r : chosen) {
+            sqlite3_reset(q.st);
+            sqlite3_bind_int64(q.st, 1, r);
+            if (!stepThrough())
+                return fail(readErrorText(sqlite3_extended_errcode(db)));
+        }
+        return true;
+    }
+
     // The rows of the cache that match, with the fields checked and loaded;
     // nullptr with `error` set otherwise.
     const RowBits* matches(const Criteria& criteria, const std::vector<qint64>** rowids)
@@ -1065,38 +1119,15 @@ bool Recordset::forEachRow(const QStringList& fields,
 {
     if (server_)
         return server_->forEachRow(fields, visit);
-    if (d->takePending())
-        return false;
-    QString sql = QStringLiteral("SELECT rowid");
-    for (const QString& field : fields) {
-        const int c = d->info->find(field);
-        if (c < 0)
-            return d->fail(d->unknownFieldText(field));
-        sql += QStringLiteral(", ") + d->info->columns[c].quoted;
-    }
-    sql += QStringLiteral(" FROM ") + d->info->quoted + QStringLiteral(" ORDER BY rowid");
+    return d->visitRows(fields, nullptr, visit);
+}
 
-    // Straight through SQLite: the texts are read in place, without a
-    // QVariant per field.
-    Statement q;
-    if (!q.prepare(d->conn->handle(), sql))
-        return d->fail(d->readErrorText(sqlite3_extended_errcode(d->conn->handle())));
-    const int n = int(fields.size());
-    std::vector<QStringView> row(std::size_t(std::max(n, 1)));
-    int rc = SQLITE_OK;
-    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
-        if (!d->isMember(sqlite3_column_int64(q.st, 0)))
-            continue;
-        for (int i = 0; i < n; ++i) {
-            const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(q.st, i + 1));
-            row[std::size_t(i)] =
-                text ? QStringView(text, sqlite3_column_bytes16(q.st, i + 1) / 2) : QStringView();
-        }
-        visit(row.data());
-    }
-    if (rc != SQLITE_DONE)
-        return d->fail(d->readErrorText(sqlite3_extended_errcode(d->conn->handle())));
-    return true;
+bool Recordset::forEachRow(const QVector<Bookmark>& rows, const QStringList& fields,
+                           const std::function<void(const QStringView* values)>& visit) const
+{
+    if (server_)
+        return server_->forEachRow(rows, fields, visit);
+    return d->visitRows(fields, &rows, visit);
 }
 
 ReadResult<QVector<QVariant>> Recordset::values(const Criteria& criteria, const QString& field) const

@@ -191,6 +191,11 @@ public:
     // the call. False with errorText() set when the table cannot be read.
     [[nodiscard]] bool forEachRow(const QStringList& fields,
                                   const std::function<void(const QStringView* values)>& visit) const;
+    // The same for the rows `rows` alone (bookmarks in any order, each row
+    // visited once, in table order; those not in the set, or gone, are
+    // passed over): a writer of some rows of a large table reads only those.
+    [[nodiscard]] bool forEachRow(const QVector<Bookmark>& rows, const QStringList& fields,
+                                  const std::function<void(const QStringView* values)>& visit) const;
 
     // The text of the last failure, naming the file.
     QString errorText() const;

@@ -12,7 +12,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <numeric>
 
 namespace
 {
@@ -84,9 +83,10 @@ void appendRecord(QByteArray& out, TddRecordStore store, const QStringView* valu
     out.append("\r\n", 2);
 }
 
+// The key and the log date, then the fields of the record's lines.
 QStringList storedFields(TddRecordStore store)
 {
-    QStringList fields{keyField()};
+    QStringList fields{keyField(), QStringLiteral("data_log")};
     if (store == TddRecordStore::Lines) {
         for (int line = 1; line <= kReportLineCount; ++line)
             fields += QStringLiteral("id%1").arg(line);
@@ -95,21 +95,6 @@ QStringList storedFields(TddRecordStore store)
             fields += f.field;
     }
     return fields;
-}
-
-// The key and log date of every record of the set, in table order, in one pass.
-struct KeyedDates {
-    QVector<int> ids;
-    QVector<QDate> dates;
-};
-
-bool readKeyedDates(const Recordset& records, KeyedDates& out)
-{
-    out = {};
-    return records.forEachRow({keyField(), QStringLiteral("data_log")}, [&out](const QStringView* v) {
-        out.ids.append(v[0].toInt());
-        out.dates.append(reportLogDate(v[1].toString()));
-    });
 }
 
 } // namespace
@@ -132,40 +117,97 @@ QString tddFilePath(const QString& folder)
     return QDir::cleanPath(QDir(folder).absoluteFilePath(fileName()));
 }
 
-ReadResult<QByteArray> tddFileBytes(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
-                                    const Recordset& records, TddRecordStore store, const QVector<int>& ids)
+namespace
 {
-    // Each record's lines go to its place in the order while the table is
-    // read once in its own order.
-    QHash<int, int> placeOf;
-    placeOf.reserve(ids.size());
-    for (int i = 0; i < ids.size(); ++i)
-        placeOf.insert(ids[i], i);
-    QVector<QByteArray> chunks(ids.size());
-    const bool ok = records.forEachRow(storedFields(store), [&](const QStringView* v) {
-        const auto place = placeOf.constFind(v[0].toInt());
-        if (place == placeOf.constEnd())
-            return;
-        QByteArray& chunk = chunks[*place];
-        chunk.reserve(1024);
-        appendRecord(chunk, store, v + 1);
-    });
-    if (!ok)
-        return ReadResult<QByteArray>::failure();
 
-    int written = 0;
+// One record of the file: its key, its log date and its lines, converted.
+struct FileRecord {
+    int id = 0;
+    QDate logged;
+    QByteArray lines;
+};
+
+// The records with the keys `ids` that are still there, read alone in one
+// pass (in table order), each with its lines.
+bool readFileRecords(const Recordset& records, TddRecordStore store, const QVector<int>& ids,
+                     std::vector<FileRecord>& out)
+{
+    out.clear();
+    out.reserve(std::size_t(ids.size()));
+    const QVector<Recordset::Bookmark> rows(ids.cbegin(), ids.cend());
+    return records.forEachRow(rows, storedFields(store), [&](const QStringView* v) {
+        FileRecord r{v[0].toInt(), reportLogDate(v[1].toString()), {}};
+        r.lines.reserve(1024);
+        appendRecord(r.lines, store, v + 2);
+        out.push_back(std::move(r));
+    });
+}
+
+QByteArray fileOf(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
+                  const std::vector<const FileRecord*>& inOrder)
+{
     qsizetype size = 0;
-    for (const QByteArray& chunk : chunks) {
-        written += chunk.isEmpty() ? 0 : 1;
-        size += chunk.size();
-    }
+    for (const FileRecord* r : inOrder)
+        size += r->lines.size();
     QByteArray bytes;
     bytes.reserve(size + 256);
-    appendLine(bytes, TddFileHeader(firm, periodFrom, periodTo, written));
-    for (const QByteArray& chunk : chunks)
-        bytes += chunk;
+    appendLine(bytes, TddFileHeader(firm, periodFrom, periodTo, int(inOrder.size())));
+    for (const FileRecord* r : inOrder)
+        bytes += r->lines;
     appendLine(bytes, TddFileTrailer());
     return bytes;
+}
+
+} // namespace
+
+ReadResult<QByteArray> tddFileBytes(const FirmSettings& firm, const QString& periodFrom,
+                                    const QString& periodTo, const Recordset& records, TddRecordStore store,
+                                    const QVector<int>& ids)
+{
+    std::vector<FileRecord> read;
+    if (!readFileRecords(records, store, ids, read))
+        return ReadResult<QByteArray>::failure();
+    QHash<int, const FileRecord*> byId;
+    byId.reserve(qsizetype(read.size()));
+    for (const FileRecord& r : read)
+        byId.insert(r.id, &r);
+    std::vector<const FileRecord*> inOrder;
+    inOrder.reserve(read.size());
+    for (int id : ids)
+        if (const FileRecord* r = byId.value(id))
+            inOrder.push_back(r);
+    return fileOf(firm, periodFrom, periodTo, inOrder);
+}
+
+bool inFileOrder(const QDate& a, int aId, const QDate& b, int bId)
+{
+    if (a.isValid() != b.isValid())
+        return a.isValid();
+    if (a != b)
+        return a < b;
+    return aId < bId;
+}
+
+ReadResult<TddFile> tddFileInOrder(const FirmSettings& firm, const QString& periodFrom,
+                                   const QString& periodTo, const Recordset& records, TddRecordStore store,
+                                   const QVector<int>& ids)
+{
+    std::vector<FileRecord> read;
+    if (!readFileRecords(records, store, ids, read))
+        return ReadResult<TddFile>::failure();
+    std::vector<const FileRecord*> inOrder;
+    inOrder.reserve(read.size());
+    for (const FileRecord& r : read)
+        inOrder.push_back(&r);
+    std::sort(inOrder.begin(), inOrder.end(), [](const FileRecord* a, const FileRecord* b) {
+        return inFileOrder(a->logged, a->id, b->logged, b->id);
+    });
+    TddFile file;
+    file.ids.reserve(qsizetype(inOrder.size()));
+    for (const FileRecord* r : inOrder)
+        file.ids += r->id;
+    file.bytes = fileOf(firm, periodFrom, periodTo, inOrder);
+    return file;
 }
 
 bool writeTddBytes(const QString& folder, const QByteArray& bytes, QString* error)
@@ -205,22 +247,26 @@ bool writeAndTell(ProgramState& state, const QByteArray& bytes)
 } // namespace
 
 bool WriteTddRecords(ProgramState& state, const QString& periodFrom, const QString& periodTo,
-                     const Recordset& records, TddRecordStore store, const QVector<int>& ids)
+                     const Recordset& records, TddRecordStore store, QVector<int>& ids, int& count)
 {
-    if (ids.size() > kMaxTddRecords) {
-        state.messages().inform(QStringLiteral("Справката съдържа %1 записа, а файлът за ТДД побира най-много "
-                                               "%2. Файлът %3 не е записан. Изберете по-кратък период.")
-                                    .arg(ids.size())
-                                    .arg(kMaxTddRecords)
-                                    .arg(QDir::toNativeSeparators(tddFilePath(state.folder()))));
-        return false;
-    }
-    const ReadResult<QByteArray> bytes = tddFileBytes(state.firm, periodFrom, periodTo, records, store, ids);
-    if (bytes.failed()) {
+    const ReadResult<TddFile> file = tddFileInOrder(state.firm, periodFrom, periodTo, records, store,
+                                                    ids.first(std::clamp(count, 0, int(ids.size()))));
+    if (file.failed()) {
         state.messages().inform(records.errorText());
         return false;
     }
-    return writeAndTell(state, bytes.value());
+    ids = file.value().ids;
+    count = int(ids.size());
+    if (count > kMaxTddRecords) {
+        state.messages().inform(
+            QStringLiteral("Справката съдържа %1 записа, а файлът за ТДД побира най-много "
+                           "%2. Файлът %3 не е записан. Изберете по-кратък период.")
+                .arg(count)
+                .arg(kMaxTddRecords)
+                .arg(QDir::toNativeSeparators(tddFilePath(state.folder()))));
+        return false;
+    }
+    return writeAndTell(state, file.value().bytes);
 }
 
 bool WriteEmptyTddFile(ProgramState& state, const QString& periodFrom, const QString& periodTo)
@@ -242,49 +288,12 @@ ReadResult<QVector<int>> reportRecordsInPeriod(const Recordset& records, const Q
     QVector<int> ids;
     if (!from.isValid() || !to.isValid())
         return ids;
-    KeyedDates all;
-    if (!readKeyedDates(records, all))
-        return ReadResult<QVector<int>>::failure();
-    for (int i = 0; i < all.ids.size(); ++i) {
-        const QDate& logged = all.dates[i];
+    const bool read = records.forEachRow({keyField(), QStringLiteral("data_log")}, [&](const QStringView* v) {
+        const QDate logged = reportLogDate(v[1].toString());
         if (logged.isValid() && from <= logged && logged <= to)
-            ids += all.ids[i];
-    }
-    return ids;
-}
-
-ReadResult<QVector<int>> orderByLogDate(const Recordset& records, const QVector<int>& ids)
-{
-    KeyedDates all;
-    if (!readKeyedDates(records, all))
-        return ReadResult<QVector<int>>::failure();
-    QHash<int, QDate> dateOf;
-    dateOf.reserve(all.ids.size());
-    for (int i = 0; i < all.ids.size(); ++i)
-        dateOf.insert(all.ids[i], all.dates[i]);
-    // Keys whose record is gone leave; the others carry their dates.
-    QVector<int> kept;
-    QVector<QDate> dates;
-    kept.reserve(ids.size());
-    dates.reserve(ids.size());
-    for (int id : ids) {
-        const auto d = dateOf.constFind(id);
-        if (d == dateOf.constEnd())
-            continue;
-        kept += id;
-        dates += *d;
-    }
-    QVector<int> order(kept.size());
-    std::iota(order.begin(), order.end(), 0);
-    // Stable: only a strictly earlier date moves a record ahead.
-    std::stable_sort(order.begin(), order.end(), [&dates](int a, int b) {
-        if (!dates[b].isValid())
-            return dates[a].isValid();
-        return dates[a].isValid() && dates[a] < dates[b];
+            ids += v[0].toInt();
     });
-    QVector<int> ordered;
-    ordered.reserve(order.size());
-    for (int i : order)
-        ordered += kept[i];
-    return ordered;
+    if (!read)
+        return ReadResult<QVector<int>>::failure();
+    return ids;
 }

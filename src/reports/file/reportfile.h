@@ -33,20 +33,41 @@ QString tddFilePath(const QString& folder);
 enum class TddRecordStore { Fields, Lines };
 
 // The whole file for the records with the keys `ids`, in that order, read
-// from `records` in one pass; keys whose record is gone are passed over and
-// the header counts the records written. A failure (see the record set's
-// errorText()) when the table cannot be read.
+// alone from `records` in one pass; keys whose record is gone are passed
+// over and the header counts the records written. A failure (see the record
+// set's errorText()) when the table cannot be read.
 ReadResult<QByteArray> tddFileBytes(const FirmSettings& firm, const QString& periodFrom, const QString& periodTo,
                                     const Recordset& records, TddRecordStore store, const QVector<int>& ids);
+
+// The order of the records in the file, the same on every engine and in both
+// programs, whatever order they were selected or written in before: by log
+// date, earliest first; records of one date by their key (tdd_id), which the
+// engines and the programs' copies of the data hold alike; records without a
+// readable log date last, by key.
+bool inFileOrder(const QDate& a, int aId, const QDate& b, int bId);
+
+// The file for the records with the keys `ids` in the file's order (read
+// alone, in one pass, as tddFileBytes reads them), and the keys it holds in
+// that order: those whose record is gone have left.
+struct TddFile {
+    QByteArray bytes;
+    QVector<int> ids;
+};
+ReadResult<TddFile> tddFileInOrder(const FirmSettings& firm, const QString& periodFrom,
+                                   const QString& periodTo, const Recordset& records, TddRecordStore store,
+                                   const QVector<int>& ids);
 // Writes the bytes as FISKAL.SER of the folder, beside the old file, which is
 // replaced only once the new one is complete. False with `error` naming the
 // file on failure.
 bool writeTddBytes(const QString& folder, const QByteArray& bytes, QString* error);
 
-// The records window's writing: refuses more than kMaxTddRecords records,
-// writes the file, then tells the user where it is (or what failed).
+// The records window's writing of its selection (the keys `ids` at
+// positions 1 to `count`): reads those records alone, puts the selection in
+// the file's order without the records gone meanwhile, refuses more than
+// kMaxTddRecords records, writes the file, then tells the user where it is
+// (or what failed). A failed read changes nothing and is told.
 bool WriteTddRecords(ProgramState& state, const QString& periodFrom, const QString& periodTo,
-                     const Recordset& records, TddRecordStore store, const QVector<int>& ids);
+                     const Recordset& records, TddRecordStore store, QVector<int>& ids, int& count);
 // Writes FISKAL.SER with the header (count 0) and the closing line only, then
 // tells the user where the file is. False (with the error shown) on failure.
 bool WriteEmptyTddFile(ProgramState& state, const QString& periodFrom, const QString& periodTo);
@@ -58,7 +79,3 @@ QDate reportLogDate(const QString& dataLog);
 // `to`, both included, in table order; none when a bound is not a date. A
 // failure (see the record set's errorText()) when the table cannot be read.
 ReadResult<QVector<int>> reportRecordsInPeriod(const Recordset& records, const QDate& from, const QDate& to);
-// The keys ordered by their records' log dates, earliest first; records of
-// one date keep their order, keys whose record has no readable log date come
-// last in their order, and keys whose record is gone leave. A failure as above.
-ReadResult<QVector<int>> orderByLogDate(const Recordset& records, const QVector<int>& ids);

@@ -1,7 +1,5 @@
 #include "reports/file/reportselection.h"
 
-#include "reports/file/reportfile.h"
-
 #include <algorithm>
 
 int selectedCount(const QVector<int>& ids, int count)
@@ -24,14 +22,4 @@ bool followSelected(const QVector<int>& ids, int count, int key, int& position)
     const int at = int(ids.first(n).indexOf(key));
     position = at >= 0 ? at + 1 : std::clamp(position, 1, std::max(1, n));
     return at >= 0;
-}
-
-bool orderSelected(const Recordset& records, QVector<int>& ids, int& count)
-{
-    const ReadResult<QVector<int>> ordered = orderByLogDate(records, ids.first(selectedCount(ids, count)));
-    if (ordered.failed())
-        return false;
-    ids = ordered.value();
-    count = int(ids.size());
-    return true;
 }

@@ -18,7 +18,3 @@ void dropSelected(QVector<int>& ids, int& count, int& position);
 // Moves the position to `key` after the selection was reordered; false, the
 // position kept within the selection, when the key has left it.
 bool followSelected(const QVector<int>& ids, int count, int key, int& position);
-// Orders the selection earliest logged first (orderByLogDate): keys whose
-// record is gone leave, so a file counts the records it holds. False, all as
-// it was, when the table cannot be read (the record set's errorText()).
-bool orderSelected(const Recordset& records, QVector<int>& ids, int& count);

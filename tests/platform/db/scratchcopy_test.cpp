@@ -67,6 +67,32 @@ TEST_P(ScratchCopy, ReadsRowsWithBookmarksThenCopiesTheChosenOnesInTheirOrder)
     EXPECT_EQ(scratch->recordCount().value(), 0);
 }
 
+// Each refill numbers its rows as the file numbers them: a table without a
+// key of its own from 1 again, an AUTOINCREMENT one past every key it held.
+TEST_P(ScratchCopy, RefilledRowsGetTheKeysAFileGivesThem)
+{
+    prepare(4);
+    sql(sets, "INSERT INTO Spravka (Number) VALUES (8), (9)");
+    auto spravka = table(sets, "Spravka");
+    const QStringList spravkaFields = {QStringLiteral("Number")};
+    for (const QVector<Recordset::Bookmark>& chosen :
+         {marks, QVector<Recordset::Bookmark>{marks[2], marks[1]}}) {
+        ASSERT_TRUE(scratch->replaceAllFrom(*contracts, chosen, kCopied))
+            << scratch->errorText().toStdString();
+        ASSERT_TRUE(spravka->replaceAllFrom(*contracts, chosen, spravkaFields))
+            << spravka->errorText().toStdString();
+    }
+    EXPECT_EQ(sets.query("SELECT " + rowOrder() + ", Number FROM Expired ORDER BY " + rowOrder()),
+              (QVector<QVector<QVariant>>{{1, 3}, {2, 2}}));
+    EXPECT_EQ(sets.query("SELECT id, Number FROM Spravka ORDER BY id"),
+              (QVector<QVector<QVariant>>{{7, 3}, {8, 2}}));
+    // A row added after a refill follows its rows.
+    scratch->addNew();
+    ASSERT_TRUE(scratch->setValue("Number", 5) && scratch->update());
+    EXPECT_EQ(sets.query("SELECT " + rowOrder() + " FROM Expired WHERE Number = 5"),
+              (QVector<QVector<QVariant>>{{3}}));
+}
+
 TEST_P(ScratchCopy, AFailedCopyLeavesTheTableAsItWasAndNamesTheFile)
 {
     prepare(3);
