@@ -145,14 +145,26 @@ bool PgCaches::look(PgConnection& conn, QString* error)
     tables += QLatin1Char('}');
     // The mark, the pruned horizon and the changed keys in one round trip.
     // Before the first look nothing is asked but the mark.
+    //
+    // The mark is the oldest transaction whose log rows this look may not
+    // see: one still running at its snapshot (or begun after it). Of those,
+    // one running in another database of the cluster never writes this
+    // log, so it is left out; one that ended meanwhile may have been of
+    // this database and stays in.
     PgResult r;
-    if (!conn.exec(QStringLiteral("SELECT pg_snapshot_xmin(pg_current_snapshot())::text, p.below, c.tbl, c.key, "
-                                  "(SELECT oid FROM pg_database WHERE datname = current_database())::text || '.' || "
-                                  "'%2'::regclass::oid::text "
-                                  "FROM %1 p LEFT JOIN (SELECT DISTINCT tbl, key FROM %2 "
-                                  "WHERE xact >= $1::xid8 AND tbl = ANY($2::text[])) c ON true")
-                       .arg(conn.qualified(QStringLiteral("fz_pruned")), conn.qualified(QStringLiteral("fz_changes"))),
-                   {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables}, &r)) {
+    if (!conn.exec(
+            QStringLiteral(
+                "SELECT m.mark::text, p.below, c.tbl, c.key, d.oid::text || '.' || "
+                "'%2'::regclass::oid::text "
+                "FROM (SELECT oid FROM pg_database WHERE datname = current_database()) d "
+                "CROSS JOIN LATERAL (SELECT coalesce(min(x), pg_snapshot_xmax(pg_current_snapshot())) "
+                "AS mark FROM pg_snapshot_xip(pg_current_snapshot()) x WHERE NOT EXISTS "
+                "(SELECT FROM pg_stat_activity a WHERE a.backend_xid = x::xid AND a.datid <> d.oid)) m "
+                "CROSS JOIN %1 p LEFT JOIN (SELECT DISTINCT tbl, key FROM %2 "
+                "WHERE xact >= $1::xid8 AND tbl = ANY($2::text[])) c ON true")
+                .arg(conn.qualified(QStringLiteral("fz_pruned")),
+                     conn.qualified(QStringLiteral("fz_changes"))),
+            {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables}, &r)) {
         *error = conn.readFailureText();
         if (error->isEmpty())
             *error = QStringLiteral("Дневникът на промените в %1 не може да бъде прочетен.").arg(conn.place());

@@ -20,8 +20,9 @@ struct PgTable;
 // The log is looked at before a cached find or count, at most once per
 // generation (a turn of the event loop, or a write of the program): one
 // round trip for the keys changed since the last look, and one per table
-// that has changes. A look keeps as its mark the oldest transaction still
-// open then, so a transaction that commits after a later one is still seen.
+// that has changes. A look keeps as its mark the oldest transaction of this
+// database still open then, so a transaction that commits after a later one
+// is still seen, and one held open in another database is not.
 class PgCaches
 {
 public:

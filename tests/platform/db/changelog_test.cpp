@@ -119,6 +119,33 @@ TEST_P(ChangeLogTest, ATransactionThatCommitsAfterALaterOneIsStillSeen)
     EXPECT_EQ(table(db, QStringLiteral("Serv_Tbl"))->count(first).value(), 1);
 }
 
+TEST_P(ChangeLogTest, ATransactionHeldOpenInAnotherDatabaseOfTheClusterLeavesOnlyWhatChangedToRead)
+{
+    Database db = withContracts(3);
+    auto set = table(db);
+    ASSERT_EQ(set->count(firmHas("f")).value(), 3);
+    PgCaches& held = caches();
+    // Another firm's data on the same server, a click of theirs under way.
+    QTemporaryDir otherDir;
+    QString otherDatabase, error;
+    ASSERT_TRUE(PgCluster::instance().makeServerFolder(otherDir.path(), &error, &otherDatabase))
+        << error.toStdString();
+    {
+        OtherProgram elsewhere(otherDir.path());
+        sql(elsewhere, QStringLiteral("BEGIN"));
+        addContract(elsewhere, QStringLiteral("Другаде"));
+        OtherProgram theirs(folder());
+        for (int number : {1, 2, 3}) {
+            sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Нова' WHERE Number = ?"), {number});
+            const quint64 rows = held.rowsRead();
+            EXPECT_EQ(set->count(firmHas("нова")).value(), number);
+            EXPECT_EQ(held.rowsRead() - rows, 1u) << "after contract " << number;
+        }
+        sql(elsewhere, QStringLiteral("ROLLBACK"));
+    }
+    EXPECT_TRUE(PgCluster::instance().dropDatabase(otherDatabase, &error)) << error.toStdString();
+}
+
 TEST_P(ChangeLogTest, ASessionThatLastLookedBeforeThePrunedLogReadsItsTableWholeOnce)
 {
     Database db = withContracts(3);
