@@ -258,6 +258,22 @@ void BM_NextClickAfterAnotherWorkstationsWrite(benchmark::State& state)
     });
 }
 
+// Next right after another program (on files) or another workstation (on
+// the server) changed `state.range(1)` contracts in one write: a desk's bulk
+// change, which the other desks' next click meets.
+template <Engine E> void BM_NextClickAfterAnotherDeskChangedRows(benchmark::State& state)
+{
+    std::unique_ptr<RawFile> raw;
+    std::unique_ptr<OtherWorkstation> workstation;
+    const int rows = int(state.range(1));
+    nextClicks<E>(state, [&](Program& p) {
+        if (E == Engine::Files && !raw)
+            raw = std::make_unique<RawFile>(p.state->folder(), "base_kasi.db");
+        if (E == Engine::Server && !workstation)
+            workstation = std::make_unique<OtherWorkstation>(p.state->folder());
+        return raw ? raw->writePhones(1, rows) : workstation->writePhones(1, rows);
+    });
+}
 
 // A FindNext click with a text no contract holds, from the first contract:
 // it crosses the whole table, returns to the first contract and shows it.
@@ -502,6 +518,14 @@ AT_BOTH_SIZES(BM_FindNextClickAfterAnotherWorkstationsWrite)->Unit(benchmark::kM
 AT_BOTH_SIZES(BM_RawFindNextClickAfterSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
 ON_BOTH_ENGINES(BM_SearchDog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextClickAfterAnotherDeskChangedRows<Engine::Files>)
+    ->Name("BM_NextClickAfterAnotherProgramChangedRows")
+    ->ArgsProduct({{GrownContractCount}, {1, 100, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextClickAfterAnotherDeskChangedRows<Engine::Server>)
+    ->Name("BM_NextClickAfterAnotherWorkstationChangedRows")
+    ->ArgsProduct({{GrownContractCount}, {1, 100, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawSearchDog)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -61,8 +61,11 @@ BM_ShowContractAfterAnotherWindowsSave_OnServer BM_ShowContractAfterAnotherWindo
 BM_NextClickAfterAnotherWorkstationsWrite BM_NextClickAfterAnotherProgramsWrite fz_bench_contracts
 BM_FindNextClickAfterAnotherWindowsSave_OnServer BM_FindNextClickAfterAnotherWindowsSave fz_bench_contracts
 BM_FindNextClickAfterAnotherWorkstationsWrite BM_FindNextClickAfterAnotherProgramsWrite fz_bench_contracts'
+# Next after another desk changed N contracts, at 100000: on the server | on files | executable
+changed_pair='BM_NextClickAfterAnotherWorkstationChangedRows BM_NextClickAfterAnotherProgramChangedRows fz_bench_contracts'
 every="$pairs
-$server_pairs"
+$server_pairs
+$changed_pair"
 
 failed=0
 for exe in $(echo "$every" | awk '{print $3}' | awk '!seen[$0]++'); do
@@ -79,7 +82,7 @@ done
 echo "each executable's output in $out" >&2
 
 # The medians (wall time, in ns) by case and size, then one row per pair.
-cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" '
+cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v changed_pair="$changed_pair" '
   function ns(v, unit) { return v * (unit == "s" ? 1e9 : unit == "ms" ? 1e6 : unit == "us" ? 1e3 : 1) }
   function shown(v) {
     if (v == "") return "?"
@@ -90,9 +93,11 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" '
   $1 ~ /^BM_.*_median$/ {
     name = $1; sub(/_median$/, "", name)
     split(name, part, "/")
-    median[part[1] "/" part[2]] = ns($2, $3)
+    # The size, and for the changed-rows cases the rows changed too.
+    at = part[1] "/" part[2] (part[3] ~ /^[0-9]+$/ ? "/" part[3] : "")
+    median[at] = ns($2, $3)
     for (i = 4; i <= NF; ++i)
-      if ($i ~ /^round_trips=/) { t = $i; sub(/^round_trips=/, "", t); trips[part[1] "/" part[2]] = t }
+      if ($i ~ /^round_trips=/) { t = $i; sub(/^round_trips=/, "", t); trips[at] = t }
   }
   # One row per pair; with trips_shown, the round trips of the first case of the pair too.
   function rows(list, trips_shown,   n, i, f, row, s, size, p, r, t) {
@@ -117,5 +122,14 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" '
     print "| on the server | on files | 32767: server | files | ratio | round trips | 100000: server | files | ratio | round trips |"
     print "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|"
     rows(server_pairs, 1)
+    split(changed_pair, f, " ")
+    print ""
+    print "| Next after another workstation changed N rows (100000 contracts) | server | files | ratio | round trips |"
+    print "|---|---:|---:|---:|---:|"
+    for (i = 1; i <= 4; ++i) {
+      n = i == 1 ? 1 : i == 2 ? 100 : i == 3 ? 10000 : 100000
+      p = median[f[1] "/100000/" n]; r = median[f[2] "/100000/" n]; t = trips[f[1] "/100000/" n]
+      print "| N = " n " | " shown(p) " | " shown(r) " | " ratio(p, r) " | " (t == "" ? "?" : t) " |"
+    }
   }'
 exit $failed

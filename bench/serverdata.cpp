@@ -144,6 +144,15 @@ bool OtherWorkstation::writePhone(int number)
            r.affected() == 1;
 }
 
+bool OtherWorkstation::writePhones(int first, int count)
+{
+    PgResult r;
+    return conn_->exec(QStringLiteral("UPDATE base_kasi.kasi_all SET phone = $1 || number "
+                                      "WHERE number BETWEEN $2::bigint AND $3::bigint"),
+                       {QStringLiteral("0999 %1 ").arg(nextStamp()), first, first + count - 1}, &r) &&
+           r.affected() == count;
+}
+
 RoundTrips::Counting::Counting(double& into) : into(into), before(PgConnection::roundTrips()) {}
 
 RoundTrips::Counting::~Counting()

@@ -31,6 +31,8 @@ public:
     ~OtherWorkstation();
     // Sets the phone number of contract `number` to a value never stored before.
     bool writePhone(int number);
+    // The same for contracts first..first+count-1 in one transaction.
+    bool writePhones(int first, int count);
 
 private:
     std::shared_ptr<PgConnection> conn_;

@@ -9,8 +9,31 @@
 namespace
 {
 
-// Past this many changed rows of one table, reading it whole is cheaper.
-constexpr std::size_t wholeTableAbove = 4096;
+// Up to this many changed rows are read by their keys, however small the table.
+constexpr std::size_t fewKeys = 1024;
+
+// The keys of an array as the server writes it ("{1,2,3}").
+std::vector<qint64> keysOf(std::string_view array)
+{
+    std::vector<qint64> keys;
+    const char* at = array.data();
+    const char* end = at + array.size();
+    while (at < end) {
+        if (*at < '0' || *at > '9') {
+            if (*at != '-') {
+                ++at;
+                continue;
+            }
+        }
+        qint64 v = 0;
+        const auto [next, ec] = std::from_chars(at, end, v);
+        if (ec != std::errc())
+            break;
+        keys.push_back(v);
+        at = next;
+    }
+    return keys;
+}
 
 QString keyArray(const std::vector<qint64>& keys)
 {
@@ -57,12 +80,20 @@ QString selectList(const PgTable& table, const std::vector<int>& columns)
 
 } // namespace
 
-const PgTable* PgCaches::tableOf(const TableCache& cache) const
+PgCaches::Entry& PgCaches::entryOf(const TableCache& cache)
 {
-    for (const Entry& e : entries_)
+    for (Entry& e : entries_)
         if (e.cache.get() == &cache)
-            return e.table.get();
-    return nullptr;
+            return e;
+    return entries_.front(); // every cache is an entry's
+}
+
+void PgCaches::drop(Entry& e)
+{
+    if (e.cache->loaded())
+        e.heldBefore = e.cache->held();
+    e.cache->invalidate();
+    e.noted.clear();
 }
 
 TableCache* PgCaches::cacheOf(const std::shared_ptr<const PgTable>& table)
@@ -106,30 +137,28 @@ std::optional<bool> PgCaches::holds(PgConnection& conn, const std::shared_ptr<co
 void PgCaches::noteChange(const PgTable& table, qint64 key)
 {
     for (Entry& e : entries_)
-        if (e.table->info.nameUtf8 == table.info.nameUtf8)
-            e.cache->noteChange(key);
+        if (e.table->info.nameUtf8 == table.info.nameUtf8 && e.cache->loaded())
+            e.noted.push_back(key);
 }
 
 void PgCaches::noteWholeTable(const PgTable& table)
 {
     for (Entry& e : entries_)
         if (e.table->info.nameUtf8 == table.info.nameUtf8)
-            e.cache->invalidate();
+            drop(e);
 }
 
 void PgCaches::transactionEnded(bool committed)
 {
     if (!committed) {
         // What was read inside may hold what the rollback undid.
-        if (readInTransaction_.size() > wholeTableAbove) {
-            for (Entry& e : entries_)
-                e.cache->invalidate();
-        } else {
-            for (const auto& [cache, key] : readInTransaction_)
-                cache->noteChange(key);
-            for (TableCache* cache : loadedInTransaction_)
-                cache->invalidate();
+        for (const auto& [cache, key] : readInTransaction_) {
+            Entry& e = entryOf(*cache);
+            if (e.cache->loaded())
+                e.noted.push_back(key);
         }
+        for (TableCache* cache : loadedInTransaction_)
+            drop(entryOf(*cache));
     }
     readInTransaction_.clear();
     loadedInTransaction_.clear();
@@ -137,14 +166,19 @@ void PgCaches::transactionEnded(bool committed)
 
 bool PgCaches::look(PgConnection& conn, QString* error)
 {
-    QString tables = QStringLiteral("{");
+    QString tables = QStringLiteral("{"), held = QStringLiteral("{");
     for (const Entry& e : entries_)
-        if (e.cache->loaded())
+        if (e.cache->loaded()) {
             tables += (tables.size() > 1 ? QStringLiteral(",\"") : QStringLiteral("\"")) +
                       QString::fromStdString(e.table->info.nameUtf8) + QLatin1Char('"');
+            held += (held.size() > 1 ? QStringLiteral(",") : QString()) +
+                    QString::number(e.cache->rowids().size());
+        }
     tables += QLatin1Char('}');
-    // The mark, the pruned horizon and the changed keys in one round trip.
-    // Before the first look nothing is asked but the mark.
+    held += QLatin1Char('}');
+    // The mark, the pruned horizon and the changed keys in one round trip,
+    // one row per changed table with its keys in one array. Before the first
+    // look nothing is asked but the mark.
     //
     // The mark is the oldest transaction whose log rows this look may not
     // see: one still running at its snapshot (or begun after it). Of those,
@@ -154,17 +188,22 @@ bool PgCaches::look(PgConnection& conn, QString* error)
     PgResult r;
     if (!conn.exec(
             QStringLiteral(
-                "SELECT m.mark::text, p.below, c.tbl, c.key, d.oid::text || '.' || "
-                "'%2'::regclass::oid::text "
+                "SELECT m.mark::text, p.below, d.oid::text || '.' || '%2'::regclass::oid::text, c.tbl, "
+                "c.keys, "
+                "c.emptied "
                 "FROM (SELECT oid FROM pg_database WHERE datname = current_database()) d "
                 "CROSS JOIN LATERAL (SELECT coalesce(min(x), pg_snapshot_xmax(pg_current_snapshot())) "
                 "AS mark FROM pg_snapshot_xip(pg_current_snapshot()) x WHERE NOT EXISTS "
                 "(SELECT FROM pg_stat_activity a WHERE a.backend_xid = x::xid AND a.datid <> d.oid)) m "
-                "CROSS JOIN %1 p LEFT JOIN (SELECT DISTINCT tbl, key FROM %2 "
-                "WHERE xact >= $1::xid8 AND tbl = ANY($2::text[])) c ON true")
+                "CROSS JOIN %1 p LEFT JOIN (SELECT tbl, CASE WHEN count(*) <= greatest(%3, max(h.n) / 2) "
+                "THEN "
+                "array_agg(key) FILTER (WHERE key IS NOT NULL) END AS keys, bool_or(key IS NULL) AS emptied "
+                "FROM %2 JOIN unnest($2::text[], $3::bigint[]) h(t, n) ON tbl = h.t "
+                "WHERE xact >= $1::xid8 GROUP BY tbl) c ON true")
                 .arg(conn.qualified(QStringLiteral("fz_pruned")),
-                     conn.qualified(QStringLiteral("fz_changes"))),
-            {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables}, &r)) {
+                     conn.qualified(QStringLiteral("fz_changes")))
+                .arg(fewKeys),
+            {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, held}, &r)) {
         *error = conn.readFailureText();
         if (error->isEmpty())
             *error = QStringLiteral("Дневникът на промените в %1 не може да бъде прочетен.").arg(conn.place());
@@ -176,49 +215,45 @@ bool PgCaches::look(PgConnection& conn, QString* error)
     }
     const QString previous = mark_;
     mark_ = r.text(0, 0);
-    const QString place = r.text(0, 4);
+    const QString place = r.text(0, 2);
     const bool samePlace = place == place_;
     place_ = place;
     if (!previous.isEmpty() && (!samePlace || previous.toULongLong() < quint64(r.number(0, 1)))) {
         // Data made anew under the same name, or a log that no longer
         // reaches back to the last look.
         for (Entry& e : entries_)
-            e.cache->invalidate();
+            drop(e);
         return true;
     }
-    for (Entry& e : entries_) {
-        if (!e.cache->loaded())
+    for (int i = 0; i < r.rows(); ++i) {
+        if (r.isNull(i, 3))
             continue;
-        std::vector<qint64> keys;
-        bool whole = false;
-        for (int i = 0; i < r.rows(); ++i) {
-            if (r.isNull(i, 2) || r.bytes(i, 2) != std::string_view(e.table->info.nameUtf8))
+        const std::vector<qint64> keys = r.isNull(i, 4) ? std::vector<qint64>() : keysOf(r.bytes(i, 4));
+        // Emptied at once by a TRUNCATE, or most of it changed: read whole.
+        const bool emptied = r.bytes(i, 5) == "t" || r.isNull(i, 4);
+        for (Entry& e : entries_) {
+            if (!e.cache->loaded() || r.bytes(i, 3) != std::string_view(e.table->info.nameUtf8))
                 continue;
-            if (r.isNull(i, 3))
-                whole = true; // emptied at once
+            if (emptied)
+                drop(e);
             else
-                keys.push_back(r.number(i, 3));
+                e.noted.insert(e.noted.end(), keys.begin(), keys.end());
         }
-        if (whole || keys.size() > wholeTableAbove) {
-            e.cache->invalidate();
-            continue;
-        }
-        for (qint64 key : keys)
-            e.cache->noteChange(key);
     }
     return true;
 }
 
-bool PgCaches::reread(PgConnection& conn, TableCache& cache, const std::vector<qint64>& keys, QString* error)
+bool PgCaches::reread(PgConnection& conn, Entry& e, const std::vector<qint64>& keys, QString* error)
 {
-    const PgTable* table = tableOf(cache);
+    TableCache& cache = *e.cache;
+    const PgTable* table = e.table.get();
     const std::vector<int> held = cache.held();
     PgResult r;
     if (!conn.exec(selectList(*table, held) + QStringLiteral(" WHERE ") + table->key +
                        QStringLiteral(" = ANY($1::bigint[]) ORDER BY ") + table->key,
                    {keyArray(keys)}, &r)) {
         *error = readText(conn, table->info.name);
-        cache.invalidate();
+        drop(e);
         return false;
     }
     rowsRead_ += quint64(r.rows());
@@ -239,12 +274,19 @@ bool PgCaches::reread(PgConnection& conn, TableCache& cache, const std::vector<q
             cache.drop(key);
         }
     }
+    if (!cache.loaded())
+        e.heldBefore = held; // a row added between others: read whole next
     return true;
 }
 
-bool PgCaches::load(PgConnection& conn, TableCache& cache, const std::vector<int>& wanted, QString* error)
+bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked, QString* error)
 {
-    const PgTable* table = tableOf(cache);
+    TableCache& cache = *e.cache;
+    const PgTable* table = e.table.get();
+    std::vector<int> wanted = asked;
+    // Rows read whole again bring every column held before, in one statement.
+    if (!cache.loaded())
+        wanted.insert(wanted.end(), e.heldBefore.begin(), e.heldBefore.end());
     std::vector<int> columns = cache.missing(wanted);
     if (cache.loaded() && columns.empty())
         return true;
@@ -264,12 +306,15 @@ bool PgCaches::load(PgConnection& conn, TableCache& cache, const std::vector<int
     rowsRead_ += quint64(r.rows());
     if (conn.inServerTransaction())
         loadedInTransaction_.push_back(&cache);
-    if (cache.take(columns, std::move(keys), cell))
+    const std::vector<int> heldNow = cache.held();
+    if (cache.take(columns, std::move(keys), cell)) {
+        e.heldBefore.clear();
+        e.noted.clear();
         return true;
+    }
     // Other rows than those held: every column afresh.
-    std::vector<int> all = cache.held();
-    all.insert(all.end(), wanted.begin(), wanted.end());
-    return load(conn, cache, all, error);
+    e.heldBefore = heldNow;
+    return load(conn, e, wanted, error);
 }
 
 TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
@@ -286,11 +331,20 @@ TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTab
         lookedAt_ = PgConnection::generation();
     }
     // Only the table asked for is brought up to date now; the others keep
-    // their noted rows until they are used.
-    const std::vector<qint64> keys = cache->takeNoted();
-    if (!keys.empty() && !reread(conn, *cache, keys, error))
-        return nullptr;
-    if (!load(conn, *cache, columns, error))
+    // their noted rows until they are used. Most of the table changed: one
+    // read of it whole costs less than one of the keys.
+    Entry& e = entryOf(*cache);
+    std::vector<qint64> keys = std::move(e.noted);
+    e.noted.clear();
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (!keys.empty() && cache->loaded()) {
+        if (keys.size() > fewKeys && keys.size() * 2 > cache->rowids().size())
+            drop(e);
+        else if (!reread(conn, e, keys, error))
+            return nullptr;
+    }
+    if (!load(conn, e, columns, error))
         return nullptr;
     return cache;
 }

@@ -20,7 +20,8 @@ struct PgTable;
 // The log is looked at before a cached find or count, at most once per
 // generation (a turn of the event loop, or a write of the program): one
 // round trip for the keys changed since the last look, and one per table
-// that has changes. A look keeps as its mark the oldest transaction of this
+// that has changes: its changed rows by their keys, or, when most of it
+// changed, the whole table with every column held, in one statement. A look keeps as its mark the oldest transaction of this
 // database still open then, so a transaction that commits after a later one
 // is still seen, and one held open in another database is not.
 class PgCaches
@@ -50,16 +51,23 @@ public:
     quint64 tablesRead() const { return tablesRead_; }
 
 private:
-    TableCache* cacheOf(const std::shared_ptr<const PgTable>& table);
-    const PgTable* tableOf(const TableCache& cache) const;
-    bool look(PgConnection& conn, QString* error);
-    bool reread(PgConnection& conn, TableCache& cache, const std::vector<qint64>& keys, QString* error);
-    bool load(PgConnection& conn, TableCache& cache, const std::vector<int>& columns, QString* error);
-
     struct Entry {
         std::shared_ptr<const PgTable> table;
         std::unique_ptr<TableCache> cache;
+        // Rows changed since they were read, to read again before the next use.
+        std::vector<qint64> noted;
+        // The columns held before the rows were dropped: read again with the
+        // first columns asked for, in the same statement.
+        std::vector<int> heldBefore;
     };
+    Entry& entryOf(const TableCache& cache);
+    static void drop(Entry& e);
+
+    TableCache* cacheOf(const std::shared_ptr<const PgTable>& table);
+    bool look(PgConnection& conn, QString* error);
+    bool reread(PgConnection& conn, Entry& e, const std::vector<qint64>& keys, QString* error);
+    bool load(PgConnection& conn, Entry& e, const std::vector<int>& columns, QString* error);
+
     std::vector<Entry> entries_;
     QString mark_;  // the last look's mark (an xid8), empty before the first
     QString place_; // which database and log the rows came from

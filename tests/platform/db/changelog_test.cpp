@@ -146,6 +146,34 @@ TEST_P(ChangeLogTest, ATransactionHeldOpenInAnotherDatabaseOfTheClusterLeavesOnl
     EXPECT_TRUE(PgCluster::instance().dropDatabase(otherDatabase, &error)) << error.toStdString();
 }
 
+TEST_P(ChangeLogTest, AnotherWorkstationsBulkChangeIsReadByItsKeysUntilMostOfTheTableChanged)
+{
+    Database db = open();
+    admin(QStringLiteral(
+        "INSERT INTO base_kasi.kasi_all (ime_firma) SELECT 'F' || i FROM generate_series(1, 12000) i"));
+    auto set = table(db);
+    ASSERT_EQ(set->count(firmHas("f")).value(), 12000);
+    PgCaches& held = caches();
+    OtherProgram theirs(folder());
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'F' WHERE Number = 12000"));
+    ASSERT_EQ(set->count(firmHas("f")).value(), 12000); // the statements are prepared
+    // Changed in one statement; rows then read; whole tables then read.
+    const struct {
+        int changed;
+        quint64 rows, tables;
+    } cases[] = {{5000, 5000, 0}, {10000, 12000, 1}};
+    for (const auto& c : cases) {
+        sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'G' || Number WHERE Number <= ?"),
+            {c.changed});
+        const quint64 rows = held.rowsRead(), tables = held.tablesRead();
+        // One look at the log, one read.
+        EXPECT_EQ(counted(*set, firmHas("g")), std::make_pair(c.changed, quint64(2)));
+        EXPECT_EQ(held.rowsRead() - rows, c.rows) << c.changed << " changed";
+        EXPECT_EQ(held.tablesRead() - tables, c.tables) << c.changed << " changed";
+    }
+    EXPECT_EQ(set->count(firmHas("f")).value(), 2000);
+}
+
 TEST_P(ChangeLogTest, ASessionThatLastLookedBeforeThePrunedLogReadsItsTableWholeOnce)
 {
     Database db = withContracts(3);
