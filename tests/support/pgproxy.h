@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// A network between the program and the test cluster, made by a test: it
+// listens on a socket of its own and forwards every byte to the server's
+// socket and back, reading the server's messages just enough to break the
+// connection right after the server has answered COMMIT (the server stored
+// the transaction, the program never hears it) or to make each answer late
+// by a fixed time, as a distant server's are.
+class PgProxy
+{
+public:
+    enum class Listen {
+        Socket, // a Unix socket in a temporary folder of its own
+        Tcp,    // 127.0.0.1 on a free port (libpq tries TLS only over TCP)
+    };
+    // Forwards to the server listening in `targetFolder` on `targetPort`.
+    explicit PgProxy(const QString& targetFolder, int targetPort = 5432, Listen on = Listen::Socket);
+    ~PgProxy();
+    PgProxy(const PgProxy&) = delete;
+    PgProxy& operator=(const PgProxy&) = delete;
+
+    // False with error() when it could not listen.
+    bool ok() const;
+    QString error() const;
+    // The folder of its socket (empty when it listens on TCP).
+    QString listenPath() const;
+    // What libpq's host and port take to reach it.
+    QString host() const;
+    int port() const;
+
+    // Every answer of the server reaches the program `ms` later than it was
+    // sent: a round trip takes that much more, however many statements it
+    // carries. 0 (the start) forwards at once.
+    void setDelayPerRoundTrip(int ms);
+    // While on, a connection whose server answers COMMIT (the transaction
+    // is stored) is closed both ways before the answer is passed on.
+    void dropAfterCommitAnswer(bool on);
+    // Only the next such answer is dropped; later ones pass.
+    void dropNextCommitAnswer();
+    // COMMIT answers dropped so far.
+    int commitAnswersDropped() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
