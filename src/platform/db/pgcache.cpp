@@ -70,12 +70,23 @@ QString readText(const PgConnection& conn, const QString& table)
                           : text;
 }
 
-QString selectList(const PgTable& table, const std::vector<int>& columns)
+// The key, then `columns`, then `more` (the stored values kept beside).
+QString selectList(const PgTable& table, const std::vector<int>& columns, const std::vector<int>& more = {})
 {
     QString sql = QStringLiteral("SELECT ") + table.key;
     for (int c : columns)
         sql += QLatin1Char(',') + table.info.columns[c].quoted;
+    for (int c : more)
+        sql += QLatin1Char(',') + table.info.columns[c].quoted;
     return sql + QStringLiteral(" FROM ") + table.qualified;
+}
+
+std::vector<int> storedColumns(const std::map<int, std::vector<QVariant>>& stored)
+{
+    std::vector<int> out;
+    for (const auto& [column, values] : stored)
+        out.push_back(column);
+    return out;
 }
 
 } // namespace
@@ -94,6 +105,8 @@ void PgCaches::drop(Entry& e)
         e.heldBefore = e.cache->held();
     e.cache->invalidate();
     e.noted.clear();
+    for (auto& [column, values] : e.stored)
+        values.clear();
 }
 
 TableCache* PgCaches::cacheOf(const std::shared_ptr<const PgTable>& table)
@@ -119,10 +132,10 @@ TableCache* PgCaches::cacheOf(const std::shared_ptr<const PgTable>& table)
     return entries_.back().cache.get();
 }
 
-std::optional<bool> PgCaches::holds(PgConnection& conn, const std::shared_ptr<const PgTable>& table, qint64 key)
+const std::vector<qint64>* PgCaches::keys(PgConnection& conn, const std::shared_ptr<const PgTable>& table)
 {
     if (conn.inServerTransaction())
-        return std::nullopt;
+        return nullptr;
     const bool loaded = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return e.table->info.nameUtf8 == table->info.nameUtf8 && e.cache->loaded();
     });
@@ -130,8 +143,17 @@ std::optional<bool> PgCaches::holds(PgConnection& conn, const std::shared_ptr<co
     // A failure here is left to the caller's own read, which reports it.
     TableCache* cache = loaded ? rows(conn, table, {}, &error) : nullptr;
     if (!cache || !cache->loaded())
+        return nullptr;
+    return &cache->rowids();
+}
+
+std::optional<bool> PgCaches::holds(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
+                                    qint64 key)
+{
+    const std::vector<qint64>* held = keys(conn, table);
+    if (!held)
         return std::nullopt;
-    return std::binary_search(cache->rowids().begin(), cache->rowids().end(), key);
+    return std::binary_search(held->begin(), held->end(), key);
 }
 
 void PgCaches::noteChange(const PgTable& table, qint64 key)
@@ -189,8 +211,8 @@ bool PgCaches::look(PgConnection& conn, QString* error)
     if (!conn.exec(
             QStringLiteral(
                 "SELECT m.mark::text, p.below, d.oid::text || '.' || '%2'::regclass::oid::text, c.tbl, "
-                "c.keys, "
-                "c.emptied "
+                "c.keys, c.emptied, (SELECT array_agg(t) FROM unnest($2::text[]) t "
+                "WHERE to_regclass(format('%I.%I', $4::text, t)) IS NULL) "
                 "FROM (SELECT oid FROM pg_database WHERE datname = current_database()) d "
                 "CROSS JOIN LATERAL (SELECT coalesce(min(x), pg_snapshot_xmax(pg_current_snapshot())) "
                 "AS mark FROM pg_snapshot_xip(pg_current_snapshot()) x WHERE NOT EXISTS "
@@ -203,7 +225,7 @@ bool PgCaches::look(PgConnection& conn, QString* error)
                 .arg(conn.qualified(QStringLiteral("fz_pruned")),
                      conn.qualified(QStringLiteral("fz_changes")))
                 .arg(fewKeys),
-            {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, held}, &r)) {
+            {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, held, conn.schema()}, &r)) {
         *error = conn.readFailureText();
         if (error->isEmpty())
             *error = QStringLiteral("Дневникът на промените в %1 не може да бъде прочетен.").arg(conn.place());
@@ -225,6 +247,13 @@ bool PgCaches::look(PgConnection& conn, QString* error)
             drop(e);
         return true;
     }
+    // A table gone from the schema is not answered from memory: its next
+    // read asks the server, which tells it.
+    if (!r.isNull(0, 6))
+        for (const QString& gone : r.text(0, 6).mid(1).chopped(1).split(QLatin1Char(',')))
+            for (Entry& e : entries_)
+                if (e.table->info.nameUtf8 == gone.toStdString())
+                    drop(e);
     for (int i = 0; i < r.rows(); ++i) {
         if (r.isNull(i, 3))
             continue;
@@ -248,8 +277,9 @@ bool PgCaches::reread(PgConnection& conn, Entry& e, const std::vector<qint64>& k
     TableCache& cache = *e.cache;
     const PgTable* table = e.table.get();
     const std::vector<int> held = cache.held();
+    const std::vector<int> more = storedColumns(e.stored);
     PgResult r;
-    if (!conn.exec(selectList(*table, held) + QStringLiteral(" WHERE ") + table->key +
+    if (!conn.exec(selectList(*table, held, more) + QStringLiteral(" WHERE ") + table->key +
                        QStringLiteral(" = ANY($1::bigint[]) ORDER BY ") + table->key,
                    {keyArray(keys)}, &r)) {
         *error = readText(conn, table->info.name);
@@ -265,17 +295,39 @@ bool PgCaches::reread(PgConnection& conn, Entry& e, const std::vector<qint64>& k
             break;
         if (conn.inServerTransaction())
             readInTransaction_.emplace_back(&cache, key);
+        const auto at = std::lower_bound(cache.rowids().begin(), cache.rowids().end(), key);
+        const std::size_t index = std::size_t(at - cache.rowids().begin());
+        const bool heldRow = at != cache.rowids().end() && *at == key;
+        // Values not beside these rows are read again when next asked for.
+        for (auto& [c, values] : e.stored)
+            if (values.size() != cache.rowids().size())
+                values.clear();
         if (row < r.rows() && r.number(row, 0) == key) {
             for (std::size_t k = 0; k < held.size(); ++k)
                 cells[k] = cellOf(r, row, int(k) + 1, table->info.columns[held[k]].kind == ColumnInfo::Kind::Number);
             cache.put(key, cells.data());
+            int column = int(held.size());
+            for (auto& [c, values] : e.stored) {
+                ++column;
+                if (values.empty())
+                    continue;
+                if (heldRow)
+                    values[index] = r.value(row, column);
+                else if (cache.loaded())
+                    values.push_back(r.value(row, column));
+            }
             ++row;
         } else {
             cache.drop(key);
+            for (auto& [c, values] : e.stored)
+                if (heldRow && !values.empty())
+                    values.erase(values.begin() + std::ptrdiff_t(index));
         }
     }
-    if (!cache.loaded())
-        e.heldBefore = held; // a row added between others: read whole next
+    if (!cache.loaded()) { // a row added between others: read whole next
+        drop(e);
+        e.heldBefore = held;
+    }
     return true;
 }
 
@@ -290,8 +342,10 @@ bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked,
     std::vector<int> columns = cache.missing(wanted);
     if (cache.loaded() && columns.empty())
         return true;
+    // Read whole: the stored values kept beside come in the same statement.
+    const std::vector<int> more = cache.loaded() ? std::vector<int>() : storedColumns(e.stored);
     PgResult r;
-    if (!conn.exec(selectList(*table, columns) + QStringLiteral(" ORDER BY ") + table->key, {}, &r)) {
+    if (!conn.exec(selectList(*table, columns, more) + QStringLiteral(" ORDER BY ") + table->key, {}, &r)) {
         *error = readText(conn, table->info.name);
         return false;
     }
@@ -310,6 +364,14 @@ bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked,
     if (cache.take(columns, std::move(keys), cell)) {
         e.heldBefore.clear();
         e.noted.clear();
+        int column = int(columns.size()) + 1;
+        for (int c : more) {
+            std::vector<QVariant>& values = e.stored[c];
+            values.resize(std::size_t(r.rows()));
+            for (int i = 0; i < r.rows(); ++i)
+                values[std::size_t(i)] = r.value(i, column);
+            ++column;
+        }
         return true;
     }
     // Other rows than those held: every column afresh.
@@ -347,4 +409,39 @@ TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTab
     if (!load(conn, e, columns, error))
         return nullptr;
     return cache;
+}
+
+const std::vector<QVariant>* PgCaches::stored(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
+                                              int column, QString* error)
+{
+    TableCache* cache = rows(conn, table, {}, error);
+    if (!cache)
+        return nullptr;
+    Entry& e = entryOf(*cache);
+    if (const auto it = e.stored.find(column);
+        it != e.stored.end() && it->second.size() == cache->rowids().size())
+        return &it->second;
+    // The column's values of the held rows; when other rows came back, the
+    // table is read again whole with it.
+    PgResult r;
+    if (!conn.exec(selectList(*e.table, {}, {column}) + QStringLiteral(" ORDER BY ") + e.table->key, {},
+                   &r)) {
+        *error = readText(conn, e.table->info.name);
+        return nullptr;
+    }
+    std::vector<QVariant>& values = e.stored[column];
+    values.clear();
+    bool same = r.rows() == int(cache->rowids().size());
+    for (int i = 0; same && i < r.rows(); ++i)
+        same = r.number(i, 0) == cache->rowids()[std::size_t(i)];
+    if (same) {
+        values.reserve(std::size_t(r.rows()));
+        for (int i = 0; i < r.rows(); ++i)
+            values.push_back(r.value(i, 1));
+        return &values;
+    }
+    drop(e);
+    if (!rows(conn, table, {}, error))
+        return nullptr;
+    return &entryOf(*cache).stored[column];
 }

@@ -3,7 +3,9 @@
 #include "tablecache.h"
 
 #include <QString>
+#include <QVariant>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -36,6 +38,15 @@ public:
     // to date as for a find; none when its keys are not held, or inside a
     // transaction (where a row is checked on the server itself).
     std::optional<bool> holds(PgConnection& conn, const std::shared_ptr<const PgTable>& table, qint64 key);
+    // The table's keys, ascending, from its held keys brought up to date as
+    // for a find; nullptr when they are not held, or inside a transaction.
+    const std::vector<qint64>* keys(PgConnection& conn, const std::shared_ptr<const PgTable>& table);
+    // The stored values (not folded) of `column` of the rows rows() gave
+    // for `table` this generation, in the order of their keys; kept current
+    // with them from the first call on. nullptr with `error` set when they
+    // could not be read.
+    const std::vector<QVariant>* stored(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
+                                        int column, QString* error);
     // A row this session added, changed or removed: read again before the
     // next use.
     void noteChange(const PgTable& table, qint64 key);
@@ -59,6 +70,9 @@ private:
         // The columns held before the rows were dropped: read again with the
         // first columns asked for, in the same statement.
         std::vector<int> heldBefore;
+        // Stored values by column, beside the folded ones; empty while the
+        // rows are not held.
+        std::map<int, std::vector<QVariant>> stored;
     };
     Entry& entryOf(const TableCache& cache);
     static void drop(Entry& e);
