@@ -3,8 +3,9 @@
 # 100000 contracts, and prints the table's rows: the median wall time of the
 # program's case and of its raw twin, and their ratio. Then the rows on the
 # server (a cluster the run starts in a temporary folder): each action on
-# the server beside the same action on files, their ratio, and the action's
-# round trips to the server.
+# the server beside the same action on files, their ratio, the action's
+# round trips to the server, and the main window's clicks again through a
+# proxy that makes each round trip 1 ms and 20 ms longer (as a network does).
 #
 #   bench/run-table.sh [build folder]       (default: build/ beside bench/)
 #
@@ -70,7 +71,9 @@ $changed_pair"
 failed=0
 for exe in $(echo "$every" | awk '{print $3}' | awk '!seen[$0]++'); do
   case " ${EXECUTABLES:-$exe} " in *" $exe "*) ;; *) continue ;; esac
-  cases=$(echo "$every" | awk -v e="$exe" '$3 == e {print $1; print $2}' | sort -u | paste -sd'|')
+  # A server case over a network too: its _1ms and _20ms runs.
+  cases=$(echo "$every" | awk -v e="$exe" '$3 == e {print $1; print $2; print $1 "_1ms"; print $1 "_20ms"}' |
+          sort -u | paste -sd'|')
   echo "running $exe ..." >&2
   started=$SECONDS
   args=(--benchmark_filter="^($cases)/" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
@@ -109,7 +112,11 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
         size = s == 1 ? 32767 : 100000
         p = median[f[1] "/" size]; r = median[f[2] "/" size]
         row = row " | " shown(p) " | " shown(r) " | " ratio(p, r)
-        if (trips_shown) { t = trips[f[1] "/" size]; row = row " | " (t == "" ? "?" : t) }
+        if (trips_shown) {
+          t = trips[f[1] "/" size]; row = row " | " (t == "" ? "?" : t)
+          d1 = median[f[1] "_1ms/" size]; d20 = median[f[1] "_20ms/" size]
+          row = row " | " (d1 == "" ? "–" : shown(d1)) " | " (d20 == "" ? "–" : shown(d20))
+        }
       }
       print row " |"
     }
@@ -119,8 +126,8 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
     print "|---|---|---:|---:|---:|---:|---:|---:|"
     rows(pairs, 0)
     print ""
-    print "| on the server | on files | 32767: server | files | ratio | round trips | 100000: server | files | ratio | round trips |"
-    print "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+    print "| on the server | on files | 32767: server | files | ratio | round trips | at 1 ms | at 20 ms | 100000: server | files | ratio | round trips | at 1 ms | at 20 ms |"
+    print "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
     rows(server_pairs, 1)
     split(changed_pair, f, " ")
     print ""

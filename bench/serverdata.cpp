@@ -7,8 +7,10 @@
 #include "platform/db/pgconnection.h"
 #include "platform/db/serversettings.h"
 #include "support/pgcluster.h"
+#include "support/pgproxy.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -123,6 +125,42 @@ QString dataSetOn(Engine engine, int contracts, int copy)
             stop(error);
     }
     return dir->path();
+}
+
+QString delayedDataSet(int contracts, int ms)
+{
+    struct Delayed {
+        PgProxy proxy;
+        QTemporaryDir dir;
+        explicit Delayed(const QString& socket) : proxy(socket) {}
+    };
+    static std::map<std::pair<int, int>, std::unique_ptr<Delayed>> made;
+    auto& delayed = made[{contracts, ms}];
+    if (!delayed) {
+        const QString direct = dataSetOn(Engine::Server, contracts);
+        delayed = std::make_unique<Delayed>(PgCluster::instance().socketFolder());
+        if (!delayed->proxy.ok() || !delayed->dir.isValid())
+            stop(QStringLiteral("the delaying proxy: ") + delayed->proxy.error());
+        delayed->proxy.setDelayPerRoundTrip(ms);
+        // The same folder, its settings naming the proxy.
+        ServerSettings settings;
+        QString error;
+        if (!settings.read(direct, &error))
+            stop(error);
+        settings.set(QStringLiteral("host"), delayed->proxy.host());
+        settings.set(QStringLiteral("port"), QString::number(delayed->proxy.port()));
+        QString text;
+        for (const auto& [keyword, value] : settings.entries())
+            text += keyword + QStringLiteral(" = ") + value + QLatin1Char('\n');
+        for (const QString& name : QDir(direct).entryList(QDir::Files))
+            if (name != ServerSettings::fileName() &&
+                !QFile::copy(QDir(direct).filePath(name), delayed->dir.filePath(name)))
+                stop(QStringLiteral("cannot copy ") + name);
+        QFile file(delayed->dir.filePath(ServerSettings::fileName()));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            stop(QStringLiteral("cannot write ") + file.fileName());
+    }
+    return delayed->dir.path();
 }
 
 OtherWorkstation::OtherWorkstation(const QString& folder)
