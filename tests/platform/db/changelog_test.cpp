@@ -174,6 +174,28 @@ TEST_P(ChangeLogTest, AnotherWorkstationsBulkChangeIsReadByItsKeysUntilMostOfThe
     EXPECT_EQ(set->count(firmHas("f")).value(), 2000);
 }
 
+TEST_P(ChangeLogTest, StoredValuesOfMatchingRowsFollowOthersChangesAddsAndRemovals)
+{
+    Database db = withContracts(4);
+    auto set = table(db);
+    const auto firms = [&] {
+        QStringList out;
+        for (const QVariant& v : set->values(firmHas("f"), QStringLiteral("Ime_Firma")).value())
+            out << v.toString();
+        return out;
+    };
+    ASSERT_EQ(firms(), (QStringList{"F1", "F2", "F3", "F4"}));
+    OtherProgram theirs(folder());
+    // Only the letter case changes: the folded texts the finds compare stay.
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'f2' WHERE Number = 2"));
+    sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 3"));
+    addContract(theirs, QStringLiteral("F5"));
+    EXPECT_EQ(firms(), (QStringList{"F1", "f2", "F4"})); // a set sees no row added after it opened
+    EXPECT_EQ(table(db)->values(firmHas("f"), QStringLiteral("Ime_Firma")).value().size(), 4);
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'F22' WHERE Number = 2"));
+    EXPECT_EQ(firms(), (QStringList{"F1", "F22", "F4"}));
+}
+
 TEST_P(ChangeLogTest, ASessionThatLastLookedBeforeThePrunedLogReadsItsTableWholeOnce)
 {
     Database db = withContracts(3);
