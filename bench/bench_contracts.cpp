@@ -283,7 +283,10 @@ template <Engine E> void BM_NextClickAfterAnotherDeskChangedRows(benchmark::Stat
             raw = std::make_unique<RawFile>(p.state->folder(), "base_kasi.db");
         if (E == Engine::Server && !workstation)
             workstation = std::make_unique<OtherWorkstation>(p.state->folder());
-        return raw ? raw->writePhones(1, rows) : workstation->writePhones(1, rows);
+        // On the server each bulk change meets the table as the previous one
+        // left it once vacuumed, not the row versions of every earlier one.
+        return raw ? raw->writePhones(1, rows)
+                   : workstation->vacuumContracts() && workstation->writePhones(1, rows);
     });
 }
 

@@ -191,6 +191,11 @@ bool OtherWorkstation::writePhones(int first, int count)
            r.affected() == count;
 }
 
+bool OtherWorkstation::vacuumContracts()
+{
+    return conn_->execScript(QStringLiteral("VACUUM base_kasi.kasi_all"));
+}
+
 RoundTrips::Counting::Counting(double& into) : into(into), before(PgConnection::roundTrips()) {}
 
 RoundTrips::Counting::~Counting()

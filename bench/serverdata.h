@@ -39,6 +39,9 @@ public:
     bool writePhone(int number);
     // The same for contracts first..first+count-1 in one transaction.
     bool writePhones(int first, int count);
+    // Clears the row versions that earlier changes of the contracts left, as
+    // the server's autovacuum does between one bulk change and the next.
+    bool vacuumContracts();
 
 private:
     std::shared_ptr<PgConnection> conn_;
