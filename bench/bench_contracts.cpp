@@ -47,10 +47,13 @@ struct Program {
     std::unique_ptr<FiscoraState> state;
     Servise* window = nullptr;
 
-    explicit Program(int size, Engine engine = Engine::Files) : contracts(size)
+    // With `delayMs`, the server is reached through a proxy that makes each
+    // answer that much later, as over a network.
+    explicit Program(int size, Engine engine = Engine::Files, int delayMs = 0) : contracts(size)
     {
         clock.setToday(QDate(kToday / 10000, kToday / 100 % 100, kToday % 100));
-        state = std::make_unique<FiscoraState>(dataSetOn(engine, size), messages, clock, printer);
+        state = std::make_unique<FiscoraState>(
+            delayMs ? delayedDataSet(size, delayMs) : dataSetOn(engine, size), messages, clock, printer);
         registerFiscora(*state);
         window = state->windows().findAs<Servise>(QStringLiteral("Servise"));
         if (!window)
@@ -72,14 +75,14 @@ struct Program {
     Recordset& mainSet() { return *state->MainRecordset; }
 };
 
-// The run's one program on each engine.
-template <Engine E> struct ProgramOn : Program {
-    explicit ProgramOn(int size) : Program(size, E) {}
+// The run's one program on each engine (and delay per round trip, in ms).
+template <Engine E, int D = 0> struct ProgramOn : Program {
+    explicit ProgramOn(int size) : Program(size, E, D) {}
 };
 
-template <Engine E = Engine::Files> Program* ready(benchmark::State& state)
+template <Engine E = Engine::Files, int D = 0> Program* ready(benchmark::State& state)
 {
-    Program* p = sharedProgram<ProgramOn<E>>(int(state.range(0)));
+    Program* p = sharedProgram<ProgramOn<E, D>>(int(state.range(0)));
     if (p->window && p->state->MainRecordset)
         return p;
     state.SkipWithError("the main window could not be opened on the data set");
@@ -94,6 +97,13 @@ void reportCounters(benchmark::State& state, Program& p)
     // What the searched-field caches of the contracts and of the dossier hold.
     state.counters["cache_MiB"] = double(p.state->MainDatabase.heldBytes()) / (1024.0 * 1024.0);
     state.counters["dossier_cache_MiB"] = double(p.state->CounterDossierFile.heldBytes()) / (1024.0 * 1024.0);
+}
+
+// Each click comes in a turn of the event loop of its own, as a user's does
+// (on a server, a turn ends what a click read: the next asks again).
+void newTurn()
+{
+    QCoreApplication::processEvents();
 }
 
 // Another window of the program on the contracts (as the client list has):
@@ -147,9 +157,10 @@ private:
 // The Next click from the middle of the table on, each to another contract
 // (the jump back to the middle after the last contract untimed); with
 // `write`, each right after it (untimed).
-template <Engine E> void nextClicks(benchmark::State& state, const std::function<bool(Program&)>& write = {})
+template <Engine E, int D = 0>
+void nextClicks(benchmark::State& state, const std::function<bool(Program&)>& write = {})
 {
-    Program* p = ready<E>(state);
+    Program* p = ready<E, D>(state);
     if (!p)
         return;
     Contracts shown(p->contracts, Contracts::AsNextSteps);
@@ -157,14 +168,13 @@ template <Engine E> void nextClicks(benchmark::State& state, const std::function
     for (auto _ : state) {
         const int number = shown.next();
         const bool back = number == p->contracts / 2 + 1;
-        if (back || write) {
-            state.PauseTiming();
-            if (back)
-                p->jumpTo(number - 1);
-            if (write && !write(*p))
-                state.SkipWithError("the write failed");
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+        if (back)
+            p->jumpTo(number - 1);
+        if (write && !write(*p))
+            state.SkipWithError("the write failed");
+        newTurn();
+        state.ResumeTiming();
         trips.measure([&] { p->click("Next"); });
     }
     if (p->mainSet().value(QStringLiteral("Number")).toInt() != shown.current())
@@ -173,18 +183,18 @@ template <Engine E> void nextClicks(benchmark::State& state, const std::function
     trips.report(state);
 }
 
-template <Engine E> void BM_NextClick(benchmark::State& state)
+template <Engine E, int D = 0> void BM_NextClick(benchmark::State& state)
 {
-    nextClicks<E>(state);
+    nextClicks<E, D>(state);
 }
 
 // With a contract in the middle of the table current: `timed` each time
 // right after `untimed()`.
-template <Engine E>
+template <Engine E, int D = 0>
 void atTheMiddle(benchmark::State& state, const std::function<bool(Program&)>& untimed,
                  const std::function<void(Program&)>& timed)
 {
-    Program* p = ready<E>(state);
+    Program* p = ready<E, D>(state);
     if (!p)
         return;
     p->jumpTo(p->contracts / 2);
@@ -193,6 +203,7 @@ void atTheMiddle(benchmark::State& state, const std::function<bool(Program&)>& u
         state.PauseTiming();
         if (!untimed(*p))
             state.SkipWithError("the save failed");
+        newTurn();
         state.ResumeTiming();
         trips.measure([&] { timed(*p); });
     }
@@ -201,21 +212,22 @@ void atTheMiddle(benchmark::State& state, const std::function<bool(Program&)>& u
 }
 
 // The display right after `save()` wrote to the contracts.
-template <Engine E> void showAfter(benchmark::State& state, const std::function<bool(Program&)>& save)
+template <Engine E, int D = 0>
+void showAfter(benchmark::State& state, const std::function<bool(Program&)>& save)
 {
-    atTheMiddle<E>(state, save, [](Program& p) { p.window->ShowContract(); });
+    atTheMiddle<E, D>(state, save, [](Program& p) { p.window->ShowContract(); });
 }
 
 // Right after a save of the shown contract that changed a value.
-template <Engine E> void BM_ShowContractAfterChangingSave(benchmark::State& state)
+template <Engine E, int D = 0> void BM_ShowContractAfterChangingSave(benchmark::State& state)
 {
-    showAfter<E>(state, [](Program& p) { return saveChangedPhone(p.mainSet()); });
+    showAfter<E, D>(state, [](Program& p) { return saveChangedPhone(p.mainSet()); });
 }
 
 // The whole Update click with a changed box: the save and the display.
-template <Engine E> void BM_UpdateClickChangingAValue(benchmark::State& state)
+template <Engine E, int D = 0> void BM_UpdateClickChangingAValue(benchmark::State& state)
 {
-    atTheMiddle<E>(
+    atTheMiddle<E, D>(
         state,
         [](Program& p) {
             p.box("phone")->setText(QStringLiteral("0888 %1").arg(nextStamp()));
@@ -225,10 +237,10 @@ template <Engine E> void BM_UpdateClickChangingAValue(benchmark::State& state)
 }
 
 // Right after another window of the program saved a contract.
-template <Engine E> void BM_ShowContractAfterAnotherWindowsSave(benchmark::State& state)
+template <Engine E, int D = 0> void BM_ShowContractAfterAnotherWindowsSave(benchmark::State& state)
 {
     std::unique_ptr<OtherWindow> other;
-    showAfter<E>(state, [&](Program& p) {
+    showAfter<E, D>(state, [&](Program& p) {
         if (!other)
             other = std::make_unique<OtherWindow>(p);
         return other->set && other->save();
@@ -248,25 +260,44 @@ void BM_NextClickAfterAnotherProgramsWrite(benchmark::State& state)
 }
 
 // The same on the server, each right after another workstation's save.
-void BM_NextClickAfterAnotherWorkstationsWrite(benchmark::State& state)
+template <int D = 0> void BM_NextClickAfterAnotherWorkstationsWrite(benchmark::State& state)
 {
     std::unique_ptr<OtherWorkstation> other;
-    nextClicks<Engine::Server>(state, [&](Program& p) {
+    nextClicks<Engine::Server, D>(state, [&](Program& p) {
         if (!other)
-            other = std::make_unique<OtherWorkstation>(p.state->folder());
+            other = std::make_unique<OtherWorkstation>(dataSetOn(Engine::Server, p.contracts));
         return other->writePhone(7);
     });
 }
 
+// Next right after another program (on files) or another workstation (on
+// the server) changed `state.range(1)` contracts in one write: a desk's bulk
+// change, which the other desks' next click meets.
+template <Engine E> void BM_NextClickAfterAnotherDeskChangedRows(benchmark::State& state)
+{
+    std::unique_ptr<RawFile> raw;
+    std::unique_ptr<OtherWorkstation> workstation;
+    const int rows = int(state.range(1));
+    nextClicks<E>(state, [&](Program& p) {
+        if (E == Engine::Files && !raw)
+            raw = std::make_unique<RawFile>(p.state->folder(), "base_kasi.db");
+        if (E == Engine::Server && !workstation)
+            workstation = std::make_unique<OtherWorkstation>(p.state->folder());
+        // On the server each bulk change meets the table as the previous one
+        // left it once vacuumed, not the row versions of every earlier one.
+        return raw ? raw->writePhones(1, rows)
+                   : workstation->vacuumContracts() && workstation->writePhones(1, rows);
+    });
+}
 
 // A FindNext click with a text no contract holds, from the first contract:
 // it crosses the whole table, returns to the first contract and shows it.
 // Right after another window's save (or, with `byAnotherProgram`, after
 // another program's write, which makes the searched fields be read whole).
 // On the server, another program's write is another workstation's.
-template <Engine E> void findNextAfterWrite(benchmark::State& state, bool byAnotherProgram)
+template <Engine E, int D = 0> void findNextAfterWrite(benchmark::State& state, bool byAnotherProgram)
 {
-    Program* p = ready<E>(state);
+    Program* p = ready<E, D>(state);
     if (!p)
         return;
     OtherWindow other(*p);
@@ -275,7 +306,7 @@ template <Engine E> void findNextAfterWrite(benchmark::State& state, bool byAnot
     if (E == Engine::Files)
         raw = std::make_unique<RawFile>(p->state->folder(), "base_kasi.db");
     else
-        workstation = std::make_unique<OtherWorkstation>(p->state->folder());
+        workstation = std::make_unique<OtherWorkstation>(dataSetOn(Engine::Server, p->contracts));
     auto writeElsewhere = [&] { return raw ? raw->writePhone(7) : workstation->writePhone(7); };
     p->click("First");
     RoundTrips trips;
@@ -284,6 +315,7 @@ template <Engine E> void findNextAfterWrite(benchmark::State& state, bool byAnot
         if (byAnotherProgram ? !writeElsewhere() : !other.set || !other.save())
             state.SkipWithError("the write failed");
         p->box("Find")->setText(absentText());
+        newTurn();
         state.ResumeTiming();
         trips.measure([&] { p->click("FindNext"); });
     }
@@ -291,9 +323,9 @@ template <Engine E> void findNextAfterWrite(benchmark::State& state, bool byAnot
     trips.report(state);
 }
 
-template <Engine E> void BM_FindNextClickAfterAnotherWindowsSave(benchmark::State& state)
+template <Engine E, int D = 0> void BM_FindNextClickAfterAnotherWindowsSave(benchmark::State& state)
 {
-    findNextAfterWrite<E>(state, false);
+    findNextAfterWrite<E, D>(state, false);
 }
 
 void BM_FindNextClickAfterAnotherProgramsWrite(benchmark::State& state)
@@ -301,22 +333,26 @@ void BM_FindNextClickAfterAnotherProgramsWrite(benchmark::State& state)
     findNextAfterWrite<Engine::Files>(state, true);
 }
 
-void BM_FindNextClickAfterAnotherWorkstationsWrite(benchmark::State& state)
+template <int D = 0> void BM_FindNextClickAfterAnotherWorkstationsWrite(benchmark::State& state)
 {
-    findNextAfterWrite<Engine::Server>(state, true);
+    findNextAfterWrite<Engine::Server, D>(state, true);
 }
 
 // The jump to a typed contract number with its display, each to another
 // contract spread over the table.
-template <Engine E> void BM_SearchDog(benchmark::State& state)
+template <Engine E, int D = 0> void BM_SearchDog(benchmark::State& state)
 {
-    Program* p = ready<E>(state);
+    Program* p = ready<E, D>(state);
     if (!p)
         return;
     Contracts shown(p->contracts, Contracts::Spread);
     RoundTrips trips;
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        newTurn();
+        state.ResumeTiming();
         trips.measure([&] { p->jumpTo(shown.next()); });
+    }
     trips.report(state);
 }
 
@@ -494,14 +530,59 @@ ON_BOTH_ENGINES(BM_ShowContractAfterAnotherWindowsSave)->Unit(benchmark::kMillis
 AT_BOTH_SIZES(BM_RawShowContract)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawShowContractAfterWrite)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_NextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
-AT_BOTH_SIZES(BM_NextClickAfterAnotherWorkstationsWrite)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_NextClickAfterAnotherWorkstationsWrite<>)
+    ->Name("BM_NextClickAfterAnotherWorkstationsWrite")
+    ->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawShowContractAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
 ON_BOTH_ENGINES(BM_FindNextClickAfterAnotherWindowsSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_FindNextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
-AT_BOTH_SIZES(BM_FindNextClickAfterAnotherWorkstationsWrite)->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_FindNextClickAfterAnotherWorkstationsWrite<>)
+    ->Name("BM_FindNextClickAfterAnotherWorkstationsWrite")
+    ->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextClickAfterSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
 ON_BOTH_ENGINES(BM_SearchDog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextClickAfterAnotherDeskChangedRows<Engine::Files>)
+    ->Name("BM_NextClickAfterAnotherProgramChangedRows")
+    ->ArgsProduct({{GrownContractCount}, {1, 100, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextClickAfterAnotherDeskChangedRows<Engine::Server>)
+    ->Name("BM_NextClickAfterAnotherWorkstationChangedRows")
+    ->ArgsProduct({{GrownContractCount}, {1, 100, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawSearchDog)->Unit(benchmark::kMillisecond);
+
+// The server's clicks again through a proxy that makes each answer 1 ms and
+// 20 ms late, as an office network and a branch office's line do:
+// `name`_1ms and `name`_20ms.
+#define OVER_A_NETWORK(b, name)                                                                              \
+    BENCHMARK(b<Engine::Server, 1>)                                                                          \
+        ->Name(name "_1ms")                                                                                  \
+        ->Arg(LargestContractCount)                                                                          \
+        ->Arg(GrownContractCount)                                                                            \
+        ->Unit(benchmark::kMillisecond);                                                                     \
+    BENCHMARK(b<Engine::Server, 20>)                                                                         \
+        ->Name(name "_20ms")                                                                                 \
+        ->Arg(LargestContractCount)                                                                          \
+        ->Arg(GrownContractCount)                                                                            \
+        ->Unit(benchmark::kMillisecond)
+OVER_A_NETWORK(BM_NextClick, "BM_NextClick_OnServer");
+OVER_A_NETWORK(BM_SearchDog, "BM_SearchDog_OnServer");
+OVER_A_NETWORK(BM_ShowContractAfterChangingSave, "BM_ShowContractAfterChangingSave_OnServer");
+OVER_A_NETWORK(BM_UpdateClickChangingAValue, "BM_UpdateClickChangingAValue_OnServer");
+OVER_A_NETWORK(BM_ShowContractAfterAnotherWindowsSave, "BM_ShowContractAfterAnotherWindowsSave_OnServer");
+OVER_A_NETWORK(BM_FindNextClickAfterAnotherWindowsSave, "BM_FindNextClickAfterAnotherWindowsSave_OnServer");
+AT_BOTH_SIZES(BM_NextClickAfterAnotherWorkstationsWrite<1>)
+    ->Name("BM_NextClickAfterAnotherWorkstationsWrite_1ms")
+    ->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_NextClickAfterAnotherWorkstationsWrite<20>)
+    ->Name("BM_NextClickAfterAnotherWorkstationsWrite_20ms")
+    ->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_FindNextClickAfterAnotherWorkstationsWrite<1>)
+    ->Name("BM_FindNextClickAfterAnotherWorkstationsWrite_1ms")
+    ->Unit(benchmark::kMillisecond);
+AT_BOTH_SIZES(BM_FindNextClickAfterAnotherWorkstationsWrite<20>)
+    ->Name("BM_FindNextClickAfterAnotherWorkstationsWrite_20ms")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

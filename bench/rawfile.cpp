@@ -89,6 +89,15 @@ bool RawFile::writePhone(int number)
     return run(write) == 0 && sqlite3_changes(db_) == 1;
 }
 
+bool RawFile::writePhones(int first, int count)
+{
+    sqlite3_stmt* write = statement("UPDATE Kasi_all SET Phone = ? || Number WHERE Number BETWEEN ? AND ?");
+    bindText(write, 1, "0999 " + QByteArray::number(nextStamp()) + " ");
+    sqlite3_bind_int(write, 2, first);
+    sqlite3_bind_int(write, 3, first + count - 1);
+    return run(write) == 0 && sqlite3_changes(db_) == count;
+}
+
 QByteArray columnBytes(sqlite3_stmt* stmt, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));

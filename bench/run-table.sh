@@ -3,8 +3,9 @@
 # 100000 contracts, and prints the table's rows: the median wall time of the
 # program's case and of its raw twin, and their ratio. Then the rows on the
 # server (a cluster the run starts in a temporary folder): each action on
-# the server beside the same action on files, their ratio, and the action's
-# round trips to the server.
+# the server beside the same action on files, their ratio, the action's
+# round trips to the server, and the main window's clicks again through a
+# proxy that makes each round trip 1 ms and 20 ms longer (as a network does).
 #
 #   bench/run-table.sh [build folder]       (default: build/ beside bench/)
 #
@@ -63,13 +64,18 @@ BM_FindNextClickAfterAnotherWindowsSave_OnServer BM_FindNextClickAfterAnotherWin
 BM_FindNextClickAfterAnotherWorkstationsWrite BM_FindNextClickAfterAnotherProgramsWrite fz_bench_contracts
 BM_ListEveryContractToShownBrowser_OnServer BM_ListEveryContractToShownBrowser fz_bench_expir
 BM_FiscoraLargestFile_OnServer BM_FiscoraLargestFile fz_bench_reportfile'
+# Next after another desk changed N contracts, at 100000: on the server | on files | executable
+changed_pair='BM_NextClickAfterAnotherWorkstationChangedRows BM_NextClickAfterAnotherProgramChangedRows fz_bench_contracts'
 every="$pairs
-$server_pairs"
+$server_pairs
+$changed_pair"
 
 failed=0
 for exe in $(echo "$every" | awk '{print $3}' | awk '!seen[$0]++'); do
   case " ${EXECUTABLES:-$exe} " in *" $exe "*) ;; *) continue ;; esac
-  cases=$(echo "$every" | awk -v e="$exe" '$3 == e {print $1; print $2}' | sort -u | paste -sd'|')
+  # A server case over a network too: its _1ms and _20ms runs.
+  cases=$(echo "$every" | awk -v e="$exe" '$3 == e {print $1; print $2; print $1 "_1ms"; print $1 "_20ms"}' |
+          sort -u | paste -sd'|')
   echo "running $exe ..." >&2
   started=$SECONDS
   # The table's two sizes only (a case may be registered at more).
@@ -82,7 +88,7 @@ done
 echo "each executable's output in $out" >&2
 
 # The medians (wall time, in ns) by case and size, then one row per pair.
-cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" '
+cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v changed_pair="$changed_pair" '
   function ns(v, unit) { return v * (unit == "s" ? 1e9 : unit == "ms" ? 1e6 : unit == "us" ? 1e3 : 1) }
   function shown(v) {
     if (v == "") return "?"
@@ -93,9 +99,11 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" '
   $1 ~ /^BM_.*_median$/ {
     name = $1; sub(/_median$/, "", name)
     split(name, part, "/")
-    median[part[1] "/" part[2]] = ns($2, $3)
+    # The size, and for the changed-rows cases the rows changed too.
+    at = part[1] "/" part[2] (part[3] ~ /^[0-9]+$/ ? "/" part[3] : "")
+    median[at] = ns($2, $3)
     for (i = 4; i <= NF; ++i)
-      if ($i ~ /^round_trips=/) { t = $i; sub(/^round_trips=/, "", t); trips[part[1] "/" part[2]] = t }
+      if ($i ~ /^round_trips=/) { t = $i; sub(/^round_trips=/, "", t); trips[at] = t }
   }
   # One row per pair; with trips_shown, the round trips of the first case of the pair too.
   function rows(list, trips_shown,   n, i, f, row, s, size, p, r, t) {
@@ -107,7 +115,11 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" '
         size = s == 1 ? 32767 : 100000
         p = median[f[1] "/" size]; r = median[f[2] "/" size]
         row = row " | " shown(p) " | " shown(r) " | " ratio(p, r)
-        if (trips_shown) { t = trips[f[1] "/" size]; row = row " | " (t == "" ? "?" : t) }
+        if (trips_shown) {
+          t = trips[f[1] "/" size]; row = row " | " (t == "" ? "?" : t)
+          d1 = median[f[1] "_1ms/" size]; d20 = median[f[1] "_20ms/" size]
+          row = row " | " (d1 == "" ? "–" : shown(d1)) " | " (d20 == "" ? "–" : shown(d20))
+        }
       }
       print row " |"
     }
@@ -117,8 +129,17 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" '
     print "|---|---|---:|---:|---:|---:|---:|---:|"
     rows(pairs, 0)
     print ""
-    print "| on the server | on files | 32767: server | files | ratio | round trips | 100000: server | files | ratio | round trips |"
-    print "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+    print "| on the server | on files | 32767: server | files | ratio | round trips | at 1 ms | at 20 ms | 100000: server | files | ratio | round trips | at 1 ms | at 20 ms |"
+    print "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
     rows(server_pairs, 1)
+    split(changed_pair, f, " ")
+    print ""
+    print "| Next after another workstation changed N rows (100000 contracts) | server | files | ratio | round trips |"
+    print "|---|---:|---:|---:|---:|"
+    for (i = 1; i <= 4; ++i) {
+      n = i == 1 ? 1 : i == 2 ? 100 : i == 3 ? 10000 : 100000
+      p = median[f[1] "/100000/" n]; r = median[f[2] "/100000/" n]; t = trips[f[1] "/100000/" n]
+      print "| N = " n " | " shown(p) " | " shown(r) " | " ratio(p, r) " | " (t == "" ? "?" : t) " |"
+    }
   }'
 exit $failed

@@ -7,8 +7,10 @@
 #include "platform/db/pgconnection.h"
 #include "platform/db/serversettings.h"
 #include "support/pgcluster.h"
+#include "support/pgproxy.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -125,6 +127,42 @@ QString dataSetOn(Engine engine, int contracts, int copy)
     return dir->path();
 }
 
+QString delayedDataSet(int contracts, int ms)
+{
+    struct Delayed {
+        PgProxy proxy;
+        QTemporaryDir dir;
+        explicit Delayed(const QString& socket) : proxy(socket) {}
+    };
+    static std::map<std::pair<int, int>, std::unique_ptr<Delayed>> made;
+    auto& delayed = made[{contracts, ms}];
+    if (!delayed) {
+        const QString direct = dataSetOn(Engine::Server, contracts);
+        delayed = std::make_unique<Delayed>(PgCluster::instance().socketFolder());
+        if (!delayed->proxy.ok() || !delayed->dir.isValid())
+            stop(QStringLiteral("the delaying proxy: ") + delayed->proxy.error());
+        delayed->proxy.setDelayPerRoundTrip(ms);
+        // The same folder, its settings naming the proxy.
+        ServerSettings settings;
+        QString error;
+        if (!settings.read(direct, &error))
+            stop(error);
+        settings.set(QStringLiteral("host"), delayed->proxy.host());
+        settings.set(QStringLiteral("port"), QString::number(delayed->proxy.port()));
+        QString text;
+        for (const auto& [keyword, value] : settings.entries())
+            text += keyword + QStringLiteral(" = ") + value + QLatin1Char('\n');
+        for (const QString& name : QDir(direct).entryList(QDir::Files))
+            if (name != ServerSettings::fileName() &&
+                !QFile::copy(QDir(direct).filePath(name), delayed->dir.filePath(name)))
+                stop(QStringLiteral("cannot copy ") + name);
+        QFile file(delayed->dir.filePath(ServerSettings::fileName()));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            stop(QStringLiteral("cannot write ") + file.fileName());
+    }
+    return delayed->dir.path();
+}
+
 OtherWorkstation::OtherWorkstation(const QString& folder)
 {
     ServerSettings settings;
@@ -142,6 +180,20 @@ bool OtherWorkstation::writePhone(int number)
     return conn_->exec(QStringLiteral("UPDATE base_kasi.kasi_all SET phone = $1 WHERE number = $2::bigint"),
                        {QStringLiteral("0999 %1").arg(nextStamp()), number}, &r) &&
            r.affected() == 1;
+}
+
+bool OtherWorkstation::writePhones(int first, int count)
+{
+    PgResult r;
+    return conn_->exec(QStringLiteral("UPDATE base_kasi.kasi_all SET phone = $1 || number "
+                                      "WHERE number BETWEEN $2::bigint AND $3::bigint"),
+                       {QStringLiteral("0999 %1 ").arg(nextStamp()), first, first + count - 1}, &r) &&
+           r.affected() == count;
+}
+
+bool OtherWorkstation::vacuumContracts()
+{
+    return conn_->execScript(QStringLiteral("VACUUM base_kasi.kasi_all"));
 }
 
 RoundTrips::Counting::Counting(double& into) : into(into), before(PgConnection::roundTrips()) {}

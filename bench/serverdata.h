@@ -22,6 +22,12 @@ enum class Engine { Files, Server };
 // it cannot be made.
 QString dataSetOn(Engine engine, int contracts, int copy = 0);
 
+// The server data set of dataSetOn(Engine::Server, contracts) reached
+// through a proxy (tests/support/pgproxy.h) that makes each answer of the
+// server `ms` later, as a network does: a folder whose settings file names
+// the proxy. Made once per size and delay, the proxy kept for the run.
+QString delayedDataSet(int contracts, int ms);
+
 // Another workstation on the server data set: a session of its own, which
 // shares nothing with the program's.
 class OtherWorkstation
@@ -31,6 +37,11 @@ public:
     ~OtherWorkstation();
     // Sets the phone number of contract `number` to a value never stored before.
     bool writePhone(int number);
+    // The same for contracts first..first+count-1 in one transaction.
+    bool writePhones(int first, int count);
+    // Clears the row versions that earlier changes of the contracts left, as
+    // the server's autovacuum does between one bulk change and the next.
+    bool vacuumContracts();
 
 private:
     std::shared_ptr<PgConnection> conn_;

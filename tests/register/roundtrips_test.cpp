@@ -5,6 +5,8 @@
 
 #include "platform/db/pgconnection.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -42,27 +44,43 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     click(w, "Next");
 
     ServerFaults faults;
-    quint64 before = PgConnection::roundTrips();
-    click(w, "Next");
-    const quint64 next = PgConnection::roundTrips() - before;
+    // The statements of `name`'s click, in a turn of the event loop of its own
+    // as a user's click comes.
+    const auto counted = [&](const char* name) {
+        faults.countAll();
+        QCoreApplication::processEvents();
+        const quint64 before = PgConnection::roundTrips();
+        click(w, name);
+        return std::make_pair(PgConnection::roundTrips() - before, listed(faults).toStdString());
+    };
+    const auto [next, nextStatements] = counted("Next");
     ASSERT_EQ(text(w, "Number"), "3");
     // The counters still count what the files would.
     EXPECT_EQ(text(w, "Label22"), QStringLiteral("Брой ремонти за Договора : 1"));
     EXPECT_EQ(text(w, "Label23"), QStringLiteral("Брой Договори на ФУ : 1"));
     EXPECT_EQ(text(w, "Label25"), QStringLiteral("Брой ФУ на тази фирма : 4"));
-    const QString nextStatements = listed(faults);
 
     setText(w, "phone", "0888 1");
-    faults.countAll();
-    before = PgConnection::roundTrips();
-    click(w, "Update");
-    const quint64 save = PgConnection::roundTrips() - before;
-    const QString saveStatements = listed(faults);
+    const auto [save, saveStatements] = counted("Update");
     EXPECT_TRUE(p.messages().shown().isEmpty());
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT Phone FROM Kasi_all WHERE Number = 3").value(0).value(0), "0888 1");
 
-    EXPECT_LE(next, 7u) << nextStatements.toStdString();
-    EXPECT_LE(save, 16u) << saveStatements.toStdString();
+    setText(w, "Search_dg", "1");
+    const auto [jump, jumpStatements] = counted("Search_dog");
+    EXPECT_EQ(text(w, "Number"), "1");
+    // The searched fields are read once, at the first find.
+    setText(w, "Find", QStringLiteral("К4"));
+    click(w, "FindNext");
+    click(w, "First");
+    const auto [find, findStatements] = counted("FindNext");
+    EXPECT_EQ(text(w, "Number"), "4");
+
+    // The change log of each data file once, and the row shown; a save's
+    // own, and after it the saved row read again.
+    EXPECT_LE(next, 3u) << nextStatements;
+    EXPECT_LE(save, 12u) << saveStatements;
+    EXPECT_LE(jump, 4u) << jumpStatements;
+    EXPECT_LE(find, 3u) << findStatements;
 }
 
 } // namespace

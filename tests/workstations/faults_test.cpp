@@ -48,7 +48,9 @@ TEST_P(WorkstationsKilled, AWorkstationKilledDuringItsSaveLeavesNothingHalfStore
         setsTable = adminSession(p, QStringLiteral("sets.db"));
         watch = adminSession(p, QStringLiteral("base_kasi.db"));
         ASSERT_TRUE(setsTable && watch);
-        ASSERT_TRUE(setsTable->execScript(QStringLiteral("BEGIN; LOCK TABLE dosie IN ACCESS EXCLUSIVE MODE")));
+        // The counters read the dossier's held rows; its change log is asked.
+        ASSERT_TRUE(
+            setsTable->execScript(QStringLiteral("BEGIN; LOCK TABLE dosie, fz_changes IN ACCESS EXCLUSIVE MODE")));
     } else {
         setsFile.emplace(QDir(p.folder()).filePath(QStringLiteral("sets.db")), FileLock::Level::Exclusive, QString());
         ASSERT_TRUE(setsFile->held());

@@ -9,8 +9,31 @@
 namespace
 {
 
-// Past this many changed rows of one table, reading it whole is cheaper.
-constexpr std::size_t wholeTableAbove = 4096;
+// Up to this many changed rows are read by their keys, however small the table.
+constexpr std::size_t fewKeys = 1024;
+
+// The keys of an array as the server writes it ("{1,2,3}").
+std::vector<qint64> keysOf(std::string_view array)
+{
+    std::vector<qint64> keys;
+    const char* at = array.data();
+    const char* end = at + array.size();
+    while (at < end) {
+        if (*at < '0' || *at > '9') {
+            if (*at != '-') {
+                ++at;
+                continue;
+            }
+        }
+        qint64 v = 0;
+        const auto [next, ec] = std::from_chars(at, end, v);
+        if (ec != std::errc())
+            break;
+        keys.push_back(v);
+        at = next;
+    }
+    return keys;
+}
 
 QString keyArray(const std::vector<qint64>& keys)
 {
@@ -47,22 +70,43 @@ QString readText(const PgConnection& conn, const QString& table)
                           : text;
 }
 
-QString selectList(const PgTable& table, const std::vector<int>& columns)
+// The key, then `columns`, then `more` (the stored values kept beside).
+QString selectList(const PgTable& table, const std::vector<int>& columns, const std::vector<int>& more = {})
 {
     QString sql = QStringLiteral("SELECT ") + table.key;
     for (int c : columns)
         sql += QLatin1Char(',') + table.info.columns[c].quoted;
+    for (int c : more)
+        sql += QLatin1Char(',') + table.info.columns[c].quoted;
     return sql + QStringLiteral(" FROM ") + table.qualified;
+}
+
+std::vector<int> storedColumns(const std::map<int, std::vector<QVariant>>& stored)
+{
+    std::vector<int> out;
+    for (const auto& [column, values] : stored)
+        out.push_back(column);
+    return out;
 }
 
 } // namespace
 
-const PgTable* PgCaches::tableOf(const TableCache& cache) const
+PgCaches::Entry& PgCaches::entryOf(const TableCache& cache)
 {
-    for (const Entry& e : entries_)
+    for (Entry& e : entries_)
         if (e.cache.get() == &cache)
-            return e.table.get();
-    return nullptr;
+            return e;
+    return entries_.front(); // every cache is an entry's
+}
+
+void PgCaches::drop(Entry& e)
+{
+    if (e.cache->loaded())
+        e.heldBefore = e.cache->held();
+    e.cache->invalidate();
+    e.noted.clear();
+    for (auto& [column, values] : e.stored)
+        values.clear();
 }
 
 TableCache* PgCaches::cacheOf(const std::shared_ptr<const PgTable>& table)
@@ -88,10 +132,10 @@ TableCache* PgCaches::cacheOf(const std::shared_ptr<const PgTable>& table)
     return entries_.back().cache.get();
 }
 
-std::optional<bool> PgCaches::holds(PgConnection& conn, const std::shared_ptr<const PgTable>& table, qint64 key)
+const std::vector<qint64>* PgCaches::keys(PgConnection& conn, const std::shared_ptr<const PgTable>& table)
 {
     if (conn.inServerTransaction())
-        return std::nullopt;
+        return nullptr;
     const bool loaded = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return e.table->info.nameUtf8 == table->info.nameUtf8 && e.cache->loaded();
     });
@@ -99,37 +143,44 @@ std::optional<bool> PgCaches::holds(PgConnection& conn, const std::shared_ptr<co
     // A failure here is left to the caller's own read, which reports it.
     TableCache* cache = loaded ? rows(conn, table, {}, &error) : nullptr;
     if (!cache || !cache->loaded())
+        return nullptr;
+    return &cache->rowids();
+}
+
+std::optional<bool> PgCaches::holds(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
+                                    qint64 key)
+{
+    const std::vector<qint64>* held = keys(conn, table);
+    if (!held)
         return std::nullopt;
-    return std::binary_search(cache->rowids().begin(), cache->rowids().end(), key);
+    return std::binary_search(held->begin(), held->end(), key);
 }
 
 void PgCaches::noteChange(const PgTable& table, qint64 key)
 {
     for (Entry& e : entries_)
-        if (e.table->info.nameUtf8 == table.info.nameUtf8)
-            e.cache->noteChange(key);
+        if (e.table->info.nameUtf8 == table.info.nameUtf8 && e.cache->loaded())
+            e.noted.push_back(key);
 }
 
 void PgCaches::noteWholeTable(const PgTable& table)
 {
     for (Entry& e : entries_)
         if (e.table->info.nameUtf8 == table.info.nameUtf8)
-            e.cache->invalidate();
+            drop(e);
 }
 
 void PgCaches::transactionEnded(bool committed)
 {
     if (!committed) {
         // What was read inside may hold what the rollback undid.
-        if (readInTransaction_.size() > wholeTableAbove) {
-            for (Entry& e : entries_)
-                e.cache->invalidate();
-        } else {
-            for (const auto& [cache, key] : readInTransaction_)
-                cache->noteChange(key);
-            for (TableCache* cache : loadedInTransaction_)
-                cache->invalidate();
+        for (const auto& [cache, key] : readInTransaction_) {
+            Entry& e = entryOf(*cache);
+            if (e.cache->loaded())
+                e.noted.push_back(key);
         }
+        for (TableCache* cache : loadedInTransaction_)
+            drop(entryOf(*cache));
     }
     readInTransaction_.clear();
     loadedInTransaction_.clear();
@@ -137,22 +188,44 @@ void PgCaches::transactionEnded(bool committed)
 
 bool PgCaches::look(PgConnection& conn, QString* error)
 {
-    QString tables = QStringLiteral("{");
+    QString tables = QStringLiteral("{"), held = QStringLiteral("{");
     for (const Entry& e : entries_)
-        if (e.cache->loaded())
+        if (e.cache->loaded()) {
             tables += (tables.size() > 1 ? QStringLiteral(",\"") : QStringLiteral("\"")) +
                       QString::fromStdString(e.table->info.nameUtf8) + QLatin1Char('"');
+            held += (held.size() > 1 ? QStringLiteral(",") : QString()) +
+                    QString::number(e.cache->rowids().size());
+        }
     tables += QLatin1Char('}');
-    // The mark, the pruned horizon and the changed keys in one round trip.
-    // Before the first look nothing is asked but the mark.
+    held += QLatin1Char('}');
+    // The mark, the pruned horizon and the changed keys in one round trip,
+    // one row per changed table with its keys in one array. Before the first
+    // look nothing is asked but the mark.
+    //
+    // The mark is the oldest transaction whose log rows this look may not
+    // see: one still running at its snapshot (or begun after it). Of those,
+    // one running in another database of the cluster never writes this
+    // log, so it is left out; one that ended meanwhile may have been of
+    // this database and stays in.
     PgResult r;
-    if (!conn.exec(QStringLiteral("SELECT pg_snapshot_xmin(pg_current_snapshot())::text, p.below, c.tbl, c.key, "
-                                  "(SELECT oid FROM pg_database WHERE datname = current_database())::text || '.' || "
-                                  "'%2'::regclass::oid::text "
-                                  "FROM %1 p LEFT JOIN (SELECT DISTINCT tbl, key FROM %2 "
-                                  "WHERE xact >= $1::xid8 AND tbl = ANY($2::text[])) c ON true")
-                       .arg(conn.qualified(QStringLiteral("fz_pruned")), conn.qualified(QStringLiteral("fz_changes"))),
-                   {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables}, &r)) {
+    if (!conn.exec(
+            QStringLiteral(
+                "SELECT m.mark::text, p.below, d.oid::text || '.' || '%2'::regclass::oid::text, c.tbl, "
+                "c.keys, c.emptied, (SELECT array_agg(t) FROM unnest($2::text[]) t "
+                "WHERE to_regclass(format('%I.%I', $4::text, t)) IS NULL) "
+                "FROM (SELECT oid FROM pg_database WHERE datname = current_database()) d "
+                "CROSS JOIN LATERAL (SELECT coalesce(min(x), pg_snapshot_xmax(pg_current_snapshot())) "
+                "AS mark FROM pg_snapshot_xip(pg_current_snapshot()) x WHERE NOT EXISTS "
+                "(SELECT FROM pg_stat_activity a WHERE a.backend_xid = x::xid AND a.datid <> d.oid)) m "
+                "CROSS JOIN %1 p LEFT JOIN (SELECT tbl, CASE WHEN count(*) <= greatest(%3, max(h.n) / 2) "
+                "THEN "
+                "array_agg(key) FILTER (WHERE key IS NOT NULL) END AS keys, bool_or(key IS NULL) AS emptied "
+                "FROM %2 JOIN unnest($2::text[], $3::bigint[]) h(t, n) ON tbl = h.t "
+                "WHERE xact >= $1::xid8 GROUP BY tbl) c ON true")
+                .arg(conn.qualified(QStringLiteral("fz_pruned")),
+                     conn.qualified(QStringLiteral("fz_changes")))
+                .arg(fewKeys),
+            {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, held, conn.schema()}, &r)) {
         *error = conn.readFailureText();
         if (error->isEmpty())
             *error = QStringLiteral("Дневникът на промените в %1 не може да бъде прочетен.").arg(conn.place());
@@ -164,49 +237,53 @@ bool PgCaches::look(PgConnection& conn, QString* error)
     }
     const QString previous = mark_;
     mark_ = r.text(0, 0);
-    const QString place = r.text(0, 4);
+    const QString place = r.text(0, 2);
     const bool samePlace = place == place_;
     place_ = place;
     if (!previous.isEmpty() && (!samePlace || previous.toULongLong() < quint64(r.number(0, 1)))) {
         // Data made anew under the same name, or a log that no longer
         // reaches back to the last look.
         for (Entry& e : entries_)
-            e.cache->invalidate();
+            drop(e);
         return true;
     }
-    for (Entry& e : entries_) {
-        if (!e.cache->loaded())
+    // A table gone from the schema is not answered from memory: its next
+    // read asks the server, which tells it.
+    if (!r.isNull(0, 6))
+        for (const QString& gone : r.text(0, 6).mid(1).chopped(1).split(QLatin1Char(',')))
+            for (Entry& e : entries_)
+                if (e.table->info.nameUtf8 == gone.toStdString())
+                    drop(e);
+    for (int i = 0; i < r.rows(); ++i) {
+        if (r.isNull(i, 3))
             continue;
-        std::vector<qint64> keys;
-        bool whole = false;
-        for (int i = 0; i < r.rows(); ++i) {
-            if (r.isNull(i, 2) || r.bytes(i, 2) != std::string_view(e.table->info.nameUtf8))
+        const std::vector<qint64> keys = r.isNull(i, 4) ? std::vector<qint64>() : keysOf(r.bytes(i, 4));
+        // Emptied at once by a TRUNCATE, or most of it changed: read whole.
+        const bool emptied = r.bytes(i, 5) == "t" || r.isNull(i, 4);
+        for (Entry& e : entries_) {
+            if (!e.cache->loaded() || r.bytes(i, 3) != std::string_view(e.table->info.nameUtf8))
                 continue;
-            if (r.isNull(i, 3))
-                whole = true; // emptied at once
+            if (emptied)
+                drop(e);
             else
-                keys.push_back(r.number(i, 3));
+                e.noted.insert(e.noted.end(), keys.begin(), keys.end());
         }
-        if (whole || keys.size() > wholeTableAbove) {
-            e.cache->invalidate();
-            continue;
-        }
-        for (qint64 key : keys)
-            e.cache->noteChange(key);
     }
     return true;
 }
 
-bool PgCaches::reread(PgConnection& conn, TableCache& cache, const std::vector<qint64>& keys, QString* error)
+bool PgCaches::reread(PgConnection& conn, Entry& e, const std::vector<qint64>& keys, QString* error)
 {
-    const PgTable* table = tableOf(cache);
+    TableCache& cache = *e.cache;
+    const PgTable* table = e.table.get();
     const std::vector<int> held = cache.held();
+    const std::vector<int> more = storedColumns(e.stored);
     PgResult r;
-    if (!conn.exec(selectList(*table, held) + QStringLiteral(" WHERE ") + table->key +
+    if (!conn.exec(selectList(*table, held, more) + QStringLiteral(" WHERE ") + table->key +
                        QStringLiteral(" = ANY($1::bigint[]) ORDER BY ") + table->key,
                    {keyArray(keys)}, &r)) {
         *error = readText(conn, table->info.name);
-        cache.invalidate();
+        drop(e);
         return false;
     }
     rowsRead_ += quint64(r.rows());
@@ -218,26 +295,57 @@ bool PgCaches::reread(PgConnection& conn, TableCache& cache, const std::vector<q
             break;
         if (conn.inServerTransaction())
             readInTransaction_.emplace_back(&cache, key);
+        const auto at = std::lower_bound(cache.rowids().begin(), cache.rowids().end(), key);
+        const std::size_t index = std::size_t(at - cache.rowids().begin());
+        const bool heldRow = at != cache.rowids().end() && *at == key;
+        // Values not beside these rows are read again when next asked for.
+        for (auto& [c, values] : e.stored)
+            if (values.size() != cache.rowids().size())
+                values.clear();
         if (row < r.rows() && r.number(row, 0) == key) {
             for (std::size_t k = 0; k < held.size(); ++k)
                 cells[k] = cellOf(r, row, int(k) + 1, table->info.columns[held[k]].kind == ColumnInfo::Kind::Number);
             cache.put(key, cells.data());
+            int column = int(held.size());
+            for (auto& [c, values] : e.stored) {
+                ++column;
+                if (values.empty())
+                    continue;
+                if (heldRow)
+                    values[index] = r.value(row, column);
+                else if (cache.loaded())
+                    values.push_back(r.value(row, column));
+            }
             ++row;
         } else {
             cache.drop(key);
+            for (auto& [c, values] : e.stored)
+                if (heldRow && !values.empty())
+                    values.erase(values.begin() + std::ptrdiff_t(index));
         }
+    }
+    if (!cache.loaded()) { // a row added between others: read whole next
+        drop(e);
+        e.heldBefore = held;
     }
     return true;
 }
 
-bool PgCaches::load(PgConnection& conn, TableCache& cache, const std::vector<int>& wanted, QString* error)
+bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked, QString* error)
 {
-    const PgTable* table = tableOf(cache);
+    TableCache& cache = *e.cache;
+    const PgTable* table = e.table.get();
+    std::vector<int> wanted = asked;
+    // Rows read whole again bring every column held before, in one statement.
+    if (!cache.loaded())
+        wanted.insert(wanted.end(), e.heldBefore.begin(), e.heldBefore.end());
     std::vector<int> columns = cache.missing(wanted);
     if (cache.loaded() && columns.empty())
         return true;
+    // Read whole: the stored values kept beside come in the same statement.
+    const std::vector<int> more = cache.loaded() ? std::vector<int>() : storedColumns(e.stored);
     PgResult r;
-    if (!conn.exec(selectList(*table, columns) + QStringLiteral(" ORDER BY ") + table->key, {}, &r)) {
+    if (!conn.exec(selectList(*table, columns, more) + QStringLiteral(" ORDER BY ") + table->key, {}, &r)) {
         *error = readText(conn, table->info.name);
         return false;
     }
@@ -252,12 +360,23 @@ bool PgCaches::load(PgConnection& conn, TableCache& cache, const std::vector<int
     rowsRead_ += quint64(r.rows());
     if (conn.inServerTransaction())
         loadedInTransaction_.push_back(&cache);
-    if (cache.take(columns, std::move(keys), cell))
+    const std::vector<int> heldNow = cache.held();
+    if (cache.take(columns, std::move(keys), cell)) {
+        e.heldBefore.clear();
+        e.noted.clear();
+        int column = int(columns.size()) + 1;
+        for (int c : more) {
+            std::vector<QVariant>& values = e.stored[c];
+            values.resize(std::size_t(r.rows()));
+            for (int i = 0; i < r.rows(); ++i)
+                values[std::size_t(i)] = r.value(i, column);
+            ++column;
+        }
         return true;
+    }
     // Other rows than those held: every column afresh.
-    std::vector<int> all = cache.held();
-    all.insert(all.end(), wanted.begin(), wanted.end());
-    return load(conn, cache, all, error);
+    e.heldBefore = heldNow;
+    return load(conn, e, wanted, error);
 }
 
 TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
@@ -274,11 +393,55 @@ TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTab
         lookedAt_ = PgConnection::generation();
     }
     // Only the table asked for is brought up to date now; the others keep
-    // their noted rows until they are used.
-    const std::vector<qint64> keys = cache->takeNoted();
-    if (!keys.empty() && !reread(conn, *cache, keys, error))
-        return nullptr;
-    if (!load(conn, *cache, columns, error))
+    // their noted rows until they are used. Most of the table changed: one
+    // read of it whole costs less than one of the keys.
+    Entry& e = entryOf(*cache);
+    std::vector<qint64> keys = std::move(e.noted);
+    e.noted.clear();
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (!keys.empty() && cache->loaded()) {
+        if (keys.size() > fewKeys && keys.size() * 2 > cache->rowids().size())
+            drop(e);
+        else if (!reread(conn, e, keys, error))
+            return nullptr;
+    }
+    if (!load(conn, e, columns, error))
         return nullptr;
     return cache;
+}
+
+const std::vector<QVariant>* PgCaches::stored(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
+                                              int column, QString* error)
+{
+    TableCache* cache = rows(conn, table, {}, error);
+    if (!cache)
+        return nullptr;
+    Entry& e = entryOf(*cache);
+    if (const auto it = e.stored.find(column);
+        it != e.stored.end() && it->second.size() == cache->rowids().size())
+        return &it->second;
+    // The column's values of the held rows; when other rows came back, the
+    // table is read again whole with it.
+    PgResult r;
+    if (!conn.exec(selectList(*e.table, {}, {column}) + QStringLiteral(" ORDER BY ") + e.table->key, {},
+                   &r)) {
+        *error = readText(conn, e.table->info.name);
+        return nullptr;
+    }
+    std::vector<QVariant>& values = e.stored[column];
+    values.clear();
+    bool same = r.rows() == int(cache->rowids().size());
+    for (int i = 0; same && i < r.rows(); ++i)
+        same = r.number(i, 0) == cache->rowids()[std::size_t(i)];
+    if (same) {
+        values.reserve(std::size_t(r.rows()));
+        for (int i = 0; i < r.rows(); ++i)
+            values.push_back(r.value(i, 1));
+        return &values;
+    }
+    drop(e);
+    if (!rows(conn, table, {}, error))
+        return nullptr;
+    return &entryOf(*cache).stored[column];
 }

@@ -3,7 +3,9 @@
 #include "tablecache.h"
 
 #include <QString>
+#include <QVariant>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -20,8 +22,10 @@ struct PgTable;
 // The log is looked at before a cached find or count, at most once per
 // generation (a turn of the event loop, or a write of the program): one
 // round trip for the keys changed since the last look, and one per table
-// that has changes. A look keeps as its mark the oldest transaction still
-// open then, so a transaction that commits after a later one is still seen.
+// that has changes: its changed rows by their keys, or, when most of it
+// changed, the whole table with every column held, in one statement. A look keeps as its mark the oldest transaction of this
+// database still open then, so a transaction that commits after a later one
+// is still seen, and one held open in another database is not.
 class PgCaches
 {
 public:
@@ -34,6 +38,15 @@ public:
     // to date as for a find; none when its keys are not held, or inside a
     // transaction (where a row is checked on the server itself).
     std::optional<bool> holds(PgConnection& conn, const std::shared_ptr<const PgTable>& table, qint64 key);
+    // The table's keys, ascending, from its held keys brought up to date as
+    // for a find; nullptr when they are not held, or inside a transaction.
+    const std::vector<qint64>* keys(PgConnection& conn, const std::shared_ptr<const PgTable>& table);
+    // The stored values (not folded) of `column` of the rows rows() gave
+    // for `table` this generation, in the order of their keys; kept current
+    // with them from the first call on. nullptr with `error` set when they
+    // could not be read.
+    const std::vector<QVariant>* stored(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
+                                        int column, QString* error);
     // A row this session added, changed or removed: read again before the
     // next use.
     void noteChange(const PgTable& table, qint64 key);
@@ -49,16 +62,26 @@ public:
     quint64 tablesRead() const { return tablesRead_; }
 
 private:
-    TableCache* cacheOf(const std::shared_ptr<const PgTable>& table);
-    const PgTable* tableOf(const TableCache& cache) const;
-    bool look(PgConnection& conn, QString* error);
-    bool reread(PgConnection& conn, TableCache& cache, const std::vector<qint64>& keys, QString* error);
-    bool load(PgConnection& conn, TableCache& cache, const std::vector<int>& columns, QString* error);
-
     struct Entry {
         std::shared_ptr<const PgTable> table;
         std::unique_ptr<TableCache> cache;
+        // Rows changed since they were read, to read again before the next use.
+        std::vector<qint64> noted;
+        // The columns held before the rows were dropped: read again with the
+        // first columns asked for, in the same statement.
+        std::vector<int> heldBefore;
+        // Stored values by column, beside the folded ones; empty while the
+        // rows are not held.
+        std::map<int, std::vector<QVariant>> stored;
     };
+    Entry& entryOf(const TableCache& cache);
+    static void drop(Entry& e);
+
+    TableCache* cacheOf(const std::shared_ptr<const PgTable>& table);
+    bool look(PgConnection& conn, QString* error);
+    bool reread(PgConnection& conn, Entry& e, const std::vector<qint64>& keys, QString* error);
+    bool load(PgConnection& conn, Entry& e, const std::vector<int>& columns, QString* error);
+
     std::vector<Entry> entries_;
     QString mark_;  // the last look's mark (an xid8), empty before the first
     QString place_; // which database and log the rows came from

@@ -26,7 +26,16 @@ std::unique_ptr<PgRecordset> PgRecordset::create(std::shared_ptr<PgConnection> c
     set->conn_ = std::move(conn);
     set->table_ = std::move(table);
     // The set's rows are the table's now: its last key bounds them and its
-    // first is the first row, read in one round trip.
+    // first is the first row, from the held keys or read in one round trip.
+    if (const std::vector<qint64>* keys = set->conn_->caches().keys(*set->conn_, set->table_)) {
+        if (keys->empty()) {
+            set->rows_.bof = set->rows_.eof = true;
+        } else {
+            set->rows_.openMax = keys->back();
+            set->rows_.goTo(keys->front());
+        }
+        return set;
+    }
     PgResult r;
     if (!set->conn_->exec(QStringLiteral("SELECT min(%1), max(%1) FROM %2").arg(set->table_->key, set->table_->qualified),
                           {}, &r) ||
@@ -167,6 +176,22 @@ bool PgRecordset::firstKey(const QString& sql, const QVariantList& binds, std::o
 
 bool PgRecordset::step(Step s, qint64 from, std::optional<qint64>* out) const
 {
+    // The held keys answer, as a find would.
+    if (const std::vector<qint64>* keys = conn_->caches().keys(*conn_, table_)) {
+        out->reset();
+        if (s == Step::First || s == Step::After) {
+            auto it = s == Step::First ? keys->begin() : std::upper_bound(keys->begin(), keys->end(), from);
+            for (; it != keys->end() && !out->has_value(); ++it)
+                if (rows_.isMember(*it))
+                    *out = *it;
+        } else {
+            auto it = s == Step::Last ? keys->end() : std::lower_bound(keys->begin(), keys->end(), from);
+            while (it != keys->begin() && !out->has_value())
+                if (rows_.isMember(*--it))
+                    *out = *it;
+        }
+        return true;
+    }
     QVariantList binds;
     QString sql = QStringLiteral("SELECT ") + table_->key + QStringLiteral(" FROM ") + table_->qualified +
                   QStringLiteral(" WHERE ");
@@ -564,29 +589,23 @@ ReadResult<QVector<QVariant>> PgRecordset::values(const Criteria& criteria, cons
         fail(unknownFieldText(field));
         return Result::failure();
     }
+    // The stored values, kept beside the folded texts the finds compare,
+    // asked first: reading them may read the rows again.
+    const std::vector<QVariant>* stored = conn_->caches().stored(*conn_, table_, c, &error_);
+    if (!stored)
+        return Result::failure();
     const std::vector<qint64>* keys = nullptr;
     const RowBits* hits = matches(criteria, &keys);
     if (!hits)
         return Result::failure();
-    QString list;
-    for (std::size_t i = hits->nextSet(0); i != RowBits::npos; i = hits->nextSet(i + 1))
-        if (rows_.isMember((*keys)[i]))
-            list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number((*keys)[i]);
-    QVector<QVariant> out;
-    if (list.isEmpty())
-        return out;
-    // The stored values (the cache holds folded texts).
-    PgResult r;
-    if (!conn_->exec(QStringLiteral("SELECT ") + table_->info.columns[c].quoted + QStringLiteral(" FROM ") +
-                         table_->qualified + QStringLiteral(" WHERE ") + table_->key +
-                         QStringLiteral(" = ANY($1::bigint[]) ORDER BY ") + table_->key,
-                     {QLatin1Char('{') + list + QLatin1Char('}')}, &r)) {
+    if (stored->size() != keys->size()) {
         fail(readErrorText());
         return Result::failure();
     }
-    out.reserve(r.rows());
-    for (int i = 0; i < r.rows(); ++i)
-        out.append(r.value(i, 0));
+    QVector<QVariant> out;
+    for (std::size_t i = hits->nextSet(0); i != RowBits::npos; i = hits->nextSet(i + 1))
+        if (rows_.isMember((*keys)[i]))
+            out.append((*stored)[i]);
     return out;
 }
 

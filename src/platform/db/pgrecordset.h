@@ -21,7 +21,10 @@ struct PgTable;
 // answers from it until the set moves, the program writes anything, or the
 // event loop turns, so a click that shows a record reads it once; another
 // workstation's change shows from the next click on. Finds and counts answer
-// from the table held in memory (PgCaches), brought up to date as often.
+// from the table held in memory (PgCaches), brought up to date as often, and
+// so do the stored values of the rows they match; once the table's keys are
+// held, so do the steps and a new set's bounds too (outside a transaction,
+// where the server answers them).
 class PgRecordset
 {
 public:

@@ -119,6 +119,83 @@ TEST_P(ChangeLogTest, ATransactionThatCommitsAfterALaterOneIsStillSeen)
     EXPECT_EQ(table(db, QStringLiteral("Serv_Tbl"))->count(first).value(), 1);
 }
 
+TEST_P(ChangeLogTest, ATransactionHeldOpenInAnotherDatabaseOfTheClusterLeavesOnlyWhatChangedToRead)
+{
+    Database db = withContracts(3);
+    auto set = table(db);
+    ASSERT_EQ(set->count(firmHas("f")).value(), 3);
+    PgCaches& held = caches();
+    // Another firm's data on the same server, a click of theirs under way.
+    QTemporaryDir otherDir;
+    QString otherDatabase, error;
+    ASSERT_TRUE(PgCluster::instance().makeServerFolder(otherDir.path(), &error, &otherDatabase))
+        << error.toStdString();
+    {
+        OtherProgram elsewhere(otherDir.path());
+        sql(elsewhere, QStringLiteral("BEGIN"));
+        addContract(elsewhere, QStringLiteral("Другаде"));
+        OtherProgram theirs(folder());
+        for (int number : {1, 2, 3}) {
+            sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Нова' WHERE Number = ?"), {number});
+            const quint64 rows = held.rowsRead();
+            EXPECT_EQ(set->count(firmHas("нова")).value(), number);
+            EXPECT_EQ(held.rowsRead() - rows, 1u) << "after contract " << number;
+        }
+        sql(elsewhere, QStringLiteral("ROLLBACK"));
+    }
+    EXPECT_TRUE(PgCluster::instance().dropDatabase(otherDatabase, &error)) << error.toStdString();
+}
+
+TEST_P(ChangeLogTest, AnotherWorkstationsBulkChangeIsReadByItsKeysUntilMostOfTheTableChanged)
+{
+    Database db = open();
+    admin(QStringLiteral(
+        "INSERT INTO base_kasi.kasi_all (ime_firma) SELECT 'F' || i FROM generate_series(1, 12000) i"));
+    auto set = table(db);
+    ASSERT_EQ(set->count(firmHas("f")).value(), 12000);
+    PgCaches& held = caches();
+    OtherProgram theirs(folder());
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'F' WHERE Number = 12000"));
+    ASSERT_EQ(set->count(firmHas("f")).value(), 12000); // the statements are prepared
+    // Changed in one statement; rows then read; whole tables then read.
+    const struct {
+        int changed;
+        quint64 rows, tables;
+    } cases[] = {{5000, 5000, 0}, {10000, 12000, 1}};
+    for (const auto& c : cases) {
+        sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'G' || Number WHERE Number <= ?"),
+            {c.changed});
+        const quint64 rows = held.rowsRead(), tables = held.tablesRead();
+        // One look at the log, one read.
+        EXPECT_EQ(counted(*set, firmHas("g")), std::make_pair(c.changed, quint64(2)));
+        EXPECT_EQ(held.rowsRead() - rows, c.rows) << c.changed << " changed";
+        EXPECT_EQ(held.tablesRead() - tables, c.tables) << c.changed << " changed";
+    }
+    EXPECT_EQ(set->count(firmHas("f")).value(), 2000);
+}
+
+TEST_P(ChangeLogTest, StoredValuesOfMatchingRowsFollowOthersChangesAddsAndRemovals)
+{
+    Database db = withContracts(4);
+    auto set = table(db);
+    const auto firms = [&] {
+        QStringList out;
+        for (const QVariant& v : set->values(firmHas("f"), QStringLiteral("Ime_Firma")).value())
+            out << v.toString();
+        return out;
+    };
+    ASSERT_EQ(firms(), (QStringList{"F1", "F2", "F3", "F4"}));
+    OtherProgram theirs(folder());
+    // Only the letter case changes: the folded texts the finds compare stay.
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'f2' WHERE Number = 2"));
+    sql(theirs, QStringLiteral("DELETE FROM Kasi_all WHERE Number = 3"));
+    addContract(theirs, QStringLiteral("F5"));
+    EXPECT_EQ(firms(), (QStringList{"F1", "f2", "F4"})); // a set sees no row added after it opened
+    EXPECT_EQ(table(db)->values(firmHas("f"), QStringLiteral("Ime_Firma")).value().size(), 4);
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'F22' WHERE Number = 2"));
+    EXPECT_EQ(firms(), (QStringList{"F1", "F22", "F4"}));
+}
+
 TEST_P(ChangeLogTest, ASessionThatLastLookedBeforeThePrunedLogReadsItsTableWholeOnce)
 {
     Database db = withContracts(3);
