@@ -133,7 +133,9 @@ std::size_t foldInto(char* out, const char* text, std::size_t size)
             o[n] = b; // capitals except the multiplication sign
             o[n + 1] = c <= 0x9E && c != 0x97 ? static_cast<unsigned char>(c + 0x20) : c;
         } else if (!tables.cased[b] || (b == 0xD1 && s[i + 1] < 0xA0)) {
-            std::memcpy(o + n, s + i, length);
+            // Small Cyrillic letters and characters without a case, as they are.
+            for (unsigned k = 0; k < length; ++k)
+                o[n + k] = s[i + k];
             n += length;
             i += length;
             continue;
