@@ -1,5 +1,7 @@
 #include "contracttwins.h"
 
+#include <QChar>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,33 +10,61 @@
 namespace
 {
 
-// Folds letter case of UTF-8 text by code point: ASCII and Latin-1
-// capitals, Cyrillic capitals (U+0400..U+042F) and U+0490 become small.
-// Each folded character keeps its byte length.
+// Folds letter case of UTF-8 text by code point, as the programs' finds do:
+// Unicode's simple case folding, with "İ" as "i"; a byte that is not part of
+// well-formed UTF-8 stays. ASCII and two-byte Cyrillic without a look-up.
 void fold(const unsigned char* s, std::size_t n, std::string& out)
 {
-    out.resize(n);
+    out.resize(n + n / 2);
+    std::size_t o = 0;
     for (std::size_t i = 0; i < n;) {
         const unsigned b = s[i];
         if (b < 0x80) {
-            out[i++] = char(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+            out[o++] = char(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+            ++i;
             continue;
         }
-        if (b < 0xC2 || b > 0xDF || i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) {
-            out[i++] = char(b);
+        const unsigned length = b >= 0xC2 && b <= 0xDF   ? 2
+                                : b >= 0xE0 && b <= 0xEF ? 3
+                                : b >= 0xF0 && b <= 0xF4 ? 4
+                                                         : 0;
+        bool wellFormed = length != 0 && i + length <= n;
+        for (unsigned k = 1; wellFormed && k < length; ++k)
+            wellFormed = (s[i + k] & 0xC0) == 0x80;
+        if (!wellFormed) {
+            out[o++] = char(b);
+            ++i;
             continue;
         }
-        unsigned u = ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+        char32_t u = b & (0x7Fu >> length);
+        for (unsigned k = 1; k < length; ++k)
+            u = (u << 6) | (s[i + k] & 0x3Fu);
         if (u >= 0x400 && u <= 0x40F)
             u += 0x50;
-        else if ((u >= 0x410 && u <= 0x42F) || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+        else if (u >= 0x410 && u <= 0x42F)
             u += 0x20;
-        else if (u == 0x490)
-            u = 0x491;
-        out[i] = char(0xC0 | (u >> 6));
-        out[i + 1] = char(0x80 | (u & 0x3F));
-        i += 2;
+        else if (u == 0x130)
+            u = U'i';
+        else if (u >= 0x80 && !(u >= 0x430 && u <= 0x45F))
+            u = QChar::toCaseFolded(u);
+        i += length;
+        if (u < 0x80) {
+            out[o++] = char(u);
+        } else if (u < 0x800) {
+            out[o++] = char(0xC0 | (u >> 6));
+            out[o++] = char(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            out[o++] = char(0xE0 | (u >> 12));
+            out[o++] = char(0x80 | ((u >> 6) & 0x3F));
+            out[o++] = char(0x80 | (u & 0x3F));
+        } else {
+            out[o++] = char(0xF0 | (u >> 18));
+            out[o++] = char(0x80 | ((u >> 12) & 0x3F));
+            out[o++] = char(0x80 | ((u >> 6) & 0x3F));
+            out[o++] = char(0x80 | (u & 0x3F));
+        }
     }
+    out.resize(o);
 }
 
 // folded_in(folded text, field...): the text is folded by the caller once.

@@ -231,7 +231,7 @@ bool saveFirmSettingsOver(Messages& messages, const QString& folder, const FirmS
                    return writeRow(*table, settings, failure);
                }) != 0;
     }
-    const SavedOver saved = saveOverShown(
+    const SavedOver saved = saveOverShownOrAdded(
         messages, *table, shown, gone,
         [&](QString* failure) {
             if (!table->edit())

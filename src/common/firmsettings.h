@@ -58,7 +58,8 @@ QStringList firmSettingsFields();
 // Writes all members into the one row (added when the table has none).
 bool saveFirmSettings(const QString& folder, const FirmSettings& settings, QString* error = nullptr);
 // The editor's save over the row it showed as `shown`: asks first when
-// another workstation changed it since; after "Не" stores nothing and hands
+// another workstation changed it since, or added it after the editor showed
+// none (`shown` without a row); after "Не" stores nothing and hands
 // the settings as stored now to `showAgain`. A row removed meanwhile is told
 // and not stored anew. Tells its own failures; false when nothing was stored.
 // `shown` becomes the row as stored.

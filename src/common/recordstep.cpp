@@ -156,6 +156,21 @@ SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& sho
     }
 }
 
+SavedOver saveOverShownOrAdded(Messages& messages, Recordset& rs, Recordset::Stamp& shown,
+                               const QString& goneText, const std::function<bool(QString* error)>& write,
+                               const std::function<void()>& showAgain)
+{
+    if (shown.row != 0)
+        return saveOverShown(messages, rs, shown, goneText, write, showAgain);
+    // The row with none of its values: it differs from the row as stored,
+    // so the save asks, and a change while asked is asked about again.
+    Recordset::Stamp none{rs.bookmark(), {}};
+    const SavedOver saved = saveOverShown(messages, rs, none, goneText, write, showAgain);
+    if (saved == SavedOver::Stored)
+        shown = std::move(none);
+    return saved;
+}
+
 Recordset::Bookmark addShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown,
                              const std::function<bool(QString* error)>& write)
 {

@@ -116,6 +116,14 @@ enum class SavedOver { Stored, NotStored, ShownAgain };
 // NotStored: nothing stored, and the failure told (after the rollback).
 SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,
                         const std::function<bool(QString* error)>& write, const std::function<void()>& showAgain);
+// The same for a window that shows the one row a table keeps for it (the
+// firm's data, a protocol's dossier line) and showed none when it had none:
+// with `shown` without a row, the row `rs` stands on was added elsewhere
+// after the window showed none, and the save asks as over any change.
+// `shown` stays without a row until something is stored or shown again.
+SavedOver saveOverShownOrAdded(Messages& messages, Recordset& rs, Recordset::Stamp& shown,
+                               const QString& goneText, const std::function<bool(QString* error)>& write,
+                               const std::function<void()>& showAgain);
 
 // An append that the window then shows and may save over later: in one
 // transaction `write` adds and stores the row (or answers false with the

@@ -196,7 +196,8 @@ bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordse
                 *failure = dosie->errorText();
                 return false;
             };
-            const SavedOver saved = saveOverShown(messages, *dosie, *shownLine, gone, rewrite, showAgain);
+            const SavedOver saved =
+                saveOverShownOrAdded(messages, *dosie, *shownLine, gone, rewrite, showAgain);
             if (saved == SavedOver::NotStored)
                 return notStored();
             if (saved == SavedOver::ShownAgain)

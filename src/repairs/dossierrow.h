@@ -63,8 +63,9 @@ std::unique_ptr<Recordset> findProtocolDossierRow(const FiscoraState& state, con
 // dataend, hourend, dataout and hourout.
 // With `shownLine` (the line as the window showed it, no row for none) the
 // save tells its own failures: it asks first over a line another
-// workstation changed since, calls `showAgain` after "Не", and tells a line
-// removed meanwhile; `shownLine` becomes the line as stored.
+// workstation changed since, or added after the window showed none, calls
+// `showAgain` after "Не", and tells a line removed meanwhile; `shownLine`
+// becomes the line as stored.
 bool SaveProtocolDossierRow(FiscoraState& state, QWidget* window, const Recordset& protocol,
                             QString* error = nullptr, QStringList* line = nullptr,
                             Recordset::Stamp* shownLine = nullptr,

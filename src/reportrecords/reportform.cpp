@@ -1,6 +1,7 @@
 #include "reportrecords/reportform.h"
 
 #include "common/reportboxes.h"
+#include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "common/recordstep.h"
 #include "platform/db/recordset.h"
@@ -326,6 +327,24 @@ ReportForm::BoxTexts ReportForm::boxTexts() const
     for (QLineEdit* box : findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
         texts.append({box, box->text()});
     return texts;
+}
+
+void ReportForm::saveOverShownRecord(Recordset& records, const BoxTexts& typed)
+{
+    // The save reads the record afresh, and asks first when another
+    // workstation changed it since it was shown.
+    const SavedOver saved = saveOverShown(
+        state_.messages(), records, shownStamp_, reportGoneText(records),
+        [this, &records](QString* error) { return SaveCurrentReport(state_, this, records, error); },
+        [this, &records, &typed] {
+            if (!showStoredRecord(&records)) {
+                restoreBoxTexts(typed);
+                showFailure(state_.messages(), records);
+            }
+        });
+    if (saved == SavedOver::NotStored)
+        restoreBoxTexts(typed);
+    showTextStarts();
 }
 
 void ReportForm::restoreBoxTexts(const BoxTexts& texts)

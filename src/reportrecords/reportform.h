@@ -71,6 +71,11 @@ protected:
     using BoxTexts = QVector<QPair<QLineEdit*, QString>>;
     BoxTexts boxTexts() const;
     static void restoreBoxTexts(const BoxTexts& texts);
+    // The browser's store into the record `records` stands on, which the
+    // boxes show as shownStamp_: asks first when another workstation changed
+    // it since, and after "Не" shows it as stored now. When nothing was
+    // stored the boxes get `typed` back.
+    void saveOverShownRecord(Recordset& records, const BoxTexts& typed);
     // At opening: whether term.db tdd_spr has every field a save writes, in
     // the window's open set or, without one, in the file. Saves refuse while not.
     // False, after the message naming the file, when the file could not be read.

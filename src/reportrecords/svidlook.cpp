@@ -215,20 +215,8 @@ void svidLook::Update_Click()
     const BoxTexts typed = boxTexts();
     if (!records_ || !written_.allowsSave(state_.messages()) || !readyToStore())
         return;
-    // The record set stands on the record shown; the save reads it afresh,
-    // and asks first when another workstation changed it since it was shown.
-    const SavedOver saved = saveOverShown(
-        state_.messages(), *records_, shownStamp_, reportGoneText(*records_),
-        [this](QString* error) { return SaveCurrentReport(state_, this, *records_, error); },
-        [this, &typed] {
-            if (!showStoredRecord(records_.get())) {
-                restoreBoxTexts(typed);
-                showFailure(state_.messages(), *records_);
-            }
-        });
-    if (saved == SavedOver::NotStored)
-        restoreBoxTexts(typed);
-    showTextStarts();
+    // The record set stands on the record shown.
+    saveOverShownRecord(*records_, typed);
 }
 
 void svidLook::closeTable()

@@ -156,13 +156,11 @@ void svidTdd::Update_Click()
         state_.messages().inform(QStringLiteral("Справката е изтрита и не може да бъде записана."));
         return;
     }
+    const BoxTexts typed = boxTexts();
     if (!readyToStore())
         return;
-    // The record set stands on the record shown; the save reads it afresh.
-    QString error;
-    if (!SaveCurrentReport(state_, this, *records_, &error))
-        state_.messages().inform(error);
-    showTextStarts();
+    // The record set stands on the record shown.
+    saveOverShownRecord(*records_, typed);
 }
 
 void svidTdd::deleter_Click()

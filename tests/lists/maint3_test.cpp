@@ -162,3 +162,46 @@ TEST_P(EditFirm, ASaveOverAnotherWorkstationsChangeAsksFirst)
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_EQ(text(w, "FirmName"), "Изгубена");
 }
+
+// Two workstations open the firm's data on a data set that has no row yet
+// and see the labels; A saves first. B's save then asks as over any change
+// made elsewhere: "Не" keeps A's data and shows them (B's next save asks no
+// more), "Да" stores B's boxes over them. The table keeps one row.
+TEST_P(EditFirm, TheFirstRowAddedByAnotherWorkstationIsAskedAbout)
+{
+    const QString changed = "Записът е променен от друго работно място, след като е показан тук. Да се "
+                            "запише ли върху промените му?";
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Да" : "Не");
+        TestProgram a;
+        TestProgram b(a.folder());
+        ASSERT_TRUE(a.sql("sets.db", "SELECT id FROM FirmSettings").isEmpty());
+        QWidget* wa = a.open("edit_firm");
+        QWidget* wb = b.open("edit_firm");
+        ASSERT_TRUE(wa && wb);
+        ASSERT_EQ(text(wb, "FirmName"), FirmSettings::labelText("FirmName"));
+        auto stored = [&a] {
+            QStringList all;
+            for (const auto& row : a.sql("sets.db", "SELECT FirmName, FirmTown FROM FirmSettings"))
+                all << row[0].toString() + "/" + row[1].toString();
+            return all;
+        };
+
+        setText(wa, "FirmName", "Фирма А");
+        click(wa, "Update");
+        ASSERT_EQ(stored(), QStringList{"Фирма А/Град"});
+
+        setText(wb, "FirmName", "Фирма Б");
+        setText(wb, "FirmTown", "Бургас");
+        save(b, wb, yes);
+        EXPECT_EQ(b.messages().shown(), QStringList{changed});
+        b.messages().clear();
+        const QStringList now{yes ? "Фирма Б/Бургас" : "Фирма А/Град"};
+        EXPECT_EQ(stored(), now);
+        EXPECT_EQ(text(wb, "FirmName") + "/" + text(wb, "FirmTown"), now.first());
+
+        click(wb, "Update");
+        EXPECT_EQ(b.messages().shown(), QStringList());
+        EXPECT_EQ(stored(), now);
+    }
+}

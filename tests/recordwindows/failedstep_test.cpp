@@ -46,15 +46,6 @@ class RecordWindows : public ::testing::TestWithParam<RecordWindowCase>
 {
 };
 
-std::vector<RecordWindowCase> allWindows()
-{
-    std::vector<RecordWindowCase> all;
-    for (auto group : {registerWindows, reportRecordWindows, invoiceAndListWindows, repairWindows, panelLists})
-        for (RecordWindowCase& c : group())
-            all.push_back(std::move(c));
-    return all;
-}
-
 } // namespace
 
 TEST_P(RecordWindows, AStepThatCannotReadLeavesTheWindowOnTheRecordItShows)
@@ -95,7 +86,7 @@ TEST_P(RecordWindows, AStepThatCannotReadLeavesTheWindowOnTheRecordItShows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, RecordWindows, ::testing::ValuesIn(allWindows()),
+INSTANTIATE_TEST_SUITE_P(Windows, RecordWindows, ::testing::ValuesIn(allRecordWindows()),
                          [](const ::testing::TestParamInfo<RecordWindowCase>& info) {
                              return std::string(info.param.name);
                          });

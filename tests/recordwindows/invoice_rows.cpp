@@ -89,6 +89,10 @@ public:
     {
         return storedText("facturi", "mol", "fnmb", record);
     }
+    void storeElsewhere(int record, const QString& text) override
+    {
+        storeText("facturi", "mol", "fnmb", record, text);
+    }
 
 private:
     RegisterDesign d_;
@@ -157,6 +161,10 @@ public:
     std::optional<QString> stored(int record) override
     {
         return storedText(d_.table, d_.savedField, "id", record);
+    }
+    void storeElsewhere(int record, const QString& text) override
+    {
+        storeText(d_.table, d_.savedField, "id", record, text);
     }
     bool deleteShown() override
     {

@@ -45,6 +45,10 @@ public:
     {
         return storedText("Spravka", "Dan_Sl", "Number", record);
     }
+    void storeElsewhere(int record, const QString& text) override
+    {
+        storeText("Spravka", "Dan_Sl", "Number", record, text);
+    }
 };
 
 } // namespace

@@ -56,6 +56,10 @@ public:
     // is gone.
     virtual std::optional<QString> stored(int record) = 0;
 
+    // Stores `text` into that box's field of record i (1..4), as another
+    // workstation would.
+    virtual void storeElsewhere(int record, const QString& text) = 0;
+
     // Deletes the record shown, answering yes; false when the window has no
     // delete.
     virtual bool deleteShown() { return false; }
@@ -84,6 +88,13 @@ protected:
         if (rows.isEmpty())
             return std::nullopt;
         return rows.value(0).value(0).toString();
+    }
+    // Sets `field` of that row to `text`.
+    void storeText(const QString& table, const QString& field, const QString& key, const QVariant& value,
+                   const QString& text)
+    {
+        p_.sql(file_, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = %5")
+                          .arg(table, field, quoted(text), key, quoted(value.toString())));
     }
 
     Program p_;
@@ -115,3 +126,13 @@ std::vector<RecordWindowCase> reportRecordWindows();
 std::vector<RecordWindowCase> invoiceAndListWindows();
 std::vector<RecordWindowCase> repairWindows();
 std::vector<RecordWindowCase> panelLists();
+// Every case above.
+inline std::vector<RecordWindowCase> allRecordWindows()
+{
+    std::vector<RecordWindowCase> all;
+    for (auto group :
+         {registerWindows, reportRecordWindows, invoiceAndListWindows, repairWindows, panelLists})
+        for (RecordWindowCase& c : group())
+            all.push_back(std::move(c));
+    return all;
+}

@@ -37,6 +37,12 @@ protected:
         click(window, "Update");
     }
     std::optional<QString> storedMol(int record) { return storedText("Kasi_all", "mol", "Number", record); }
+
+public:
+    void storeElsewhere(int record, const QString& text) override
+    {
+        storeText("Kasi_all", "mol", "Number", record, text);
+    }
 };
 
 // The main window: contracts "Фирма 1" .. "Фирма 4", valid until 2030 (so

@@ -76,6 +76,10 @@ public:
     {
         return storedText("dosie", "remont", "hourin", QStringLiteral("Ред %1").arg(record));
     }
+    void storeElsewhere(int record, const QString& text) override
+    {
+        storeText("dosie", "remont", "hourin", QStringLiteral("Ред %1").arg(record), text);
+    }
 };
 
 // The service protocols 1 .. 4 of the main window's device, each with its
@@ -113,6 +117,12 @@ public:
         if (rows.isEmpty())
             return std::nullopt;
         return rows.value(0).value(0).toString();
+    }
+    void storeElsewhere(int record, const QString& text) override
+    {
+        p_.sql(kSets, QStringLiteral("UPDATE dosie SET remont = %1 WHERE servnmbr = '%2'")
+                          .arg(quoted(text))
+                          .arg(record));
     }
 };
 

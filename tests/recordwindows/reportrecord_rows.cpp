@@ -97,6 +97,23 @@ public:
                                           .arg(reportRecordField("uprav").position);
         return this->storedText("tdd_spr", manager, "tdd_id", record);
     }
+    // The manager of the record, padded to its width as the stores leave it.
+    void storeElsewhere(int record, const QString& text) override
+    {
+        const ReportRecordField& manager = reportRecordField("uprav");
+        const QString padded = quoted(text.leftJustified(manager.width, u' '));
+        const QString value = std::is_same_v<Program, TestProgram>
+                                  ? padded
+                                  : QStringLiteral("substr(id2, 1, %1) || %2 || substr(id2, %3)")
+                                        .arg(manager.position - 1)
+                                        .arg(padded)
+                                        .arg(manager.position + manager.width);
+        this->p_.sql(this->file_, QStringLiteral("UPDATE tdd_spr SET %1 = %2 WHERE tdd_id = %3")
+                                      .arg(std::is_same_v<Program, TestProgram> ? QStringLiteral("uprav")
+                                                                                : QStringLiteral("id2"),
+                                           value)
+                                      .arg(record));
+    }
 
 protected:
     // Stores records 1 to 4 the program's way.

@@ -81,6 +81,15 @@ struct ServLookTest : EngineTest {
                                 " servnmbr FROM dosie ORDER BY nmbr");
     }
 
+    // The dossier's lines as "repair/end hour".
+    QStringList storedLines()
+    {
+        QStringList lines;
+        for (const auto& line : dossier())
+            lines << line[2].toString() + "/" + line[4].toString();
+        return lines;
+    }
+
     PageModel* template_() { return p.state().templates().find("Prot_serv"); }
 };
 FZ_ON_BOTH_ENGINES(ServLookTest);
@@ -306,12 +315,6 @@ TEST_P(ServLookTest, ASaveOverAnotherWorkstationsChangeAsksFirst)
     p.sql("sets.db", "INSERT INTO dosie (remont, hourend, servnmbr) VALUES ('Първи', '10:00', '125')");
     QWidget* w = openBrowser("FP1");
     ASSERT_NE(w, nullptr);
-    auto stored = [this] {
-        QStringList lines;
-        for (const auto& line : dossier())
-            lines << line[2].toString() + "/" + line[4].toString();
-        return lines;
-    };
     auto otherSets = [this](const QString& hour) {
         p.sql("sets.db", "UPDATE dosie SET hourend = '" + hour + "'");
     };
@@ -323,7 +326,7 @@ TEST_P(ServLookTest, ASaveOverAnotherWorkstationsChangeAsksFirst)
     click(w, "Update");
     // The date is told before the question, with nothing held.
     EXPECT_EQ(p.messages().shown(), (QStringList{"Грешна дата.", changed}));
-    EXPECT_EQ(stored(), QStringList{"Първи/11:00"});
+    EXPECT_EQ(storedLines(), QStringList{"Първи/11:00"});
     EXPECT_EQ(text(w, "remont1"), "Първи");
     EXPECT_EQ(text(w, "hourend1"), "11:00");
 
@@ -331,7 +334,7 @@ TEST_P(ServLookTest, ASaveOverAnotherWorkstationsChangeAsksFirst)
     setText(w, "remont1", "Втори");
     click(w, "Update");
     EXPECT_TRUE(p.messages().shown().isEmpty());
-    EXPECT_EQ(stored(), QStringList{"Втори/11:00"});
+    EXPECT_EQ(storedLines(), QStringList{"Втори/11:00"});
 
     // After its own save the browser compares with what it stored; "Да" stores the boxes.
     otherSets("12:00");
@@ -339,7 +342,7 @@ TEST_P(ServLookTest, ASaveOverAnotherWorkstationsChangeAsksFirst)
     p.messages().answer(true);
     click(w, "Update");
     EXPECT_EQ(p.messages().shown(), QStringList{changed});
-    EXPECT_EQ(stored(), QStringList{"Трети/11:00"});
+    EXPECT_EQ(storedLines(), QStringList{"Трети/11:00"});
 
     p.messages().clear();
     p.sql("sets.db", "DELETE FROM dosie");
@@ -348,9 +351,36 @@ TEST_P(ServLookTest, ASaveOverAnotherWorkstationsChangeAsksFirst)
     click(w, "Update");
     EXPECT_EQ(p.messages().shown(),
               QStringList{"Редът от досието вече не съществува " + whereName("sets.db", onServer()) + "."});
-    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_TRUE(storedLines().isEmpty());
     EXPECT_EQ(text(w, "remont1"), "Изгубен");
     EXPECT_EQ(text(w, "dataend1"), "5.3.2004");
+}
+
+// A dossier line another workstation added after the browser showed the
+// protocol without one is asked about as a change: "Не" stores nothing and
+// shows the line, "Да" stores the boxes over it; the protocol keeps one line.
+TEST_P(ServLookTest, ASaveOverALineAddedElsewhereAfterNoneWasShownAsksFirst)
+{
+    const QString changed = "Записът е променен от друго работно място, след като е показан тук. Да се "
+                            "запише ли върху промените му?";
+    add({125, "FP1"});
+    QWidget* w = openBrowser("FP1");
+    ASSERT_NE(w, nullptr);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Да" : "Не");
+        p.sql("sets.db", "DELETE FROM dosie");
+        click(w, "First");
+        ASSERT_EQ(text(w, "remont1"), " ");
+        p.sql("sets.db", "INSERT INTO dosie (remont, hourend, servnmbr) VALUES ('Другаде', '09:00', '125')");
+        setText(w, "remont1", "Тук");
+        setText(w, "hourend1", "10:00");
+        p.messages().clear();
+        save(p, w, yes);
+        EXPECT_EQ(p.messages().shown(), QStringList{changed});
+        const QString now = yes ? "Тук/10:00" : "Другаде/09:00";
+        EXPECT_EQ(storedLines(), QStringList{now});
+        EXPECT_EQ(text(w, "remont1") + "/" + text(w, "hourend1"), now);
+    }
 }
 
 TEST_P(ServLookTest, UpdateStoresOnlyWhileTheMainWindowShowsTheProtocolsDevice)

@@ -315,6 +315,30 @@ TEST_P(ServTest, ADossierSaveOverAnotherWorkstationsChangeAsksFirst)
     EXPECT_EQ(text(w, "remont1"), "Изгубен");
 }
 
+// The protocol's dossier line, added by another workstation after this
+// window printed the protocol and before its first dossier save, is asked
+// about; "Да" stores the boxes over it, and the protocol keeps one line.
+TEST_P(ServTest, ADossierSaveOverALineAddedElsewhereAsksFirst)
+{
+    start(41);
+    click(w, "Prints");
+    const QString number =
+        p.sql("base_kasi.db", "SELECT max(nbr) FROM Serv_Tbl").value(0).value(0).toString();
+    p.sql("sets.db",
+          "INSERT INTO dosie (remont, hourend, servnmbr) VALUES ('Другаде', '09:00', '" + number + "')");
+    p.messages().clear();
+    setText(w, "remont1", "Тук");
+    setText(w, "hourend1", "10:00");
+    save(p, w, true);
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{"Записът е променен от друго работно място, след като е показан "
+                          "тук. Да се запише ли върху промените му?"});
+    const auto lines = dossier();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0][2].toString() + "/" + lines[0][4].toString() + "/" + lines[0][8].toString(),
+              "Тук/10:00/" + number);
+}
+
 // The reprint and the dossier line go to this opening's protocol by its
 // number, also when another program has appended one after it.
 TEST_P(ServTest, ReprintAndDossierSaveFindTheirProtocolByItsNumber)

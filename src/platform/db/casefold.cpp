@@ -1,5 +1,7 @@
 #include "casefold.h"
 
+#include <QChar>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -25,15 +27,27 @@ constexpr Pair cyrillicD0(unsigned char c)
         return {0xD1, static_cast<unsigned char>(c - 0x20)};
     return {0xD0, c};
 }
+
+// Whether a lead byte starts characters of which some have a case: the
+// blocks from U+0080 to U+057F (Latin, Greek, Cyrillic, Armenian), U+1000 to
+// U+2FFF, U+A000 to U+AFFF, U+F000 to U+FFFF and U+10000 to U+1FFFF.
+constexpr bool casedLead(int b)
+{
+    return (b >= 0xC2 && b <= 0xD5) || b == 0xE1 || b == 0xE2 || b == 0xEA || b == 0xEF || b == 0xF0;
+}
+
 struct Tables {
-    unsigned char single[256]; // a byte folded on its own (ASCII capitals; all else unchanged)
-    bool pairLead[256];        // a lead byte whose two-byte characters may fold
+    unsigned char single[128]; // ASCII, capitals folded
+    unsigned char length[256]; // bytes of the character a lead byte starts; 0 for any other byte
+    bool cased[256];
     Pair d0[64];
-    constexpr Tables() : single(), pairLead(), d0()
+    constexpr Tables() : single(), length(), cased(), d0()
     {
-        for (int b = 0; b < 256; ++b) {
+        for (int b = 0; b < 128; ++b)
             single[b] = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
-            pairLead[b] = b == 0xD0 || b == 0xC3 || b == 0xD2;
+        for (int b = 0xC2; b <= 0xF4; ++b) {
+            length[b] = b <= 0xDF ? 2 : b <= 0xEF ? 3 : 4;
+            cased[b] = casedLead(b);
         }
         for (int i = 0; i < 64; ++i)
             d0[i] = cyrillicD0(static_cast<unsigned char>(0x80 + i));
@@ -41,42 +55,106 @@ struct Tables {
 };
 constexpr Tables tables;
 
+bool continues(const unsigned char* s, unsigned count)
+{
+    for (unsigned k = 0; k < count; ++k)
+        if ((s[k] & 0xC0) != 0x80)
+            return false;
+    return true;
+}
+
+char32_t decoded(const unsigned char* s, unsigned length)
+{
+    char32_t u = s[0] & (0x7F >> length);
+    for (unsigned k = 1; k < length; ++k)
+        u = (u << 6) | (s[k] & 0x3F);
+    return u;
+}
+
+// Writes `u` as UTF-8; answers its bytes.
+unsigned encode(char32_t u, unsigned char* o)
+{
+    if (u < 0x80) {
+        o[0] = static_cast<unsigned char>(u);
+        return 1;
+    }
+    if (u < 0x800) {
+        o[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
+        o[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        return 2;
+    }
+    if (u < 0x10000) {
+        o[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
+        o[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+        o[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        return 3;
+    }
+    o[0] = static_cast<unsigned char>(0xF0 | (u >> 18));
+    o[1] = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+    o[2] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+    o[3] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    return 4;
+}
+
+// The folded form of one character. "İ" would fold to "i" with a combining
+// dot above, which no one types: it folds to the "i" of "istanbul".
+char32_t folded(char32_t u)
+{
+    return u == 0x130 ? U'i' : QChar::toCaseFolded(u);
+}
+
 } // namespace
 
-void foldInto(char* out, const char* text, std::size_t size)
+std::size_t foldInto(char* out, const char* text, std::size_t size)
 {
     auto* o = reinterpret_cast<unsigned char*>(out);
     const auto* s = reinterpret_cast<const unsigned char*>(text);
-    std::size_t i = 0;
+    std::size_t i = 0, n = 0;
     while (i < size) {
         const unsigned char b = s[i];
-        if (!tables.pairLead[b]) {
-            o[i++] = tables.single[b];
+        if (b < 0x80) {
+            o[n++] = tables.single[b];
+            ++i;
             continue;
         }
-        const unsigned char c = i + 1 < size ? s[i + 1] : 0;
-        if ((c & 0xC0) != 0x80) { // not the second byte of a character
-            o[i++] = b;
+        const unsigned length = tables.length[b];
+        if (length == 0 || length > size - i || !continues(s + i + 1, length - 1)) {
+            o[n++] = b; // not well-formed: kept as it is
+            ++i;
             continue;
         }
-        Pair p{b, c};
-        if (b == 0xD0)
-            p = tables.d0[c - 0x80];
-        else if (b == 0xC3 && c <= 0x9E && c != 0x97) // Latin-1 capitals except the multiplication sign
-            p.next = static_cast<unsigned char>(c + 0x20);
-        else if (b == 0xD2 && c == 0x90) // Ukrainian G with upturn
-            p.next = 0x91;
-        o[i] = p.lead;
-        o[i + 1] = p.next;
+        // Cyrillic and Latin-1 without a look-up of their own: most text is either.
+        if (b == 0xD0) {
+            const Pair p = tables.d0[s[i + 1] - 0x80];
+            o[n] = p.lead;
+            o[n + 1] = p.next;
+        } else if (b == 0xC3) {
+            const unsigned char c = s[i + 1];
+            o[n] = b; // capitals except the multiplication sign
+            o[n + 1] = c <= 0x9E && c != 0x97 ? static_cast<unsigned char>(c + 0x20) : c;
+        } else if (!tables.cased[b] || (b == 0xD1 && s[i + 1] < 0xA0)) {
+            // Small Cyrillic letters and characters without a case, as they are.
+            for (unsigned k = 0; k < length; ++k)
+                o[n + k] = s[i + k];
+            n += length;
+            i += length;
+            continue;
+        } else {
+            n += encode(folded(decoded(s + i, length)), o + n);
+            i += length;
+            continue;
+        }
+        n += 2;
         i += 2;
     }
+    return n;
 }
 
 std::string fold(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    std::string out(std::size_t(utf8.size()), '\0');
-    foldInto(out.data(), utf8.constData(), out.size());
+    std::string out(capacity(std::size_t(utf8.size())), '\0');
+    out.resize(foldInto(out.data(), utf8.constData(), std::size_t(utf8.size())));
     return out;
 }
 

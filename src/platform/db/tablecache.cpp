@@ -392,10 +392,12 @@ struct TableCache::Column {
         type.push_back((unsigned char)c.type);
         const std::size_t at = text.size();
         start.push_back(std::uint32_t(at));
-        size.push_back(std::uint32_t(c.size));
-        text.resize(at + c.size + 1);
-        casefold::foldInto(text.data() + at, c.text, c.size);
-        text[at + c.size] = '\0';
+        // A folded letter may take more bytes than the stored one.
+        text.resize(at + casefold::capacity(c.size) + 1);
+        const std::size_t folded = casefold::foldInto(text.data() + at, c.text, c.size);
+        text.resize(at + folded + 1);
+        text[at + folded] = '\0';
+        size.push_back(std::uint32_t(folded));
         setNumbers(rows() - 1, c);
     }
 
@@ -403,26 +405,23 @@ struct TableCache::Column {
     {
         type[r] = (unsigned char)c.type;
         setNumbers(r, c);
+        std::string folded(casefold::capacity(c.size), '\0');
+        folded.resize(casefold::foldInto(folded.data(), c.text, c.size));
         const std::size_t capacity = slotEnd(r) - start[r] - 1;
-        if (c.size <= capacity) {
-            casefold::foldInto(text.data() + start[r], c.text, c.size);
-            std::fill(text.begin() + std::ptrdiff_t(start[r] + c.size),
+        if (folded.size() <= capacity) {
+            std::copy(folded.begin(), folded.end(), text.begin() + std::ptrdiff_t(start[r]));
+            std::fill(text.begin() + std::ptrdiff_t(start[r] + folded.size()),
                       text.begin() + std::ptrdiff_t(start[r] + capacity), '\0');
-            size[r] = std::uint32_t(c.size);
+            size[r] = std::uint32_t(folded.size());
             return;
         }
         // Too long for its slot: lay the column out anew.
+        size[r] = std::uint32_t(folded.size());
         std::string laid;
-        laid.reserve(text.size() + c.size + 1);
+        laid.reserve(text.size() + folded.size() + 1);
         for (std::size_t j = 0; j < rows(); ++j) {
             const std::size_t at = laid.size();
-            if (j == r) {
-                laid.resize(at + c.size);
-                casefold::foldInto(laid.data() + at, c.text, c.size);
-                size[j] = std::uint32_t(c.size);
-            } else {
-                laid.append(cell(j));
-            }
+            laid.append(j == r ? std::string_view(folded) : cell(j));
             laid.push_back('\0');
             start[j] = std::uint32_t(at);
         }

@@ -367,5 +367,84 @@ TEST_P(CriteriaFileTest, ARowTheFileReplacesOnASaveIsGoneFromFinds)
     EXPECT_EQ(codes->bookmark(), 2);
 }
 
+// Firms whose names hold letters of other alphabets, numbered from 101,
+// beside the contracts above.
+class LetterCaseTest : public CriteriaTest
+{
+protected:
+    void SetUp() override
+    {
+        CriteriaTest::SetUp();
+        const char* const firms[] = {
+            "ŠKODA AUTO",   // 101: Latin Extended-A
+            "İstanbul Ltd", // 102: capital I with a dot
+            "ǅamija",       // 103: a title-case digraph
+            "ΟΔΟΣ",         // 104: Greek
+            "ȺBC",          // 105: its small letter takes three bytes, the capital two
+            "Straẞe",       // 106: capital sharp s
+            "ＡＢＣ",       // 107: fullwidth
+            "𐐀𐐁",           // 108: four bytes each (Deseret)
+            "\u212Aelvin",  // 109: the Kelvin sign
+            "ıstanbul",     // 110: a dotless small i, another letter than i
+            "Ոսկի",         // 111: Armenian
+        };
+        int number = 101;
+        for (const char* firm : firms)
+            sql(db, QStringLiteral("INSERT INTO Kasi_all (Number, Ime_Firma) VALUES (?, ?)"),
+                {number++, text(firm)});
+        set = table(db);
+    }
+};
+
+// Every letter with a case in Unicode is found in either case; "İ" is found
+// by "i" and finds it.
+TEST_P(LetterCaseTest, EveryLetterWithACaseIsFoundInEitherCase)
+{
+    struct Case {
+        const char* what;
+        Criteria criteria;
+        Numbers expected;
+    };
+    const Case cases[] = {
+        {"š finds Š", f("Ime_Firma").like(contains("škoda")), {101}},
+        {"Š finds Š", f("Ime_Firma").like(contains("ŠKODA")), {101}},
+        {"i finds İ", f("Ime_Firma").like(contains("istanbul")), {102}},
+        {"İ finds İ", f("Ime_Firma").like(contains("İSTANBUL")), {102}},
+        {"ı is not i", f("Ime_Firma").like(contains("ıstanbul")), {110}},
+        {"ǆ finds ǅ", f("Ime_Firma").like(contains("ǆ")), {103}},
+        {"Ǆ finds ǅ", f("Ime_Firma").like(contains("Ǆ")), {103}},
+        {"final ς finds Σ", f("Ime_Firma").like(Pattern::endsWith(QStringLiteral("οδος"))), {104}},
+        {"ⱥ finds Ⱥ", f("Ime_Firma").like(Pattern::exactly(QStringLiteral("ⱥbc"))), {105}},
+        {"after a longer letter", f("Ime_Firma").like(Pattern::endsWith(QStringLiteral("bc"))), {105}},
+        {"starts with ⱥ", f("Ime_Firma").like(Pattern::startsWith(QStringLiteral("ⱥ"))), {105}},
+        {"pieces around ⱥ",
+         f("Ime_Firma").like(Pattern().literal(QStringLiteral("ⱥ")).anyRun().literal(QStringLiteral("c"))),
+         {105}},
+        {"equals ⱥbc", f("Ime_Firma").equals(text("ⱥbc")), {105}},
+        {"ß finds ẞ", f("Ime_Firma").like(contains("straße")), {106}},
+        {"fullwidth", f("Ime_Firma").like(contains("ａｂｃ")), {107}},
+        {"fullwidth is not ASCII", f("Ime_Firma").like(Pattern::exactly(QStringLiteral("abc"))), {}},
+        {"Deseret", f("Ime_Firma").like(contains("𐐨𐐩")), {108}},
+        {"k finds the Kelvin sign", f("Ime_Firma").like(contains("kelvin")), {109}},
+        {"Armenian", f("Ime_Firma").like(contains("ՈՍԿԻ")), {111}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(found(c.criteria), c.expected) << c.what;
+
+    // A saved text whose folded form outgrows the held one, and the finds after it.
+    ASSERT_TRUE(set->findFirst(f("Number").equals(105)));
+    ASSERT_TRUE(set->edit());
+    set->setValue(QStringLiteral("Ime_Firma"), text("ȺȺȺȺȺȺ ȾE"));
+    ASSERT_TRUE(set->update()) << set->errorText().toStdString();
+    EXPECT_EQ(found(f("Ime_Firma").like(Pattern::exactly(QStringLiteral("ⱥⱥⱥⱥⱥⱥ ⱦe")))), Numbers{105});
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("bc"))), Numbers{});
+    // The rows beside and after it are found as before.
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("ǆ")) || f("Ime_Firma").like(contains("straße")) ||
+                    f("Ime_Firma").like(contains("kelvin")) || f("Ime_Firma").like(contains("ՈՍԿԻ"))),
+              (Numbers{103, 106, 109, 111}));
+}
+
 FZ_ON_BOTH_ENGINES(CriteriaTest);
+FZ_ON_BOTH_ENGINES(LetterCaseTest);
+
 FZ_ON_FILES(CriteriaFileTest);
