@@ -75,10 +75,13 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     const auto [find, findStatements] = counted("FindNext");
     EXPECT_EQ(text(w, "Number"), "4");
 
-    // The change log of each data file once, and the row shown; a save's
-    // own, and after it the saved row read again.
+    // The change log of each data file once, and the row shown. A save:
+    // the row compared before the question, BEGIN with the lock, the row
+    // compared again under its lock, the write that answers the stored row,
+    // the counters' change log and changed rows, COMMIT, and the other
+    // file's change log.
     EXPECT_LE(next, 3u) << nextStatements;
-    EXPECT_LE(save, 12u) << saveStatements;
+    EXPECT_LE(save, 8u) << saveStatements;
     EXPECT_LE(jump, 4u) << jumpStatements;
     EXPECT_LE(find, 3u) << findStatements;
 }

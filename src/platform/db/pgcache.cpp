@@ -132,9 +132,10 @@ TableCache* PgCaches::cacheOf(const std::shared_ptr<const PgTable>& table)
     return entries_.back().cache.get();
 }
 
-const std::vector<qint64>* PgCaches::keys(PgConnection& conn, const std::shared_ptr<const PgTable>& table)
+const std::vector<qint64>* PgCaches::keys(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
+                                          Inside inside)
 {
-    if (conn.inServerTransaction())
+    if (inside == Inside::Refuse && conn.inServerTransaction())
         return nullptr;
     const bool loaded = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return e.table->info.nameUtf8 == table->info.nameUtf8 && e.cache->loaded();

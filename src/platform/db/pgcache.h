@@ -39,8 +39,12 @@ public:
     // transaction (where a row is checked on the server itself).
     std::optional<bool> holds(PgConnection& conn, const std::shared_ptr<const PgTable>& table, qint64 key);
     // The table's keys, ascending, from its held keys brought up to date as
-    // for a find; nullptr when they are not held, or inside a transaction.
-    const std::vector<qint64>* keys(PgConnection& conn, const std::shared_ptr<const PgTable>& table);
+    // for a find; nullptr when they are not held, or inside a transaction
+    // unless `inside` is Answer (a new set's bounds there: the counts of the
+    // same transaction read the same held rows).
+    enum class Inside { Refuse, Answer };
+    const std::vector<qint64>* keys(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
+                                    Inside inside = Inside::Refuse);
     // The stored values (not folded) of `column` of the rows rows() gave
     // for `table` this generation, in the order of their keys; kept current
     // with them from the first call on. nullptr with `error` set when they

@@ -27,7 +27,8 @@ std::unique_ptr<PgRecordset> PgRecordset::create(std::shared_ptr<PgConnection> c
     set->table_ = std::move(table);
     // The set's rows are the table's now: its last key bounds them and its
     // first is the first row, from the held keys or read in one round trip.
-    if (const std::vector<qint64>* keys = set->conn_->caches().keys(*set->conn_, set->table_)) {
+    if (const std::vector<qint64>* keys =
+            set->conn_->caches().keys(*set->conn_, set->table_, PgCaches::Inside::Answer)) {
         if (keys->empty()) {
             set->rows_.bof = set->rows_.eof = true;
         } else {
@@ -208,6 +209,14 @@ bool PgRecordset::step(Step s, qint64 from, std::optional<qint64>* out) const
 
 bool PgRecordset::exists(qint64 r, bool* found) const
 {
+    // A row this transaction locked or wrote stays until it ends: no other
+    // session can remove it, and any write of this program moves the
+    // generation on.
+    if (readHeld_ && rowRead_ && readRow_ == r && readGeneration_ == PgConnection::generation() &&
+        conn_->inTransaction()) {
+        *found = true;
+        return true;
+    }
     // The held keys answer, as a find would.
     if (const std::optional<bool> held = conn_->caches().holds(*conn_, table_, r)) {
         *found = *held;
@@ -302,39 +311,49 @@ const QVector<QVariant>* PgRecordset::storedRow(qint64 row) const
     if (rowRead_ && readRow_ == row && readGeneration_ == PgConnection::generation())
         return &readValues_;
     rowRead_ = false;
-    QStringList columns;
-    for (const ColumnInfo& c : table_->info.columns)
-        columns << c.quoted;
     PgResult r;
-    if (!conn_->exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                         table_->qualified + QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = $1::bigint"),
+    if (!conn_->exec(QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + table_->qualified +
+                         QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = $1::bigint"),
                      {row}, &r)) {
         fail(readErrorText());
         if (pendingRead_.isEmpty())
             pendingRead_ = error_;
         return nullptr;
     }
-    readValues_.fill(QVariant(), columns.size());
+    QVector<QVariant> values(table_->info.columns.size());
     if (r.rows() > 0)
-        for (int c = 0; c < columns.size(); ++c)
-            readValues_[c] = r.value(0, c);
+        for (int c = 0; c < values.size(); ++c)
+            values[c] = r.value(0, c);
+    keepRow(row, values, false);
+    return &readValues_;
+}
+
+void PgRecordset::keepRow(qint64 row, const QVector<QVariant>& values, bool held) const
+{
+    readValues_ = values;
     readRow_ = row;
     readGeneration_ = PgConnection::generation();
+    readHeld_ = held;
     rowRead_ = true;
-    return &readValues_;
+}
+
+QString PgRecordset::columnList() const
+{
+    QStringList columns;
+    for (const ColumnInfo& c : table_->info.columns)
+        columns << c.quoted;
+    return columns.join(QLatin1Char(','));
 }
 
 bool PgRecordset::freshRow(qint64 row, QVector<QVariant>* values, bool* found) const
 {
     if (takePending())
         return false;
-    QStringList columns;
-    for (const ColumnInfo& c : table_->info.columns)
-        columns << c.quoted;
+    const bool locking = conn_->inTransaction();
     PgResult r;
-    if (!conn_->exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                         table_->qualified + QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = $1::bigint") +
-                         (conn_->inTransaction() ? QStringLiteral(" FOR UPDATE") : QString()),
+    if (!conn_->exec(QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + table_->qualified +
+                         QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = $1::bigint") +
+                         (locking ? QStringLiteral(" FOR UPDATE") : QString()),
                      {row}, &r))
         return fail(readErrorText());
     values->clear();
@@ -342,18 +361,15 @@ bool PgRecordset::freshRow(qint64 row, QVector<QVariant>* values, bool* found) c
     if (!*found)
         error_ = goneText();
     else
-        for (int c = 0; c < columns.size(); ++c)
+        for (int c = 0; c < table_->info.columns.size(); ++c)
             values->append(r.value(0, c));
     // The row as stored now replaces the one read earlier in this turn,
-    // which another workstation may have changed since.
-    if (rowRead_ && readRow_ == row) {
-        if (*found) {
-            readValues_ = *values;
-            readGeneration_ = PgConnection::generation();
-        } else {
-            rowRead_ = false;
-        }
-    }
+    // which another workstation may have changed since; read under the
+    // transaction's lock, it also answers that the row is there.
+    if (*found)
+        keepRow(row, *values, locking);
+    else if (rowRead_ && readRow_ == row)
+        rowRead_ = false;
     return true;
 }
 
@@ -464,7 +480,9 @@ bool PgRecordset::update()
         sql = QStringLiteral("UPDATE ") + table_->qualified + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
               QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = ") + mark(binds) + QStringLiteral("::bigint");
     }
-    sql += QStringLiteral(" RETURNING ") + table_->key;
+    // The row as stored comes back with the key: the read that shows it
+    // after the save needs no round trip of its own.
+    sql += QStringLiteral(" RETURNING ") + table_->key + QLatin1Char(',') + columnList();
     PgResult r;
     if (!conn_->exec(sql, binds, &r))
         return fail(writeErrorText(false)); // the buffer stays, to try again or cancel
@@ -488,6 +506,10 @@ bool PgRecordset::update()
             rows_.current = key;
     }
     dropBuffer();
+    QVector<QVariant> stored(table_->info.columns.size());
+    for (int c = 0; c < stored.size(); ++c)
+        stored[c] = r.value(0, c + 1);
+    keepRow(key, stored, conn_->inTransaction());
     return true;
 }
 

@@ -111,6 +111,11 @@ private:
     // trip and kept until the set moves, the program writes anything, or the
     // event loop turns; nullptr with the failure kept for the next checked call.
     const QVector<QVariant>* storedRow(qint64 row) const;
+    // Keeps `values` as `row`'s stored values for this generation; `held`
+    // when this session's open transaction locked or wrote the row.
+    void keepRow(qint64 row, const QVector<QVariant>& values, bool held) const;
+    // The fields' list of a read or a RETURNING.
+    QString columnList() const;
     bool replaceRows(const PgRecordset& source, const QVector<Bookmark>& marks, const QStringList& fields);
     // The rows of the set, or of them those of `only`, in one statement.
     bool visitRows(const QStringList& fields, const QVector<Bookmark>* only,
@@ -138,4 +143,5 @@ private:
     mutable qint64 readRow_ = 0;
     mutable quint64 readGeneration_ = 0;
     mutable QVector<QVariant> readValues_;
+    mutable bool readHeld_ = false; // the row read is locked by the open transaction
 };

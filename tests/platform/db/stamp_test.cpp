@@ -128,6 +128,28 @@ TEST_P(StampTest, InsideATransactionTheComparedRowCannotChangeBeforeTheCommit)
     EXPECT_EQ(set_->value(QStringLiteral("Phone")).toString(), QStringLiteral("333"));
 }
 
+// The row compared under the transaction's lock stands for itself only
+// until the next write: the saved row reads as stored, and a removal made
+// inside the same transaction is seen.
+TEST_P(StampTest, TheRowHeldInsideATransactionIsAsStoredAfterEachWrite)
+{
+    Transaction t(*set_);
+    ASSERT_TRUE(t.begun());
+    EXPECT_STREQ(changeName(since()), "None");
+    ASSERT_TRUE(set_->edit());
+    set_->setValue(QStringLiteral("Phone"), QStringLiteral("333"));
+    ASSERT_TRUE(set_->update());
+    EXPECT_EQ(set_->value(QStringLiteral("Phone")).toString(), QStringLiteral("333"));
+    EXPECT_EQ(set_->value(QStringLiteral("Ime_Firma")).toString(), QStringLiteral("Фирма"));
+    EXPECT_TRUE(set_->value(QStringLiteral("tx6")).isNull());
+    sql(db_, QStringLiteral("DELETE FROM Kasi_all"));
+    const ReadResult<bool> here = set_->hasCurrent();
+    ASSERT_FALSE(here.failed());
+    EXPECT_FALSE(here.value());
+    EXPECT_FALSE(set_->edit());
+    t.rollback();
+}
+
 // A read that fails is a failure naming the data, never "no change".
 TEST_P(StampTest, AReadThatFailsIsAFailure)
 {
