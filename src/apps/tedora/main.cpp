@@ -1,5 +1,5 @@
+#include "common/datafolder.h"
 #include "generator/tedorastate.h"
-#include "platform/db/schema.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/translation.h"
@@ -8,26 +8,21 @@
 #include <QApplication>
 #include <QIcon>
 
-#include <cstdio>
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     installQtBulgarian();
     QApplication::setApplicationName(QStringLiteral("Tedora"));
 
-    // The data files lie beside the program.
-    const QString folder = QCoreApplication::applicationDirPath();
     QtMessages messages(QStringLiteral("Tedora"));
-    // A data file of an earlier version gets what its schema has gained; one
-    // not of its schema is refused before any window reads it. Said on the
-    // terminal too, for a start from one.
-    QString schemaError;
-    if (!Schema::bringUpFolder(QStringLiteral(":/data"), folder, &schemaError)) {
-        std::fprintf(stderr, "%s\n", qPrintable(schemaError));
-        messages.inform(schemaError);
+    // The data folder: beside a built program, the user's own for an installed
+    // one (made from the shipped files at the first start). A data file of an
+    // earlier version gets what its schema has gained; one not of its schema
+    // is refused before any window reads it.
+    QString folder;
+    if (!openDataFolder(QStringLiteral("tedora"), QCoreApplication::applicationDirPath(),
+                        QStringLiteral(":/data"), messages, &folder))
         return 1;
-    }
     Clock clock;
     tedora::TedoraState state(folder, messages, clock);
     tedora::registerTedora(state);
