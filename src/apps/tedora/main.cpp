@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -31,5 +34,12 @@ int main(int argc, char** argv)
     // A missing data file has been reported by the main window; the program ends.
     if (!state.windows().openOrRaise(QStringLiteral("Servise")))
         return 1;
+    // As Fiscora's: once the shown window's first events are handled, say so and end.
+    if (qEnvironmentVariableIsSet("FISCORA_EXIT_WHEN_SHOWN"))
+        QTimer::singleShot(0, &app, [] {
+            std::puts("shown");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     return app.exec();
 }
