@@ -50,22 +50,21 @@ QString existingParent(const QString& path)
 
 bool makeFolder(const DataFolder& folder, const QString& program, QString* error)
 {
-    const QFileInfo info(folder.path);
-    if (info.isDir())
+    if (QFileInfo(folder.path).isDir())
         return true;
-    if (info.exists())
+    const QString above = existingParent(folder.path);
+    if (!QFileInfo(above).isDir())
         return fail(error,
-                    QStringLiteral("%1 не е папка, а файл; там не могат да бъдат данните на програмата. "
-                                   "Преместете файла или посочете друга папка с променливата %2 и "
+                    QStringLiteral("Папката с данните %1 не може да бъде създадена: %2 е файл, а не папка. "
+                                   "Преместете файла или посочете друга папка с променливата %3 и "
                                    "стартирайте програмата отново.")
-                        .arg(native(folder.path), variableOf(program)));
-    if (!QDir().mkpath(folder.path))
-        return fail(error,
-                    QStringLiteral("Папката с данните %1 не може да бъде създадена. Проверете дали имате "
-                                   "право да пишете в %2 (или посочете друга папка с променливата %3) и "
-                                   "стартирайте програмата отново.")
-                        .arg(native(folder.path), native(existingParent(folder.path)), variableOf(program)));
-    return true;
+                        .arg(native(folder.path), native(above), variableOf(program)));
+    if (QDir().mkpath(folder.path))
+        return true;
+    return fail(error, QStringLiteral("Папката с данните %1 не може да бъде създадена. Проверете дали имате "
+                                      "право да пишете в %2 (или посочете друга папка с променливата %3) и "
+                                      "стартирайте програмата отново.")
+                           .arg(native(folder.path), native(above), variableOf(program)));
 }
 
 // The mode a new file of this process gets (the temporary file has 0600).

@@ -180,19 +180,25 @@ TEST(DataFolder, AFolderThatCannotBeMadeOrFilledIsToldAndNothingIsHarmed)
         QString told;
     } cases[] = {
         {"a file in its path", root.filePath("a file/fiscora"),
-         "Папката с данните " + root.filePath("a file/fiscora") + " не може да бъде създадена. Проверете дали "
-             "имате право да пишете в " + root.filePath("a file") + " (или посочете друга папка с "
-             "променливата FISCORA_DATA) и стартирайте програмата отново."},
+         "Папката с данните " + root.filePath("a file/fiscora") +
+             " не може да бъде създадена: " + root.filePath("a file") +
+             " е файл, а не папка. Преместете файла или посочете друга папка с "
+             "променливата FISCORA_DATA и стартирайте програмата отново."},
         {"a file of its name", root.filePath("a file"),
-         root.filePath("a file") + " не е папка, а файл; там не могат да бъдат данните на програмата. Преместете "
-             "файла или посочете друга папка с променливата FISCORA_DATA и стартирайте програмата отново."},
+         "Папката с данните " + root.filePath("a file") +
+             " не може да бъде създадена: " + root.filePath("a file") +
+             " е файл, а не папка. Преместете файла или посочете друга папка с променливата FISCORA_DATA и "
+             "стартирайте програмата отново."},
         // No file can be made there, whoever runs the test.
         {"a folder where no file can be made", "/proc/self/fdinfo",
          "Файлът base_kasi.db не може да бъде копиран в папката с данните /proc/self/fdinfo ("},
         {"a read-only parent", readOnly + "/fiscora",
          root_ ? QString()
-               : "Папката с данните " + readOnly + "/fiscora не може да бъде създадена. Проверете дали имате "
-                     "право да пишете в " + readOnly + " (или посочете друга папка с променливата FISCORA_DATA) "
+               : "Папката с данните " + readOnly +
+                     "/fiscora не може да бъде създадена. Проверете дали имате "
+                     "право да пишете в " +
+                     readOnly +
+                     " (или посочете друга папка с променливата FISCORA_DATA) "
                      "и стартирайте програмата отново."},
     };
     for (const auto& c : cases) {

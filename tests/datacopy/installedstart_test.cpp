@@ -128,9 +128,10 @@ TEST(InstalledStart, ADataFolderThatCannotBeMadeIsToldAndNothingIsMade)
         process.setReadChannel(QProcess::StandardError);
         layout.start(process, {{variable, blocker + "/data"}});
         // Said on the terminal, then in a message box that waits for the user.
-        const QString says = "Папката с данните " + blocker + "/data не може да бъде създадена. Проверете дали "
-                             "имате право да пишете в " + blocker + " (или посочете друга папка с "
-                             "променливата " + variable + ") и стартирайте програмата отново.";
+        const QString says =
+            "Папката с данните " + blocker + "/data не може да бъде създадена: " + blocker +
+            " е файл, а не папка. Преместете файла или посочете друга папка с променливата " + variable +
+            " и стартирайте програмата отново.";
         QString said;
         while (!said.contains("отново.") && process.waitForReadyRead(60000))
             said += QString::fromUtf8(process.readAllStandardError());
