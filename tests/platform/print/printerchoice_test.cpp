@@ -75,3 +75,17 @@ TEST(PrinterChoice, EachJobAsksForTheQueueChosenThen)
     ASSERT_TRUE(printer.printPage("Dogovor", testPageFor("Втора"), &error)) << error.toStdString();
     EXPECT_EQ(asked, QStringList({"", "Офис"}));
 }
+
+// A print system that cannot be asked is an error, never an empty list.
+TEST(PrinterChoice, APrintSystemThatCannotBeAskedIsAnErrorNotAnEmptyList)
+{
+    QTemporaryDir dir;
+    qputenv("CUPS_SERVER", QFile::encodeName(dir.filePath("no-such-server.sock")));
+    QStringList names = {"left over"};
+    QString defaultName, error;
+    EXPECT_FALSE(systemPrinterNames(&names, &defaultName, &error));
+    EXPECT_TRUE(names.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("Системата за печат не дава списъка на принтерите ("))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith("Проверете дали услугата за печат (CUPS) работи.")) << error.toStdString();
+}
