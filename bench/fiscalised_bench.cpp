@@ -41,7 +41,9 @@ struct Program {
     QString folder;
     SilentMessages messages;
     Clock clock;
-    SystemPrinter printer{folder, messages, [] { return PrintQueueState{PrintQueueState::NoPrinter, {}}; }};
+    SystemPrinter printer{folder, messages, [](const QString&) {
+                              return PrintQueueState{PrintQueueState::NoPrinter, {}};
+                          }};
     std::unique_ptr<FiscoraState> state;
     maint* panel = nullptr;
 

@@ -1,5 +1,6 @@
 #include "generator/frmabout.h"
 
+#include "common/datafolder.h"
 #include "generator/tedorastate.h"
 #include "platform/ui/palette.h"
 #include "platform/ui/picturebutton.h"
@@ -15,7 +16,8 @@
 namespace tedora
 {
 
-frmAbout::frmAbout(TedoraState& state) : WorkingWindow(state.windows(), QStringLiteral("frmAbout"))
+frmAbout::frmAbout(TedoraState& state)
+    : WorkingWindow(state.windows(), QStringLiteral("frmAbout")), state_(state)
 {
     // No title bar and no window buttons: nothing to move it by and no close
     // box that would do nothing; its own button closes it.
@@ -51,6 +53,7 @@ frmAbout::frmAbout(TedoraState& state) : WorkingWindow(state.windows(), QStringL
     lblDescription->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblDescription->setWordWrap(true);
     lblVersion = label(QStringLiteral("lblVersion"), twipsRect(1425, 900, 3885, 225));
+    lblFolder = label(QStringLiteral("lblFolder"), twipsRect(210, 1440, 6720, 300));
 
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line1"));
@@ -70,6 +73,7 @@ bool frmAbout::Form_Load()
     lblVersion->setText(QStringLiteral("Версия 1.0.0"));
     lblDescription->setText(
         QStringLiteral("Безплатна програма за попълване и генериране на файл със справка за ТДД"));
+    showDataFolder(lblFolder, state_.folder());
     return true;
 }
 

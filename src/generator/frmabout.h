@@ -28,6 +28,8 @@ private:
     QLabel* Image1 = nullptr;
     QLabel* lblDescription = nullptr;
     QLabel* lblVersion = nullptr;
+    QLabel* lblFolder = nullptr;
+    TedoraState& state_;
 };
 
 } // namespace tedora

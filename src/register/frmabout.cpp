@@ -1,5 +1,6 @@
 #include "register/frmabout.h"
 
+#include "common/datafolder.h"
 #include "platform/ui/palette.h"
 #include "platform/ui/picturebutton.h"
 #include "platform/ui/twips.h"
@@ -12,12 +13,13 @@
 #include <QLabel>
 #include <QPushButton>
 
-frmAbout::frmAbout(FiscoraState& state) : WorkingWindow(state.windows(), QStringLiteral("frmAbout"))
+frmAbout::frmAbout(FiscoraState& state)
+    : WorkingWindow(state.windows(), QStringLiteral("frmAbout")), state_(state)
 {
     // No title bar and no window buttons: nothing to move it by and no close
     // box that would do nothing; its own button closes it.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(twipsSize(6240, 3480));
+    setFixedSize(twipsSize(6240, 3960));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kFiscoraWindow);
     setPalette(pal);
@@ -54,10 +56,13 @@ frmAbout::frmAbout(FiscoraState& state) : WorkingWindow(state.windows(), QString
         label(QStringLiteral("lblTitle"), twipsRect(150, 1760, 5940, 300), Qt::AlignLeft | Qt::AlignVCenter);
     lblDisclaimer =
         label(QStringLiteral("lblDisclaimer"), twipsRect(150, 2090, 5940, 560), Qt::AlignLeft | Qt::AlignTop);
+    lblFolder =
+        label(QStringLiteral("lblFolder"), twipsRect(150, 2700, 5940, 300), Qt::AlignLeft | Qt::AlignVCenter);
+    lblFolder->setWordWrap(false);
 
     auto* exits =
         pictureButton(this, QStringLiteral("Exits"), QStringLiteral(":/register/icons/exit.svg"),
-                      QStringLiteral("Изход"), twipsRect(2820, 2760, 600, 540), twipsSize(420, 420));
+                      QStringLiteral("Изход"), twipsRect(2820, 3220, 600, 540), twipsSize(420, 420));
     connect(exits, &QPushButton::clicked, this, &frmAbout::Exits_Click);
 
     centreOnScreen(this);
@@ -71,6 +76,7 @@ bool frmAbout::Form_Load()
     lblTitle->setText(QStringLiteral("Поддръжка: екипът на програмата Fiscora"));
     lblDisclaimer->setText(
         QStringLiteral("Всички права запазени. Програмата се използва съгласно договора за поддръжка."));
+    showDataFolder(lblFolder, state_.folder());
     return true;
 }
 

@@ -25,4 +25,6 @@ private:
     QLabel* lblVersion = nullptr;
     QLabel* lblTitle = nullptr;
     QLabel* lblDisclaimer = nullptr;
+    QLabel* lblFolder = nullptr;
+    FiscoraState& state_;
 };

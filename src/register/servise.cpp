@@ -85,6 +85,7 @@ void Servise::buildControls()
         {{"Spr_TDD", "file", "Подготовка и генериране на файл със справка за ТДД"}, "maint"},
         {{"Nastr", "lists", "Редактиране на списъци"}, "maint3"},
         {{"For_us", "about", "За програмата"}, nullptr},
+        {{"Printer", "print", "Избор на принтер"}, "frmPrinter"},
     };
     for (const Opener& o : fillButtons) {
         const Btn& b = o.button;

@@ -7,6 +7,7 @@
 #include "platform/ui/windowregistry.h"
 #include "reports/file/reportfile.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -362,6 +363,8 @@ TEST_P(TedoraServise, AboutBoxShowsItsTextsAndClosesOnlyByItsButton)
     EXPECT_EQ(text(about, "lblDescription"),
               "Безплатна програма за попълване и генериране на файл със справка за ТДД");
     EXPECT_EQ(text(about, "lblVersion"), "Версия 1.0.0");
+    // Which data folder is open.
+    EXPECT_EQ(text(about, "lblFolder"), "Папка с данните: " + QDir::toNativeSeparators(p.folder()));
     expectClosesOnlyBy(about, "Exits");
     EXPECT_FALSE(p.state().windows().isOpen("frmAbout"));
     EXPECT_TRUE(p.state().windows().isOpen("Servise"));

@@ -173,10 +173,14 @@ struct Outcome {
 
 Outcome outcomeOf(Scene& s, const Screen& screen)
 {
-    // Each run has a program folder of its own, which a message may name.
+    // Each run has a program folder of its own, which a message or a window
+    // (the about box) may name.
+    const QString folder = QDir::toNativeSeparators(s.folder());
     QStringList messages = s.messages().shown();
-    messages.replaceInStrings(QDir::toNativeSeparators(s.folder()), QStringLiteral("<folder>"));
-    return {messages, allFiles(s.folder()), screen.now(), printed(s)};
+    messages.replaceInStrings(folder, QStringLiteral("<folder>"));
+    QStringList seen = screen.now();
+    seen.replaceInStrings(folder, QStringLiteral("<folder>"));
+    return {messages, allFiles(s.folder()), seen, printed(s)};
 }
 
 const char* kindOf(FailingCalls::Call c)

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 
@@ -251,6 +252,9 @@ TEST_P(ServiseWindow, AboutBoxShowsItsTextsAndClosesOnlyByItsButton)
     EXPECT_EQ(text(about, "lblDescription"),
               "Програма за сервизно и административно обслужване на Фискални Устройства");
     EXPECT_EQ(text(about, "lblVersion"), "Версия 3.1.0");
+    // Which data folder is open.
+    EXPECT_EQ(text(about, "lblFolder"), "Папка с данните: " + QDir::toNativeSeparators(p.folder()));
+    EXPECT_EQ(controlWidget(about, "lblFolder")->toolTip(), QDir::toNativeSeparators(p.folder()));
     expectClosesOnlyBy(about, "Exits");
     EXPECT_FALSE(p.state().windows().isOpen("frmAbout"));
 }
@@ -266,6 +270,7 @@ TEST_P(ServiseWindow, ButtonsCarryTheirTooltips)
         {"Refr", "Обновяване на записите"},
         {"Search_dg", "Номер на търсения Договор"},
         {"Exits", "Изход"},
+        {"Printer", "Избор на принтер"},
     };
     for (const auto& [name, tip] : tips)
         EXPECT_EQ(controlWidget(w, name)->toolTip(), tip) << name.toStdString();

@@ -1,5 +1,5 @@
 #include "apps/fiscora/registration/registration.h"
-#include "platform/db/schema.h"
+#include "common/datafolder.h"
 #include "platform/print/printer.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -18,18 +18,15 @@ int main(int argc, char** argv)
     installQtBulgarian();
     QApplication::setApplicationName(QStringLiteral("Fiscora"));
 
-    // The data files lie beside the program.
-    const QString folder = QCoreApplication::applicationDirPath();
     QtMessages messages(QStringLiteral("Fiscora"));
-    // A data file of an earlier version gets what its schema has gained; one
-    // not of its schema is refused before any window reads it. Said on the
-    // terminal too, for a start from one.
-    QString schemaError;
-    if (!Schema::bringUpFolder(QStringLiteral(":/data"), folder, &schemaError)) {
-        std::fprintf(stderr, "%s\n", qPrintable(schemaError));
-        messages.inform(schemaError);
+    // The data folder: beside a built program, the user's own for an installed
+    // one (made from the shipped files at the first start). A data file of an
+    // earlier version gets what its schema has gained; one not of its schema
+    // is refused before any window reads it.
+    QString folder;
+    if (!openDataFolder(QStringLiteral("fiscora"), QCoreApplication::applicationDirPath(),
+                        QStringLiteral(":/data"), messages, &folder))
         return 1;
-    }
     Clock clock;
     SystemPrinter printer(folder, messages);
     FiscoraState state(folder, messages, clock, printer);

@@ -1,5 +1,5 @@
+#include "common/datafolder.h"
 #include "generator/tedorastate.h"
-#include "platform/db/schema.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/translation.h"
@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -16,18 +17,15 @@ int main(int argc, char** argv)
     installQtBulgarian();
     QApplication::setApplicationName(QStringLiteral("Tedora"));
 
-    // The data files lie beside the program.
-    const QString folder = QCoreApplication::applicationDirPath();
     QtMessages messages(QStringLiteral("Tedora"));
-    // A data file of an earlier version gets what its schema has gained; one
-    // not of its schema is refused before any window reads it. Said on the
-    // terminal too, for a start from one.
-    QString schemaError;
-    if (!Schema::bringUpFolder(QStringLiteral(":/data"), folder, &schemaError)) {
-        std::fprintf(stderr, "%s\n", qPrintable(schemaError));
-        messages.inform(schemaError);
+    // The data folder: beside a built program, the user's own for an installed
+    // one (made from the shipped files at the first start). A data file of an
+    // earlier version gets what its schema has gained; one not of its schema
+    // is refused before any window reads it.
+    QString folder;
+    if (!openDataFolder(QStringLiteral("tedora"), QCoreApplication::applicationDirPath(),
+                        QStringLiteral(":/data"), messages, &folder))
         return 1;
-    }
     Clock clock;
     tedora::TedoraState state(folder, messages, clock);
     tedora::registerTedora(state);
@@ -36,5 +34,12 @@ int main(int argc, char** argv)
     // A missing data file has been reported by the main window; the program ends.
     if (!state.windows().openOrRaise(QStringLiteral("Servise")))
         return 1;
+    // As Fiscora's: once the shown window's first events are handled, say so and end.
+    if (qEnvironmentVariableIsSet("FISCORA_EXIT_WHEN_SHOWN"))
+        QTimer::singleShot(0, &app, [] {
+            std::puts("shown");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "platform/print/printer.h"
 
 #include "platform/print/pagepainter.h"
+#include "platform/print/printerchoice.h"
 #include "platform/print/sheet.h"
 #include "platform/ui/messages.h"
 
@@ -75,6 +76,11 @@ QString savedToFileText(const PrintQueueState& queue, const QString& path)
     case PrintQueueState::NoDefault:
         return QStringLiteral("Няма избран принтер по подразбиране. Документът е записан във файл: %1")
             .arg(native(path));
+    case PrintQueueState::Removed:
+        return QStringLiteral(
+                   "Избраният принтер \"%1\" вече не е в системата: изберете друг с бутона \"Избор на "
+                   "принтер\". Документът е записан във файл: %2")
+            .arg(queue.printer, native(path));
     case PrintQueueState::Rejecting:
         return QStringLiteral("Принтерът \"%1\" не приема задания. Документът е записан във файл: %2")
             .arg(queue.printer, native(path));
@@ -237,8 +243,8 @@ struct SystemPrinter::Job {
     }
 };
 
-SystemPrinter::SystemPrinter(QString programFolder, Messages& messages, PrintQueueProbe queue)
-    : folder_(std::move(programFolder)), messages_(messages), queue_(std::move(queue))
+SystemPrinter::SystemPrinter(QString dataFolder, Messages& messages, PrintQueueProbe queue)
+    : folder_(std::move(dataFolder)), messages_(messages), queue_(std::move(queue))
 {
 }
 
@@ -274,7 +280,10 @@ bool SystemPrinter::openJob(const QString& documentName, QString* error)
 {
     job_ = std::make_unique<Job>();
     Job& job = *job_;
-    job.queue = queue_ ? queue_() : PrintQueueState{};
+    QString chosen;
+    if (!PrinterChoice::read(folder_, &chosen, error))
+        return false;
+    job.queue = queue_ ? queue_(chosen) : PrintQueueState{};
     const bool printable =
         job.queue.status == PrintQueueState::Ready || job.queue.status == PrintQueueState::Stopped;
     const QPrinterInfo info = printable ? QPrinterInfo::printerInfo(job.queue.printer) : QPrinterInfo();
@@ -298,7 +307,7 @@ bool SystemPrinter::openJob(const QString& documentName, QString* error)
         return true;
     }
     if (printable) // the queue went away since it was read
-        job.queue.status = PrintQueueState::NoPrinter;
+        job.queue.status = chosen.isEmpty() ? PrintQueueState::NoPrinter : PrintQueueState::Removed;
     QDir dir(folder_);
     if (!dir.mkpath(QStringLiteral("printouts")))
         return fail(error, QStringLiteral("Папката за документи не може да бъде създадена: %1")

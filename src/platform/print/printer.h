@@ -30,17 +30,18 @@ public:
     }
 };
 
-// The system's default printer. Pages go on A4 sheets with their ink inside
-// the printer's printable area: at their true size, or shrunk to fit where
-// their ink is wider or taller than that area (see placeOnSheet). When the
-// default queue cannot take the job (no printer, no default one, a queue
-// that refuses jobs) the pages are written as one PDF into printouts/ of the
-// program folder and the user is told why and the file's name; a stopped
-// queue keeps the job and the user is told so.
+// The printer the data folder's workstation chose (printerchoice.h), or the
+// system's default one. Pages go on A4 sheets with their ink inside the
+// printer's printable area: at their true size, or shrunk to fit where their
+// ink is wider or taller than that area (see placeOnSheet). When the queue
+// cannot take the job (no printer, no default one, a queue that refuses
+// jobs, a chosen one no longer there) the pages are written as one PDF into
+// printouts/ of the data folder and the user is told why and the file's
+// name; a stopped queue keeps the job and the user is told so.
 class SystemPrinter : public Printer
 {
 public:
-    SystemPrinter(QString programFolder, Messages& messages, PrintQueueProbe queue = systemPrintQueue);
+    SystemPrinter(QString dataFolder, Messages& messages, PrintQueueProbe queue = systemPrintQueue);
     ~SystemPrinter() override;
     bool printPage(const QString& documentName, const PageModel& page, QString* error) override;
     void startDocument(const QString& documentName) override;

@@ -2,19 +2,25 @@
 
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStringList>
 
 #include <cups/cups.h>
 
 #include <cstring>
 
-PrintQueueState systemPrintQueue()
+PrintQueueState systemPrintQueue(const QString& chosen)
 {
     PrintQueueState state;
-    if (QPrinterInfo::availablePrinters().isEmpty())
+    const QStringList available = QPrinterInfo::availablePrinterNames();
+    if (!chosen.isEmpty() && !available.contains(chosen))
+        return {PrintQueueState::Removed, chosen};
+    if (available.isEmpty())
         return state;
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    const QPrinterInfo info =
+        chosen.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(chosen);
     if (info.isNull()) {
-        state.status = PrintQueueState::NoDefault;
+        state.status = chosen.isEmpty() ? PrintQueueState::NoDefault : PrintQueueState::Removed;
+        state.printer = chosen;
         return state;
     }
     state.printer = info.printerName();
@@ -34,4 +40,26 @@ PrintQueueState systemPrintQueue()
     }
     cupsFreeDests(count, dests);
     return state;
+}
+
+bool systemPrinterNames(QStringList* names, QString* defaultName, QString* error)
+{
+    names->clear();
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const ipp_status_t status = cupsLastError();
+    if (count == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) {
+        if (error)
+            *error = QStringLiteral("Системата за печат не дава списъка на принтерите (%1). Проверете дали "
+                                    "услугата за печат (CUPS) работи.")
+                         .arg(QString::fromUtf8(cupsLastErrorString()));
+        cupsFreeDests(count, dests);
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+        if (!dests[i].instance) // an instance is a set of options of a queue, not a printer
+            names->append(QString::fromUtf8(dests[i].name));
+    cupsFreeDests(count, dests);
+    *defaultName = QPrinterInfo::defaultPrinterName();
+    return true;
 }

@@ -77,14 +77,20 @@ TEST(PrintQueue, AQueueThatCannotTakeTheJobSendsThePagesToAFileAndSaysWhy)
         QString told;
     } cases[] = {
         {{PrintQueueState::NoPrinter, {}}, "Няма инсталиран принтер. Документът е записан във файл: "},
-        {{PrintQueueState::NoDefault, {}}, "Няма избран принтер по подразбиране. Документът е записан във файл: "},
-        {{PrintQueueState::Rejecting, "Офис"}, "Принтерът \"Офис\" не приема задания. Документът е записан във файл: "},
+        {{PrintQueueState::NoDefault, {}},
+         "Няма избран принтер по подразбиране. Документът е записан във файл: "},
+        {{PrintQueueState::Rejecting, "Офис"},
+         "Принтерът \"Офис\" не приема задания. Документът е записан във файл: "},
+        {{PrintQueueState::Removed, "Склад"},
+         "Избраният принтер \"Склад\" вече не е в системата: изберете друг с бутона \"Избор на принтер\". "
+         "Документът "
+         "е записан във файл: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.told.toStdString());
         QTemporaryDir dir;
         RecordedMessages messages;
-        SystemPrinter printer(dir.path(), messages, [&] { return c.queue; });
+        SystemPrinter printer(dir.path(), messages, [&](const QString&) { return c.queue; });
         QString error;
         ASSERT_TRUE(printer.printPage("Dogovor", testPageFor("Иван Петров"), &error)) << error.toStdString();
         const QStringList files = QDir(dir.filePath("printouts")).entryList(QDir::Files);

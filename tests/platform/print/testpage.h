@@ -55,7 +55,7 @@ protected:
 
 // The print system as a machine without printers shows it: a printer made
 // with it writes PDFs and never sends a job to the system's printers.
-inline PrintQueueState noPrinterInstalled()
+inline PrintQueueState noPrinterInstalled(const QString&)
 {
     return {};
 }

@@ -8,6 +8,7 @@
 #include "register/dogovor.h"
 #include "register/fiscorastate.h"
 #include "register/frmabout.h"
+#include "register/frmprinter.h"
 #include "register/iskane.h"
 #include "register/servise.h"
 #include "register/spr_firm.h"
@@ -32,6 +33,7 @@ void registerFiscora(FiscoraState& state)
     WindowRegistry& w = state.windows();
     w.registerWindow(QStringLiteral("Servise"), [&state] { return new Servise(state); });
     w.registerWindow(QStringLiteral("frmAbout"), [&state] { return new frmAbout(state); });
+    w.registerWindow(QStringLiteral("frmPrinter"), [&state] { return new frmPrinter(state); });
     w.registerWindow(QStringLiteral("spr_firm"), [&state] { return new spr_firm(state); });
     registerLists(state, ListsProgram::Fiscora);
     w.registerWindow(QStringLiteral("svidMake"), [&state] {
