@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     installQtBulgarian();
     QApplication::setApplicationName(QStringLiteral("Tedora"));
+    QApplication::setDesktopFileName(QStringLiteral("org.fiscora.Tedora"));
 
     // The data files lie beside the program.
     const QString folder = QCoreApplication::applicationDirPath();
@@ -36,5 +38,12 @@ int main(int argc, char** argv)
     // A missing data file has been reported by the main window; the program ends.
     if (!state.windows().openOrRaise(QStringLiteral("Servise")))
         return 1;
+    // As Fiscora's: once the shown window's first events are handled, say so and end.
+    if (qEnvironmentVariableIsSet("FISCORA_EXIT_WHEN_SHOWN"))
+        QTimer::singleShot(0, &app, [] {
+            std::puts("shown");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     return app.exec();
 }
