@@ -782,11 +782,12 @@ bool Transfer::writeSettings()
         return false;
     }
     QSaveFile file(path);
-    const QByteArray text = QStringLiteral("# The data of this folder are on a PostgreSQL server (%1).\n"
-                                           "# The data files beside it are as they were at the move, and unused.\n")
-                                .arg(command("server-move"))
-                                .toUtf8() +
-                            settingsText_;
+    const QByteArray text =
+        QStringLiteral("# The data of this folder are on a PostgreSQL server (%1).\n"
+                       "# The data files beside it are as they were at the move, and unused.\n")
+            .arg(command("server-move"))
+            .toUtf8() +
+        settingsText_;
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         error_ = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
         return false;
