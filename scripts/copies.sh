@@ -1,8 +1,7 @@
-# Sourced by scripts/backup and scripts/restore: the programs' data files, a
-# copy of them through SQLite into a new folder, and what a signal does.
+# Sourced by backup and restore: the programs' data files, a copy of them
+# through SQLite into a new folder, and what a signal does.
 
-me="scripts/${0##*/}"
-root=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname -- "$(readlink -f -- "$0")")/places.sh"
 
 say() { printf '%s\n' "$*"; }
 complain() { printf '%s: %s\n' "$me" "$*" >&2; }
@@ -20,18 +19,12 @@ title_of() {
     tedora) echo Tedora ;;
   esac
 }
-run_of() {
-  case $1 in
-    fiscora) echo scripts/run ;;
-    tedora) echo scripts/run tedora ;;
-  esac
-}
 is_program() { [ "$1" = fiscora ] || [ "$1" = tedora ]; }
 
 need_sqlite3() {
   command -v sqlite3 >/dev/null 2>&1 && return 0
   complain "SQLite's command-line tool sqlite3 is not installed: install it with" \
-           "\"sudo apt-get install sqlite3\" (scripts/run installs it too). Nothing was done."
+           "\"sudo apt-get install sqlite3\". Nothing was done."
   exit 1
 }
 
@@ -138,8 +131,8 @@ lockdir=""
 locked=""
 take_lock() {
   local fd how=-s dir holder
-  lockdir=$(cd -P -- "$root/build/$1" 2>/dev/null && pwd) && exec {fd}<"$lockdir" || {
-    complain "$root/build/$1 cannot be read. Nothing was done."
+  lockdir=$(cd -P -- "$(data_of "$1")" 2>/dev/null && pwd) && exec {fd}<"$lockdir" || {
+    complain "$(data_of "$1") cannot be read. Nothing was done."
     exit 1
   }
   [ "$2" = shared ] || how=-x
@@ -229,7 +222,7 @@ on_signal() {
   local note=""
   if [ -n "$copying_into" ]; then
     note=$(cd -- "$copying_into" 2>/dev/null && ls -- *.db 2>/dev/null | paste -sd ' ')
-    note=" $copying_into is not a whole copy (whole in it: ${note:-no file}); scripts/restore refuses it."
+    note=" $copying_into is not a whole copy (whole in it: ${note:-no file}); $(command_of restore) refuses it."
   fi
   complain "stopped by SIG$1.$note${stop_after:+ $stop_after}"
   exit $((128 + $2))
@@ -264,9 +257,9 @@ pgtool() {
     shift 2
     setsid -w sh -c 'r=$1; shift
       printf "%s %s\n" $$ "$(sed "s/^.*) //" /proc/$$/stat | cut -d" " -f20)" >>"$r/../owner"
-      "$@" >"$r/out" 2>"$r/err"; echo $? >"$r/status"' sh "$report" "$root/build/fz_pgtool" "$@" </dev/null &
+      "$@" >"$r/out" 2>"$r/err"; echo $? >"$r/status"' sh "$report" "$tools/fz_pgtool" "$@" </dev/null &
   else
-    "$root/build/fz_pgtool" "$@" </dev/null &
+    "$tools/fz_pgtool" "$@" </dev/null &
   fi
   await_child
   if [ -n "$report" ]; then
@@ -299,10 +292,10 @@ await_child() {
 }
 
 # A program folder that names a server (the data are there, not in files).
-on_server() { [ -f "$root/build/$1/server.conf" ]; }
+on_server() { [ -f "$(data_of "$1")/server.conf" ]; }
 need_pgtool() {
-  [ -x "$root/build/fz_pgtool" ] && return 0
-  complain "$root/build/fz_pgtool, which reads and writes the server's data, is not there: build it first (scripts/build.sh fz_pgtool). Nothing was done."
+  [ -x "$tools/fz_pgtool" ] && return 0
+  complain "$tools/fz_pgtool, which reads and writes the server's data, is not there: $(make_tool_of fz_pgtool). Nothing was done."
   exit 1
 }
 
@@ -389,7 +382,8 @@ raw_one() {
 # `copied`, `missing`, `raw` (NAME.db: why).
 copy_files() {
   local prog=$1 folder=$2 mode=${3:-}
-  local data="$root/build/$1" f src tmp failed=0 why_not
+  local data f src tmp failed=0 why_not
+  data=$(data_of "$1")
   copied=()
   missing=()
   raw=()
@@ -457,7 +451,7 @@ copy_from_server() {
   make_folder "$2" || return 3
   copying_into=$2
   partials_in=$2
-  pgtool backup "$1" "$root/build/$1" "$root/data" "$2" "$$" || failed=1
+  pgtool backup "$1" "$(data_of "$1")" "$schemas" "$2" "$$" || failed=1
   partials_in=""
   copying_into=""
   for f in $(files_of "$1"); do

@@ -2,6 +2,8 @@
 # Installs what is missing on a Debian 12 machine:
 #   deps.sh               what the programs need to build and run (scripts/run)
 #   deps.sh test          that and what the tests and benchmarks need (scripts/test)
+#   deps.sh package       what the programs need and what builds and checks their
+#                         Debian package (scripts/package)
 #   deps.sh --check test  installs nothing; succeeds when all of it is installed
 set -eu
 # The programs, and SQLite's command-line tool for scripts/backup and
@@ -16,13 +18,17 @@ test_pkgs="$test_pkgs postgresql-15"
 # The print server a printing test starts for itself, without the desktop
 # services it recommends (one of them adds queues for printers it finds).
 server_pkgs="cups"
+# The Debian package: dpkg-shlibdeps finds its dependencies, lintian,
+# appstreamcli and desktop-file-validate check it.
+package_pkgs="dpkg-dev lintian appstream desktop-file-utils"
 
 check=no
 if [ "${1:-}" = --check ]; then check=yes; shift; fi
 case "${1:-}" in
   "") wanted="$build_pkgs"; bare="" ;;
   test) wanted="$build_pkgs $test_pkgs"; bare="$server_pkgs" ;;
-  *) echo "usage: scripts/deps.sh [--check] [test]" >&2; exit 2 ;;
+  package) wanted="$build_pkgs $package_pkgs"; bare="" ;;
+  *) echo "usage: scripts/deps.sh [--check] [test|package]" >&2; exit 2 ;;
 esac
 
 missing() {

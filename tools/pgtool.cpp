@@ -64,6 +64,13 @@ void say(const QString& text)
     std::fflush(stdout);
 }
 
+// A command as the user types it: scripts/restore in a built checkout,
+// fiscora-restore installed (the commands set FZ_COMMAND_PREFIX).
+QString command(const char* name)
+{
+    return qEnvironmentVariable("FZ_COMMAND_PREFIX", QStringLiteral("scripts/")) + QLatin1String(name);
+}
+
 QStringList filesOf(const QString& program)
 {
     if (program == QLatin1String("fiscora"))
@@ -397,8 +404,8 @@ bool Transfer::describe(const QString& file, DataFile& data, std::vector<Table>&
         t.columns << c;
     }
     if (server.empty()) {
-        error_ = QStringLiteral("The database has no schema %1 on the server %2: make it with scripts/server-create.")
-                     .arg(file, settings_.serverName());
+        error_ = QStringLiteral("The database has no schema %1 on the server %2: make it with %3.")
+                     .arg(file, settings_.serverName(), command("server-create"));
         return false;
     }
     QStringList names;
@@ -775,9 +782,12 @@ bool Transfer::writeSettings()
         return false;
     }
     QSaveFile file(path);
-    const QByteArray text = QByteArrayLiteral("# The data of this folder are on a PostgreSQL server (scripts/server-move).\n"
-                                              "# The data files beside it are as they were at the move, and unused.\n") +
-                            settingsText_;
+    const QByteArray text =
+        QStringLiteral("# The data of this folder are on a PostgreSQL server (%1).\n"
+                       "# The data files beside it are as they were at the move, and unused.\n")
+            .arg(command("server-move"))
+            .toUtf8() +
+        settingsText_;
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         error_ = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
         return false;
@@ -1047,9 +1057,9 @@ int Transfer::runRestore(const QString& copies, const QString& before, const QSt
         }
     {
         QSaveFile notes(QDir(before).filePath(QStringLiteral("before-restore.txt")));
-        const QByteArray text = QStringLiteral("The data on the server %1 as it was before scripts/restore put back "
+        const QByteArray text = QStringLiteral("The data on the server %1 as it was before %2 put back "
                                                "a copy.\n")
-                                    .arg(settings_.serverName())
+                                    .arg(settings_.serverName(), command("restore"))
                                     .toUtf8();
         if (!notes.open(QIODevice::WriteOnly) || notes.write(text) != text.size() || !notes.commit()) {
             conn_->rollback();

@@ -87,7 +87,7 @@ protected:
         QDir root(tree_.path());
         ASSERT_TRUE(root.mkpath(QStringLiteral("scripts")) && root.mkpath(QStringLiteral("data")) &&
                     root.mkpath(QStringLiteral("build/fiscora")));
-        for (const char* s : {"server-create", "server-move", "backup", "restore", "copies.sh"})
+        for (const char* s : {"server-create", "server-move", "backup", "restore", "copies.sh", "places.sh"})
             ASSERT_TRUE(QFile::copy(src.filePath(QStringLiteral("scripts/") + QLatin1String(s)),
                                     root.filePath(QStringLiteral("scripts/") + QLatin1String(s))));
         for (const QString& f : QDir(src.filePath(QStringLiteral("data"))).entryList({QStringLiteral("*.sql")}))

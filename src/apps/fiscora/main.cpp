@@ -8,6 +8,7 @@
 #include "register/fiscorastate.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -17,6 +18,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     installQtBulgarian();
     QApplication::setApplicationName(QStringLiteral("Fiscora"));
+    // The icon and menu entry the package installs.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/fiscora.svg")));
+    QApplication::setDesktopFileName(QStringLiteral("org.fiscora.Fiscora"));
 
     QtMessages messages(QStringLiteral("Fiscora"));
     // The data folder: beside a built program, the user's own for an installed

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     installQtBulgarian();
     QApplication::setApplicationName(QStringLiteral("Tedora"));
+    QApplication::setDesktopFileName(QStringLiteral("org.fiscora.Tedora"));
 
     QtMessages messages(QStringLiteral("Tedora"));
     // The data folder: beside a built program, the user's own for an installed
