@@ -49,9 +49,9 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     const auto counted = [&](const char* name) {
         faults.countAll();
         QCoreApplication::processEvents();
-        const quint64 before = PgConnection::roundTrips();
+        const quint64 before = PgSession::programRoundTrips();
         click(w, name);
-        return std::make_pair(PgConnection::roundTrips() - before, listed(faults).toStdString());
+        return std::make_pair(PgSession::programRoundTrips() - before, listed(faults).toStdString());
     };
     const auto [next, nextStatements] = counted("Next");
     ASSERT_EQ(text(w, "Number"), "3");
