@@ -516,7 +516,9 @@ bool PgConnection::exec(const QString& sql, const QVariantList& params, PgResult
 bool PgConnection::execHere(const QString& sql, const QVariantList& params, PgResult* result)
 {
     // The program's own statements name every schema: a change of the path
-    // is only for these.
+    // is only for these, on the session as it is after connecting again.
+    if (!ensureSession())
+        return false;
     if (s_->searchPath_.isEmpty() && s_->reaching_ != schema_) {
         if (!exec(QStringLiteral("SELECT set_config('search_path', $1, false)"), {schema_}))
             return false;
