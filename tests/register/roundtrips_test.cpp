@@ -78,10 +78,10 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     // The change logs of every data file in one look, and the row shown. A
     // save: the row compared before the question, BEGIN with the lock, the
     // row compared again under its lock, the write that answers the stored
-    // row, the change logs and the counters' changed rows, COMMIT; its own
-    // rows are not read again at the next click.
+    // row (which the counters take as it is), the change logs, COMMIT; its
+    // own rows are not read again at the next click.
     EXPECT_LE(next, 2u) << nextStatements;
-    EXPECT_LE(save, 7u) << saveStatements;
+    EXPECT_LE(save, 6u) << saveStatements;
     EXPECT_LE(jump, 2u) << jumpStatements;
     EXPECT_LE(find, 2u) << findStatements;
 }

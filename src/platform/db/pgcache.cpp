@@ -191,9 +191,10 @@ void PgCaches::transactionEnded(bool committed, const QByteArray& xid)
     loadedInTransaction_.clear();
 }
 
-QByteArray PgCaches::ownList() const
+QByteArray PgCaches::ownList(const QByteArray& current) const
 {
-    QByteArray out;
+    // The write under way too: its rows are held as its statements answered them.
+    QByteArray out = current;
     for (const QByteArray& x : own_)
         out += (out.isEmpty() ? "" : ",") + x;
     return out;
@@ -261,8 +262,7 @@ bool PgCaches::look(PgConnection& conn, QString* error)
                 .arg(pruned, logs)
                 .arg(fewKeys),
             {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, names, held,
-             QStringLiteral("{") + QString::fromLatin1(own_.empty() ? QByteArray() : ownList()) +
-                 QLatin1Char('}')},
+             QStringLiteral("{") + QString::fromLatin1(ownList(conn.transactionId())) + QLatin1Char('}')},
             &r)) {
         *error = conn.readFailureText();
         if (error->isEmpty())
@@ -330,6 +330,64 @@ bool PgCaches::look(PgConnection& conn, QString* error)
     return true;
 }
 
+void PgCaches::put(Entry& e, qint64 key, const PgResult* r, int row, const std::vector<int>& heldAt,
+                   const std::vector<int>& storedAt, bool inTransaction)
+{
+    TableCache& cache = *e.cache;
+    if (inTransaction)
+        readInTransaction_.emplace_back(&cache, key);
+    const auto at = std::lower_bound(cache.rowids().begin(), cache.rowids().end(), key);
+    const std::size_t index = std::size_t(at - cache.rowids().begin());
+    const bool heldRow = at != cache.rowids().end() && *at == key;
+    // Values not beside these rows are read again when next asked for.
+    for (auto& [c, values] : e.stored)
+        if (values.size() != cache.rowids().size())
+            values.clear();
+    if (!r) {
+        cache.drop(key);
+        for (auto& [c, values] : e.stored)
+            if (heldRow && !values.empty())
+                values.erase(values.begin() + std::ptrdiff_t(index));
+        return;
+    }
+    const std::vector<int> held = cache.held();
+    std::vector<TableCache::Cell> cells(held.size());
+    for (std::size_t k = 0; k < held.size(); ++k)
+        cells[k] =
+            cellOf(*r, row, heldAt[k], e.table->info.columns[held[k]].kind == ColumnInfo::Kind::Number);
+    cache.put(key, cells.data());
+    std::size_t j = 0;
+    for (auto& [c, values] : e.stored) {
+        const int column = storedAt[j++];
+        if (values.empty())
+            continue;
+        if (heldRow)
+            values[index] = r->value(row, column);
+        else if (cache.loaded())
+            values.push_back(r->value(row, column));
+    }
+}
+
+void PgCaches::noteStored(const PgConnection& conn, const PgTable& table, qint64 key, const PgResult& r)
+{
+    for (Entry& e : entries_) {
+        if (e.table->qualified != table.qualified || !e.cache->loaded())
+            continue;
+        // The statement answered every column after the key, in table order.
+        std::vector<int> heldAt, storedAt;
+        for (int c : e.cache->held())
+            heldAt.push_back(c + 1);
+        for (const auto& [c, values] : e.stored)
+            storedAt.push_back(c + 1);
+        const std::vector<int> held = e.cache->held();
+        put(e, key, &r, 0, heldAt, storedAt, conn.inServerTransaction());
+        if (!e.cache->loaded()) { // a row added between others: read whole next
+            drop(e);
+            e.heldBefore = held;
+        }
+    }
+}
+
 bool PgCaches::reread(PgConnection& conn, Entry& e, const std::vector<qint64>& keys, QString* error)
 {
     TableCache& cache = *e.cache;
@@ -346,42 +404,19 @@ bool PgCaches::reread(PgConnection& conn, Entry& e, const std::vector<qint64>& k
     }
     rowsRead_ += quint64(r.rows());
     // In key order, so that rows added at the end are appended in order.
-    std::vector<TableCache::Cell> cells(held.size());
+    std::vector<int> heldAt, storedAt;
+    for (std::size_t k = 0; k < held.size(); ++k)
+        heldAt.push_back(int(k) + 1);
+    for (std::size_t j = 0; j < more.size(); ++j)
+        storedAt.push_back(int(held.size() + j) + 1);
     int row = 0;
     for (qint64 key : keys) {
         if (!cache.loaded())
             break;
-        if (conn.inServerTransaction())
-            readInTransaction_.emplace_back(&cache, key);
-        const auto at = std::lower_bound(cache.rowids().begin(), cache.rowids().end(), key);
-        const std::size_t index = std::size_t(at - cache.rowids().begin());
-        const bool heldRow = at != cache.rowids().end() && *at == key;
-        // Values not beside these rows are read again when next asked for.
-        for (auto& [c, values] : e.stored)
-            if (values.size() != cache.rowids().size())
-                values.clear();
-        if (row < r.rows() && r.number(row, 0) == key) {
-            for (std::size_t k = 0; k < held.size(); ++k)
-                cells[k] =
-                    cellOf(r, row, int(k) + 1, table->info.columns[held[k]].kind == ColumnInfo::Kind::Number);
-            cache.put(key, cells.data());
-            int column = int(held.size());
-            for (auto& [c, values] : e.stored) {
-                ++column;
-                if (values.empty())
-                    continue;
-                if (heldRow)
-                    values[index] = r.value(row, column);
-                else if (cache.loaded())
-                    values.push_back(r.value(row, column));
-            }
+        const bool here = row < r.rows() && r.number(row, 0) == key;
+        put(e, key, here ? &r : nullptr, row, heldAt, storedAt, conn.inServerTransaction());
+        if (here)
             ++row;
-        } else {
-            cache.drop(key);
-            for (auto& [c, values] : e.stored)
-                if (heldRow && !values.empty())
-                    values.erase(values.begin() + std::ptrdiff_t(index));
-        }
     }
     if (!cache.loaded()) { // a row added between others: read whole next
         drop(e);

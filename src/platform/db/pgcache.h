@@ -12,6 +12,7 @@
 #include <vector>
 
 class PgConnection;
+class PgResult;
 struct PgTable;
 
 // The tables the finds and counts of a session's data files hold in memory,
@@ -54,6 +55,9 @@ public:
     // A row this session added, changed or removed: read again before the
     // next use.
     void noteChange(const PgTable& table, qint64 key);
+    // A row this session wrote, as the writing statement answered it (the
+    // key, then every column in table order): held as it is, not read again.
+    void noteStored(const PgConnection& conn, const PgTable& table, qint64 key, const PgResult& r);
     // A change of many rows of the table: read whole before the next use.
     void noteWholeTable(const PgTable& table);
     // The session's transaction ended: when it did not commit, what was read
@@ -85,7 +89,11 @@ private:
 
     TableCache* cacheOf(const std::shared_ptr<const PgTable>& table);
     bool look(PgConnection& conn, QString* error);
-    QByteArray ownList() const;
+    QByteArray ownList(const QByteArray& current) const;
+    // Puts the row `key` as row `row` of `r` has it (the held columns at
+    // `heldAt`, the stored ones at `storedAt`), or drops it when `r` is null.
+    void put(Entry& e, qint64 key, const PgResult* r, int row, const std::vector<int>& heldAt,
+             const std::vector<int>& storedAt, bool inTransaction);
     bool reread(PgConnection& conn, Entry& e, const std::vector<qint64>& keys, QString* error);
     bool load(PgConnection& conn, Entry& e, const std::vector<int>& columns, QString* error);
 

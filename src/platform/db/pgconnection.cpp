@@ -213,7 +213,7 @@ PgConnection::~PgConnection()
     if (s_->owner_ == this)
         s_->owner_ = nullptr;
     if (--s_->files_ == 0)
-        s_->disconnect();
+        s_->disconnectLater();
 }
 
 const QString& PgConnection::server() const
@@ -234,6 +234,11 @@ const QString& PgConnection::detail() const
 bool PgConnection::commitUnknown() const
 {
     return s_->commitUnknown_;
+}
+
+QByteArray PgConnection::transactionId() const
+{
+    return s_->transaction_ ? s_->xid_ : QByteArray();
 }
 
 quint64 PgConnection::generation() const

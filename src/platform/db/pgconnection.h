@@ -123,6 +123,8 @@ public:
     // transaction was stored (it was not reached again, or it forgot).
     bool commitUnknown() const;
     void rollback();
+    // The id of the session's writing transaction, empty outside one.
+    QByteArray transactionId() const;
     // This data file is in the session's transaction.
     bool inTransaction() const { return joined_; }
     // The server's session is inside a transaction, whoever began it.

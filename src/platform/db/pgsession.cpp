@@ -121,6 +121,19 @@ void PgSession::disconnect()
     lockWait_ = -1;
 }
 
+void PgSession::disconnectLater()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        disconnect();
+        return;
+    }
+    QTimer::singleShot(0, app, [session = weak_from_this()] {
+        if (const auto s = session.lock(); s && s->files_ == 0)
+            s->disconnect();
+    });
+}
+
 void PgSession::transactionOver()
 {
     for (PgConnection* file : joined_) {

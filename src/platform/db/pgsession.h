@@ -71,8 +71,12 @@ private:
     void sending(const PgConnection& file, const char* sql);
     // The data files in the transaction end with it.
     void transactionOver();
-    // Closes the connection (the last data file on it closed).
+    // Closes the connection.
     void disconnect();
+    // The last data file on it closed: closes it at the next turn of the
+    // event loop unless a file is opened again meanwhile (as the program's
+    // start and a click open and close files, one after another).
+    void disconnectLater();
 
     ServerSettings settings_;
     QString server_;
