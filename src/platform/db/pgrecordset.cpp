@@ -38,9 +38,8 @@ std::unique_ptr<PgRecordset> PgRecordset::create(std::shared_ptr<PgConnection> c
         return set;
     }
     PgResult r;
-    if (!set->conn_->exec(
-            QStringLiteral("SELECT min(%1), max(%1) FROM %2").arg(set->table_->key, set->table_->qualified),
-            {}, &r) ||
+    if (!set->conn_->exec(QStringLiteral("SELECT min(%1), max(%1) FROM %2").arg(set->table_->key, set->table_->qualified),
+                          {}, &r) ||
         r.rows() != 1) {
         *error = set->readErrorText();
         return nullptr;
@@ -94,8 +93,7 @@ QStringList PgRecordset::missingNow(const QStringList& fields) const
 QString PgRecordset::readErrorText() const
 {
     const QString text = conn_->readFailureText();
-    return text.isEmpty() ? QStringLiteral("Таблицата %1 в %2 не може да бъде прочетена.")
-                                .arg(tableName(), conn_->place())
+    return text.isEmpty() ? QStringLiteral("Таблицата %1 в %2 не може да бъде прочетена.").arg(tableName(), conn_->place())
                           : text;
 }
 
@@ -106,8 +104,7 @@ QString PgRecordset::writeErrorText(bool removing) const
     const QString text = conn_->writeFailureText(outcome);
     if (!text.isEmpty())
         return text;
-    return QStringLiteral("Стойностите не отговарят на полетата на таблицата %1 в %2. ")
-               .arg(tableName(), conn_->place()) +
+    return QStringLiteral("Стойностите не отговарят на полетата на таблицата %1 в %2. ").arg(tableName(), conn_->place()) +
            outcome;
 }
 
@@ -123,8 +120,7 @@ QString PgRecordset::unknownFieldText(const QString& field) const
 
 QString PgRecordset::notEditingText() const
 {
-    return QStringLiteral("Записът не е отворен за промяна (таблица %1, %2).")
-        .arg(tableName(), conn_->place());
+    return QStringLiteral("Записът не е отворен за промяна (таблица %1, %2).").arg(tableName(), conn_->place());
 }
 
 QString PgRecordset::goneText() const
@@ -202,13 +198,12 @@ bool PgRecordset::step(Step s, qint64 from, std::optional<qint64>* out) const
                   QStringLiteral(" WHERE ");
     if (s == Step::After || s == Step::Before) {
         binds << from;
-        sql += table_->key + (s == Step::After ? QStringLiteral(" > ") : QStringLiteral(" < ")) +
-               mark(binds) + QStringLiteral("::bigint AND ");
+        sql += table_->key + (s == Step::After ? QStringLiteral(" > ") : QStringLiteral(" < ")) + mark(binds) +
+               QStringLiteral("::bigint AND ");
     }
     sql += membership(binds);
-    sql +=
-        QStringLiteral(" ORDER BY ") + table_->key +
-        (s == Step::First || s == Step::After ? QStringLiteral(" LIMIT 1") : QStringLiteral(" DESC LIMIT 1"));
+    sql += QStringLiteral(" ORDER BY ") + table_->key +
+           (s == Step::First || s == Step::After ? QStringLiteral(" LIMIT 1") : QStringLiteral(" DESC LIMIT 1"));
     return firstKey(sql, binds, out);
 }
 
@@ -468,10 +463,9 @@ bool PgRecordset::update()
             marks << mark(binds);
         }
         sql = QStringLiteral("INSERT INTO ") + table_->qualified +
-              (names.isEmpty()
-                   ? QStringLiteral(" DEFAULT VALUES")
-                   : QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                         marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+              (names.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                               : QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                                     marks.join(QLatin1Char(',')) + QLatin1Char(')'));
     } else {
         if (buffer_.empty()) {
             dropBuffer();
@@ -483,9 +477,8 @@ bool PgRecordset::update()
             sets << table_->info.columns[c].quoted + QStringLiteral(" = ") + mark(binds);
         }
         binds << editRow_;
-        sql = QStringLiteral("UPDATE ") + table_->qualified + QStringLiteral(" SET ") +
-              sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = ") +
-              mark(binds) + QStringLiteral("::bigint");
+        sql = QStringLiteral("UPDATE ") + table_->qualified + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+              QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = ") + mark(binds) + QStringLiteral("::bigint");
     }
     // The row as stored comes back with the key: the read that shows it
     // after the save needs no round trip of its own.
@@ -528,8 +521,8 @@ bool PgRecordset::remove()
     if (!rows_.onRow())
         return fail(noCurrentText());
     PgResult r;
-    if (!conn_->exec(QStringLiteral("DELETE FROM ") + table_->qualified + QStringLiteral(" WHERE ") +
-                         table_->key + QStringLiteral(" = $1::bigint"),
+    if (!conn_->exec(QStringLiteral("DELETE FROM ") + table_->qualified + QStringLiteral(" WHERE ") + table_->key +
+                         QStringLiteral(" = $1::bigint"),
                      {rows_.current}, &r))
         return fail(writeErrorText(true));
     conn_->caches().noteChange(*table_, rows_.current);
@@ -731,8 +724,7 @@ bool PgRecordset::readRows(const QStringList& fields, Recordset::Rows& rows, QVe
     return true;
 }
 
-bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<Bookmark>& marks,
-                              const QStringList& fields)
+bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<Bookmark>& marks, const QStringList& fields)
 {
     QStringList target, from;
     for (const QString& name : fields) {
@@ -790,15 +782,13 @@ bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<Bookmark>
     if (r.affected() != marks.size())
         return failWith(true, source.goneText());
     std::optional<qint64> last;
-    if (!firstKey(QStringLiteral("SELECT max(") + table_->key + QStringLiteral(") FROM ") + table_->qualified,
-                  {}, &last))
+    if (!firstKey(QStringLiteral("SELECT max(") + table_->key + QStringLiteral(") FROM ") + table_->qualified, {}, &last))
         return failWith(true, error_);
     if (nested && !conn_->execScript(QStringLiteral("RELEASE fz_replace")))
         return failWith(true, writeErrorText(false));
     QString notStored;
-    if (!nested &&
-        !commitOnServer(*conn_, &notStored,
-                        QStringLiteral("таблицата %1 на данните %2").arg(tableName(), conn_->schema())))
+    if (!nested && !commitOnServer(*conn_, &notStored,
+                                   QStringLiteral("таблицата %1 на данните %2").arg(tableName(), conn_->schema())))
         return failWith(false, notStored);
     if (last) {
         rows_.openMax = *last;
@@ -809,8 +799,7 @@ bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<Bookmark>
     return true;
 }
 
-bool PgRecordset::replaceAllFrom(const PgRecordset& source, const QVector<Bookmark>& marks,
-                                 const QStringList& fields)
+bool PgRecordset::replaceAllFrom(const PgRecordset& source, const QVector<Bookmark>& marks, const QStringList& fields)
 {
     if (takePending())
         return false;
@@ -842,8 +831,7 @@ bool PgRecordset::replaceAllRanked(const PgRecordset& source, const Recordset::R
         if (rank && *rank >= which.lowest && *rank <= which.highest)
             ranked.emplace_back(*rank, keys[i]);
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     QVector<Bookmark> marks;
     marks.reserve(qsizetype(ranked.size()));
     for (const auto& r : ranked)

@@ -81,15 +81,13 @@ public:
     bool noMatch() const { return noMatch_; }
     ReadResult<int> count(const Criteria& c) const;
     ReadResult<QVector<QVariant>> values(const Criteria& c, const QString& field) const;
-    bool forEachRow(const QStringList& fields,
-                    const std::function<void(const QStringView* values)>& visit) const;
+    bool forEachRow(const QStringList& fields, const std::function<void(const QStringView* values)>& visit) const;
     bool forEachRow(const QVector<Bookmark>& rows, const QStringList& fields,
                     const std::function<void(const QStringView* values)>& visit) const;
     QString errorText() const { return error_; }
     bool readRows(const QStringList& fields, Recordset::Rows& rows, QVector<Bookmark>* marks) const;
     bool replaceAllFrom(const PgRecordset& source, const QVector<Bookmark>& marks, const QStringList& fields);
-    bool replaceAllRanked(const PgRecordset& source, const Recordset::RankedRows& which,
-                          const QStringList& fields);
+    bool replaceAllRanked(const PgRecordset& source, const Recordset::RankedRows& which, const QStringList& fields);
 
 private:
     using Step = SetRows::Step;

@@ -47,8 +47,7 @@ QStringList statementsOf(const QByteArray& script)
 
 QString literal(const QString& text)
 {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
-           QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
 // The trigger that gives a table's key when an add gives none: one past the
@@ -144,8 +143,7 @@ QStringList changeLog(const QString& schema, const QString& table, const QString
         QStringLiteral("CREATE TRIGGER fz_log_delete AFTER DELETE ON %1.%2 REFERENCING OLD TABLE AS fz_old "
                        "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
             .arg(s, quoted(table), fn),
-        QStringLiteral(
-            "CREATE TRIGGER fz_log_truncate AFTER TRUNCATE ON %1.%2 FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+        QStringLiteral("CREATE TRIGGER fz_log_truncate AFTER TRUNCATE ON %1.%2 FOR EACH STATEMENT EXECUTE FUNCTION %3()")
             .arg(s, quoted(table), fn),
     };
     return out;
@@ -165,17 +163,16 @@ QStringList changeLogTables(const QString& schema)
         QStringLiteral("CREATE INDEX fz_changes_xact ON %1.fz_changes (xact)").arg(s),
         QStringLiteral("CREATE TABLE %1.fz_pruned (below bigint NOT NULL)").arg(s),
         QStringLiteral("INSERT INTO %1.fz_pruned VALUES (0)").arg(s),
-        QStringLiteral(
-            "CREATE FUNCTION %1.fz_prune(keep interval) RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
-            "SET search_path = pg_catalog, pg_temp AS $fz$\n"
-            "DECLARE top bigint;\n"
-            "BEGIN\n"
-            "  WITH gone AS (DELETE FROM %1.fz_changes WHERE at < now() - keep RETURNING xact)\n"
-            "    SELECT max(xact::text::bigint) INTO top FROM gone;\n"
-            "  IF top IS NOT NULL THEN\n"
-            "    UPDATE %1.fz_pruned SET below = greatest(below, top + 1);\n"
-            "  END IF;\n"
-            "END\n$fz$")
+        QStringLiteral("CREATE FUNCTION %1.fz_prune(keep interval) RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
+                       "SET search_path = pg_catalog, pg_temp AS $fz$\n"
+                       "DECLARE top bigint;\n"
+                       "BEGIN\n"
+                       "  WITH gone AS (DELETE FROM %1.fz_changes WHERE at < now() - keep RETURNING xact)\n"
+                       "    SELECT max(xact::text::bigint) INTO top FROM gone;\n"
+                       "  IF top IS NOT NULL THEN\n"
+                       "    UPDATE %1.fz_pruned SET below = greatest(below, top + 1);\n"
+                       "  END IF;\n"
+                       "END\n$fz$")
             .arg(s),
         QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.fz_prune(interval) FROM PUBLIC").arg(s),
     };
@@ -187,16 +184,15 @@ bool translate(const QString& schema, const QByteArray& script, QStringList* sta
                bool newSchema)
 {
     static const QRegularExpression createTable(
-        QStringLiteral(
-            "^CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?[\"\\[]?(\\w+)[\"\\]]?\\s*\\((.*)\\)$"),
+        QStringLiteral("^CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?[\"\\[]?(\\w+)[\"\\]]?\\s*\\((.*)\\)$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression column(QStringLiteral("^[\"\\[]?(\\w+)[\"\\]]?\\s+(\\w+)(.*)$"),
                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression autoKey(QStringLiteral("^\\s*PRIMARY\\s+KEY(\\s+AUTOINCREMENT)?\\s*$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression insertInto(
-        QStringLiteral("^INSERT\\s+INTO\\s+[\"\\[]?(\\w+)[\"\\]]?\\s*(.*)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression autoKey(
+        QStringLiteral("^\\s*PRIMARY\\s+KEY(\\s+AUTOINCREMENT)?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression insertInto(QStringLiteral("^INSERT\\s+INTO\\s+[\"\\[]?(\\w+)[\"\\]]?\\s*(.*)$"),
+                                               QRegularExpression::CaseInsensitiveOption |
+                                                   QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression createIndex(
         QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\(([^)]*)\\)$"),
         QRegularExpression::CaseInsensitiveOption);
@@ -204,10 +200,9 @@ bool translate(const QString& schema, const QByteArray& script, QStringList* sta
     const QString s = quoted(schema);
     statements->clear();
     if (newSchema)
-        *statements
-            << QStringLiteral("CREATE SCHEMA %1").arg(s)
-            << QStringLiteral("CREATE TABLE %1.fz_keys (tbl text PRIMARY KEY, last bigint NOT NULL)").arg(s)
-            << changeLogTables(schema);
+        *statements << QStringLiteral("CREATE SCHEMA %1").arg(s)
+                    << QStringLiteral("CREATE TABLE %1.fz_keys (tbl text PRIMARY KEY, last bigint NOT NULL)").arg(s)
+                    << changeLogTables(schema);
     for (const QString& statement : statementsOf(script)) {
         if (const auto m = createTable.match(statement); m.hasMatch()) {
             const QString table = m.captured(1);
@@ -235,9 +230,8 @@ bool translate(const QString& schema, const QByteArray& script, QStringList* sta
                 const auto c = column.match(p);
                 const QString type = c.captured(2).toUpper();
                 if (!c.hasMatch() || (type != QLatin1String("TEXT") && type != QLatin1String("INTEGER"))) {
-                    *error =
-                        QStringLiteral("Полето „%1“ на таблицата %2 не може да бъде пренесено на сървъра.")
-                            .arg(p, table);
+                    *error = QStringLiteral("Полето „%1“ на таблицата %2 не може да бъде пренесено на сървъра.")
+                                 .arg(p, table);
                     return false;
                 }
                 QString rest = c.captured(3);
@@ -247,20 +241,17 @@ bool translate(const QString& schema, const QByteArray& script, QStringList* sta
                     columns << quoted(key) + QStringLiteral(" bigint PRIMARY KEY");
                     continue;
                 }
-                columns << quoted(c.captured(1)) +
-                               (type == QLatin1String("TEXT") ? QStringLiteral(" text")
-                                                              : QStringLiteral(" bigint")) +
+                columns << quoted(c.captured(1)) + (type == QLatin1String("TEXT") ? QStringLiteral(" text")
+                                                                                  : QStringLiteral(" bigint")) +
                                rest;
             }
             if (key.isEmpty()) {
                 key = hiddenKey();
                 columns.prepend(quoted(key) + QStringLiteral(" bigint PRIMARY KEY"));
             }
-            *statements << QStringLiteral("CREATE TABLE %1.%2 (%3)")
-                               .arg(s, quoted(table), columns.join(QStringLiteral(", ")));
+            *statements << QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(s, quoted(table), columns.join(QStringLiteral(", ")));
             // The names as the schema spells them, for the program's texts.
-            *statements
-                << QStringLiteral("COMMENT ON TABLE %1.%2 IS %3").arg(s, quoted(table), literal(table));
+            *statements << QStringLiteral("COMMENT ON TABLE %1.%2 IS %3").arg(s, quoted(table), literal(table));
             for (const QString& p : std::as_const(parts)) {
                 const QString name = column.match(p).captured(1);
                 *statements << QStringLiteral("COMMENT ON COLUMN %1.%2.%3 IS %4")
@@ -269,19 +260,16 @@ bool translate(const QString& schema, const QByteArray& script, QStringList* sta
             *statements << keyCounter(schema, table, key, neverReused) << changeLog(schema, table, key);
         } else if (const auto m = insertInto.match(statement); m.hasMatch()) {
             // Shipped rows: field names become small letters as the server folds them.
-            *statements
-                << QStringLiteral("INSERT INTO %1.%2 %3").arg(s, quoted(m.captured(1)), m.captured(2));
+            *statements << QStringLiteral("INSERT INTO %1.%2 %3").arg(s, quoted(m.captured(1)), m.captured(2));
         } else if (const auto m = createIndex.match(statement); m.hasMatch()) {
             QStringList fields;
             for (const QString& f : m.captured(4).split(QLatin1Char(',')))
                 fields << quoted(f.trimmed());
             *statements << QStringLiteral("CREATE %1INDEX %2 ON %3.%4 (%5)")
                                .arg(m.captured(1).isEmpty() ? QString() : QStringLiteral("UNIQUE "),
-                                    quoted(m.captured(2)), s, quoted(m.captured(3)),
-                                    fields.join(QLatin1Char(',')));
+                                    quoted(m.captured(2)), s, quoted(m.captured(3)), fields.join(QLatin1Char(',')));
         } else {
-            *error =
-                QStringLiteral("Изразът „%1“ на схемата не може да бъде пренесен на сървъра.").arg(statement);
+            *error = QStringLiteral("Изразът „%1“ на схемата не може да бъде пренесен на сървъра.").arg(statement);
             return false;
         }
     }
@@ -298,8 +286,7 @@ std::shared_ptr<const PgTable> describeOnServer(PgConnection& conn, const QStrin
     const QString sql = QStringLiteral(
         "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
         "pg_get_expr(d.adbin, d.adrelid), coalesce(i.indisprimary, false), "
-        "coalesce(obj_description(c.oid, 'pg_class'), c.relname), coalesce(col_description(c.oid, a.attnum), "
-        "a.attname) "
+        "coalesce(obj_description(c.oid, 'pg_class'), c.relname), coalesce(col_description(c.oid, a.attnum), a.attname) "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
         "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
