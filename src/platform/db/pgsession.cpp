@@ -157,6 +157,13 @@ void PgSession::setWorkstation(bool on)
     defaults().workstation = on;
 }
 
+void PgSession::disconnectIdle()
+{
+    for (const auto& [key, held] : programSessions())
+        if (held->files_ == 0)
+            held->disconnect();
+}
+
 void PgSession::setProgramStatementHook(StatementHook hook)
 {
     defaults().programHook = hook;

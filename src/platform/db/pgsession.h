@@ -60,6 +60,9 @@ public:
     // Whether sessions opened from now on hold the workstations' lock
     // (tools turn it off).
     static void setWorkstation(bool on);
+    // Tests only: closes at once the connections of the program's sessions
+    // that no data file holds, which the next turn of the event loop would.
+    static void disconnectIdle();
     // Tests only: the hook of the program's sessions opened from now on,
     // and of those open now.
     static void setProgramStatementHook(StatementHook hook);
