@@ -79,7 +79,7 @@ for exe in $(echo "$every" | awk '{print $3}' | awk '!seen[$0]++'); do
   echo "running $exe ..." >&2
   started=$SECONDS
   # The table's two sizes only (a case may be registered at more).
-  args=(--benchmark_filter="^($cases)/(32767|100000)/" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
+  args=(--benchmark_filter="^($cases)/(32767|100000)(/|$)" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
         --benchmark_color=false)
   [ -z "${MIN_TIME:-}" ] || args+=(--benchmark_min_time="$MIN_TIME")
   "$build/$exe" "${args[@]}" >"$out/$exe.txt" 2>&1 || { failed=1; grep '^failed' "$out/$exe.txt" >&2 || true; }

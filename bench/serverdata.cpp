@@ -196,11 +196,11 @@ bool OtherWorkstation::vacuumContracts()
     return conn_->execScript(QStringLiteral("VACUUM base_kasi.kasi_all"));
 }
 
-RoundTrips::Counting::Counting(double& into) : into(into), before(PgConnection::roundTrips()) {}
+RoundTrips::Counting::Counting(double& into) : into(into), before(PgSession::programRoundTrips()) {}
 
 RoundTrips::Counting::~Counting()
 {
-    into += double(PgConnection::roundTrips() - before);
+    into += double(PgSession::programRoundTrips() - before);
 }
 
 void RoundTrips::report(benchmark::State& state) const

@@ -1120,7 +1120,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     // The tool's sessions are not a workstation's: they take the
     // workstations' lock alone, or not at all.
-    PgConnection::setWorkstation(false);
+    PgSession::setWorkstation(false);
     // Its sessions are named by what it does and its process, so that one
     // that is still under way is told as that, never as a computer.
     QCoreApplication::setApplicationName(

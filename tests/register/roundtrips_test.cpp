@@ -49,9 +49,9 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     const auto counted = [&](const char* name) {
         faults.countAll();
         QCoreApplication::processEvents();
-        const quint64 before = PgConnection::roundTrips();
+        const quint64 before = PgSession::programRoundTrips();
         click(w, name);
-        return std::make_pair(PgConnection::roundTrips() - before, listed(faults).toStdString());
+        return std::make_pair(PgSession::programRoundTrips() - before, listed(faults).toStdString());
     };
     const auto [next, nextStatements] = counted("Next");
     ASSERT_EQ(text(w, "Number"), "3");
@@ -75,15 +75,15 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     const auto [find, findStatements] = counted("FindNext");
     EXPECT_EQ(text(w, "Number"), "4");
 
-    // The change log of each data file once, and the row shown. A save:
-    // the row compared before the question, BEGIN with the lock, the row
-    // compared again under its lock, the write that answers the stored row,
-    // the counters' change log and changed rows, COMMIT, and the other
-    // file's change log.
-    EXPECT_LE(next, 3u) << nextStatements;
-    EXPECT_LE(save, 8u) << saveStatements;
-    EXPECT_LE(jump, 4u) << jumpStatements;
-    EXPECT_LE(find, 3u) << findStatements;
+    // The change logs of every data file in one look, and the row shown. A
+    // save: the row compared before the question, BEGIN with the lock, the
+    // row compared again under its lock, the write that answers the stored
+    // row (which the counters take as it is), the change logs, COMMIT; its
+    // own rows are not read again at the next click.
+    EXPECT_LE(next, 2u) << nextStatements;
+    EXPECT_LE(save, 6u) << saveStatements;
+    EXPECT_LE(jump, 2u) << jumpStatements;
+    EXPECT_LE(find, 2u) << findStatements;
 }
 
 } // namespace

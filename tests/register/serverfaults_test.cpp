@@ -112,7 +112,7 @@ TEST_P(LostCommitAnswer, AnOutcomeTheServerCannotTellIsToldAsUnknownNamingTheRec
     ASSERT_NE(w, nullptr);
     static bool committed = false;
     committed = false;
-    PgConnection::setStatementHook([](const PgConnection& session, const char* sql) {
+    PgSession::setProgramStatementHook([](const PgConnection& session, const char* sql) {
         const bool check = QByteArray(sql).contains("has_schema_privilege");
         if (QByteArray(sql) == "COMMIT") {
             committed = true;
@@ -126,7 +126,7 @@ TEST_P(LostCommitAnswer, AnOutcomeTheServerCannotTellIsToldAsUnknownNamingTheRec
     });
     proxy_.dropNextCommitAnswer();
     click(w, "AddNew");
-    PgConnection::setStatementHook(nullptr);
+    PgSession::setProgramStatementHook(nullptr);
     EXPECT_EQ(p.messages().shown(),
               QStringList{QStringLiteral(
                               "Връзката със сървъра %1:%2 прекъсна при съхраняване на записа № 3 в таблицата "
@@ -265,7 +265,7 @@ TEST_P(ServerRefusals, ASaveThatMetAHoldOrALostSessionSaysItWasNotStored)
     ASSERT_TRUE(settings.read(p.folder(), &error));
     const QString database = settings.value(QStringLiteral("dbname"));
     const QString server = PgCluster::instance().socketFolder() + QStringLiteral(":5432");
-    PgConnection::setLockWait(200);
+    PgSession::setLockWait(200);
 
     // Another workstation holds contract 2 inside its own transaction.
     PGconn* other = PQconnectdb(PgCluster::instance().adminConnection(database).toUtf8().constData());
@@ -325,7 +325,7 @@ TEST_P(ServerRefusals, ASaveThatMetAHoldOrALostSessionSaysItWasNotStored)
     }
     EXPECT_EQ(p.messages().shown(), QStringList{lost});
     EXPECT_EQ(storedFirm(p, 2), "Втора");
-    PgConnection::setLockWait(3000);
+    PgSession::setLockWait(3000);
 
     p.messages().clear();
     click(w, "Update");

@@ -15,6 +15,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -641,6 +642,8 @@ TEST_F(ServerSetup, ARestoreOnAServerRefusesBeforeAnyChange)
         {"a workstation on another computer",
          [&] {
              here.reset();
+             // The program lets its connection go at the next turn of its event loop.
+             QCoreApplication::processEvents();
              there = std::make_unique<Session>(asRole(db) + QStringLiteral(" application_name=fiscora@office-pc"));
              there->exec(QStringLiteral("SELECT pg_advisory_lock_shared(1, 0)"));
          },

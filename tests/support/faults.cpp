@@ -650,14 +650,14 @@ void onStatement(const PgConnection& session, const char* sql)
 ServerFaults::ServerFaults(PgProxy* proxy)
 {
     serverWatch().proxy = proxy;
-    PgConnection::setStatementHook(&onStatement);
+    PgSession::setProgramStatementHook(&onStatement);
     countAll();
 }
 
 ServerFaults::~ServerFaults()
 {
     stop();
-    PgConnection::setStatementHook(nullptr);
+    PgSession::setProgramStatementHook(nullptr);
     serverWatch().proxy = nullptr;
 }
 

@@ -1,11 +1,13 @@
 #include "support/testbase.h"
 
 #include "platform/db/database.h"
+#include "platform/db/pgsession.h"
 #include "support/pgcluster.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,9 @@ void makeDatabaseFiles(const QString& folder)
 
 QVector<QVector<QVariant>> runSql(const QString& folder, const QString& file, const QString& statement)
 {
+    // A test's statement leaves no connection of its own behind, as the
+    // next turn of a program's event loop would not.
+    const auto idle = qScopeGuard([] { PgSession::disconnectIdle(); });
     Database db;
     if (!db.open(folder, file)) {
         ADD_FAILURE() << db.errorText().toStdString();

@@ -139,7 +139,7 @@ std::unique_ptr<Recordset> Database::openTable(const QString& folder, const QStr
 void Database::setBusyWait(int ms)
 {
     Connection::setBusyWait(ms);
-    PgConnection::setLockWait(ms);
+    PgSession::setLockWait(ms);
 }
 
 int Database::busyWait()
@@ -231,7 +231,7 @@ bool Database::exec(const QString& statement, QString* error)
 bool Database::exec(const QString& statement, const QVariantList& values, QString* error)
 {
     if (server_) {
-        if (server_->exec(questionMarksToServer(statement), values))
+        if (server_->execHere(questionMarksToServer(statement), values))
             return true;
         return fail(error, QStringLiteral("Грешка в %1: %2").arg(server_->place(), server_->detail()));
     }
@@ -254,7 +254,7 @@ QVector<QVector<QVariant>> Database::query(const QString& statement, QString* er
     QVector<QVector<QVariant>> rows;
     if (server_) {
         PgResult r;
-        if (!server_->exec(questionMarksToServer(statement), {}, &r)) {
+        if (!server_->execHere(questionMarksToServer(statement), {}, &r)) {
             fail(error, QStringLiteral("Грешка в %1: %2").arg(server_->place(), server_->detail()));
             return rows;
         }

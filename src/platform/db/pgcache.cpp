@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
 namespace
 {
@@ -66,8 +67,9 @@ TableCache::Cell cellOf(const PgResult& r, int row, int column, bool number)
 QString readText(const PgConnection& conn, const QString& table)
 {
     const QString text = conn.readFailureText();
-    return text.isEmpty() ? QStringLiteral("Таблицата %1 в %2 не може да бъде прочетена.").arg(table, conn.place())
-                          : text;
+    return text.isEmpty()
+               ? QStringLiteral("Таблицата %1 в %2 не може да бъде прочетена.").arg(table, conn.place())
+               : text;
 }
 
 // The key, then `columns`, then `more` (the stored values kept beside).
@@ -114,7 +116,7 @@ TableCache* PgCaches::cacheOf(const std::shared_ptr<const PgTable>& table)
     // Record sets of one table share one cache while the table's fields hold.
     for (Entry& e : entries_) {
         const TableInfo& held = e.table->info;
-        if (held.nameUtf8 != table->info.nameUtf8 || held.columns.size() != table->info.columns.size() ||
+        if (e.table->qualified != table->qualified || held.columns.size() != table->info.columns.size() ||
             e.table->key != table->key)
             continue;
         bool same = true;
@@ -138,7 +140,7 @@ const std::vector<qint64>* PgCaches::keys(PgConnection& conn, const std::shared_
     if (inside == Inside::Refuse && conn.inServerTransaction())
         return nullptr;
     const bool loaded = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return e.table->info.nameUtf8 == table->info.nameUtf8 && e.cache->loaded();
+        return e.table->qualified == table->qualified && e.cache->loaded();
     });
     QString error;
     // A failure here is left to the caller's own read, which reports it.
@@ -160,19 +162,21 @@ std::optional<bool> PgCaches::holds(PgConnection& conn, const std::shared_ptr<co
 void PgCaches::noteChange(const PgTable& table, qint64 key)
 {
     for (Entry& e : entries_)
-        if (e.table->info.nameUtf8 == table.info.nameUtf8 && e.cache->loaded())
+        if (e.table->qualified == table.qualified && e.cache->loaded())
             e.noted.push_back(key);
 }
 
 void PgCaches::noteWholeTable(const PgTable& table)
 {
     for (Entry& e : entries_)
-        if (e.table->info.nameUtf8 == table.info.nameUtf8)
+        if (e.table->qualified == table.qualified)
             drop(e);
 }
 
-void PgCaches::transactionEnded(bool committed)
+void PgCaches::transactionEnded(bool committed, const QByteArray& xid)
 {
+    if (committed && !xid.isEmpty())
+        own_.push_back(xid);
     if (!committed) {
         // What was read inside may hold what the rollback undid.
         for (const auto& [cache, key] : readInTransaction_) {
@@ -187,49 +191,83 @@ void PgCaches::transactionEnded(bool committed)
     loadedInTransaction_.clear();
 }
 
+QByteArray PgCaches::ownList(const QByteArray& current) const
+{
+    // The write under way too: its rows are held as its statements answered them.
+    QByteArray out = current;
+    for (const QByteArray& x : own_)
+        out += (out.isEmpty() ? "" : ",") + x;
+    return out;
+}
+
 bool PgCaches::look(PgConnection& conn, QString* error)
 {
-    QString tables = QStringLiteral("{"), held = QStringLiteral("{");
+    // Every data file with held tables, and the asking one, in one statement.
+    std::set<QString> schemas{conn.schema()};
+    QString tables = QStringLiteral("{"), names = QStringLiteral("{"), held = QStringLiteral("{");
     for (const Entry& e : entries_)
         if (e.cache->loaded()) {
-            tables += (tables.size() > 1 ? QStringLiteral(",\"") : QStringLiteral("\"")) +
-                      QString::fromStdString(e.table->info.nameUtf8) + QLatin1Char('"');
-            held += (held.size() > 1 ? QStringLiteral(",") : QString()) +
-                    QString::number(e.cache->rowids().size());
+            schemas.insert(e.table->schema);
+            const QString sep = tables.size() > 1 ? QStringLiteral(",") : QString();
+            tables += sep + QLatin1Char('"') + e.table->schema + QLatin1Char('"');
+            names +=
+                sep + QLatin1Char('"') + QString::fromStdString(e.table->info.nameUtf8) + QLatin1Char('"');
+            held += sep + QString::number(e.cache->rowids().size());
         }
     tables += QLatin1Char('}');
+    names += QLatin1Char('}');
     held += QLatin1Char('}');
-    // The mark, the pruned horizon and the changed keys in one round trip,
-    // one row per changed table with its keys in one array. Before the first
-    // look nothing is asked but the mark.
+    QString logs, pruned;
+    for (const QString& schema : schemas) {
+        QString literal = schema;
+        literal =
+            QLatin1Char('\'') + literal.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+        const QString all = logs.isEmpty() ? QString() : QStringLiteral(" UNION ALL ");
+        logs +=
+            all + QStringLiteral(
+                      "SELECT %1 AS s, tbl, key FROM %2 WHERE xact >= $1::xid8 AND xact <> ALL($5::xid8[])")
+                      .arg(literal, PgConnection::qualifiedIn(schema, QStringLiteral("fz_changes")));
+        pruned += all + QStringLiteral("SELECT %1 AS s, below, '%2'::regclass::oid AS o FROM %3")
+                            .arg(literal,
+                                 PgConnection::qualifiedIn(schema, QStringLiteral("fz_changes"))
+                                     .replace(QLatin1Char('\''), QLatin1String("''")),
+                                 PgConnection::qualifiedIn(schema, QStringLiteral("fz_pruned")));
+    }
+    // The mark, the pruned horizon and the changed keys of every data file
+    // in one round trip, one row per changed table with its keys in one
+    // array. Before the first look nothing is asked but the mark.
     //
     // The mark is the oldest transaction whose log rows this look may not
     // see: one still running at its snapshot (or begun after it). Of those,
-    // one running in another database of the cluster never writes this
-    // log, so it is left out; one that ended meanwhile may have been of
+    // one running in another database of the cluster never writes these
+    // logs, so it is left out; one that ended meanwhile may have been of
     // this database and stays in.
     PgResult r;
     if (!conn.exec(
             QStringLiteral(
-                "SELECT m.mark::text, p.below, d.oid::text || '.' || '%2'::regclass::oid::text, c.tbl, "
-                "c.keys, c.emptied, (SELECT array_agg(t) FROM unnest($2::text[]) t "
-                "WHERE to_regclass(format('%I.%I', $4::text, t)) IS NULL) "
+                "SELECT m.mark::text, p.below, d.oid::text || '.' || p.logs, c.s, c.tbl, "
+                "c.keys, c.emptied, (SELECT array_agg(h.s || '.' || h.t) FROM unnest($2::text[], $3::text[]) "
+                "h(s, t) "
+                "WHERE to_regclass(format('%I.%I', h.s, h.t)) IS NULL) "
                 "FROM (SELECT oid FROM pg_database WHERE datname = current_database()) d "
                 "CROSS JOIN LATERAL (SELECT coalesce(min(x), pg_snapshot_xmax(pg_current_snapshot())) "
                 "AS mark FROM pg_snapshot_xip(pg_current_snapshot()) x WHERE NOT EXISTS "
                 "(SELECT FROM pg_stat_activity a WHERE a.backend_xid = x::xid AND a.datid <> d.oid)) m "
-                "CROSS JOIN %1 p LEFT JOIN (SELECT tbl, CASE WHEN count(*) <= greatest(%3, max(h.n) / 2) "
-                "THEN "
+                "CROSS JOIN (SELECT max(below) AS below, string_agg(s || '=' || o::text, '.') AS logs "
+                "FROM (%1) x) p "
+                "LEFT JOIN (SELECT l.s, l.tbl, CASE WHEN count(*) <= greatest(%3, max(h.n) / 2) THEN "
                 "array_agg(key) FILTER (WHERE key IS NOT NULL) END AS keys, bool_or(key IS NULL) AS emptied "
-                "FROM %2 JOIN unnest($2::text[], $3::bigint[]) h(t, n) ON tbl = h.t "
-                "WHERE xact >= $1::xid8 GROUP BY tbl) c ON true")
-                .arg(conn.qualified(QStringLiteral("fz_pruned")),
-                     conn.qualified(QStringLiteral("fz_changes")))
+                "FROM (%2) l JOIN unnest($2::text[], $3::text[], $4::bigint[]) h(s, t, n) "
+                "ON l.s = h.s AND l.tbl = h.t GROUP BY l.s, l.tbl) c ON true")
+                .arg(pruned, logs)
                 .arg(fewKeys),
-            {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, held, conn.schema()}, &r)) {
+            {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, names, held,
+             QStringLiteral("{") + QString::fromLatin1(ownList(conn.transactionId())) + QLatin1Char('}')},
+            &r)) {
         *error = conn.readFailureText();
         if (error->isEmpty())
-            *error = QStringLiteral("Дневникът на промените в %1 не може да бъде прочетен.").arg(conn.place());
+            *error =
+                QStringLiteral("Дневникът на промените в %1 не може да бъде прочетен.").arg(conn.place());
         return false;
     }
     if (r.rows() == 0) {
@@ -238,31 +276,50 @@ bool PgCaches::look(PgConnection& conn, QString* error)
     }
     const QString previous = mark_;
     mark_ = r.text(0, 0);
-    const QString place = r.text(0, 2);
-    const bool samePlace = place == place_;
-    place_ = place;
-    if (!previous.isEmpty() && (!samePlace || previous.toULongLong() < quint64(r.number(0, 1)))) {
-        // Data made anew under the same name, or a log that no longer
-        // reaches back to the last look.
+    // An own transaction below the mark is below every later look's too.
+    own_.erase(std::remove_if(own_.begin(), own_.end(),
+                              [&](const QByteArray& x) { return x.toULongLong() < mark_.toULongLong(); }),
+               own_.end());
+    // The database, then each data file's log: one made anew under the same
+    // name gives other numbers.
+    const QStringList places = r.text(0, 2).split(QLatin1Char('.'));
+    const bool sameDatabase = places.value(0) == database_;
+    database_ = places.value(0);
+    std::set<QString> anew;
+    for (const QString& place : places.mid(1)) {
+        const QString schema = place.section(QLatin1Char('='), 0, 0);
+        QString& log = logOf_[schema];
+        if (!log.isEmpty() && log != place)
+            anew.insert(schema);
+        log = place;
+    }
+    if (!previous.isEmpty() && (!sameDatabase || previous.toULongLong() < quint64(r.number(0, 1)))) {
+        // Another database, or a log that no longer reaches back to the last look.
         for (Entry& e : entries_)
             drop(e);
         return true;
     }
-    // A table gone from the schema is not answered from memory: its next
+    for (Entry& e : entries_)
+        if (anew.count(e.table->schema))
+            drop(e);
+    // A table gone from its schema is not answered from memory: its next
     // read asks the server, which tells it.
-    if (!r.isNull(0, 6))
-        for (const QString& gone : r.text(0, 6).mid(1).chopped(1).split(QLatin1Char(',')))
+    if (!r.isNull(0, 7))
+        for (const QString& gone : r.text(0, 7).mid(1).chopped(1).split(QLatin1Char(',')))
             for (Entry& e : entries_)
-                if (e.table->info.nameUtf8 == gone.toStdString())
+                if (e.table->schema + QLatin1Char('.') + QString::fromStdString(e.table->info.nameUtf8) ==
+                    gone)
                     drop(e);
     for (int i = 0; i < r.rows(); ++i) {
-        if (r.isNull(i, 3))
+        if (r.isNull(i, 4))
             continue;
-        const std::vector<qint64> keys = r.isNull(i, 4) ? std::vector<qint64>() : keysOf(r.bytes(i, 4));
+        const std::vector<qint64> keys = r.isNull(i, 5) ? std::vector<qint64>() : keysOf(r.bytes(i, 5));
         // Emptied at once by a TRUNCATE, or most of it changed: read whole.
-        const bool emptied = r.bytes(i, 5) == "t" || r.isNull(i, 4);
+        const bool emptied = r.bytes(i, 6) == "t" || r.isNull(i, 5);
+        const QString schema = r.text(i, 3);
         for (Entry& e : entries_) {
-            if (!e.cache->loaded() || r.bytes(i, 3) != std::string_view(e.table->info.nameUtf8))
+            if (!e.cache->loaded() || e.table->schema != schema ||
+                r.bytes(i, 4) != std::string_view(e.table->info.nameUtf8))
                 continue;
             if (emptied)
                 drop(e);
@@ -271,6 +328,64 @@ bool PgCaches::look(PgConnection& conn, QString* error)
         }
     }
     return true;
+}
+
+void PgCaches::put(Entry& e, qint64 key, const PgResult* r, int row, const std::vector<int>& heldAt,
+                   const std::vector<int>& storedAt, bool inTransaction)
+{
+    TableCache& cache = *e.cache;
+    if (inTransaction)
+        readInTransaction_.emplace_back(&cache, key);
+    const auto at = std::lower_bound(cache.rowids().begin(), cache.rowids().end(), key);
+    const std::size_t index = std::size_t(at - cache.rowids().begin());
+    const bool heldRow = at != cache.rowids().end() && *at == key;
+    // Values not beside these rows are read again when next asked for.
+    for (auto& [c, values] : e.stored)
+        if (values.size() != cache.rowids().size())
+            values.clear();
+    if (!r) {
+        cache.drop(key);
+        for (auto& [c, values] : e.stored)
+            if (heldRow && !values.empty())
+                values.erase(values.begin() + std::ptrdiff_t(index));
+        return;
+    }
+    const std::vector<int> held = cache.held();
+    std::vector<TableCache::Cell> cells(held.size());
+    for (std::size_t k = 0; k < held.size(); ++k)
+        cells[k] =
+            cellOf(*r, row, heldAt[k], e.table->info.columns[held[k]].kind == ColumnInfo::Kind::Number);
+    cache.put(key, cells.data());
+    std::size_t j = 0;
+    for (auto& [c, values] : e.stored) {
+        const int column = storedAt[j++];
+        if (values.empty())
+            continue;
+        if (heldRow)
+            values[index] = r->value(row, column);
+        else if (cache.loaded())
+            values.push_back(r->value(row, column));
+    }
+}
+
+void PgCaches::noteStored(const PgConnection& conn, const PgTable& table, qint64 key, const PgResult& r)
+{
+    for (Entry& e : entries_) {
+        if (e.table->qualified != table.qualified || !e.cache->loaded())
+            continue;
+        // The statement answered every column after the key, in table order.
+        std::vector<int> heldAt, storedAt;
+        for (int c : e.cache->held())
+            heldAt.push_back(c + 1);
+        for (const auto& [c, values] : e.stored)
+            storedAt.push_back(c + 1);
+        const std::vector<int> held = e.cache->held();
+        put(e, key, &r, 0, heldAt, storedAt, conn.inServerTransaction());
+        if (!e.cache->loaded()) { // a row added between others: read whole next
+            drop(e);
+            e.heldBefore = held;
+        }
+    }
 }
 
 bool PgCaches::reread(PgConnection& conn, Entry& e, const std::vector<qint64>& keys, QString* error)
@@ -289,41 +404,19 @@ bool PgCaches::reread(PgConnection& conn, Entry& e, const std::vector<qint64>& k
     }
     rowsRead_ += quint64(r.rows());
     // In key order, so that rows added at the end are appended in order.
-    std::vector<TableCache::Cell> cells(held.size());
+    std::vector<int> heldAt, storedAt;
+    for (std::size_t k = 0; k < held.size(); ++k)
+        heldAt.push_back(int(k) + 1);
+    for (std::size_t j = 0; j < more.size(); ++j)
+        storedAt.push_back(int(held.size() + j) + 1);
     int row = 0;
     for (qint64 key : keys) {
         if (!cache.loaded())
             break;
-        if (conn.inServerTransaction())
-            readInTransaction_.emplace_back(&cache, key);
-        const auto at = std::lower_bound(cache.rowids().begin(), cache.rowids().end(), key);
-        const std::size_t index = std::size_t(at - cache.rowids().begin());
-        const bool heldRow = at != cache.rowids().end() && *at == key;
-        // Values not beside these rows are read again when next asked for.
-        for (auto& [c, values] : e.stored)
-            if (values.size() != cache.rowids().size())
-                values.clear();
-        if (row < r.rows() && r.number(row, 0) == key) {
-            for (std::size_t k = 0; k < held.size(); ++k)
-                cells[k] = cellOf(r, row, int(k) + 1, table->info.columns[held[k]].kind == ColumnInfo::Kind::Number);
-            cache.put(key, cells.data());
-            int column = int(held.size());
-            for (auto& [c, values] : e.stored) {
-                ++column;
-                if (values.empty())
-                    continue;
-                if (heldRow)
-                    values[index] = r.value(row, column);
-                else if (cache.loaded())
-                    values.push_back(r.value(row, column));
-            }
+        const bool here = row < r.rows() && r.number(row, 0) == key;
+        put(e, key, here ? &r : nullptr, row, heldAt, storedAt, conn.inServerTransaction());
+        if (here)
             ++row;
-        } else {
-            cache.drop(key);
-            for (auto& [c, values] : e.stored)
-                if (heldRow && !values.empty())
-                    values.erase(values.begin() + std::ptrdiff_t(index));
-        }
     }
     if (!cache.loaded()) { // a row added between others: read whole next
         drop(e);
@@ -356,7 +449,9 @@ bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked,
     std::vector<bool> number;
     for (int c : columns)
         number.push_back(table->info.columns[c].kind == ColumnInfo::Kind::Number);
-    const auto cell = [&](std::size_t row, std::size_t k) { return cellOf(r, int(row), int(k) + 1, number[k]); };
+    const auto cell = [&](std::size_t row, std::size_t k) {
+        return cellOf(r, int(row), int(k) + 1, number[k]);
+    };
     ++tablesRead_;
     rowsRead_ += quint64(r.rows());
     if (conn.inServerTransaction())
@@ -388,10 +483,10 @@ TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTab
     // statement ended it): what was read inside it may have been undone.
     if ((!readInTransaction_.empty() || !loadedInTransaction_.empty()) && !conn.inServerTransaction())
         transactionEnded(false);
-    if (mark_.isEmpty() || lookedAt_ != PgConnection::generation()) {
+    if (mark_.isEmpty() || lookedAt_ != conn.generation()) {
         if (!look(conn, error))
             return nullptr;
-        lookedAt_ = PgConnection::generation();
+        lookedAt_ = conn.generation();
     }
     // Only the table asked for is brought up to date now; the others keep
     // their noted rows until they are used. Most of the table changed: one

@@ -12,28 +12,29 @@
 #include <vector>
 
 class PgConnection;
+class PgResult;
 struct PgTable;
 
-// The tables one session's finds and counts hold in memory, as a file's
-// connection holds them, kept current through the schema's change log
-// (fz_changes): each table is read whole once, and afterwards only the rows
+// The tables the finds and counts of a session's data files hold in memory,
+// as a file's connection holds them, kept current through each schema's
+// change log (fz_changes): each table is read whole once, and afterwards only the rows
 // that any session added, changed or removed are read again.
 //
 // The log is looked at before a cached find or count, at most once per
 // generation (a turn of the event loop, or a write of the program): one
-// round trip for the keys changed since the last look, and one per table
+// round trip for the keys changed since the last look in every data file, and one per table
 // that has changes: its changed rows by their keys, or, when most of it
-// changed, the whole table with every column held, in one statement. A look keeps as its mark the oldest transaction of this
-// database still open then, so a transaction that commits after a later one
-// is still seen, and one held open in another database is not.
+// changed, the whole table with every column held, in one statement. A look keeps as its mark the oldest
+// transaction of this database still open then, so a transaction that commits after a later one is still
+// seen, and one held open in another database is not.
 class PgCaches
 {
 public:
     // The rows of `table` with `columns` held, current as of this
     // generation; nullptr with `error` (Bulgarian) set when they could not
     // be read.
-    TableCache* rows(PgConnection& conn, const std::shared_ptr<const PgTable>& table, const std::vector<int>& columns,
-                     QString* error);
+    TableCache* rows(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
+                     const std::vector<int>& columns, QString* error);
     // Whether the table holds the row `key`, from its held keys brought up
     // to date as for a find; none when its keys are not held, or inside a
     // transaction (where a row is checked on the server itself).
@@ -54,11 +55,16 @@ public:
     // A row this session added, changed or removed: read again before the
     // next use.
     void noteChange(const PgTable& table, qint64 key);
+    // A row this session wrote, as the writing statement answered it (the
+    // key, then every column in table order): held as it is, not read again.
+    void noteStored(const PgConnection& conn, const PgTable& table, qint64 key, const PgResult& r);
     // A change of many rows of the table: read whole before the next use.
     void noteWholeTable(const PgTable& table);
     // The session's transaction ended: when it did not commit, what was read
-    // inside it is read again.
-    void transactionEnded(bool committed);
+    // inside it is read again. A write transaction's id `xid`, once stored:
+    // its rows were noted as the record sets wrote them, so the change log's
+    // rows of it are not read again.
+    void transactionEnded(bool committed, const QByteArray& xid = QByteArray());
 
     // Rows read by the looks and refreshes, and whole tables read, since the
     // session opened (measurements and tests).
@@ -83,12 +89,20 @@ private:
 
     TableCache* cacheOf(const std::shared_ptr<const PgTable>& table);
     bool look(PgConnection& conn, QString* error);
+    QByteArray ownList(const QByteArray& current) const;
+    // Puts the row `key` as row `row` of `r` has it (the held columns at
+    // `heldAt`, the stored ones at `storedAt`), or drops it when `r` is null.
+    void put(Entry& e, qint64 key, const PgResult* r, int row, const std::vector<int>& heldAt,
+             const std::vector<int>& storedAt, bool inTransaction);
     bool reread(PgConnection& conn, Entry& e, const std::vector<qint64>& keys, QString* error);
     bool load(PgConnection& conn, Entry& e, const std::vector<int>& columns, QString* error);
 
     std::vector<Entry> entries_;
-    QString mark_;  // the last look's mark (an xid8), empty before the first
-    QString place_; // which database and log the rows came from
+    QString mark_; // the last look's mark (an xid8), empty before the first
+    // The program's own stored transactions the next looks pass over.
+    std::vector<QByteArray> own_;
+    QString database_;                 // the database the rows came from
+    std::map<QString, QString> logOf_; // each data file's log, by schema
     quint64 lookedAt_ = 0;
     // Rows read while a transaction was open, to read again if it rolls back.
     std::vector<std::pair<TableCache*, qint64>> readInTransaction_;

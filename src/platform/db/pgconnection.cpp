@@ -1,49 +1,38 @@
 #include "pgconnection.h"
 
 #include "pgcache.h"
+#include "pgfailuretext.h"
 #include "sqlvalue.h"
 
 #include <libpq-fe.h>
 
 #include <QByteArray>
-#include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
-#include <QtEndian>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QLocale>
 #include <QMetaType>
 #include <QSysInfo>
-#include <QTimer>
+#include <QThread>
+#include <QtEndian>
 
+#include <algorithm>
 #include <vector>
 
 namespace
 {
 
-quint64 roundTripCount = 0;
-PgConnection::StatementHook statementHook = nullptr;
-quint64 generationCount = 1;
-bool turnArmed = false;
-// Grows each time a session of the program finds the server gone: the
-// program's other sessions, opened before, are then gone too.
-quint64 lostCount = 0;
-
 bool isRead(const QString& sql)
 {
     return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 }
-int lockWaitMs = 3000;
-// Sessions of a program hold the workstations' lock; a tool's do not.
-bool workstation = true;
 
 // Type OIDs of the server's built-in types the schemas use.
 constexpr Oid boolOid = 16, int8Oid = 20, int2Oid = 21, int4Oid = 23, float4Oid = 700, float8Oid = 701,
               numericOid = 1700;
 
-std::map<QString, std::weak_ptr<PgConnection>>& sessions()
+// The data files' handles by server and schema, while a Database holds them.
+std::map<QString, std::weak_ptr<PgConnection>>& handles()
 {
     static std::map<QString, std::weak_ptr<PgConnection>> open;
     return open;
@@ -93,55 +82,6 @@ bool sendable(const QVariant& v, QByteArray* out, bool* null)
         return true;
     }
     }
-}
-
-// A setting of a connection as libpq took it (from the settings, the
-// service file, the environment or its default).
-QString settingOf(PGconn* conn, const char* keyword)
-{
-    QString value;
-    if (PQconninfoOption* options = PQconninfo(conn)) {
-        for (PQconninfoOption* o = options; o->keyword; ++o)
-            if (qstrcmp(o->keyword, keyword) == 0 && o->val)
-                value = QString::fromLocal8Bit(o->val);
-        PQconninfoFree(options);
-    }
-    return value;
-}
-
-// What a user can mend of a refused connection, told as such: a password
-// that was never sent, an encryption the server does not offer. Empty for
-// any other refusal.
-QString refusedText(PGconn* conn, const QString& server)
-{
-    const QByteArray message = PQerrorMessage(conn);
-    if (message.contains("SSL was required") || message.contains("GSSAPI encryption, but it was required"))
-        return QStringLiteral(
-                   "Сървърът %1 не предлага шифрована връзка, а настройката sslmode = %2 изисква такава. "
-                   "Включете шифроването на сървъра (ssl = on) или променете настройката sslmode.")
-            .arg(server, settingOf(conn, "sslmode"));
-    if (!message.contains("no password supplied"))
-        return QString();
-    // libpq reads no password from a file others may read, and says so only
-    // on the standard error, which a desktop user never sees.
-    const QString file = settingOf(conn, "passfile");
-    const QString user = QString::fromLocal8Bit(PQuser(conn));
-    const QFileInfo info(file);
-    if (file.isEmpty() || !info.exists())
-        return QStringLiteral(
-                   "Сървърът %1 иска парола за потребителя %2, а файлът с пароли %3 липсва. Запишете в "
-                   "него ред „сървър:порт:база:потребител:парола“ и му дайте права само за собственика "
-                   "(chmod 600 %3).")
-            .arg(server, user, file.isEmpty() ? QStringLiteral("~/.pgpass") : file);
-    if (info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                              QFile::WriteOther | QFile::ExeOther))
-        return QStringLiteral(
-                   "Сървърът %1 иска парола за потребителя %2, а файлът с пароли %3 не се чете, защото е "
-                   "достъпен и за други потребители. Дайте му права само за собственика: chmod 600 %3.")
-            .arg(server, user, file);
-    return QStringLiteral("Във файла с пароли %3 няма парола за сървъра %1 и потребителя %2. Добавете ред "
-                          "„сървър:порт:база:потребител:парола“; файлът трябва да е с права 600.")
-        .arg(server, user, file);
 }
 
 } // namespace
@@ -237,84 +177,114 @@ int PgResult::affected() const
     return r_ ? QByteArray(PQcmdTuples(r_)).toInt() : 0;
 }
 
+PgConnection::PgConnection(std::shared_ptr<PgSession> session, const QString& schema)
+    : s_(std::move(session)), schema_(schema)
+{
+    ++s_->files_;
+}
+
 std::shared_ptr<PgConnection> PgConnection::open(const ServerSettings& settings, const QString& schema,
                                                  QString* error)
 {
     const QString key = settings.key() + QLatin1Char('\n') + schema;
-    if (auto c = sessions()[key].lock())
+    if (auto c = handles()[key].lock())
         return c;
-    std::shared_ptr<PgConnection> c(new PgConnection);
-    c->settings_ = settings;
-    c->schema_ = schema;
-    c->server_ = settings.serverName();
+    std::shared_ptr<PgConnection> c(new PgConnection(PgSession::program(settings), schema));
     if (!c->connect(error))
         return nullptr;
-    c->sharedKey_ = key;
-    sessions()[key] = c;
+    handles()[key] = c;
     return c;
 }
 
 std::shared_ptr<PgConnection> PgConnection::openOwn(const ServerSettings& settings, const QString& schema,
                                                     QString* error)
 {
-    std::shared_ptr<PgConnection> c(new PgConnection);
-    c->settings_ = settings;
-    c->schema_ = schema;
-    c->server_ = settings.serverName();
+    std::shared_ptr<PgConnection> c(new PgConnection(PgSession::own(settings, schema), schema));
     return c->connect(error) ? c : nullptr;
 }
 
 PgConnection::~PgConnection()
 {
-    PQfinish(conn_);
+    // A transaction is never left open on a session that outlives its owner.
+    if (joined_ && !nested_)
+        rollback();
+    auto& joined = s_->joined_;
+    joined.erase(std::remove(joined.begin(), joined.end(), this), joined.end());
+    if (s_->owner_ == this)
+        s_->owner_ = nullptr;
+    if (--s_->files_ == 0)
+        s_->disconnectLater();
+}
+
+const QString& PgConnection::server() const
+{
+    return s_->server_;
+}
+
+const QString& PgConnection::sqlState() const
+{
+    return s_->state_;
+}
+
+const QString& PgConnection::detail() const
+{
+    return s_->detail_;
+}
+
+bool PgConnection::commitUnknown() const
+{
+    return s_->commitUnknown_;
+}
+
+QByteArray PgConnection::transactionId() const
+{
+    return s_->transaction_ ? s_->xid_ : QByteArray();
+}
+
+quint64 PgConnection::generation() const
+{
+    return s_->generation();
+}
+
+int PgConnection::backendPid() const
+{
+    return s_->backendPid();
 }
 
 PgCaches& PgConnection::caches()
 {
-    if (!caches_) {
-        static std::map<QString, std::shared_ptr<PgCaches>> kept;
-        if (sharedKey_.isEmpty())
-            caches_ = std::make_shared<PgCaches>();
-        else if (auto& c = kept[sharedKey_]; c)
-            caches_ = c;
-        else
-            caches_ = c = std::make_shared<PgCaches>();
-    }
-    return *caches_;
+    return s_->caches();
 }
 
-QString PgConnection::connectFailureText(const QString& server, const QString& sqlState, const QString& message)
+std::map<QString, std::shared_ptr<const PgTable>>& PgConnection::described()
 {
-    if (sqlState == QLatin1String("28P01") || message.contains(QLatin1String("password")))
-        return QStringLiteral("Сървърът %1 не прие потребителя или паролата му.").arg(server);
-    if (sqlState.startsWith(QLatin1String("28")))
-        return QStringLiteral("Сървърът %1 не допуска този потребител.").arg(server);
-    if (sqlState == QLatin1String("3D000"))
-        return QStringLiteral("Базата данни не съществува на сървъра %1.").arg(server);
-    if (sqlState == QLatin1String("42501"))
-        return QStringLiteral("Потребителят няма права за базата данни на сървъра %1.").arg(server);
-    if (sqlState == QLatin1String("53300"))
-        return QStringLiteral("Сървърът %1 не приема повече връзки.").arg(server);
-    return QStringLiteral("Няма връзка със сървъра %1.").arg(server);
+    return s_->described_[schema_];
 }
 
 bool PgConnection::connect(QString* error)
 {
+    PgSession& s = *s_;
+    if (PQstatus(s.conn_) == CONNECTION_OK)
+        return checkSchema(error);
     std::vector<QByteArray> keys, values;
-    for (const auto& [k, v] : settings_.entries()) {
+    for (const auto& [k, v] : s.settings_.entries()) {
         keys.push_back(k.toUtf8());
         values.push_back(v.toUtf8());
     }
     // A server that does not answer is given up after a while, not after the
     // system's TCP timeout of minutes, unless the settings say otherwise.
-    if (settings_.value(QStringLiteral("connect_timeout")).isEmpty()) {
+    if (s.settings_.value(QStringLiteral("connect_timeout")).isEmpty()) {
         keys.push_back("connect_timeout");
         values.push_back("10");
     }
-    // The data file's schema is the only one its names reach; a held row is
-    // waited on as long as a held file.
+    // The program's session names every table with its schema; an own
+    // session's names reach its data file. A held row is waited on as long
+    // as a held file.
     keys.push_back("options");
-    values.push_back(QStringLiteral("-c search_path=%1 -c lock_timeout=%2").arg(schema_).arg(lockWaitMs).toUtf8());
+    values.push_back(QStringLiteral("-c search_path=%1 -c lock_timeout=%2")
+                         .arg(s.searchPath_.isEmpty() ? QStringLiteral("pg_catalog") : s.searchPath_)
+                         .arg(s.wantedLockWait_)
+                         .toUtf8());
     keys.push_back("client_encoding");
     values.push_back("UTF8");
     // How the server lists the session: the program and the computer, which
@@ -328,38 +298,48 @@ bool PgConnection::connect(QString* error)
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    PQfinish(conn_);
-    prepared_.clear();
-    described_.clear();
-    lostSeen_ = lostCount;
-    ++roundTripCount;
-    ++generationCount;
-    conn_ = PQconnectdbParams(k.data(), v.data(), 0);
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(conn_));
+    s.disconnect();
+    ++s.roundTrips_;
+    ++s.generation_;
+    s.conn_ = PQconnectdbParams(k.data(), v.data(), 0);
+    if (PQstatus(s.conn_) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(s.conn_));
         // libpq tells no SQLSTATE for a refused connection: its text is read.
         QString state;
         if (message.contains(QLatin1String("password authentication failed")) ||
             message.contains(QLatin1String("no password supplied")))
             state = QStringLiteral("28P01");
-        else if (message.contains(QLatin1String("does not exist")) && message.contains(QLatin1String("database")))
+        else if (message.contains(QLatin1String("does not exist")) &&
+                 message.contains(QLatin1String("database")))
             state = QStringLiteral("3D000");
         else if (message.contains(QLatin1String("permission denied")))
             state = QStringLiteral("42501");
         else if (message.contains(QLatin1String("no pg_hba.conf entry")) ||
-                 (message.contains(QLatin1String("role")) && message.contains(QLatin1String("does not exist"))))
+                 (message.contains(QLatin1String("role")) &&
+                  message.contains(QLatin1String("does not exist"))))
             state = QStringLiteral("28000");
-        *error = refusedText(conn_, server_);
+        *error = refusedConnectionText(s.conn_, server());
         if (error->isEmpty())
-            *error = connectFailureText(server_, state, message);
+            *error = connectFailureText(server(), state, message);
         return false;
     }
-    lockWait_ = lockWaitMs;
-    // A session that failed a check is closed: the next use connects and
-    // checks again, never goes on unchecked.
-    const auto closeFailed = [this] {
-        PQfinish(conn_);
-        conn_ = nullptr;
+    s.lockWait_ = s.wantedLockWait_;
+    return checkSchema(error);
+}
+
+bool PgConnection::checkSchema(QString* error)
+{
+    PgSession& s = *s_;
+    if (s.checked_.count(schema_))
+        return true;
+    // The first check of a connection says the workstation is connected;
+    // a session that failed it is closed, so the next use connects and
+    // checks again, never goes on unchecked. A data file that fails its own
+    // check leaves the others' session as it is.
+    const bool first = s.checked_.empty();
+    const auto failed = [&s, first] {
+        if (first)
+            s.disconnect();
         return false;
     };
     // The schema must be there and usable by the program's role, with the
@@ -367,44 +347,50 @@ bool PgConnection::connect(QString* error)
     // earlier set-up lack it); a workstation says it is connected by a
     // shared hold that a restore or a move must take alone. One round trip.
     PgResult r;
-    const QString hold = workstation ? QStringLiteral("pg_try_advisory_lock_shared(%1, 0)").arg(workstationsLockKey)
-                                     : QStringLiteral("true");
-    if (!exec(QStringLiteral("SELECT has_schema_privilege($1, 'USAGE'), EXISTS (SELECT 1 FROM pg_class c JOIN "
-                             "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1 AND c.relname = "
-                             "'fz_changes'), %1")
-                  .arg(hold),
-              {schema_}, &r) ||
-        r.rows() != 1) {
-        *error = state_ == QLatin1String("3F000") || state_.isEmpty()
-                     ? QStringLiteral("Данните %1 липсват на сървъра %2.").arg(schema_, server_)
+    const QString hold = first && s.workstation_
+                             ? QStringLiteral("pg_try_advisory_lock_shared(%1, 0)").arg(workstationsLockKey)
+                             : QStringLiteral("true");
+    // Asked without an error for a schema that is not there, which would end
+    // another data file's transaction under way.
+    s.checked_.insert(schema_); // the check's own statement is not checked
+    const bool asked = exec(
+        QStringLiteral("SELECT n.oid IS NOT NULL, coalesce(has_schema_privilege(n.oid, 'USAGE'), false), "
+                       "EXISTS (SELECT 1 FROM pg_class c WHERE c.relnamespace = n.oid AND c.relname = "
+                       "'fz_changes'), %1 FROM (SELECT) o LEFT JOIN pg_namespace n ON n.nspname = $1")
+            .arg(hold),
+        {schema_}, &r);
+    s.checked_.erase(schema_);
+    if (asked && r.rows() == 1 && r.text(0, 0) != QLatin1String("t")) {
+        *error = QStringLiteral("Данните %1 липсват на сървъра %2.").arg(schema_, server());
+        return failed();
+    }
+    if (!asked || r.rows() != 1) {
+        *error = sqlState() == QLatin1String("3F000") || sqlState().isEmpty()
+                     ? QStringLiteral("Данните %1 липсват на сървъра %2.").arg(schema_, server())
                      : readFailureText();
         if (error->isEmpty())
-            *error = QStringLiteral("Данните %1 липсват на сървъра %2.").arg(schema_, server_);
-        return closeFailed();
-    }
-    if (r.text(0, 0) != QLatin1String("t")) {
-        *error = QStringLiteral("Потребителят няма права за данните %1 на сървъра %2.").arg(schema_, server_);
-        return closeFailed();
+            *error = QStringLiteral("Данните %1 липсват на сървъра %2.").arg(schema_, server());
+        return failed();
     }
     if (r.text(0, 1) != QLatin1String("t")) {
-        *error = QStringLiteral("В данните %1 на сървъра %2 липсва дневникът на промените (таблицата fz_changes и "
-                                "тригерите ѝ): базата данни е направена от по-стара версия на програмата и трябва да "
-                                "бъде направена отново със scripts/server-create.")
-                     .arg(schema_, server_);
-        return closeFailed();
+        *error =
+            QStringLiteral("Потребителят няма права за данните %1 на сървъра %2.").arg(schema_, server());
+        return failed();
     }
     if (r.text(0, 2) != QLatin1String("t")) {
-        *error = busyServerText(server_);
-        return closeFailed();
+        *error = QStringLiteral(
+                     "В данните %1 на сървъра %2 липсва дневникът на промените (таблицата fz_changes и "
+                     "тригерите ѝ): базата данни е направена от по-стара версия на програмата и трябва да "
+                     "бъде направена отново със scripts/server-create.")
+                     .arg(schema_, server());
+        return failed();
     }
+    if (r.text(0, 3) != QLatin1String("t")) {
+        *error = busyServerText(server());
+        return failed();
+    }
+    s.checked_.insert(schema_);
     return true;
-}
-
-QString PgConnection::busyServerText(const QString& server)
-{
-    return QStringLiteral("Данните на сървъра %1 се възстановяват или преместват в момента. "
-                          "Стартирайте програмата отново, когато това приключи.")
-        .arg(server);
 }
 
 QString PgConnection::sessionName()
@@ -412,39 +398,37 @@ QString PgConnection::sessionName()
     return QCoreApplication::applicationName().toLower() + QLatin1Char('@') + QSysInfo::machineHostName();
 }
 
-void PgConnection::setWorkstation(bool on)
-{
-    workstation = on;
-}
-
 QString PgConnection::place() const
 {
-    return QStringLiteral("данните %1 на сървъра %2").arg(schema_, server_);
+    return QStringLiteral("данните %1 на сървъра %2").arg(schema_, server());
 }
 
 QString PgConnection::qualified(const QString& table) const
 {
-    QString s = schema_, t = table;
+    return qualifiedIn(schema_, table);
+}
+
+QString PgConnection::qualifiedIn(const QString& schema, const QString& table)
+{
+    QString s = schema, t = table;
     return QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QStringLiteral("\".\"") +
            t.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-void PgConnection::failWith(const QString& state, const QString& detail)
+void PgConnection::failWith(const QString& state, const QString& detail) const
 {
-    state_ = state;
-    detail_ = detail;
+    s_->state_ = state;
+    s_->detail_ = detail;
 }
 
 bool PgConnection::ensureSession()
 {
-    // A session opened before another found the server gone opens again
-    // (outside a transaction), so that the loss is told once, not once per session.
-    const bool outdated = lostSeen_ != lostCount && !transaction_;
-    if (outdated || PQstatus(conn_) != CONNECTION_OK) {
+    PgSession& s = *s_;
+    if (PQstatus(s.conn_) != CONNECTION_OK || !s.checked_.count(schema_)) {
         // Work of a transaction cut short must not go on outside it: the
         // session opens again once the transaction has ended.
-        if (transaction_) {
-            lostInTransaction_ = true;
+        if (s.transaction_ && PQstatus(s.conn_) != CONNECTION_OK) {
+            s.lostInTransaction_ = true;
             failWith(QStringLiteral("08006"), QString());
             return false;
         }
@@ -454,15 +438,15 @@ bool PgConnection::ensureSession()
             return false;
         }
     }
-    if (lockWait_ != lockWaitMs) {
-        const QByteArray set = QStringLiteral("SET lock_timeout = %1").arg(lockWaitMs).toUtf8();
+    if (s.lockWait_ != s.wantedLockWait_) {
+        const QByteArray set = QStringLiteral("SET lock_timeout = %1").arg(s.wantedLockWait_).toUtf8();
         sending(set.constData());
-        PGresult* r = PQexec(conn_, set.constData());
+        PGresult* r = PQexec(s.conn_, set.constData());
         const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         if (ok)
-            lockWait_ = lockWaitMs;
+            s.lockWait_ = s.wantedLockWait_;
         else
-            failWith(resultState(r), QString::fromUtf8(PQerrorMessage(conn_)));
+            failWith(resultState(r), QString::fromUtf8(PQerrorMessage(s.conn_)));
         PQclear(r);
         return ok;
     }
@@ -471,10 +455,11 @@ bool PgConnection::ensureSession()
 
 bool PgConnection::check(pg_result* r, PgResult* out)
 {
+    PgSession& s = *s_;
     const ExecStatusType status = PQresultStatus(r);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-        state_.clear();
-        detail_.clear();
+        s.state_.clear();
+        s.detail_.clear();
         if (out)
             out->reset(r);
         else
@@ -482,18 +467,16 @@ bool PgConnection::check(pg_result* r, PgResult* out)
         return true;
     }
     QString state = resultState(r);
-    if (state.isEmpty() && PQstatus(conn_) != CONNECTION_OK)
+    if (state.isEmpty() && PQstatus(s.conn_) != CONNECTION_OK)
         state = QStringLiteral("08006");
-    failWith(state, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    failWith(state, QString::fromUtf8(PQerrorMessage(s.conn_)).trimmed());
     PQclear(r);
-    if (lost())
-        ++lostCount;
     // A field or table gone: an administrator altered the schema, so the
     // next set opened describes its table again.
     if (state == QLatin1String("42703") || state == QLatin1String("42P01"))
-        described_.clear();
-    if (transaction_ && PQstatus(conn_) != CONNECTION_OK)
-        lostInTransaction_ = true;
+        s.described_.clear();
+    if (s.transaction_ && PQstatus(s.conn_) != CONNECTION_OK)
+        s.lostInTransaction_ = true;
     return false;
 }
 
@@ -501,6 +484,7 @@ bool PgConnection::exec(const QString& sql, const QVariantList& params, PgResult
 {
     if (!ensureSession())
         return false;
+    PgSession& s = *s_;
     std::vector<QByteArray> texts(std::size_t(params.size()));
     std::vector<const char*> values(std::size_t(params.size()), nullptr);
     for (qsizetype i = 0; i < params.size(); ++i) {
@@ -512,25 +496,40 @@ bool PgConnection::exec(const QString& sql, const QVariantList& params, PgResult
         if (!null)
             values[std::size_t(i)] = texts[std::size_t(i)].constData();
     }
-    auto it = prepared_.find(sql);
-    if (it == prepared_.end()) {
-        const QByteArray name = "fz" + QByteArray::number(qulonglong(prepared_.size() + 1));
+    auto it = s.prepared_.find(sql);
+    if (it == s.prepared_.end()) {
+        const QByteArray name = "fz" + QByteArray::number(qulonglong(s.prepared_.size() + 1));
         const QByteArray text = sql.toUtf8();
         sending(text.constData());
-        if (!check(PQprepare(conn_, name.constData(), text.constData(), int(params.size()), nullptr), nullptr))
+        if (!check(PQprepare(s.conn_, name.constData(), text.constData(), int(params.size()), nullptr),
+                   nullptr))
             return false;
-        it = prepared_.emplace(sql, name).first;
+        it = s.prepared_.emplace(sql, name).first;
     }
     // The text is made only for a test that watches the statements.
-    if (statementHook)
+    if (s.hook_)
         sending(sql.toUtf8().constData());
     else
-        ++roundTripCount;
+        ++s.roundTrips_;
     if (!isRead(sql))
-        ++generationCount;
-    return check(PQexecPrepared(conn_, it->second.constData(), int(params.size()), values.data(), nullptr,
+        ++s.generation_;
+    return check(PQexecPrepared(s.conn_, it->second.constData(), int(params.size()), values.data(), nullptr,
                                 nullptr, 0),
                  result);
+}
+
+bool PgConnection::execHere(const QString& sql, const QVariantList& params, PgResult* result)
+{
+    // The program's own statements name every schema: a change of the path
+    // is only for these, on the session as it is after connecting again.
+    if (!ensureSession())
+        return false;
+    if (s_->searchPath_.isEmpty() && s_->reaching_ != schema_) {
+        if (!exec(QStringLiteral("SELECT set_config('search_path', $1, false)"), {schema_}))
+            return false;
+        s_->reaching_ = schema_;
+    }
+    return exec(sql, params, result);
 }
 
 bool PgConnection::execScript(const QString& sql, PgResult* result)
@@ -539,8 +538,13 @@ bool PgConnection::execScript(const QString& sql, PgResult* result)
         return false;
     const QByteArray text = sql.toUtf8();
     sending(text.constData());
-    ++generationCount;
-    return check(PQexec(conn_, text.constData()), result);
+    ++s_->generation_;
+    return check(PQexec(s_->conn_, text.constData()), result);
+}
+
+void PgConnection::sending(const char* sql) const
+{
+    s_->sending(*this, sql);
 }
 
 qint32 PgConnection::writeLockKey(const QString& schema)
@@ -566,6 +570,14 @@ bool PgConnection::beginOneMoment(Moment m)
 
 bool PgConnection::beginWith(const QString& begin, bool writing)
 {
+    PgSession& s = *s_;
+    if (s.transaction_) {
+        if (!writing || !s.writing_) {
+            failWith(QStringLiteral("25001"), QString());
+            return false;
+        }
+        return join();
+    }
     // A write takes the data file's lock and learns its transaction's id in
     // the round trip of its BEGIN: a COMMIT whose answer is lost is then
     // asked after by that id.
@@ -575,34 +587,80 @@ bool PgConnection::beginWith(const QString& begin, bool writing)
                 : begin;
     PgResult r;
     if (!execScript(statements, &r) || (writing && r.rows() != 1)) {
-        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-            ++roundTripCount;
-            PQclear(PQexec(conn_, "ROLLBACK"));
+        if (PQstatus(s.conn_) == CONNECTION_OK && PQtransactionStatus(s.conn_) != PQTRANS_IDLE) {
+            ++s.roundTrips_;
+            PQclear(PQexec(s.conn_, "ROLLBACK"));
         }
         return false;
     }
-    xid_ = writing ? QByteArray(r.bytes(0, 1).data(), qsizetype(r.bytes(0, 1).size())) : QByteArray();
-    transaction_ = true;
-    writing_ = writing;
-    lostInTransaction_ = false;
-    commitUnknown_ = false;
+    s.xid_ = writing ? QByteArray(r.bytes(0, 1).data(), qsizetype(r.bytes(0, 1).size())) : QByteArray();
+    s.transaction_ = true;
+    s.writing_ = writing;
+    s.lostInTransaction_ = false;
+    s.commitUnknown_ = false;
+    s.owner_ = this;
+    s.joined_.push_back(this);
+    joined_ = true;
+    nested_ = false;
     return true;
+}
+
+bool PgConnection::join()
+{
+    // Its own savepoint first, so that a lock not given, or a rollback of
+    // this file alone, leaves the other file's writes as they are.
+    const QString savepoint = joinSavepoint();
+    if (!execScript(QStringLiteral("SAVEPOINT %1; SELECT pg_advisory_xact_lock(2, %2)")
+                        .arg(savepoint)
+                        .arg(writeLockKey(schema_)))) {
+        const QString state = sqlState(), detail = s_->detail_;
+        if (PQstatus(s_->conn_) == CONNECTION_OK && PQtransactionStatus(s_->conn_) == PQTRANS_INERROR)
+            undoJoin(savepoint);
+        failWith(state, detail);
+        return false;
+    }
+    s_->joined_.push_back(this);
+    joined_ = true;
+    nested_ = true;
+    return true;
+}
+
+QString PgConnection::joinSavepoint() const
+{
+    return QStringLiteral("fz_join_") + QString::number(quint32(writeLockKey(schema_)));
+}
+
+void PgConnection::undoJoin(const QString& savepoint)
+{
+    const QByteArray undo =
+        QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(savepoint).toUtf8();
+    sending(undo.constData());
+    PQclear(PQexec(s_->conn_, undo.constData()));
 }
 
 bool PgConnection::commit()
 {
-    if (!transaction_)
+    PgSession& s = *s_;
+    if (!joined_)
         return false;
-    if (lostInTransaction_ || PQstatus(conn_) != CONNECTION_OK) {
-        transaction_ = false;
-        if (caches_)
-            caches_->transactionEnded(false);
+    if (nested_) {
+        // Stored with the transaction it joined, when that one commits.
+        joined_ = nested_ = false;
+        s.joined_.erase(std::remove(s.joined_.begin(), s.joined_.end(), this), s.joined_.end());
+        if (s.lostInTransaction_ || PQstatus(s.conn_) != CONNECTION_OK) {
+            failWith(QStringLiteral("08006"), QString());
+            return false;
+        }
+        return true;
+    }
+    if (s.lostInTransaction_ || PQstatus(s.conn_) != CONNECTION_OK) {
+        s.transactionOver();
+        s.caches().transactionEnded(false);
         failWith(QStringLiteral("08006"), QString());
         return false;
     }
     sending("COMMIT");
-    ++generationCount;
-    PGresult* r = PQexec(conn_, "COMMIT");
+    PGresult* r = PQexec(s.conn_, "COMMIT");
     // A COMMIT of a transaction that failed answers ROLLBACK without an error.
     bool committed = PQresultStatus(r) == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
     if (!committed && PQresultStatus(r) == PGRES_COMMAND_OK) {
@@ -611,27 +669,27 @@ bool PgConnection::commit()
     } else {
         check(r, nullptr);
     }
-    transaction_ = false;
+    s.transactionOver();
     // The session went with the answer: the server may have stored it.
-    if (!committed && lost() && !xid_.isEmpty()) {
-        const QString state = state_, detail = detail_;
+    if (!committed && lost() && !s.xid_.isEmpty()) {
+        const QString state = sqlState(), detail = s.detail_;
         const Outcome outcome = lostCommitOutcome();
         committed = outcome == Outcome::Stored;
-        commitUnknown_ = outcome == Outcome::Unknown;
-        if (committed) {
-            state_.clear();
-            detail_.clear();
-        } else {
+        s.commitUnknown_ = outcome == Outcome::Unknown;
+        if (committed)
+            failWith(QString(), QString());
+        else
             failWith(state.isEmpty() ? QStringLiteral("08006") : state, detail);
-        }
     }
-    xid_.clear();
-    if (caches_)
-        caches_->transactionEnded(committed);
-    if (!committed)
-        lockWait_ = -1;
-    if (PQtransactionStatus(conn_) != PQTRANS_IDLE && PQstatus(conn_) == CONNECTION_OK)
-        PQclear(PQexec(conn_, "ROLLBACK"));
+    s.caches().transactionEnded(committed, s.xid_);
+    s.xid_.clear();
+    // What was read inside stays as stored; what was undone is read again.
+    if (!committed) {
+        ++s.generation_;
+        s.lockWait_ = -1;
+    }
+    if (PQtransactionStatus(s.conn_) != PQTRANS_IDLE && PQstatus(s.conn_) == CONNECTION_OK)
+        PQclear(PQexec(s.conn_, "ROLLBACK"));
     return committed;
 }
 
@@ -642,7 +700,8 @@ PgConnection::Outcome PgConnection::lostCommitOutcome()
     // write waits for a hold.
     QElapsedTimer waited;
     waited.start();
-    const QString xid = QString::fromLatin1(xid_);
+    const QString xid = QString::fromLatin1(s_->xid_);
+    s_->disconnect();
     QString error;
     if (!connect(&error))
         return Outcome::Unknown;
@@ -656,7 +715,7 @@ PgConnection::Outcome PgConnection::lostCommitOutcome()
             return Outcome::Stored;
         if (status == QLatin1String("aborted"))
             return Outcome::NotStored;
-        if (waited.elapsed() >= lockWaitMs)
+        if (waited.elapsed() >= s_->wantedLockWait_)
             return Outcome::Unknown;
         QThread::msleep(50);
     }
@@ -664,154 +723,41 @@ PgConnection::Outcome PgConnection::lostCommitOutcome()
 
 void PgConnection::rollback()
 {
-    if (!transaction_)
+    PgSession& s = *s_;
+    if (!joined_)
         return;
-    transaction_ = false;
-    ++generationCount; // what was read inside may be undone
-    if (caches_)
-        caches_->transactionEnded(false);
+    ++s.generation_; // what was read inside may be undone
+    s.caches().transactionEnded(false);
+    const bool connected = PQstatus(s.conn_) == CONNECTION_OK && PQtransactionStatus(s.conn_) != PQTRANS_IDLE;
+    if (nested_) {
+        // This file's writes alone; the transaction it joined goes on.
+        joined_ = nested_ = false;
+        s.joined_.erase(std::remove(s.joined_.begin(), s.joined_.end(), this), s.joined_.end());
+        if (connected)
+            undoJoin(joinSavepoint());
+        return;
+    }
+    s.transactionOver();
     // A wait set inside the transaction is undone with it.
-    lockWait_ = -1;
-    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    s.lockWait_ = -1;
+    if (connected) {
         sending("ROLLBACK");
-        PQclear(PQexec(conn_, "ROLLBACK"));
+        PQclear(PQexec(s.conn_, "ROLLBACK"));
     }
 }
 
 bool PgConnection::inServerTransaction() const
 {
-    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    const PGTransactionStatusType status = PQtransactionStatus(s_->conn_);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
 bool PgConnection::lost() const
 {
-    return state_.startsWith(QLatin1String("08")) || state_ == QLatin1String("57P01") ||
-           state_ == QLatin1String("57P02") || state_ == QLatin1String("57P03") ||
-           PQstatus(conn_) != CONNECTION_OK;
-}
-
-QString PgConnection::readFailureText() const
-{
-    // A read of a save that met a hold or a lost session ends the save: it
-    // is told as the save's failure, as a file's is.
-    const bool busy = state_ == QLatin1String("55P03") || state_ == QLatin1String("40P01") ||
-                      state_ == QLatin1String("40001");
-    if (transaction_ && writing_ && (lost() || busy))
-        return writeFailureText(QStringLiteral("Записът не е съхранен."));
-    if (lost())
-        return QStringLiteral("Връзката със сървъра %1 е прекъсната и %2 не могат да бъдат прочетени.")
-            .arg(server_, QStringLiteral("данните ") + schema_);
-    if (state_ == QLatin1String("55P03") || state_ == QLatin1String("40P01") || state_ == QLatin1String("40001"))
-        return QStringLiteral("Данните %1 на сървъра %2 са заети от друга програма и не могат да бъдат прочетени.")
-            .arg(schema_, server_);
-    if (state_ == QLatin1String("42501"))
-        return QStringLiteral("Потребителят няма права за %1.").arg(place());
-    if (state_.startsWith(QLatin1String("53")))
-        return QStringLiteral("Сървърът %1 няма ресурси да прочете данните %2.").arg(server_, schema_);
-    if (state_.startsWith(QLatin1String("42")) || state_ == QLatin1String("3F000"))
-        return QString(); // a table or field changed or removed: the caller names it
-    return QStringLiteral("Грешка при четене на %1.").arg(place());
-}
-
-QString PgConnection::writeFailureText(const QString& outcome) const
-{
-    if (lost())
-        return QStringLiteral("Връзката със сървъра %1 е прекъсната при запис в данните %2. ").arg(server_, schema_) +
-               outcome;
-    if (state_ == QLatin1String("55P03") || state_ == QLatin1String("40P01") || state_ == QLatin1String("40001"))
-        return QStringLiteral("Данните %1 на сървъра %2 са заети от друга програма. ").arg(schema_, server_) +
-               outcome;
-    if (state_ == QLatin1String("42501"))
-        return QStringLiteral("Потребителят няма права за запис в %1. ").arg(place()) + outcome;
-    if (state_ == QLatin1String("25006"))
-        return QStringLiteral("%1 са само за четене. ").arg(QStringLiteral("Данните ") + schema_ + 
-                                                             QStringLiteral(" на сървъра ") + server_) + outcome;
-    if (state_.startsWith(QLatin1String("53")))
-        return QStringLiteral("Няма място на сървъра %1 за данните %2. ").arg(server_, schema_) + outcome;
-    if (state_.startsWith(QLatin1String("22")) || state_.startsWith(QLatin1String("23")))
-        return QString();
-    return QStringLiteral("Грешка при запис в %1. ").arg(place()) + outcome;
-}
-
-void PgConnection::sending(const char* sql) const
-{
-    ++roundTripCount;
-    if (statementHook)
-        statementHook(*this, sql);
-}
-
-void PgConnection::setStatementHook(StatementHook hook)
-{
-    statementHook = hook;
-}
-
-int PgConnection::backendPid() const
-{
-    return conn_ ? PQbackendPID(conn_) : 0;
-}
-
-quint64 PgConnection::roundTrips()
-{
-    return roundTripCount;
-}
-
-quint64 PgConnection::generation()
-{
-    if (!turnArmed) {
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            turnArmed = true;
-            QTimer::singleShot(0, app, [] {
-                ++generationCount;
-                turnArmed = false;
-            });
-        }
-    }
-    return generationCount;
-}
-
-void PgConnection::setLockWait(int ms)
-{
-    lockWaitMs = ms;
-}
-
-namespace
-{
-QString notStoredText(const PgConnection& conn)
-{
-    const QString notStored = QStringLiteral("Записът не е съхранен.");
-    const QString text = conn.writeFailureText(notStored);
-    return text.isEmpty() ? QStringLiteral("Грешка при запис в %1. ").arg(conn.place()) + notStored : text;
-}
-} // namespace
-
-bool beginOnServer(PgConnection& conn, QString* error)
-{
-    if (conn.inTransaction()) {
-        *error = QStringLiteral("Данните %1 на сървъра %2 са заети от друга програма. Записът не е съхранен.")
-                     .arg(conn.schema(), conn.server());
-        return false;
-    }
-    if (conn.begin())
-        return true;
-    *error = notStoredText(conn);
-    return false;
-}
-
-bool commitOnServer(PgConnection& conn, QString* error, const QString& record)
-{
-    if (conn.commit())
-        return true;
-    if (conn.commitUnknown()) {
-        *error =
-            QStringLiteral(
-                "Връзката със сървъра %1 прекъсна при съхраняване на %2 и сървърът не може да каже "
-                "дали записът е съхранен. Проверете какво е съхранено, преди да запишете отново.")
-                .arg(conn.server(), record.isEmpty() ? QStringLiteral("данните ") + conn.schema() : record);
-        return false;
-    }
-    *error = notStoredText(conn);
-    return false;
+    const QString& state = sqlState();
+    return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+           state == QLatin1String("57P02") || state == QLatin1String("57P03") ||
+           PQstatus(s_->conn_) != CONNECTION_OK;
 }
 
 QString questionMarksToServer(const QString& statement)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pgsession.h"
 #include "serversettings.h"
 
 #include <QString>
@@ -46,19 +47,22 @@ private:
     pg_result* r_ = nullptr;
 };
 
-// The program's session with the server for one data file, which is a schema
-// of the program's database: shared by every Database and Recordset of that
-// file, as a file's connection is, so each file has transactions of its own.
+// A data file of the program on a server: a schema of the server's
+// database, reached through the program's one session with that server
+// (PgSession), and shared by every Database and Recordset of the file. Its
+// transaction is the session's: a second data file that begins one while
+// another's is open joins it, so the click's writes of both are stored
+// together or not at all.
 class PgConnection
 {
 public:
-    // The open session for `schema` on the server `settings` names, or a new
-    // one; nullptr with `error` naming the server when it cannot be opened
-    // or the schema is not there.
+    // The open handle of `schema` on the server `settings` names, or a new
+    // one on the program's session; nullptr with `error` naming the server
+    // when it cannot be reached or the schema is not there.
     static std::shared_ptr<PgConnection> open(const ServerSettings& settings, const QString& schema,
                                               QString* error);
-    // A session of its own, shared with nothing (tools, and tests standing
-    // for another workstation).
+    // A handle on a session of its own, shared with nothing (tools, and
+    // tests standing for another workstation).
     static std::shared_ptr<PgConnection> openOwn(const ServerSettings& settings, const QString& schema,
                                                  QString* error);
     ~PgConnection();
@@ -66,23 +70,28 @@ public:
     PgConnection& operator=(const PgConnection&) = delete;
 
     const QString& schema() const { return schema_; }
-    const QString& server() const { return server_; }
+    const QString& server() const;
     // How texts name the data: "данните base_kasi на сървъра host".
     QString place() const;
     // A table of the schema, ready for SQL.
     QString qualified(const QString& table) const;
+    static QString qualifiedIn(const QString& schema, const QString& table);
+    PgSession& session() const { return *s_; }
 
     // Runs one statement, its values bound to $1..$n, prepared once per text.
     // False, with failure() set, when it failed; a session that was lost is
     // opened again first unless a transaction of it was under way.
     bool exec(const QString& sql, const QVariantList& params, PgResult* result = nullptr);
+    // The same with the statement's unqualified names reaching this data
+    // file's schema (statements a tool or test writes).
+    bool execHere(const QString& sql, const QVariantList& params, PgResult* result = nullptr);
     // Runs statements without values in one round trip (tools and tests).
     // `result` gets the last statement's rows.
     bool execScript(const QString& sql, PgResult* result = nullptr);
 
-    // The SQLSTATE and the server's text of the last failure.
-    const QString& sqlState() const { return state_; }
-    const QString& detail() const { return detail_; }
+    // The SQLSTATE and the server's text of the session's last failure.
+    const QString& sqlState() const;
+    const QString& detail() const;
     // Bulgarian text of the last failure of a read, or of a write followed by
     // `outcome`; empty when its cause is the values or names the caller gave,
     // which the caller words.
@@ -94,7 +103,10 @@ public:
 
     // Transactions of the program on this data file. One takes the file's
     // write lock, advisory lock (2, writeLockKey(schema)), until it ends:
-    // writes of workstations to one data file take turns.
+    // writes of workstations to one data file take turns. While another data
+    // file's transaction is open on the session, this file joins it (a
+    // savepoint, then its lock): its commit stores nothing yet, its rollback
+    // undoes its own writes alone, and the transaction's end ends both.
     bool begin();
     // A transaction that sees one moment of every schema (REPEATABLE READ):
     // a reading one takes no write lock, so workstations go on saving.
@@ -109,37 +121,26 @@ public:
     bool commit();
     // After commit() answered false: the server could not say whether the
     // transaction was stored (it was not reached again, or it forgot).
-    bool commitUnknown() const { return commitUnknown_; }
+    bool commitUnknown() const;
     void rollback();
-    bool inTransaction() const { return transaction_; }
+    // The id of the session's writing transaction, empty outside one.
+    QByteArray transactionId() const;
+    // This data file is in the session's transaction.
+    bool inTransaction() const { return joined_; }
     // The server's session is inside a transaction, whoever began it.
     bool inServerTransaction() const;
 
-    // Statements sent to the server since the program started (measurements).
-    static quint64 roundTrips();
-    // Grows with every write of the program on any session, and with every
-    // turn of the event loop: a row read at one generation is current until
-    // the next.
-    static quint64 generation();
-    // How long a write waits for rows another session holds, in ms.
-    static void setLockWait(int ms);
-
-    // Tests only: called with the session and the statement's text just
-    // before each statement goes to the server; none by default.
-    using StatementHook = void (*)(const PgConnection& session, const char* sql);
-    static void setStatementHook(StatementHook hook);
+    // The session's generation (see PgSession::generation()).
+    quint64 generation() const;
     // The server process of the session (0 while it has none).
     int backendPid() const;
-    // The tables this session's finds and counts hold in memory; a session
-    // open() gives takes up those of the program's earlier session on the
-    // same data, so that a data file opened now and then is not read whole
-    // each time.
+    // The tables the session's finds and counts hold in memory.
     PgCaches& caches();
-    // The tables described on this session, by lower-case name, each asked
+    // The tables described in this schema, by lower-case name, each asked
     // once: the program's role cannot alter tables. A window's check of the
     // fields it writes asks again, and a statement that finds a field or
     // table gone empties them.
-    std::map<QString, std::shared_ptr<const PgTable>>& described() { return described_; }
+    std::map<QString, std::shared_ptr<const PgTable>>& described();
 
     // Bulgarian text for a session that could not be opened.
     static QString connectFailureText(const QString& server, const QString& sqlState, const QString& message);
@@ -147,43 +148,36 @@ public:
     // Every session of a program holds the advisory lock (workstationsLockKey,
     // 0) shared from its connect on; a restore or a move takes it alone, so
     // none starts while one runs, and a session refused it gets
-    // busyServerText(). Tools turn this off for their own sessions.
+    // busyServerText(). Tools turn this off for their own sessions
+    // (PgSession::setWorkstation).
     static constexpr int workstationsLockKey = 1;
-    static void setWorkstation(bool on);
     static QString busyServerText(const QString& server);
     // The session's application_name: "fiscora@computer".
     static QString sessionName();
 
 private:
-    PgConnection() = default;
+    friend class PgSession;
+    PgConnection(std::shared_ptr<PgSession> session, const QString& schema);
     bool beginWith(const QString& statements, bool writing);
+    bool join();
+    // The savepoint of this data file within a transaction it joined.
+    QString joinSavepoint() const;
+    void undoJoin(const QString& savepoint);
     enum class Outcome { Stored, NotStored, Unknown };
-    // The outcome of the transaction xid_ after its session was lost.
+    // The outcome of the session's transaction after the session was lost.
     Outcome lostCommitOutcome();
+    // Connects the session again (when it has no connection) and checks this schema.
     bool connect(QString* error);
+    bool checkSchema(QString* error);
     bool ensureSession();
     bool check(pg_result* r, PgResult* out);
-    // Counts a statement about to be sent.
     void sending(const char* sql) const;
-    void failWith(const QString& state, const QString& detail);
+    void failWith(const QString& state, const QString& detail) const;
 
-    ServerSettings settings_;
+    std::shared_ptr<PgSession> s_;
     QString schema_;
-    QString server_;
-    pg_conn* conn_ = nullptr;
-    bool transaction_ = false;
-    bool lostInTransaction_ = false;
-    bool writing_ = false;       // the transaction takes the write lock
-    QByteArray xid_;             // the writing transaction's id, as text
-    bool commitUnknown_ = false;
-    quint64 lostSeen_ = 0; // the program's count of lost sessions at this one's connect
-    int lockWait_ = -1;
-    QString state_;
-    QString detail_;
-    std::map<QString, QByteArray> prepared_; // SQL text -> statement name
-    QString sharedKey_;                      // the open() sessions' key, empty for openOwn()
-    std::shared_ptr<PgCaches> caches_;
-    std::map<QString, std::shared_ptr<const PgTable>> described_;
+    bool joined_ = false; // in the session's transaction
+    bool nested_ = false; // joined another data file's transaction
 };
 
 // A click's transaction on a server's data file: false with `error` set

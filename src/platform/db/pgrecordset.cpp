@@ -212,7 +212,7 @@ bool PgRecordset::exists(qint64 r, bool* found) const
     // A row this transaction locked or wrote stays until it ends: no other
     // session can remove it, and any write of this program moves the
     // generation on.
-    if (readHeld_ && rowRead_ && readRow_ == r && readGeneration_ == PgConnection::generation() &&
+    if (readHeld_ && rowRead_ && readRow_ == r && readGeneration_ == conn_->generation() &&
         conn_->inTransaction()) {
         *found = true;
         return true;
@@ -308,7 +308,7 @@ ReadResult<bool> PgRecordset::hasCurrent() const
 
 const QVector<QVariant>* PgRecordset::storedRow(qint64 row) const
 {
-    if (rowRead_ && readRow_ == row && readGeneration_ == PgConnection::generation())
+    if (rowRead_ && readRow_ == row && readGeneration_ == conn_->generation())
         return &readValues_;
     rowRead_ = false;
     PgResult r;
@@ -332,7 +332,7 @@ void PgRecordset::keepRow(qint64 row, const QVector<QVariant>& values, bool held
 {
     readValues_ = values;
     readRow_ = row;
-    readGeneration_ = PgConnection::generation();
+    readGeneration_ = conn_->generation();
     readHeld_ = held;
     rowRead_ = true;
 }
@@ -493,7 +493,7 @@ bool PgRecordset::update()
         return fail(found ? writeErrorText(false) : goneText());
     }
     const qint64 key = r.number(0, 0);
-    conn_->caches().noteChange(*table_, key);
+    conn_->caches().noteStored(*conn_, *table_, key, r);
     if (mode_ == Mode::Edit && key != editRow_)
         conn_->caches().noteChange(*table_, editRow_);
     if (mode_ == Mode::New) {

@@ -307,6 +307,7 @@ std::shared_ptr<const PgTable> describeOnServer(PgConnection& conn, const QStrin
     t->info.name = r.text(0, 6);
     t->info.quoted = conn.qualified(name);
     t->info.nameUtf8 = name.toStdString();
+    t->schema = conn.schema();
     t->qualified = t->info.quoted;
     static const QRegularExpression literalText(QStringLiteral("^'((?:[^']|'')*)'(?:::[\\w ]+)?$"));
     for (int i = 0; i < r.rows(); ++i) {

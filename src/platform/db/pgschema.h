@@ -12,6 +12,7 @@ class PgConnection;
 // A table of a data file's schema on the server, as the record sets use it.
 struct PgTable {
     TableInfo info;     // the fields the program sees, in declared order
+    QString schema;     // the data file's schema
     QString qualified;  // "schema"."table", ready for SQL
     QString key;        // the field that orders the rows, ready for SQL
 };

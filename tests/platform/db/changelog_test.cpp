@@ -32,9 +32,9 @@ protected:
     // The count, and the round trips it took.
     std::pair<int, quint64> counted(Recordset& set, const Criteria& c)
     {
-        const quint64 before = PgConnection::roundTrips();
+        const quint64 before = PgSession::programRoundTrips();
         const int n = set.count(c).value();
-        return {n, PgConnection::roundTrips() - before};
+        return {n, PgSession::programRoundTrips() - before};
     }
 
     void admin(const QString& sql)

@@ -9,6 +9,7 @@
 #include "support/pgcluster.h"
 #include "support/testbase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -57,8 +58,12 @@ public:
     bool exec(const QString& statement, const QVariantList& values, QString* error)
     {
         if (server_) {
-            if (server_->exec(questionMarksToServer(statement), values))
+            if (server_->exec(questionMarksToServer(statement), values)) {
+                // The program's next click comes in a turn of the event
+                // loop of its own, which is when it sees another's change.
+                QCoreApplication::processEvents();
                 return true;
+            }
             *error = server_->detail();
             return false;
         }

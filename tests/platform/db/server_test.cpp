@@ -76,11 +76,11 @@ TEST_P(ServerTest, ARecordIsReadOncePerClickAndAnotherWorkstationsChangeShowsAtT
                                 QStringLiteral("bulst"), QStringLiteral("phyn")};
     EXPECT_EQ(set->value(QStringLiteral("Ime_Firma")), QStringLiteral("F1")); // its statement made ready
     readOk(set->moveNext());
-    const quint64 before = PgConnection::roundTrips();
+    const quint64 before = PgSession::programRoundTrips();
     for (const QString& f : fields)
         set->value(f);
     EXPECT_EQ(set->rowValues(fields).value(0), QStringLiteral("F2"));
-    EXPECT_EQ(PgConnection::roundTrips() - before, 1u);
+    EXPECT_EQ(PgSession::programRoundTrips() - before, 1u);
 
     QString error;
     ASSERT_TRUE(PgCluster::instance().adminExec(

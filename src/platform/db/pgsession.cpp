@@ -1,0 +1,172 @@
+#include "pgsession.h"
+
+#include "pgcache.h"
+#include "pgconnection.h"
+
+#include <libpq-fe.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace
+{
+
+// What a session takes when it is made: the program's choices (set at start
+// or by a test), not state of any session.
+struct Defaults {
+    int lockWaitMs = 3000;
+    bool workstation = true;
+    PgSession::StatementHook programHook = nullptr;
+};
+
+Defaults& defaults()
+{
+    static Defaults d;
+    return d;
+}
+
+// The program's sessions by server. Each lasts as long as the program, and
+// holds a connection while a data file of it is open.
+std::map<QString, std::shared_ptr<PgSession>>& programSessions()
+{
+    static std::map<QString, std::shared_ptr<PgSession>> open;
+    return open;
+}
+
+} // namespace
+
+PgSession::PgSession()
+    : wantedLockWait_(defaults().lockWaitMs), workstation_(defaults().workstation),
+      caches_(std::make_unique<PgCaches>())
+{
+}
+
+PgSession::~PgSession()
+{
+    PQfinish(conn_);
+}
+
+std::shared_ptr<PgSession> PgSession::program(const ServerSettings& settings)
+{
+    std::shared_ptr<PgSession>& held = programSessions()[settings.key()];
+    if (held)
+        return held;
+    std::shared_ptr<PgSession> s(new PgSession);
+    s->settings_ = settings;
+    s->server_ = settings.serverName();
+    s->hook_ = defaults().programHook;
+    held = s;
+    return s;
+}
+
+std::shared_ptr<PgSession> PgSession::find(const ServerSettings& settings)
+{
+    const auto it = programSessions().find(settings.key());
+    return it == programSessions().end() ? nullptr : it->second;
+}
+
+std::shared_ptr<PgSession> PgSession::own(const ServerSettings& settings, const QString& schema)
+{
+    std::shared_ptr<PgSession> s(new PgSession);
+    s->settings_ = settings;
+    s->server_ = settings.serverName();
+    s->searchPath_ = schema;
+    return s;
+}
+
+quint64 PgSession::generation()
+{
+    if (!turnArmed_) {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            turnArmed_ = true;
+            QTimer::singleShot(0, app, [session = weak_from_this()] {
+                if (const auto s = session.lock()) {
+                    ++s->generation_;
+                    s->turnArmed_ = false;
+                }
+            });
+        }
+    }
+    return generation_;
+}
+
+quint64 PgSession::programRoundTrips()
+{
+    quint64 n = 0;
+    for (const auto& [key, held] : programSessions())
+        n += held->roundTrips_;
+    return n;
+}
+
+int PgSession::backendPid() const
+{
+    return conn_ ? PQbackendPID(conn_) : 0;
+}
+
+void PgSession::sending(const PgConnection& file, const char* sql)
+{
+    ++roundTrips_;
+    if (hook_)
+        hook_(file, sql);
+}
+
+void PgSession::disconnect()
+{
+    PQfinish(conn_);
+    conn_ = nullptr;
+    prepared_.clear();
+    checked_.clear();
+    described_.clear();
+    reaching_.clear();
+    lockWait_ = -1;
+}
+
+void PgSession::disconnectLater()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        disconnect();
+        return;
+    }
+    QTimer::singleShot(0, app, [session = weak_from_this()] {
+        if (const auto s = session.lock(); s && s->files_ == 0)
+            s->disconnect();
+    });
+}
+
+void PgSession::transactionOver()
+{
+    for (PgConnection* file : joined_) {
+        file->joined_ = false;
+        file->nested_ = false;
+    }
+    joined_.clear();
+    owner_ = nullptr;
+    transaction_ = false;
+}
+
+void PgSession::setLockWait(int ms)
+{
+    defaults().lockWaitMs = ms;
+    for (const auto& [key, held] : programSessions())
+        held->wantedLockWait_ = ms;
+}
+
+void PgSession::setWorkstation(bool on)
+{
+    defaults().workstation = on;
+}
+
+void PgSession::disconnectIdle()
+{
+    for (const auto& [key, held] : programSessions())
+        if (held->files_ == 0)
+            held->disconnect();
+}
+
+void PgSession::setProgramStatementHook(StatementHook hook)
+{
+    defaults().programHook = hook;
+    for (const auto& [key, held] : programSessions())
+        held->hook_ = hook;
+}
