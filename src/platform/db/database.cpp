@@ -1,10 +1,10 @@
 #include "database.h"
 
-#include "connection.h"
+#include "platform/db/sqlite/connection.h"
 #include "failuretext.h"
-#include "pgconnection.h"
-#include "pgrecordset.h"
-#include "pgschema.h"
+#include "platform/db/postgres/pgconnection.h"
+#include "platform/db/postgres/pgrecordset.h"
+#include "platform/db/postgres/pgschema.h"
 #include "serversettings.h"
 #include "sqlvalue.h"
 

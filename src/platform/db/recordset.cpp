@@ -1,9 +1,9 @@
 #include "recordset.h"
 
-#include "connection.h"
+#include "platform/db/sqlite/connection.h"
 #include "failuretext.h"
-#include "pgconnection.h"
-#include "pgrecordset.h"
+#include "platform/db/postgres/pgconnection.h"
+#include "platform/db/postgres/pgrecordset.h"
 #include "setrows.h"
 #include "sqlvalue.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tablecache.h"
-#include "tableinfo.h"
+#include "platform/db/tablecache.h"
+#include "platform/db/tableinfo.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>

@@ -3,8 +3,8 @@
 #include "pgcache.h"
 #include "pgconnection.h"
 #include "pgschema.h"
-#include "sqlvalue.h"
-#include "tablecache.h"
+#include "platform/db/sqlvalue.h"
+#include "platform/db/tablecache.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "connection.h"
 
-#include "recordset.h"
+#include "platform/db/recordset.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recordset.h"
-#include "setrows.h"
+#include "platform/db/recordset.h"
+#include "platform/db/setrows.h"
 
 #include <limits>
 #include <map>

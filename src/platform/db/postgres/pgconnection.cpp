@@ -1,7 +1,7 @@
 #include "pgconnection.h"
 
 #include "pgcache.h"
-#include "sqlvalue.h"
+#include "platform/db/sqlvalue.h"
 
 #include <libpq-fe.h>
 
