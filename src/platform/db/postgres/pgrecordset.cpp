@@ -19,73 +19,61 @@ QString mark(const QVariantList& binds)
 
 } // namespace
 
-std::unique_ptr<PgRecordset> PgRecordset::create(std::shared_ptr<PgConnection> conn,
-                                                 std::shared_ptr<const PgTable> table, QString* error)
+PgRecordset::PgRecordset(std::shared_ptr<PgConnection> conn, std::shared_ptr<const PgTable> table)
+    : conn_(std::move(conn)), table_(std::move(table))
 {
-    std::unique_ptr<PgRecordset> set(new PgRecordset);
-    set->conn_ = std::move(conn);
-    set->table_ = std::move(table);
-    // The set's rows are the table's now: its last key bounds them and its
-    // first is the first row, from the held keys or read in one round trip.
-    if (const std::vector<qint64>* keys =
-            set->conn_->caches().keys(*set->conn_, set->table_, PgCaches::Inside::Answer)) {
-        if (keys->empty()) {
-            set->rows_.bof = set->rows_.eof = true;
-        } else {
-            set->rows_.openMax = keys->back();
-            set->rows_.goTo(keys->front());
-        }
-        return set;
-    }
-    PgResult r;
-    if (!set->conn_->exec(QStringLiteral("SELECT min(%1), max(%1) FROM %2").arg(set->table_->key, set->table_->qualified),
-                          {}, &r) ||
-        r.rows() != 1) {
-        *error = set->readErrorText();
-        return nullptr;
-    }
-    if (r.isNull(0, 0)) {
-        set->rows_.bof = set->rows_.eof = true;
-    } else {
-        set->rows_.openMax = r.number(0, 1);
-        set->rows_.goTo(r.number(0, 0));
-    }
-    return set;
 }
 
 PgRecordset::~PgRecordset() = default;
 
-QString PgRecordset::tableName() const
+const TableInfo& PgRecordset::info() const
 {
-    return table_->info.name;
+    return table_->info;
 }
 
-QStringList PgRecordset::fieldNames() const
+db::Place PgRecordset::place() const
 {
-    QStringList names;
-    for (const ColumnInfo& c : table_->info.columns)
-        names << c.name;
-    return names;
+    const QString place = conn_->place();
+    return {place, QStringLiteral("в ") + place, QStringLiteral("в ") + place};
 }
 
-bool PgRecordset::hasField(const QString& name) const
+bool PgRecordset::reaches(const db::SetEngine& other) const
 {
-    return table_->info.find(name) >= 0;
+    return dynamic_cast<const PgRecordset*>(&other) != nullptr;
 }
 
-QStringList PgRecordset::missingNow(const QStringList& fields) const
+std::shared_ptr<const TableInfo> PgRecordset::infoNow() const
 {
     QString error;
-    std::shared_ptr<const PgTable> now = pgschema::describeAgain(*conn_, tableName(), &error);
-    // Not described now: the set's own description answers, and the
-    // window's reads and writes report the failure themselves.
-    if (!now)
-        now = table_;
-    QStringList missing;
-    for (const QString& name : fields)
-        if (now->info.find(name) < 0 && !missing.contains(name))
-            missing << name;
-    return missing;
+    std::shared_ptr<const PgTable> now = pgschema::describeAgain(*conn_, table_->info.name, &error);
+    return now ? std::shared_ptr<const TableInfo>(now, &now->info) : nullptr;
+}
+
+bool PgRecordset::open(SetRows* rows)
+{
+    // The set's rows are the table's now: its last key bounds them and its
+    // first is the first row, from the held keys or read in one round trip.
+    if (const std::vector<qint64>* keys = conn_->caches().keys(*conn_, table_, PgCaches::Inside::Answer)) {
+        if (keys->empty()) {
+            rows->bof = rows->eof = true;
+        } else {
+            rows->openMax = keys->back();
+            rows->goTo(keys->front());
+        }
+        return true;
+    }
+    PgResult r;
+    if (!conn_->exec(QStringLiteral("SELECT min(%1), max(%1) FROM %2").arg(table_->key, table_->qualified),
+                     {}, &r) ||
+        r.rows() != 1)
+        return fail(readErrorText());
+    if (r.isNull(0, 0)) {
+        rows->bof = rows->eof = true;
+    } else {
+        rows->openMax = r.number(0, 1);
+        rows->goTo(r.number(0, 0));
+    }
+    return true;
 }
 
 // ---- texts
@@ -93,75 +81,37 @@ QStringList PgRecordset::missingNow(const QStringList& fields) const
 QString PgRecordset::readErrorText() const
 {
     const QString text = conn_->readFailureText();
-    return text.isEmpty() ? QStringLiteral("Таблицата %1 в %2 не може да бъде прочетена.").arg(tableName(), conn_->place())
-                          : text;
+    return text.isEmpty() ? unreadableText() : text;
 }
 
 QString PgRecordset::writeErrorText(bool removing) const
 {
-    const QString outcome =
-        removing ? QStringLiteral("Записът не е изтрит.") : QStringLiteral("Записът не е съхранен.");
+    const QString outcome = outcomeText(removing);
     const QString text = conn_->writeFailureText(outcome);
-    if (!text.isEmpty())
-        return text;
-    return QStringLiteral("Стойностите не отговарят на полетата на таблицата %1 в %2. ").arg(tableName(), conn_->place()) +
-           outcome;
+    return text.isEmpty() ? refusedText(outcome) : text;
 }
 
-QString PgRecordset::noCurrentText() const
+QString PgRecordset::nothingWrittenText(bool removing) const
 {
-    return QStringLiteral("Няма текущ запис в таблицата %1 (%2).").arg(tableName(), conn_->place());
+    return writeErrorText(removing);
 }
 
-QString PgRecordset::unknownFieldText(const QString& field) const
+QString PgRecordset::lacksRowText(const QString& row) const
 {
-    return QStringLiteral("Полето %1 липсва в таблицата %2 (%3).").arg(field, tableName(), conn_->place());
+    return QStringLiteral("Таблицата %1 в %2 няма запис %3.").arg(table_->info.name, conn_->place(), row);
 }
 
-QString PgRecordset::notEditingText() const
+QString PgRecordset::lostSaveText() const
 {
-    return QStringLiteral("Записът не е отворен за промяна (таблица %1, %2).").arg(tableName(), conn_->place());
-}
-
-QString PgRecordset::goneText() const
-{
-    return QStringLiteral("Записът вече не съществува в таблицата %1 (%2).").arg(tableName(), conn_->place());
+    return conn_->lost() ? conn_->writeFailureText(QStringLiteral("Записът не е съхранен.")) : QString();
 }
 
 // ---- the set's rows
 
-bool PgRecordset::takePending() const
+QString PgRecordset::membership(const SetRows& set, QVariantList& binds) const
 {
-    if (pendingRead_.isEmpty())
-        return false;
-    error_ = pendingRead_;
-    pendingRead_.clear();
-    return true;
-}
-
-bool PgRecordset::fail(const QString& text) const
-{
-    error_ = text;
-    return false;
-}
-
-void PgRecordset::dropBuffer()
-{
-    rowRead_ = false;
-    mode_ = Mode::None;
-    buffer_.clear();
-    badField_.clear();
-}
-
-QString PgRecordset::membership(QVariantList& binds) const
-{
-    return rows_.membership(table_->key, binds,
-                            [](const QVariantList& b) { return mark(b) + QStringLiteral("::bigint"); });
-}
-
-SetRows::Stepper PgRecordset::stepper() const
-{
-    return [this](Step s, qint64 from, std::optional<qint64>* r) { return step(s, from, r); };
+    return set.membership(table_->key, binds,
+                          [](const QVariantList& b) { return mark(b) + QStringLiteral("::bigint"); });
 }
 
 bool PgRecordset::firstKey(const QString& sql, const QVariantList& binds, std::optional<qint64>* out) const
@@ -175,7 +125,7 @@ bool PgRecordset::firstKey(const QString& sql, const QVariantList& binds, std::o
     return true;
 }
 
-bool PgRecordset::step(Step s, qint64 from, std::optional<qint64>* out) const
+bool PgRecordset::step(const SetRows& set, Step s, qint64 from, std::optional<qint64>* out) const
 {
     // The held keys answer, as a find would.
     if (const std::vector<qint64>* keys = conn_->caches().keys(*conn_, table_)) {
@@ -183,12 +133,12 @@ bool PgRecordset::step(Step s, qint64 from, std::optional<qint64>* out) const
         if (s == Step::First || s == Step::After) {
             auto it = s == Step::First ? keys->begin() : std::upper_bound(keys->begin(), keys->end(), from);
             for (; it != keys->end() && !out->has_value(); ++it)
-                if (rows_.isMember(*it))
+                if (set.isMember(*it))
                     *out = *it;
         } else {
             auto it = s == Step::Last ? keys->end() : std::lower_bound(keys->begin(), keys->end(), from);
             while (it != keys->begin() && !out->has_value())
-                if (rows_.isMember(*--it))
+                if (set.isMember(*--it))
                     *out = *it;
         }
         return true;
@@ -198,12 +148,13 @@ bool PgRecordset::step(Step s, qint64 from, std::optional<qint64>* out) const
                   QStringLiteral(" WHERE ");
     if (s == Step::After || s == Step::Before) {
         binds << from;
-        sql += table_->key + (s == Step::After ? QStringLiteral(" > ") : QStringLiteral(" < ")) + mark(binds) +
-               QStringLiteral("::bigint AND ");
+        sql += table_->key + (s == Step::After ? QStringLiteral(" > ") : QStringLiteral(" < ")) +
+               mark(binds) + QStringLiteral("::bigint AND ");
     }
-    sql += membership(binds);
-    sql += QStringLiteral(" ORDER BY ") + table_->key +
-           (s == Step::First || s == Step::After ? QStringLiteral(" LIMIT 1") : QStringLiteral(" DESC LIMIT 1"));
+    sql += membership(set, binds);
+    sql +=
+        QStringLiteral(" ORDER BY ") + table_->key +
+        (s == Step::First || s == Step::After ? QStringLiteral(" LIMIT 1") : QStringLiteral(" DESC LIMIT 1"));
     return firstKey(sql, binds, out);
 }
 
@@ -231,77 +182,16 @@ bool PgRecordset::exists(qint64 r, bool* found) const
     return true;
 }
 
-bool PgRecordset::goToEnd(Step s)
+bool PgRecordset::countRows(const SetRows& set, int* n) const
 {
-    return !takePending() && rows_.goToEnd(s, stepper(), [this] { dropBuffer(); });
-}
-
-ReadResult<int> PgRecordset::recordCount() const
-{
-    if (takePending())
-        return ReadResult<int>::failure();
     QVariantList binds;
-    std::optional<qint64> n;
+    std::optional<qint64> count;
     if (!firstKey(QStringLiteral("SELECT count(*) FROM ") + table_->qualified + QStringLiteral(" WHERE ") +
-                      membership(binds),
-                  binds, &n))
-        return ReadResult<int>::failure();
-    return int(n.value_or(0));
-}
-
-bool PgRecordset::moveFirst()
-{
-    return goToEnd(Step::First);
-}
-
-bool PgRecordset::moveLast()
-{
-    return goToEnd(Step::Last);
-}
-
-bool PgRecordset::moveNext()
-{
-    return !takePending() && rows_.moveNext(stepper(), [this] { dropBuffer(); });
-}
-
-bool PgRecordset::movePrevious()
-{
-    return !takePending() && rows_.movePrevious(stepper(), [this] { dropBuffer(); });
-}
-
-void PgRecordset::restore(const Recordset::Position& at)
-{
-    dropBuffer();
-    pendingRead_.clear();
-    rows_.current = at.row;
-    rows_.bof = at.bof;
-    rows_.eof = at.eof;
-}
-
-ReadResult<bool> PgRecordset::setBookmark(Bookmark mark)
-{
-    if (takePending())
-        return ReadResult<bool>::failure();
-    bool found = false;
-    if (rows_.isMember(mark) && !exists(mark, &found))
-        return ReadResult<bool>::failure();
-    dropBuffer();
-    if (!found) {
-        fail(goneText());
+                      membership(set, binds),
+                  binds, &count))
         return false;
-    }
-    rows_.goTo(mark);
+    *n = int(count.value_or(0));
     return true;
-}
-
-ReadResult<bool> PgRecordset::hasCurrent() const
-{
-    if (takePending())
-        return ReadResult<bool>::failure();
-    bool found = false;
-    if (rows_.onRow() && !exists(rows_.current, &found))
-        return ReadResult<bool>::failure();
-    return found;
 }
 
 // ---- values
@@ -316,8 +206,6 @@ const QVector<QVariant>* PgRecordset::storedRow(qint64 row) const
                          QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = $1::bigint"),
                      {row}, &r)) {
         fail(readErrorText());
-        if (pendingRead_.isEmpty())
-            pendingRead_ = error_;
         return nullptr;
     }
     QVector<QVariant> values(table_->info.columns.size());
@@ -345,10 +233,21 @@ QString PgRecordset::columnList() const
     return columns.join(QLatin1Char(','));
 }
 
+bool PgRecordset::read(qint64 row, const QVector<int>& columns, QVector<QVariant>* values, bool* found) const
+{
+    // The whole row, read once in this turn; a row that is gone reads as no values.
+    const QVector<QVariant>* stored = storedRow(row);
+    if (!stored)
+        return false;
+    values->clear();
+    for (const int c : columns)
+        values->append((*stored)[c]);
+    *found = true;
+    return true;
+}
+
 bool PgRecordset::freshRow(qint64 row, QVector<QVariant>* values, bool* found) const
 {
-    if (takePending())
-        return false;
     const bool locking = conn_->inTransaction();
     PgResult r;
     if (!conn_->exec(QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + table_->qualified +
@@ -358,9 +257,7 @@ bool PgRecordset::freshRow(qint64 row, QVector<QVariant>* values, bool* found) c
         return fail(readErrorText());
     values->clear();
     *found = r.rows() > 0;
-    if (!*found)
-        error_ = goneText();
-    else
+    if (*found)
         for (int c = 0; c < table_->info.columns.size(); ++c)
             values->append(r.value(0, c));
     // The row as stored now replaces the one read earlier in this turn,
@@ -373,166 +270,70 @@ bool PgRecordset::freshRow(qint64 row, QVector<QVariant>* values, bool* found) c
     return true;
 }
 
-QVariant PgRecordset::value(const QString& field) const
-{
-    const int c = table_->info.find(field);
-    if (c < 0) {
-        error_ = unknownFieldText(field);
-        if (pendingRead_.isEmpty())
-            pendingRead_ = error_;
-        return QVariant();
-    }
-    if (mode_ != Mode::None) {
-        auto it = buffer_.find(c);
-        if (it != buffer_.end())
-            return it->second;
-        if (mode_ == Mode::New)
-            return table_->info.columns[c].defaultValue;
-    }
-    if (mode_ == Mode::None && !rows_.onRow())
-        return QVariant();
-    const QVector<QVariant>* stored = storedRow(mode_ == Mode::Edit ? editRow_ : rows_.current);
-    return stored ? (*stored)[c] : QVariant();
-}
+// ---- writes
 
-QVector<QVariant> PgRecordset::rowValues(const QStringList& fields) const
+PgRecordset::Written PgRecordset::store(bool adding, qint64 row, const std::map<int, QVariant>& values,
+                                        std::optional<qint64>* key, bool*)
 {
-    QVector<QVariant> out(fields.size());
-    for (int i = 0; i < fields.size(); ++i) {
-        out[i] = value(fields[i]);
-        if (!pendingRead_.isEmpty())
-            break; // the first failure is kept; the rest stay without values
-    }
-    return out;
-}
-
-// ---- editing
-
-void PgRecordset::addNew()
-{
-    dropBuffer();
-    mode_ = Mode::New;
-}
-
-bool PgRecordset::edit()
-{
-    if (takePending())
-        return false;
-    bool found = false;
-    if (rows_.onRow() && !exists(rows_.current, &found))
-        return false;
-    dropBuffer();
-    if (!found)
-        return fail(noCurrentText());
-    mode_ = Mode::Edit;
-    editRow_ = rows_.current;
-    return true;
-}
-
-bool PgRecordset::setValue(const QString& field, const QVariant& value)
-{
-    const int c = table_->info.find(field);
-    if (c < 0) {
-        if (mode_ != Mode::None && badField_.isEmpty())
-            badField_ = unknownFieldText(field);
-        return fail(unknownFieldText(field));
-    }
-    if (mode_ == Mode::None)
-        return fail(notEditingText());
-    buffer_[c] = toStored(value);
-    return true;
-}
-
-bool PgRecordset::update()
-{
-    if (takePending())
-        return false;
-    if (mode_ == Mode::None)
-        return fail(notEditingText());
-    if (!badField_.isEmpty())
-        return fail(badField_ + QStringLiteral(" Записът не е съхранен."));
     // One statement: the server stores it whole or not at all, and answers
     // the row's key, new or changed, in the same round trip.
     QVariantList binds;
     QString sql;
-    if (mode_ == Mode::New) {
+    if (adding) {
         QStringList names, marks;
-        for (const auto& [c, v] : buffer_) {
+        for (const auto& [c, v] : values) {
             names << table_->info.columns[c].quoted;
             binds << v;
             marks << mark(binds);
         }
         sql = QStringLiteral("INSERT INTO ") + table_->qualified +
-              (names.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                               : QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                                     marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+              (names.isEmpty()
+                   ? QStringLiteral(" DEFAULT VALUES")
+                   : QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                         marks.join(QLatin1Char(',')) + QLatin1Char(')'));
     } else {
-        if (buffer_.empty()) {
-            dropBuffer();
-            return true;
-        }
         QStringList sets;
-        for (const auto& [c, v] : buffer_) {
+        for (const auto& [c, v] : values) {
             binds << v;
             sets << table_->info.columns[c].quoted + QStringLiteral(" = ") + mark(binds);
         }
-        binds << editRow_;
-        sql = QStringLiteral("UPDATE ") + table_->qualified + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
-              QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = ") + mark(binds) + QStringLiteral("::bigint");
+        binds << row;
+        sql = QStringLiteral("UPDATE ") + table_->qualified + QStringLiteral(" SET ") +
+              sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = ") +
+              mark(binds) + QStringLiteral("::bigint");
     }
     // The row as stored comes back with the key: the read that shows it
     // after the save needs no round trip of its own.
     sql += QStringLiteral(" RETURNING ") + table_->key + QLatin1Char(',') + columnList();
     PgResult r;
-    if (!conn_->exec(sql, binds, &r))
-        return fail(writeErrorText(false)); // the buffer stays, to try again or cancel
-    if (r.rows() == 0) {
-        bool found = true;
-        if (mode_ == Mode::Edit && !exists(editRow_, &found))
-            return false;
-        return fail(found ? writeErrorText(false) : goneText());
+    if (!conn_->exec(sql, binds, &r)) {
+        fail(writeErrorText(false));
+        return Written::Failed;
     }
-    const qint64 key = r.number(0, 0);
-    conn_->caches().noteChange(*table_, key);
-    if (mode_ == Mode::Edit && key != editRow_)
-        conn_->caches().noteChange(*table_, editRow_);
-    if (mode_ == Mode::New) {
-        rows_.addOwn(key);
-        lastModified_ = key;
-    } else if (key != editRow_) {
-        // A new key moves the row: it stays the set's row, and current when it was.
-        rows_.addOwn(key);
-        if (rows_.onRow() && rows_.current == editRow_)
-            rows_.current = key;
-    }
-    dropBuffer();
+    if (r.rows() == 0)
+        return Written::Nothing;
+    *key = r.number(0, 0);
+    conn_->caches().noteChange(*table_, **key);
+    if (!adding && **key != row)
+        conn_->caches().noteChange(*table_, row);
     QVector<QVariant> stored(table_->info.columns.size());
     for (int c = 0; c < stored.size(); ++c)
         stored[c] = r.value(0, c + 1);
-    keepRow(key, stored, conn_->inTransaction());
-    return true;
+    keepRow(**key, stored, conn_->inTransaction());
+    return Written::Stored;
 }
 
-bool PgRecordset::remove()
+PgRecordset::Written PgRecordset::remove(qint64 row)
 {
-    if (takePending())
-        return false;
-    dropBuffer();
-    if (!rows_.onRow())
-        return fail(noCurrentText());
     PgResult r;
-    if (!conn_->exec(QStringLiteral("DELETE FROM ") + table_->qualified + QStringLiteral(" WHERE ") + table_->key +
-                         QStringLiteral(" = $1::bigint"),
-                     {rows_.current}, &r))
-        return fail(writeErrorText(true));
-    conn_->caches().noteChange(*table_, rows_.current);
-    if (r.affected() == 0) {
-        bool found = false;
-        if (!exists(rows_.current, &found))
-            return false;
-        return fail(found ? writeErrorText(true) : goneText());
+    if (!conn_->exec(QStringLiteral("DELETE FROM ") + table_->qualified + QStringLiteral(" WHERE ") +
+                         table_->key + QStringLiteral(" = $1::bigint"),
+                     {row}, &r)) {
+        fail(writeErrorText(true));
+        return Written::Failed;
     }
-    return true;
+    conn_->caches().noteChange(*table_, row);
+    return r.affected() == 0 ? Written::Nothing : Written::Stored;
 }
 
 // ---- finds
@@ -545,123 +346,51 @@ const RowBits* PgRecordset::matches(const Criteria& criteria, const std::vector<
         fail(unknownFieldText(unknown));
         return nullptr;
     }
-    TableCache* cache = conn_->caches().rows(*conn_, table_, columns, &error_);
+    TableCache* cache = conn_->caches().rows(*conn_, table_, columns, &error);
     if (!cache)
         return nullptr;
     *keys = &cache->rowids();
     return &cache->matches(criteria.node().get());
 }
 
-bool PgRecordset::find(const Criteria& criteria, Step s)
+bool PgRecordset::match(const Criteria& criteria, const SetRows&, db::Hits* hits) const
 {
-    noMatch_ = true;
-    if (takePending())
-        return false;
-    const std::vector<qint64>* keys = nullptr;
-    const RowBits* hits = matches(criteria, &keys);
-    if (!hits)
-        return false;
-    dropBuffer();
-    const std::size_t i = cachedFind(*hits, *keys, rows_, s);
-    if (i != RowBits::npos) {
-        rows_.goTo((*keys)[i]);
-        noMatch_ = false;
-    }
-    return true;
+    hits->bits = matches(criteria, &hits->keys);
+    return hits->bits != nullptr;
 }
 
-bool PgRecordset::findFirst(const Criteria& c)
+bool PgRecordset::values(const Criteria& criteria, const SetRows& set, int c, QVector<QVariant>* out) const
 {
-    return find(c, Step::First);
-}
-
-bool PgRecordset::findLast(const Criteria& c)
-{
-    return find(c, Step::Last);
-}
-
-bool PgRecordset::findNext(const Criteria& c)
-{
-    return find(c, Step::After);
-}
-
-bool PgRecordset::findPrevious(const Criteria& c)
-{
-    return find(c, Step::Before);
-}
-
-ReadResult<int> PgRecordset::count(const Criteria& criteria) const
-{
-    if (takePending())
-        return ReadResult<int>::failure();
-    const std::vector<qint64>* keys = nullptr;
-    const RowBits* hits = matches(criteria, &keys);
-    if (!hits)
-        return ReadResult<int>::failure();
-    return int(cachedCount(*hits, *keys, rows_));
-}
-
-ReadResult<QVector<QVariant>> PgRecordset::values(const Criteria& criteria, const QString& field) const
-{
-    using Result = ReadResult<QVector<QVariant>>;
-    if (takePending())
-        return Result::failure();
-    const int c = table_->info.find(field);
-    if (c < 0) {
-        fail(unknownFieldText(field));
-        return Result::failure();
-    }
     // The stored values, kept beside the folded texts the finds compare,
     // asked first: reading them may read the rows again.
-    const std::vector<QVariant>* stored = conn_->caches().stored(*conn_, table_, c, &error_);
+    const std::vector<QVariant>* stored = conn_->caches().stored(*conn_, table_, c, &error);
     if (!stored)
-        return Result::failure();
+        return false;
     const std::vector<qint64>* keys = nullptr;
     const RowBits* hits = matches(criteria, &keys);
     if (!hits)
-        return Result::failure();
-    if (stored->size() != keys->size()) {
-        fail(readErrorText());
-        return Result::failure();
-    }
-    QVector<QVariant> out;
+        return false;
+    if (stored->size() != keys->size())
+        return fail(readErrorText());
     for (std::size_t i = hits->nextSet(0); i != RowBits::npos; i = hits->nextSet(i + 1))
-        if (rows_.isMember((*keys)[i]))
-            out.append((*stored)[i]);
-    return out;
+        if (set.isMember((*keys)[i]))
+            out->append((*stored)[i]);
+    return true;
 }
 
 // ---- whole tables
 
-bool PgRecordset::forEachRow(const QStringList& fields,
-                             const std::function<void(const QStringView* values)>& visit) const
+bool PgRecordset::visitRows(const SetRows& set, const QVector<int>& fields, const QVector<db::Bookmark>* only,
+                            const Visit& visit) const
 {
-    return visitRows(fields, nullptr, visit);
-}
-
-bool PgRecordset::forEachRow(const QVector<Bookmark>& rows, const QStringList& fields,
-                             const std::function<void(const QStringView* values)>& visit) const
-{
-    return visitRows(fields, &rows, visit);
-}
-
-bool PgRecordset::visitRows(const QStringList& fields, const QVector<Bookmark>* only,
-                            const std::function<void(const QStringView* values)>& visit) const
-{
-    if (takePending())
-        return false;
     QStringList columns;
-    for (const QString& field : fields) {
-        const int c = table_->info.find(field);
-        if (c < 0)
-            return fail(unknownFieldText(field));
+    for (const int c : fields)
         columns << table_->info.columns[c].quoted + QStringLiteral("::text");
-    }
     QVariantList binds;
     QString chosen;
     if (only) {
         QString list;
-        for (const Bookmark m : *only)
+        for (const db::Bookmark m : *only)
             list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(m);
         binds << QLatin1Char('{') + list + QLatin1Char('}');
         chosen = table_->key + QStringLiteral(" = ANY(") + mark(binds) + QStringLiteral("::bigint[]) AND ");
@@ -669,7 +398,7 @@ bool PgRecordset::visitRows(const QStringList& fields, const QVector<Bookmark>* 
     const QString sql = QStringLiteral("SELECT ") +
                         (columns.isEmpty() ? QStringLiteral("1") : columns.join(QLatin1Char(','))) +
                         QStringLiteral(" FROM ") + table_->qualified + QStringLiteral(" WHERE ") + chosen +
-                        membership(binds) + QStringLiteral(" ORDER BY ") + table_->key;
+                        membership(set, binds) + QStringLiteral(" ORDER BY ") + table_->key;
     PgResult r;
     if (!conn_->exec(sql, binds, &r))
         return fail(readErrorText());
@@ -690,24 +419,16 @@ bool PgRecordset::visitRows(const QStringList& fields, const QVector<Bookmark>* 
     return true;
 }
 
-bool PgRecordset::readRows(const QStringList& fields, Recordset::Rows& rows, QVector<Bookmark>* marks) const
+bool PgRecordset::readRows(const SetRows& set, const QVector<int>& fields, db::Rows& rows,
+                           QVector<db::Bookmark>* marks) const
 {
-    rows.clear();
-    if (marks)
-        marks->clear();
-    if (takePending())
-        return false;
     QStringList columns{table_->key};
-    for (const QString& name : fields) {
-        const int c = table_->info.find(name);
-        if (c < 0)
-            return fail(unknownFieldText(name));
+    for (const int c : fields)
         columns << table_->info.columns[c].quoted;
-    }
     QVariantList binds;
     PgResult r;
     if (!conn_->exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                         table_->qualified + QStringLiteral(" WHERE ") + membership(binds) +
+                         table_->qualified + QStringLiteral(" WHERE ") + membership(set, binds) +
                          QStringLiteral(" ORDER BY ") + table_->key,
                      binds, &r))
         return fail(readErrorText());
@@ -724,21 +445,16 @@ bool PgRecordset::readRows(const QStringList& fields, Recordset::Rows& rows, QVe
     return true;
 }
 
-bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<Bookmark>& marks, const QStringList& fields)
+bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<db::Bookmark>& marks,
+                              const db::Copied& columns, std::optional<qint64>* last)
 {
     QStringList target, from;
-    for (const QString& name : fields) {
-        const int c = table_->info.find(name);
-        if (c < 0)
-            return fail(unknownFieldText(name));
-        const int s = source.table_->info.find(name);
-        if (s < 0)
-            return fail(source.unknownFieldText(name));
-        target << table_->info.columns[c].quoted;
-        from << QStringLiteral("s.") + source.table_->info.columns[s].quoted;
+    for (int i = 0; i < columns.target.size(); ++i) {
+        target << table_->info.columns[columns.target[i]].quoted;
+        from << QStringLiteral("s.") + source.table_->info.columns[columns.source[i]].quoted;
     }
     QString list;
-    for (const Bookmark m : marks)
+    for (const db::Bookmark m : marks)
         list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(m);
     // Inside a click's transaction, a savepoint of its own.
     const bool nested = conn_->inTransaction();
@@ -781,60 +497,49 @@ bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<Bookmark>
     // A source row that is gone would leave the copy short.
     if (r.affected() != marks.size())
         return failWith(true, source.goneText());
-    std::optional<qint64> last;
-    if (!firstKey(QStringLiteral("SELECT max(") + table_->key + QStringLiteral(") FROM ") + table_->qualified, {}, &last))
-        return failWith(true, error_);
+    if (!firstKey(QStringLiteral("SELECT max(") + table_->key + QStringLiteral(") FROM ") + table_->qualified,
+                  {}, last))
+        return failWith(true, error);
     if (nested && !conn_->execScript(QStringLiteral("RELEASE fz_replace")))
         return failWith(true, writeErrorText(false));
     QString notStored;
-    if (!nested && !commitOnServer(*conn_, &notStored,
-                                   QStringLiteral("таблицата %1 на данните %2").arg(tableName(), conn_->schema())))
+    if (!nested &&
+        !commitOnServer(*conn_, &notStored,
+                        QStringLiteral("таблицата %1 на данните %2").arg(table_->info.name, conn_->schema())))
         return failWith(false, notStored);
-    if (last) {
-        rows_.openMax = *last;
-        rows_.own.clear();
-    }
-    if (!goToEnd(Step::First))
-        pendingRead_ = error_;
     return true;
 }
 
-bool PgRecordset::replaceAllFrom(const PgRecordset& source, const QVector<Bookmark>& marks, const QStringList& fields)
+bool PgRecordset::replaceFrom(const db::SetEngine& source, const QVector<db::Bookmark>& marks,
+                              const db::Copied& columns, std::optional<qint64>* last)
 {
-    if (takePending())
-        return false;
-    dropBuffer();
-    return replaceRows(source, marks, fields);
+    return replaceRows(static_cast<const PgRecordset&>(source), marks, columns, last);
 }
 
-bool PgRecordset::replaceAllRanked(const PgRecordset& source, const Recordset::RankedRows& which,
-                                   const QStringList& fields)
+bool PgRecordset::replaceRanked(const db::SetEngine& from, const SetRows& sourceRows,
+                                const db::RankedRows& which, int ranked, const db::Copied& columns,
+                                std::optional<qint64>* last)
 {
-    if (takePending())
-        return false;
-    if (source.takePending())
-        return fail(source.error_);
-    dropBuffer();
-    if (source.table_->info.find(which.field) < 0)
-        return fail(source.unknownFieldText(which.field));
+    const auto& source = static_cast<const PgRecordset&>(from);
     // The ranks are the caller's: the ranked field is read, ranked here, and
     // the rows taken are copied inside the server in rank order.
-    Recordset::Rows rows;
-    QVector<Bookmark> keys;
-    if (!source.readRows({which.field}, rows, &keys))
-        return fail(source.error_);
-    std::vector<std::pair<qint64, Bookmark>> ranked;
+    db::Rows rows;
+    QVector<db::Bookmark> keys;
+    if (!source.readRows(sourceRows, {ranked}, rows, &keys))
+        return fail(source.error);
+    std::vector<std::pair<qint64, db::Bookmark>> taken;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QVariant& v = rows[i][0];
         const QString text = v.isValid() ? v.toString() : QString();
         const std::optional<qint64> rank = which.rank(text);
         if (rank && *rank >= which.lowest && *rank <= which.highest)
-            ranked.emplace_back(*rank, keys[i]);
+            taken.emplace_back(*rank, keys[i]);
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    QVector<Bookmark> marks;
-    marks.reserve(qsizetype(ranked.size()));
-    for (const auto& r : ranked)
-        marks.append(r.second);
-    return replaceRows(source, marks, fields);
+    std::stable_sort(taken.begin(), taken.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QVector<db::Bookmark> marks;
+    marks.reserve(qsizetype(taken.size()));
+    for (const auto& t : taken)
+        marks.append(t.second);
+    return replaceRows(source, marks, columns, last);
 }
