@@ -99,9 +99,9 @@ public:
     virtual bool step(const SetRows& set, Step s, qint64 from, std::optional<qint64>* row) const = 0;
     virtual bool exists(qint64 row, bool* found) const = 0;
     virtual bool countRows(const SetRows& set, int* n) const = 0;
-    // The stored values of `columns` of `row`, *found false when it is gone.
-    virtual bool read(qint64 row, const QVector<int>& columns, QVector<QVariant>* values,
-                      bool* found) const = 0;
+    // The stored values of the `count` columns `columns` of `row` into
+    // `values` (as many), *found false when it is gone.
+    virtual bool read(qint64 row, const int* columns, int count, QVariant* values, bool* found) const = 0;
     // Every stored value of `row` read now, past anything kept from an
     // earlier read; inside a transaction the engine may hold the row.
     virtual bool freshRow(qint64 row, QVector<QVariant>* values, bool* found) const = 0;
@@ -179,8 +179,7 @@ public:
     bool step(const SetRows& set, Step s, qint64 from, std::optional<qint64>* row) const override;           \
     bool exists(qint64 row, bool* found) const override;                                                     \
     bool countRows(const SetRows& set, int* n) const override;                                               \
-    bool read(qint64 row, const QVector<int>& columns, QVector<QVariant>* values, bool* found)               \
-        const override;                                                                                      \
+    bool read(qint64 row, const int* columns, int count, QVariant* values, bool* found) const override;      \
     bool freshRow(qint64 row, QVector<QVariant>* values, bool* found) const override;                        \
     Written store(bool adding, qint64 row, const std::map<int, QVariant>& values,                            \
                   std::optional<qint64>* key, bool* keyUnread) override;                                     \

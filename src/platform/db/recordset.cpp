@@ -253,13 +253,13 @@ QVariant Recordset::value(const QString& field) const
     const std::optional<qint64> row = readRow();
     if (!row)
         return QVariant();
-    QVector<QVariant> values;
+    QVariant v;
     bool found = false;
-    if (!e->read(*row, {c}, &values, &found)) {
+    if (!e->read(*row, &c, 1, &v, &found)) {
         keepPending();
         return QVariant();
     }
-    return found ? values[0] : QVariant();
+    return found ? v : QVariant();
 }
 
 QVector<QVariant> Recordset::rowValues(const QStringList& fields) const
@@ -281,9 +281,9 @@ QVector<QVariant> Recordset::rowValues(const QStringList& fields) const
     const std::optional<qint64> row = readRow();
     if (columns.isEmpty() || !pendingRead_.isEmpty() || !row)
         return out;
-    QVector<QVariant> values;
+    QVector<QVariant> values(columns.size());
     bool found = false;
-    if (!e->read(*row, columns, &values, &found)) {
+    if (!e->read(*row, columns.constData(), int(columns.size()), values.data(), &found)) {
         keepPending();
         return out;
     }

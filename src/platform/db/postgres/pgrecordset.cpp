@@ -233,15 +233,14 @@ QString PgRecordset::columnList() const
     return columns.join(QLatin1Char(','));
 }
 
-bool PgRecordset::read(qint64 row, const QVector<int>& columns, QVector<QVariant>* values, bool* found) const
+bool PgRecordset::read(qint64 row, const int* columns, int count, QVariant* values, bool* found) const
 {
     // The whole row, read once in this turn; a row that is gone reads as no values.
     const QVector<QVariant>* stored = storedRow(row);
     if (!stored)
         return false;
-    values->clear();
-    for (const int c : columns)
-        values->append((*stored)[c]);
+    for (int k = 0; k < count; ++k)
+        values[k] = (*stored)[columns[k]];
     *found = true;
     return true;
 }

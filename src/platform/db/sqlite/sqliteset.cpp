@@ -192,29 +192,32 @@ bool SqliteSet::countRows(const SetRows& set, int* n) const
     return true;
 }
 
-bool SqliteSet::read(qint64 row, const QVector<int>& columns, QVector<QVariant>* values, bool* found) const
+bool SqliteSet::read(qint64 row, const int* columns, int count, QVariant* values, bool* found) const
 {
-    QStringList quoted;
-    for (const int c : columns)
-        quoted << info_->columns[c].quoted;
-    QSqlQuery* q = run(QStringLiteral("SELECT ") + quoted.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                           info_->quoted + QStringLiteral(" WHERE rowid = ?"),
-                       {row});
+    QString sql = QStringLiteral("SELECT ");
+    for (int k = 0; k < count; ++k)
+        sql += (k ? QStringLiteral(",") : QString()) + info_->columns[columns[k]].quoted;
+    QSqlQuery* q =
+        run(sql + QStringLiteral(" FROM ") + info_->quoted + QStringLiteral(" WHERE rowid = ?"), {row});
     if (!q || !fetch(q, found))
         return false;
-    values->clear();
     if (*found)
-        for (int k = 0; k < columns.size(); ++k)
-            values->append(fromStored(q->value(k)));
+        for (int k = 0; k < count; ++k)
+            values[k] = fromStored(q->value(k));
     q->finish();
     return true;
 }
 
 bool SqliteSet::freshRow(qint64 row, QVector<QVariant>* values, bool* found) const
 {
-    QVector<int> every(info_->columns.size());
+    std::vector<int> every(std::size_t(info_->columns.size()));
     std::iota(every.begin(), every.end(), 0);
-    return read(row, every, values, found);
+    values->resize(info_->columns.size());
+    if (!read(row, every.data(), int(every.size()), values->data(), found))
+        return false;
+    if (!*found)
+        values->clear();
+    return true;
 }
 
 // ---- writes
