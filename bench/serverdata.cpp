@@ -4,7 +4,7 @@
 #include "rawfile.h"
 
 #include "platform/db/database.h"
-#include "platform/db/pgconnection.h"
+#include "platform/db/postgres/pgconnection.h"
 #include "platform/db/serversettings.h"
 #include "support/pgcluster.h"
 #include "support/pgproxy.h"

@@ -5,6 +5,8 @@ cmake_minimum_required(VERSION 3.25)
 # to the deepest folder of the table that holds it (reports/file, not reports).
 # Both include forms are read: an angle include whose path starts with a
 # folder of src/ is a project include; other angle includes (system, Qt) are not.
+# Besides the folders it may use, a folder may have single headers allowed
+# (FZ_HEADERS_<folder>), and a file folders of its own (FZ_FILE_ALLOWED_<file>).
 include(${TABLE})
 set(_roots "")
 foreach(_dir ${FZ_LAYER_DIRS})
@@ -39,6 +41,7 @@ foreach(_rel ${_files})
     continue()
   endif()
   string(MAKE_C_IDENTIFIER ${_dir} _id)
+  string(MAKE_C_IDENTIFIER ${_rel} _fileId)
   file(STRINGS ${SRC}/${_rel} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(_line ${_lines})
     if(_line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
@@ -55,11 +58,17 @@ foreach(_rel ${_files})
       continue()
     endif()
     get_filename_component(_incdir "${_inc}" DIRECTORY)
-    # A header of the same folder is included by its bare name.
-    if(_incdir STREQUAL "" OR _incdir IN_LIST FZ_ALLOWED_${_id})
+    # A header of the same folder is included by its bare name; a folder may
+    # have headers of others allowed one by one, and a file folders of its own.
+    if(_incdir STREQUAL "" OR _incdir IN_LIST FZ_ALLOWED_${_id} OR _inc IN_LIST FZ_HEADERS_${_id}
+       OR _incdir IN_LIST FZ_FILE_ALLOWED_${_fileId})
       continue()
     endif()
-    string(APPEND _bad "  ${_rel} includes ${_shown}: ${_dir} may use only ${FZ_ALLOWED_${_id}}\n")
+    set(_also "")
+    if(FZ_HEADERS_${_id})
+      set(_also " and the headers ${FZ_HEADERS_${_id}}")
+    endif()
+    string(APPEND _bad "  ${_rel} includes ${_shown}: ${_dir} may use only ${FZ_ALLOWED_${_id}}${_also}\n")
   endforeach()
 endforeach()
 if(_bad)

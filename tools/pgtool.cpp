@@ -25,8 +25,8 @@
 // for its whole work, so no workstation starts meanwhile.
 // The scripts check what the user gave first; this tool checks it again.
 #include "platform/db/database.h"
-#include "platform/db/pgconnection.h"
-#include "platform/db/pgschema.h"
+#include "platform/db/postgres/pgconnection.h"
+#include "platform/db/postgres/pgschema.h"
 #include "platform/db/serversettings.h"
 #include "platform/db/tableinfo.h"
 

@@ -18,21 +18,19 @@ bool tellAfterRollback(Messages& messages, Transaction& t, const QString& text)
     return false;
 }
 
-QString missingFieldsText(const Recordset& rs, const QString& fileName, const QStringList& fields)
+QString missingFieldsText(const Recordset& rs, const QStringList& fields)
 {
     const QStringList missing = rs.missingFields(fields);
     if (missing.isEmpty())
         return QString();
     const QString what = missing.size() == 1 ? QStringLiteral("поле") : QStringLiteral("полета");
-    const QString where = rs.onServer() ? rs.whereText() : QStringLiteral("на файла ") + fileName;
     return QStringLiteral("Таблицата %1 %2 няма %3 %4. Данните няма да бъдат записани.")
-        .arg(rs.tableName(), where, what, missing.join(QStringLiteral(", ")));
+        .arg(rs.tableName(), rs.ownerText(), what, missing.join(QStringLiteral(", ")));
 }
 
-void WrittenFields::check(Messages& messages, const Recordset& rs, const QString& fileName,
-                          const QStringList& fields)
+void WrittenFields::check(Messages& messages, const Recordset& rs, const QStringList& fields)
 {
-    const QString text = missingFieldsText(rs, fileName, fields);
+    const QString text = missingFieldsText(rs, fields);
     if (text.isEmpty())
         return;
     messages.inform(text);
@@ -40,7 +38,7 @@ void WrittenFields::check(Messages& messages, const Recordset& rs, const QString
 }
 
 bool WrittenFields::check(Messages& messages, const QString& folder, const QString& fileName,
-                         const QString& table, const QStringList& fields)
+                          const QString& table, const QStringList& fields)
 {
     QString error;
     const std::unique_ptr<Recordset> rs = Database::openTable(folder, fileName, table, &error);
@@ -49,7 +47,7 @@ bool WrittenFields::check(Messages& messages, const QString& folder, const QStri
         due_.append(Due{folder, fileName, table, fields});
         return false;
     }
-    check(messages, *rs, fileName, fields);
+    check(messages, *rs, fields);
     return true;
 }
 

@@ -19,7 +19,7 @@ bool tellAfterRollback(Messages& messages, Transaction& t, const QString& text);
 // The message naming the fields of `fields` that the table lacks, with its
 // file and table; empty when it has them all. A window checks the fields it
 // writes when it opens, shows this text, and saves nothing while it is set.
-QString missingFieldsText(const Recordset& rs, const QString& fileName, const QStringList& fields);
+QString missingFieldsText(const Recordset& rs, const QStringList& fields);
 
 // The fields a window writes that its tables lack. The window checks each
 // table it writes when it opens (the message names file, table and fields),
@@ -29,7 +29,7 @@ class WrittenFields
 {
 public:
     // Checks an open table; shows the message when a field is missing.
-    void check(Messages& messages, const Recordset& rs, const QString& fileName, const QStringList& fields);
+    void check(Messages& messages, const Recordset& rs, const QStringList& fields);
     // The same for a table the window opens only when it saves. A file or
     // table that cannot be read now is a failed read: its message names the
     // file and the answer is false (a window then does not open). The check

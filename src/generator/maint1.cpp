@@ -96,7 +96,7 @@ bool maint1::Form_Load()
         return false;
     }
     const QString missing =
-        missingFieldsText(*Path_, QStringLiteral("sets.db"), {QStringLiteral("spr1"), QStringLiteral("spr2")});
+        missingFieldsText(*Path_, {QStringLiteral("spr1"), QStringLiteral("spr2")});
     if (!missing.isEmpty()) {
         state_.messages().inform(missing);
         closeTable();

@@ -143,10 +143,7 @@ bool Servise::Form_Load()
         return showFailure(msg, *rs);
     // The program never makes the firm's row, so without it there is nothing to show or save.
     if (!here.value()) {
-        msg.inform(rs->onServer()
-                       ? QStringLiteral("Таблицата serv %1 няма запис с данните за сервизната фирма.")
-                             .arg(rs->whereText())
-                       : QStringLiteral("Файлът free.db, таблица serv: липсва записът с данните за сервизната фирма."));
+        msg.inform(rs->lacksRowText(QStringLiteral("с данните за сервизната фирма")));
         return false;
     }
     // The window shows what there is, but saves nothing while a field is missing.
@@ -154,7 +151,7 @@ bool Servise::Form_Load()
     for (QLineEdit* box : boxesInFieldOrder())
         fields << box->objectName();
     written_.clear();
-    written_.check(msg, *rs, QStringLiteral("free.db"), fields);
+    written_.check(msg, *rs, fields);
     state_.FirmRecordset.reset();
     state_.FirmDatabase = std::move(db);
     state_.FirmRecordset = std::move(rs);
@@ -183,7 +180,8 @@ bool Servise::ShowFirmRecord()
     }
     QStringList texts;
     for (QLineEdit* box : boxesInFieldOrder())
-        texts << (rs && rs->hasField(box->objectName()) ? rs->value(box->objectName()).toString() : QString());
+        texts << (rs && rs->hasField(box->objectName()) ? rs->value(box->objectName()).toString()
+                                                        : QString());
     // The firm's data goes into every report file: a row that could not be
     // read leaves the boxes as they were.
     if (rs && !rs->readsOk())

@@ -133,7 +133,7 @@ bool svidGen::Form_Load()
         return false;
     }
     written_.clear();
-    written_.check(state_.messages(), *records_, QStringLiteral("free.db"), reportLineFields());
+    written_.check(state_.messages(), *records_, reportLineFields());
     // The first record shown is the first of the selection in table order.
     if (!moveTo(1)) {
         closeTable();

@@ -144,7 +144,7 @@ bool svidMake::Form_Load()
         return false;
     }
     written_.clear();
-    written_.check(messages, *rs_, QStringLiteral("free.db"), reportLineFields());
+    written_.check(messages, *rs_, reportLineFields());
 
     // The lists are filled before the boxes are preset: filling a pick list
     // would put its first item into the text part.

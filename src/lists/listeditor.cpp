@@ -173,8 +173,8 @@ bool ListEditor::Form_Load()
     }
     for (const Box& box : boxes_) {
         if (!rs_->hasField(box.field)) {
-            const QString where = rs_->onServer() ? rs_->whereText() : QStringLiteral("на файла ") + file_;
-            msg.inform(QStringLiteral("Таблицата %1 %2 няма поле %3.").arg(table_, where, box.field));
+            msg.inform(
+                QStringLiteral("Таблицата %1 %2 няма поле %3.").arg(table_, rs_->ownerText(), box.field));
             return false;
         }
     }

@@ -9,8 +9,6 @@
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QWidget>
 
 namespace
@@ -64,7 +62,7 @@ ReadResult<bool> anyExpired(const Recordset& rs, const QString& taxNumber, const
 std::unique_ptr<Recordset> openCounted(Database& db, const QString& folder, const QString& file,
                                        const QString& table, QString* error)
 {
-    if (db.isOpen() && !db.onServer() && !QFileInfo::exists(QDir(folder).filePath(file)))
+    if (db.fileRemoved())
         db.close();
     std::unique_ptr<Recordset> rs;
     if (db.isOpen() || db.open(folder, file))
@@ -121,13 +119,11 @@ bool CountContractLinks(FiscoraState& state, const QString& number, const QStrin
         if (auto rs = openCounted(state.CounterContractFile, state.folder(), QStringLiteral("base_kasi.db"),
                                   QStringLiteral("Kasi_all"), error)) {
             if (!device.isEmpty())
-                ok = take(countExact(*rs, QStringLiteral("Number_EKA"), device), counts.devices,
-                          *rs, error);
+                ok = take(countExact(*rs, QStringLiteral("Number_EKA"), device), counts.devices, *rs, error);
             if (ok && !client.isEmpty())
-                ok = take(countExact(*rs, QStringLiteral("Dan_Number"), client), counts.clients, *rs,
-                          error) &&
-                     take(anyExpired(*rs, client, state.clock().today()), counts.expired, *rs,
-                          error);
+                ok =
+                    take(countExact(*rs, QStringLiteral("Dan_Number"), client), counts.clients, *rs, error) &&
+                    take(anyExpired(*rs, client, state.clock().today()), counts.expired, *rs, error);
         } else {
             ok = false;
         }
@@ -137,8 +133,8 @@ bool CountContractLinks(FiscoraState& state, const QString& number, const QStrin
         QString dossierError;
         if (auto rs = openCounted(state.CounterDossierFile, state.folder(), QStringLiteral("sets.db"),
                                   QStringLiteral("dosie"), &dossierError);
-            rs && take(countExact(*rs, QStringLiteral("dognmbr"), contract), counts.repairs, *rs,
-                       &dossierError)) {
+            rs &&
+            take(countExact(*rs, QStringLiteral("dognmbr"), contract), counts.repairs, *rs, &dossierError)) {
         } else {
             if (error)
                 *error = ok ? dossierError : *error + QLatin1Char('\n') + dossierError;

@@ -246,7 +246,7 @@ QStringList ContractWindow::writtenFields()
 void ContractWindow::checkContractFields(const Recordset& rs)
 {
     written_.clear();
-    written_.check(state_.messages(), rs, QStringLiteral("base_kasi.db"), writtenFields());
+    written_.check(state_.messages(), rs, writtenFields());
 }
 
 bool ContractWindow::canSave()

@@ -299,7 +299,7 @@ bool Dosie_look::Form_Load()
     // The window opens without every field of a line, but saves none then.
     const QStringList written = QStringList{QStringLiteral("dognmbr")} + lineFields();
     written_.clear();
-    written_.check(state_.messages(), *lines_, kSets, written);
+    written_.check(state_.messages(), *lines_, written);
     // The number is kept for the life of the window, so that a save never
     // writes another contract's number into a line of this one.
     contract_ = mainContractNumber(state_);

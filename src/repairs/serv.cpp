@@ -200,7 +200,7 @@ bool Serv::Form_Load()
                              "Problem", "plomba", "srok", "zabel"})
         written << QString::fromLatin1(name);
     written_.clear();
-    written_.check(state_.messages(), *rs_, QStringLiteral("base_kasi.db"), written);
+    written_.check(state_.messages(), *rs_, written);
     dossierWritten_.clear();
     if (!dossierWritten_.check(state_.messages(), state_.folder(), QStringLiteral("sets.db"),
                                QStringLiteral("dosie"), dossierRowFields())) {

@@ -361,7 +361,7 @@ bool ReportForm::checkWrittenFields(const Recordset* open)
     if (!open)
         return written_.check(state_.messages(), state_.folder(), file, QStringLiteral("tdd_spr"),
                               reportRecordWrittenFields());
-    written_.check(state_.messages(), *open, file, reportRecordWrittenFields());
+    written_.check(state_.messages(), *open, reportRecordWrittenFields());
     return true;
 }
 

@@ -110,7 +110,7 @@ bool ReportsPanel::Form_Load()
         state_.messages().inform(error);
         expiredWritten_.checkLater(state_.folder(), sets, expired, expiringListFields());
     } else {
-        periodsWritten_.check(state_.messages(), *periods_.table(), sets, periodFields());
+        periodsWritten_.check(state_.messages(), *periods_.table(), periodFields());
         setsTold_ = !expiredWritten_.check(state_.messages(), state_.folder(), sets, expired, expiringListFields());
     }
     for (const QString& f : periodFields())

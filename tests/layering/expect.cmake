@@ -1,7 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs the layering check on the small tree of src/ beside this file and
 # fails unless it refuses exactly the upward includes, in both forms, in
-# files of any extension or none, and the file that lies in no folder.
+# files of any extension or none, and the file that lies in no folder; and
+# in the record-set layer, an include from one engine into the other or into
+# the front, and from the front or above into an engine, but the picker's.
 # Run with -DCHECK=<checklayers.cmake> -DTABLE=<layers.cmake>.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_CURRENT_LIST_DIR}/src -DTABLE=${TABLE} -P ${CHECK}
@@ -21,13 +23,19 @@ foreach(_expected
     "lists/upward_bare includes \"reportrecords/svidmake.h\""
     "lists/detail/upward_nested.h includes \"reports/panels.h\""
     "reports/file/upward_file.h includes \"reports/panels.h\""
+    "platform/db/sqlite/cross.cpp includes \"platform/db/postgres/pgconnection.h\""
+    "platform/db/sqlite/front.cpp includes \"platform/db/recordset.h\""
+    "platform/db/postgres/front.h includes <platform/db/database.h>"
+    "platform/db/postgres/front.h includes \"platform/db/failuretext.h\""
+    "platform/db/peek.cpp includes \"platform/db/sqlite/connection.h\""
+    "common/engine_peek.cpp includes \"platform/db/postgres/pgconnection.h\""
     "stray.h lies in no folder")
   string(FIND "${_out}" "${_expected}" _at)
   if(_at EQUAL -1)
     string(APPEND _faults "not refused: ${_expected}\n")
   endif()
 endforeach()
-if(_out MATCHES "allowed\\.(cpp|hpp)")
+if(_out MATCHES "allowed\\.(cpp|hpp)" OR _out MATCHES "engines\\.cpp" OR _out MATCHES "engine_peek.cpp includes \"platform/db/database")
   string(APPEND _faults "refused an allowed include\n")
 endif()
 if(_faults)

@@ -3,7 +3,7 @@
 #include "support/faults.h"
 #include "support/harness.h"
 
-#include "platform/db/pgconnection.h"
+#include "platform/db/postgres/pgconnection.h"
 
 #include <QCoreApplication>
 

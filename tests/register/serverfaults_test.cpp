@@ -7,7 +7,7 @@
 #include "support/pgproxy.h"
 
 #include "platform/db/database.h"
-#include "platform/db/pgconnection.h"
+#include "platform/db/postgres/pgconnection.h"
 #include "platform/db/serversettings.h"
 
 #include <libpq-fe.h>

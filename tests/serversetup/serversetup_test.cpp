@@ -8,7 +8,7 @@
 #include "support/scratchowners.h"
 
 #include "platform/db/database.h"
-#include "platform/db/pgconnection.h"
+#include "platform/db/postgres/pgconnection.h"
 #include "platform/db/recordset.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "support/pgproxy.h"
 
 #include "platform/db/database.h"
-#include "platform/db/pgconnection.h"
+#include "platform/db/postgres/pgconnection.h"
 
 #include <libpq-fe.h>
 

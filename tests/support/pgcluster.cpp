@@ -1,6 +1,6 @@
 #include "support/pgcluster.h"
 
-#include "platform/db/pgschema.h"
+#include "platform/db/postgres/pgschema.h"
 #include "platform/db/serversettings.h"
 
 #include <libpq-fe.h>

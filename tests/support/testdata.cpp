@@ -1,7 +1,7 @@
 #include "support/testbase.h"
 
 #include "platform/db/database.h"
-#include "platform/db/pgsession.h"
+#include "platform/db/postgres/pgsession.h"
 #include "support/pgcluster.h"
 
 #include <QDir>

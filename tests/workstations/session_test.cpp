@@ -5,7 +5,7 @@
 #include "workstations.h"
 
 #include "platform/db/database.h"
-#include "platform/db/pgsession.h"
+#include "platform/db/postgres/pgsession.h"
 #include "platform/db/recordset.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "support/pgcluster.h"
 #include "twocopies/secondcopy.h"
 
-#include "platform/db/pgconnection.h"
+#include "platform/db/postgres/pgconnection.h"
 #include "platform/db/serversettings.h"
 
 #include <QElapsedTimer>

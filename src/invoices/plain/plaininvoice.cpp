@@ -66,7 +66,7 @@ std::unique_ptr<Recordset> openPlainInvoices(FiscoraState& state, Database& own,
         state.messages().inform(file.errorText());
         return nullptr;
     }
-    written.check(state.messages(), *invoices, kPlainInvoiceFile,
+    written.check(state.messages(), *invoices,
                   QStringList{QStringLiteral("data"), QStringLiteral("dnumb")} + plainInvoiceBoxes());
     return invoices;
 }

@@ -225,7 +225,7 @@ bool VatInvoiceWindow::openInvoiceTable(const QStringList& alsoWritten)
             written << f.field;
         written << QStringLiteral("broi1") << QStringLiteral("nar1");
         Written.clear();
-        Written.check(state_.messages(), *InvoiceRecordset, kInvoiceFile, written);
+        Written.check(state_.messages(), *InvoiceRecordset, written);
         return true;
     }
     state_.messages().inform(InvoiceDatabase.errorText());

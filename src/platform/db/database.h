@@ -1,12 +1,15 @@
 #pragma once
 
-#include "recordset.h"
+#include "platform/db/recordset.h"
 
 #include <QString>
 
 #include <memory>
 
-class PgConnection;
+namespace db
+{
+class DataEngine;
+}
 
 // One SQLite file of the program folder, opened by its name ("term.db"), or,
 // when the folder holds a server's settings file (serversettings.h), the
@@ -24,8 +27,9 @@ public:
     // when the file is missing or not a readable database.
     bool open(const QString& folder, const QString& fileName);
     bool isOpen() const;
-    // The data are a schema on a server, not a file of the folder.
-    bool onServer() const { return server_ != nullptr; }
+    // The open data file was removed from the folder since it was opened
+    // (data on a server have no file of the folder: never).
+    bool fileRemoved() const;
     void close();
     QString fileName() const;
 
@@ -67,9 +71,8 @@ public:
     QVector<QVector<QVariant>> query(const QString& statement, QString* error = nullptr);
 
 private:
-    std::shared_ptr<Connection> conn_;
-    std::shared_ptr<PgConnection> server_;
-    bool serverFolder_ = false; // the folder names a server
+    std::unique_ptr<db::DataEngine> data_;
+    bool keepFailure_ = false; // the open's failure stays the text of every table
     QString error_;
     QString fileName_;
 };

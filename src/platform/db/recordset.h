@@ -30,7 +30,10 @@
 //   (WrittenFields in common/dbfailure.h), names the missing ones and
 //   saves nothing while one is missing.
 
-#include "criteria.h"
+#include "platform/db/criteria.h"
+#include "platform/db/setrows.h"
+#include "platform/db/settypes.h"
+#include "platform/db/transaction.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,40 +41,15 @@
 #include <QVector>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <utility>
 
-// The answer of a read: a value, or a failure whose text the record set holds.
-template <class T> class [[nodiscard]] ReadResult
+namespace db
 {
-public:
-    ReadResult(T value) : value_(std::move(value)), ok_(true) {}
-    static ReadResult failure() { return ReadResult(); }
-
-    bool failed() const { return !ok_; }
-    // Only after failed() said false.
-    const T& value() const&
-    {
-        Q_ASSERT(ok_);
-        return value_;
-    }
-    T value() &&
-    {
-        Q_ASSERT(ok_);
-        return std::move(value_);
-    }
-
-private:
-    ReadResult() = default;
-    T value_{};
-    bool ok_ = false;
-};
-
-class Connection;
-class PgConnection;
-class PgRecordset;
-struct TableInfo;
+class SetEngine;
+struct Copied;
+} // namespace db
 
 // An updatable record set over a whole table in table order (rowid order).
 // It sees others' changes to its rows (the current row is read when the set
@@ -80,7 +58,7 @@ struct TableInfo;
 class Recordset
 {
 public:
-    using Bookmark = qint64;
+    using Bookmark = db::Bookmark;
 
     ~Recordset();
 
@@ -103,11 +81,7 @@ public:
     // Where the set stands: on a row, or at an end. Taken and given back
     // without reading, so a window whose step could not read everything it
     // shows returns the set to the row it still shows.
-    struct Position {
-        Bookmark row = 0;
-        bool bof = true;
-        bool eof = true;
-    };
+    using Position = db::Position;
     Position position() const;
     // Stands on `at` again, without reading; drops an edit buffer and a
     // failed value() not yet reported (its caller reports it).
@@ -206,12 +180,16 @@ public:
     // Where the set's rows are, as a message says it: "във файла term.db",
     // or on a server "в данните term на сървъра host".
     QString whereText() const;
-    // Whether the rows are on a server, whose data a text names by
-    // whereText() where a file's text names the file.
-    bool onServer() const { return server_ != nullptr; }
+    // Whose the table is, as a message says it: "на файла term.db", or on
+    // a server "в данните term на сървъра host".
+    QString ownerText() const;
+    // The text of a table that lacks a row the program needs, `row` saying
+    // which: "Файлът free.db, таблица serv: липсва записът <row>.", or on a
+    // server "Таблицата serv в данните free на сървъра host няма запис <row>.".
+    QString lacksRowText(const QString& row) const;
 
     // Whole-table work for scratch copies (a list rebuilt from empty).
-    using Rows = QVector<QVector<QVariant>>;
+    using Rows = db::Rows;
     // The values of `fields` in every row of the set, in table order, read in
     // one pass, with each row's bookmark in `marks` when given. False with
     // errorText() naming the file when the read fails.
@@ -225,93 +203,53 @@ public:
     [[nodiscard]] bool replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks,
                                       const QStringList& fields);
 
-    // A caller's rank of a stored value, given as its text (value().toString(),
-    // empty for no value); none leaves the row out.
-    using Rank = std::function<std::optional<qint64>(QStringView text)>;
-    // The rows of a set whose `field` ranks from `lowest` to `highest`,
-    // highest first, equal ranks in table order.
-    struct RankedRows {
-        QString field;
-        Rank rank;
-        qint64 lowest = 0;
-        qint64 highest = 0;
-    };
+    // A caller's rank of a stored value, and the rows of a set whose field
+    // ranks within bounds (engine.h).
+    using Rank = db::Rank;
+    using RankedRows = db::RankedRows;
     // The same as replaceAllFrom() with the rows `which` of `source`,
     // selected, ranked, ordered and copied inside the engine in one pass.
     // On failure errorText() names the file at fault, the source's included.
     [[nodiscard]] bool replaceAllRanked(const Recordset& source, const RankedRows& which,
-                                      const QStringList& fields);
+                                        const QStringList& fields);
+
+    // Sets of different engines in one call (a copy, a transaction) are
+    // refused with errorText() set, nothing changed.
 
 private:
     friend class Database;
     friend class Transaction;
-    Recordset();
+    explicit Recordset(std::unique_ptr<db::SetEngine> engine);
     // nullptr with `error` set when the table cannot be read.
-    static std::unique_ptr<Recordset> create(std::shared_ptr<Connection> connection,
-                                             std::shared_ptr<const TableInfo> table, QString* error);
-    // A set over a table of a data file on a server.
-    explicit Recordset(std::unique_ptr<PgRecordset> server);
-    struct Impl;
-    std::unique_ptr<Impl> d;
-    std::unique_ptr<PgRecordset> server_; // set when the data file is on a server
-};
+    static std::unique_ptr<Recordset> create(std::unique_ptr<db::SetEngine> engine, QString* error);
 
-// The writes of one click on one data file, together with the reads that
-// show their result, stored together or not at all: a click that cannot
-// read what it will show after its write stores nothing, and says so once.
-// Begun on construction (the file is taken for writing at once, waiting for
-// another program as a write does); rolled back unless committed. Every
-// record set of that file writes inside it meanwhile.
-//
-//     Transaction t(*rs);
-//     if (!t.begun()) return inform(t.errorText());
-//     ... rs->update(), then read everything the window will show ...
-//     (a step that fails: t.rollback(), and only then its message)
-//     if (!t.commit()) return inform(t.errorText());   // nothing stored
-//     ... draw ...
-//
-// No message or question while it is open: the file stays taken from every
-// other program for as long as the user reads.
-class Transaction
-{
-public:
-    explicit Transaction(const Recordset& rs);
-    // The same for a click that also copies rows of `copiesFrom`, a set of
-    // another file, into a table of rs's file (replaceAllFrom(),
-    // replaceAllRanked()): that file is read inside the transaction too.
-    Transaction(const Recordset& rs, const Recordset& copiesFrom);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
+    enum class Mode { None, Edit, New };
+    // False, with the pending value() failure as the error, when one waits
+    // to be reported; a checked call starts with it.
+    bool takePending() const;
+    void keepPending() const;
+    bool fail(const QString& text) const;
+    // The edit buffer dropped; `left`: the set's row too (nothing read of
+    // it is kept).
+    void dropBuffer(bool left = true);
+    SetRows::Stepper stepper() const;
+    bool goToEnd(SetRows::Step s);
+    bool find(const Criteria& criteria, SetRows::Step s);
+    // The row value() reads: the edited one, or the current one; none at an end.
+    std::optional<qint64> readRow() const;
+    // The columns of `fields`; false with the error set when one is missing.
+    bool columnsOf(const QStringList& fields, QVector<int>* columns) const;
+    bool copiedColumns(const Recordset& source, const QStringList& fields, db::Copied* columns) const;
+    bool reaches(const Recordset& source) const;
+    bool replaced(bool ok, const std::optional<qint64>& last);
 
-    // False with errorText() set when the file could not be taken.
-    bool begun() const { return open_; }
-    // Stores every write; false with errorText() set, and nothing stored,
-    // when that failed.
-    [[nodiscard]] bool commit();
-    // Undoes every write since it began.
-    void rollback();
-    // The failure, naming the file; "Записът не е съхранен." follows it.
-    QString errorText() const { return error_; }
-    // After a failed commit(): the server could not say whether it stored
-    // the writes, so a window shows what is stored rather than what it was.
-    bool outcomeUnknown() const { return unknown_; }
-
-    // The data files that the program's open transactions hold now, by name
-    // ("sets.db"), once each; empty when none is open. Nothing may wait on
-    // the user meanwhile: another copy of the program could not write.
-    static QStringList heldFiles();
-
-private:
-    Transaction(const Recordset& rs, const Recordset* copiesFrom);
-    void detach();
-    void setOpen(bool open);
-
-    std::shared_ptr<Connection> conn_;
-    std::shared_ptr<PgConnection> server_; // set when the data file is on a server
-    const Recordset* rs_ = nullptr;        // names what a commit of unknown outcome stored
-    bool copies_ = false;                  // a table's rows are replaced whole
-    bool unknown_ = false;
-    bool open_ = false;
-    QString error_;
+    std::unique_ptr<db::SetEngine> e;
+    SetRows rows_;
+    bool noMatch_ = false;
+    Mode mode_ = Mode::None;
+    qint64 editRow_ = 0;
+    std::map<int, QVariant> buffer_;
+    qint64 lastModified_ = 0;
+    QString badField_;            // a field setValue() was given that the table lacks
+    mutable QString pendingRead_; // a value() that failed, not yet reported
 };

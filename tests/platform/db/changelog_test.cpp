@@ -3,7 +3,7 @@
 // at the next find, and only the changed rows are read again.
 #include "dbfixture.h"
 
-#include "platform/db/pgcache.h"
+#include "platform/db/postgres/pgcache.h"
 
 namespace
 {

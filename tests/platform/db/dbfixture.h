@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/db/database.h"
-#include "platform/db/pgconnection.h"
-#include "platform/db/pgschema.h"
+#include "platform/db/postgres/pgconnection.h"
+#include "platform/db/postgres/pgschema.h"
 #include "platform/db/serversettings.h"
 #include "platform/db/sqlvalue.h"
 #include "support/engine.h"

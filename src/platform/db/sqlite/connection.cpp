@@ -1,6 +1,6 @@
 #include "connection.h"
 
-#include "recordset.h"
+#include "platform/db/engine.h"
 
 #include <sqlite3.h>
 
@@ -58,7 +58,7 @@ QVariant literalDefault(const QVariant& declared)
 // it, or NULL when it has none.
 void rankValue(sqlite3_context* context, int, sqlite3_value** argv)
 {
-    const auto* rank = static_cast<const Recordset::Rank*>(sqlite3_value_pointer(argv[1], rankPointerType));
+    const auto* rank = static_cast<const db::Rank*>(sqlite3_value_pointer(argv[1], rankPointerType));
     if (!rank) {
         sqlite3_result_error(context, "fz_rank needs a rank", -1);
         return;

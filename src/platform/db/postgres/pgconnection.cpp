@@ -2,7 +2,7 @@
 
 #include "pgcache.h"
 #include "pgfailuretext.h"
-#include "sqlvalue.h"
+#include "platform/db/sqlvalue.h"
 
 #include <libpq-fe.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tablecache.h"
+#include "platform/db/tablecache.h"
 
 #include <QString>
 #include <QVariant>

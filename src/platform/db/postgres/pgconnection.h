@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pgsession.h"
-#include "serversettings.h"
+#include "platform/db/serversettings.h"
 
 #include <QString>
 #include <QVariant>

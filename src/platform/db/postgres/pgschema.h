@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tableinfo.h"
+#include "platform/db/tableinfo.h"
 
 #include <QString>
 #include <QStringList>

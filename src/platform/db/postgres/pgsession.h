@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serversettings.h"
+#include "platform/db/serversettings.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tablecache.h"
-#include "tableinfo.h"
+#include "platform/db/tablecache.h"
+#include "platform/db/tableinfo.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -15,7 +15,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // The SQL function fz_rank(value, rank) of every connection gives a caller's
-// Recordset::Rank of a stored value, the rank bound as a pointer of this type.
+// db::Rank of a stored value, the rank bound as a pointer of this type.
 inline constexpr char rankPointerType[] = "fz_rank";
 
 // One open SQLite file: a Qt Sql connection of its own name, shared by every

@@ -1,0 +1,43 @@
+#include "engines.h"
+
+#include "platform/db/postgres/pgdata.h"
+#include "platform/db/serversettings.h"
+#include "platform/db/sqlite/sqlitedata.h"
+
+namespace engines
+{
+
+Opened open(const QString& folder, const QString& fileName)
+{
+    Opened opened;
+    if (ServerSettings::present(folder)) {
+        opened.failureStays = true;
+        opened.data = pgdata::open(folder, fileName, &opened.error);
+    } else {
+        opened.data = sqlitedata::open(folder, fileName, &opened.error);
+    }
+    return opened;
+}
+
+void setWait(int ms)
+{
+    sqlitedata::setBusyWait(ms);
+    pgdata::setLockWait(ms);
+}
+
+int busyWait()
+{
+    return sqlitedata::busyWait();
+}
+
+int waitsOn(const QString& path)
+{
+    return sqlitedata::waitsOn(path);
+}
+
+bool createFromSchema(const QString& schemaPath, const QString& dbPath, QString* error)
+{
+    return sqlitedata::createFromSchema(schemaPath, dbPath, error);
+}
+
+} // namespace engines

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/db/engine.h"
+
+#include <QString>
+
+#include <memory>
+
+// The one place that knows the engines: a program folder that holds a
+// server's settings file (serversettings.h) keeps its data on that server,
+// any other its data files.
+namespace engines
+{
+
+struct Opened {
+    std::unique_ptr<db::DataEngine> data;
+    QString error;
+    // A folder that names a server: the failure stays the text of every
+    // table asked of it afterwards.
+    bool failureStays = false;
+};
+Opened open(const QString& folder, const QString& fileName);
+
+// How long a read or write waits for data another program holds, in ms.
+void setWait(int ms);
+int busyWait();
+// The waits for another program's hold that began on the file at `path`.
+int waitsOn(const QString& path);
+// Makes the data file `dbPath` from a schema script, only when it does not exist.
+bool createFromSchema(const QString& schemaPath, const QString& dbPath, QString* error);
+
+} // namespace engines

@@ -1,0 +1,111 @@
+#include "pgdata.h"
+
+#include "pgconnection.h"
+#include "pgrecordset.h"
+#include "pgschema.h"
+
+#include "platform/db/serversettings.h"
+
+#include <QFileInfo>
+
+namespace
+{
+
+// A click's transaction on the server. One session reaches every schema of
+// the database: a copy from another data file reads it inside this
+// transaction as it is.
+class PgTransaction : public db::EngineTransaction
+{
+public:
+    explicit PgTransaction(std::shared_ptr<PgConnection> conn) : conn_(std::move(conn)) {}
+
+    QString heldName() const override { return conn_->schema(); }
+
+    bool commit(db::Bookmark row, const QString& table, QString* error) override
+    {
+        const QString where = QStringLiteral("таблицата %1 на данните %2").arg(table, conn_->schema());
+        const bool stored =
+            commitOnServer(*conn_, error, row ? QStringLiteral("записа № %1 в ").arg(row) + where : where);
+        unknown_ = !stored && conn_->commitUnknown();
+        return stored;
+    }
+
+    bool outcomeUnknown() const override { return unknown_; }
+
+    void rollback() override { conn_->rollback(); }
+
+private:
+    std::shared_ptr<PgConnection> conn_;
+    bool unknown_ = false;
+};
+
+// A data file of a program whose folder names a server: the schema of that
+// name in the server's database, as Database uses it.
+class PgData : public db::DataEngine
+{
+public:
+    explicit PgData(std::shared_ptr<PgConnection> conn) : conn_(std::move(conn)) {}
+
+    std::unique_ptr<db::SetEngine> openTable(const QString& table, QString* error) override;
+    bool exec(const QString& statement, const QVariantList& values, QString* error) override;
+    db::Rows query(const QString& statement, QString* error) override;
+
+private:
+    std::shared_ptr<PgConnection> conn_;
+};
+
+} // namespace
+
+std::unique_ptr<db::EngineTransaction> PgRecordset::begin(const db::SetEngine*, QString* error) const
+{
+    if (!beginOnServer(*conn_, error))
+        return nullptr;
+    return std::make_unique<PgTransaction>(conn_);
+}
+
+std::unique_ptr<db::DataEngine> pgdata::open(const QString& folder, const QString& fileName, QString* error)
+{
+    ServerSettings settings;
+    if (!settings.read(folder, error))
+        return nullptr;
+    auto conn = PgConnection::open(settings, QFileInfo(fileName).completeBaseName().toLower(), error);
+    if (!conn)
+        return nullptr;
+    return std::make_unique<PgData>(std::move(conn));
+}
+
+std::unique_ptr<db::SetEngine> PgData::openTable(const QString& table, QString* error)
+{
+    auto info = pgschema::describe(*conn_, table, error);
+    if (!info) {
+        if (error->isEmpty())
+            *error = QStringLiteral("Таблицата %1 липсва в %2.").arg(table, conn_->place());
+        return nullptr;
+    }
+    return std::make_unique<PgRecordset>(conn_, std::move(info));
+}
+
+bool PgData::exec(const QString& statement, const QVariantList& values, QString* error)
+{
+    if (conn_->execHere(questionMarksToServer(statement), values))
+        return true;
+    if (error)
+        *error = QStringLiteral("Грешка в %1: %2").arg(conn_->place(), conn_->detail());
+    return false;
+}
+
+db::Rows PgData::query(const QString& statement, QString* error)
+{
+    PgResult r;
+    if (!conn_->execHere(questionMarksToServer(statement), {}, &r)) {
+        if (error)
+            *error = QStringLiteral("Грешка в %1: %2").arg(conn_->place(), conn_->detail());
+        return {};
+    }
+    return r.allRows();
+}
+
+void pgdata::setLockWait(int ms)
+{
+    PgSession::setLockWait(ms);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/db/engine.h"
+
+#include <memory>
+#include <vector>
+
+class PgConnection;
+class RowBits;
+struct PgTable;
+
+// A record set's engine when its data file is a schema on a PostgreSQL
+// server: the same rules as on a file, in the server's SQL. The table's key
+// stands for a file's rowid: table order, bookmarks and the set's rows
+// (those there when it opened, and those it added) go by it.
+//
+// One difference: a value is read with the whole current row in one round
+// trip, answered from it until the set moves, the program writes anything,
+// or the event loop turns, so a click that shows a record reads it once;
+// another workstation's change shows from the next click on. Finds and
+// counts answer from the table held in memory (PgCaches), brought up to
+// date as often, and so do the stored values of the rows they match; once
+// the table's keys are held, so do the steps and a new set's bounds too
+// (outside a transaction, where the server answers them). Inside a
+// transaction a row read afresh is held (FOR UPDATE) until it ends; a save's
+// row comes back as stored (RETURNING) and is kept for the read that shows
+// it. Copies are made inside the server, keyed past the table's counter; a
+// ranked copy reads and ranks its field here first.
+class PgRecordset : public db::SetEngine
+{
+public:
+    PgRecordset(std::shared_ptr<PgConnection> conn, std::shared_ptr<const PgTable> table);
+    ~PgRecordset() override;
+
+    FZ_SET_ENGINE_CALLS
+    // The table as the server describes it now.
+    std::shared_ptr<const TableInfo> infoNow() const override;
+    void rowLeft() const override { rowRead_ = false; }
+    // A lost session, told as the save's failure.
+    QString lostSaveText() const override;
+
+private:
+    QString membership(const SetRows& set, QVariantList& binds) const;
+    bool firstKey(const QString& sql, const QVariantList& binds, std::optional<qint64>* out) const;
+    // The cached rows of the table (`keys`) that match; nullptr with the
+    // error set when the fields are unknown or the rows cannot be read.
+    const RowBits* matches(const Criteria& criteria, const std::vector<qint64>** keys) const;
+    // Every stored value of `row` (none when it is gone), read in one round
+    // trip and kept until the set moves, the program writes anything, or the
+    // event loop turns; nullptr with the error set.
+    const QVector<QVariant>* storedRow(qint64 row) const;
+    // Keeps `values` as `row`'s stored values for this generation; `held`
+    // when this session's open transaction locked or wrote the row.
+    void keepRow(qint64 row, const QVector<QVariant>& values, bool held) const;
+    // The fields' list of a read or a RETURNING.
+    QString columnList() const;
+    bool replaceRows(const PgRecordset& source, const QVector<db::Bookmark>& marks, const db::Copied& columns,
+                     std::optional<qint64>* last);
+
+    QString readErrorText() const;
+    QString writeErrorText(bool removing) const;
+
+    std::shared_ptr<PgConnection> conn_;
+    std::shared_ptr<const PgTable> table_;
+    mutable bool rowRead_ = false;
+    mutable qint64 readRow_ = 0;
+    mutable quint64 readGeneration_ = 0;
+    mutable QVector<QVariant> readValues_;
+    mutable bool readHeld_ = false; // the row read is locked by the open transaction
+};

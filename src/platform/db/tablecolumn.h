@@ -1,0 +1,98 @@
+#pragma once
+
+// The layout of one column a TableCache holds, shared by its loading
+// (tablecache.cpp) and its finds (tablematch.cpp).
+
+#include "casefold.h"
+#include "tablecache.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every cell folded into one block of text, so that a like over the whole
+// column is one search. Each cell has a slot: its bytes, then '\0' bytes up to
+// and including the slot's end. A search text never holds '\0' (see
+// Glob::probe), so a hit never spans two cells.
+struct TableCache::Column {
+    std::string text;
+    std::vector<std::uint32_t> start, size;
+    std::vector<unsigned char> type;
+    std::vector<qint64> ints;  // for SQLITE_INTEGER cells; empty while the column has none
+    std::vector<double> reals; // for SQLITE_FLOAT cells
+
+    std::size_t rows() const { return type.size(); }
+    std::string_view cell(std::size_t r) const { return std::string_view(text.data() + start[r], size[r]); }
+    std::size_t slotEnd(std::size_t r) const { return r + 1 < start.size() ? start[r + 1] : text.size(); }
+
+    void setNumbers(std::size_t r, const Cell& c)
+    {
+        const bool numeric = c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT;
+        if (!numeric && ints.empty())
+            return;
+        if (ints.size() < rows()) {
+            ints.resize(rows());
+            reals.resize(rows());
+        }
+        ints[r] = c.type == SQLITE_INTEGER ? c.i : 0;
+        reals[r] = c.d;
+    }
+
+    void append(const Cell& c)
+    {
+        type.push_back((unsigned char)c.type);
+        const std::size_t at = text.size();
+        start.push_back(std::uint32_t(at));
+        // A folded letter may take more bytes than the stored one.
+        text.resize(at + casefold::capacity(c.size) + 1);
+        const std::size_t folded = casefold::foldInto(text.data() + at, c.text, c.size);
+        text.resize(at + folded + 1);
+        text[at + folded] = '\0';
+        size.push_back(std::uint32_t(folded));
+        setNumbers(rows() - 1, c);
+    }
+
+    void replace(std::size_t r, const Cell& c)
+    {
+        type[r] = (unsigned char)c.type;
+        setNumbers(r, c);
+        std::string folded(casefold::capacity(c.size), '\0');
+        folded.resize(casefold::foldInto(folded.data(), c.text, c.size));
+        const std::size_t capacity = slotEnd(r) - start[r] - 1;
+        if (folded.size() <= capacity) {
+            std::copy(folded.begin(), folded.end(), text.begin() + std::ptrdiff_t(start[r]));
+            std::fill(text.begin() + std::ptrdiff_t(start[r] + folded.size()),
+                      text.begin() + std::ptrdiff_t(start[r] + capacity), '\0');
+            size[r] = std::uint32_t(folded.size());
+            return;
+        }
+        // Too long for its slot: lay the column out anew.
+        size[r] = std::uint32_t(folded.size());
+        std::string laid;
+        laid.reserve(text.size() + folded.size() + 1);
+        for (std::size_t j = 0; j < rows(); ++j) {
+            const std::size_t at = laid.size();
+            laid.append(j == r ? std::string_view(folded) : cell(j));
+            laid.push_back('\0');
+            start[j] = std::uint32_t(at);
+        }
+        text.swap(laid);
+    }
+
+    void erase(std::size_t r)
+    {
+        // Its bytes become part of the slot before it and can no longer match.
+        std::fill(text.begin() + std::ptrdiff_t(start[r]), text.begin() + std::ptrdiff_t(start[r] + size[r]),
+                  '\0');
+        type.erase(type.begin() + std::ptrdiff_t(r));
+        start.erase(start.begin() + std::ptrdiff_t(r));
+        size.erase(size.begin() + std::ptrdiff_t(r));
+        if (!ints.empty()) {
+            ints.erase(ints.begin() + std::ptrdiff_t(r));
+            reals.erase(reals.begin() + std::ptrdiff_t(r));
+        }
+    }
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/db/settypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Recordset;
+namespace db
+{
+class EngineTransaction;
+}
+
+// The writes of one click on one data file, together with the reads that
+// show their result, stored together or not at all: a click that cannot
+// read what it will show after its write stores nothing, and says so once.
+// Begun on construction (the file is taken for writing at once, waiting for
+// another program as a write does); rolled back unless committed. Every
+// record set of that file writes inside it meanwhile.
+//
+//     Transaction t(*rs);
+//     if (!t.begun()) return inform(t.errorText());
+//     ... rs->update(), then read everything the window will show ...
+//     (a step that fails: t.rollback(), and only then its message)
+//     if (!t.commit()) return inform(t.errorText());   // nothing stored
+//     ... draw ...
+//
+// No message or question while it is open: the file stays taken from every
+// other program for as long as the user reads.
+class Transaction
+{
+public:
+    explicit Transaction(const Recordset& rs);
+    // The same for a click that also copies rows of `copiesFrom`, a set of
+    // another file, into a table of rs's file (replaceAllFrom(),
+    // replaceAllRanked()): that file is read inside the transaction too.
+    // A set of another engine is refused: not begun, errorText() says so.
+    Transaction(const Recordset& rs, const Recordset& copiesFrom);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // False with errorText() set when the file could not be taken.
+    bool begun() const { return open_; }
+    // Stores every write; false with errorText() set, and nothing stored,
+    // when that failed.
+    [[nodiscard]] bool commit();
+    // Undoes every write since it began.
+    void rollback();
+    // The failure, naming the file; "Записът не е съхранен." follows it.
+    QString errorText() const { return error_; }
+    // After a failed commit(): the server could not say whether it stored
+    // the writes, so a window shows what is stored rather than what it was.
+    bool outcomeUnknown() const { return unknown_; }
+
+    // The data files that the program's open transactions hold now, by name
+    // ("sets.db"), once each; empty when none is open. Nothing may wait on
+    // the user meanwhile: another copy of the program could not write.
+    static QStringList heldFiles();
+
+private:
+    Transaction(const Recordset& rs, const Recordset* copiesFrom);
+    void setOpen(bool open);
+
+    std::unique_ptr<db::EngineTransaction> engine_;
+    const Recordset* rs_ = nullptr; // names what a commit of unknown outcome stored
+    bool copies_ = false;           // a table's rows are replaced whole
+    bool unknown_ = false;
+    bool open_ = false;
+    QString error_;
+};
