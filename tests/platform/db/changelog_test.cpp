@@ -172,6 +172,25 @@ TEST_P(ChangeLogTest, AnotherWorkstationsBulkChangeIsReadByItsKeysUntilMostOfThe
         EXPECT_EQ(held.tablesRead() - tables, c.tables) << c.changed << " changed";
     }
     EXPECT_EQ(set->count(firmHas("f")).value(), 2000);
+    // Once the server has counted the table, a statement that changes most of
+    // it logs one row for the whole table, not one per key.
+    admin(QStringLiteral("ANALYZE base_kasi.kasi_all"));
+    const auto logRows = [&] {
+        QString error;
+        const auto rows = theirs.query(QStringLiteral("SELECT count(*) FROM base_kasi.fz_changes"), &error);
+        EXPECT_EQ(error, QString());
+        return rows.value(0).value(0).toInt();
+    };
+    const int before = logRows();
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'H' || Number WHERE Number > 5000"));
+    EXPECT_EQ(logRows(), before + 1);
+    const quint64 tables = held.tablesRead();
+    EXPECT_EQ(counted(*set, firmHas("h")), std::make_pair(7000, quint64(2)));
+    EXPECT_EQ(held.tablesRead() - tables, 1u);
+    // A few keys are still logged one by one.
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'K' WHERE Number <= 1500"));
+    EXPECT_EQ(logRows(), before + 1 + 1500);
+    EXPECT_EQ(set->count(firmHas("k")).value(), 1500);
 }
 
 TEST_P(ChangeLogTest, StoredValuesOfMatchingRowsFollowOthersChangesAddsAndRemovals)

@@ -10,8 +10,7 @@
 namespace
 {
 
-// Up to this many changed rows are read by their keys, however small the table.
-constexpr std::size_t fewKeys = 1024;
+constexpr std::size_t fewKeys = pgschema::fewChangedKeys;
 
 // The keys of an array as the server writes it ("{1,2,3}").
 std::vector<qint64> keysOf(std::string_view array)
@@ -72,14 +71,32 @@ QString readText(const PgConnection& conn, const QString& table)
                : text;
 }
 
-// The key, then `columns`, then `more` (the stored values kept beside).
-QString selectList(const PgTable& table, const std::vector<int>& columns, const std::vector<int>& more = {})
+// The key, then each of `columns` and `more` (the stored values kept beside)
+// once: a column both held and stored is sent once. `heldAt` and `storedAt`
+// get each one's place in the row.
+QString selectList(const PgTable& table, const std::vector<int>& columns, const std::vector<int>& more,
+                   std::vector<int>* heldAt = nullptr, std::vector<int>* storedAt = nullptr)
 {
     QString sql = QStringLiteral("SELECT ") + table.key;
-    for (int c : columns)
+    std::vector<int> sent;
+    const auto place = [&](int c) {
+        const auto at = std::find(sent.begin(), sent.end(), c);
+        if (at != sent.end())
+            return int(at - sent.begin()) + 1;
+        sent.push_back(c);
         sql += QLatin1Char(',') + table.info.columns[c].quoted;
-    for (int c : more)
-        sql += QLatin1Char(',') + table.info.columns[c].quoted;
+        return int(sent.size());
+    };
+    for (int c : columns) {
+        const int at = place(c);
+        if (heldAt)
+            heldAt->push_back(at);
+    }
+    for (int c : more) {
+        const int at = place(c);
+        if (storedAt)
+            storedAt->push_back(at);
+    }
     return sql + QStringLiteral(" FROM ") + table.qualified;
 }
 
@@ -394,8 +411,9 @@ bool PgCaches::reread(PgConnection& conn, Entry& e, const std::vector<qint64>& k
     const PgTable* table = e.table.get();
     const std::vector<int> held = cache.held();
     const std::vector<int> more = storedColumns(e.stored);
+    std::vector<int> heldAt, storedAt;
     PgResult r;
-    if (!conn.exec(selectList(*table, held, more) + QStringLiteral(" WHERE ") + table->key +
+    if (!conn.exec(selectList(*table, held, more, &heldAt, &storedAt) + QStringLiteral(" WHERE ") + table->key +
                        QStringLiteral(" = ANY($1::bigint[]) ORDER BY ") + table->key,
                    {keyArray(keys)}, &r)) {
         *error = readText(conn, table->info.name);
@@ -404,11 +422,6 @@ bool PgCaches::reread(PgConnection& conn, Entry& e, const std::vector<qint64>& k
     }
     rowsRead_ += quint64(r.rows());
     // In key order, so that rows added at the end are appended in order.
-    std::vector<int> heldAt, storedAt;
-    for (std::size_t k = 0; k < held.size(); ++k)
-        heldAt.push_back(int(k) + 1);
-    for (std::size_t j = 0; j < more.size(); ++j)
-        storedAt.push_back(int(held.size() + j) + 1);
     int row = 0;
     for (qint64 key : keys) {
         if (!cache.loaded())
@@ -438,19 +451,27 @@ bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked,
         return true;
     // Read whole: the stored values kept beside come in the same statement.
     const std::vector<int> more = cache.loaded() ? std::vector<int>() : storedColumns(e.stored);
+    std::vector<int> heldAt, storedAt;
     PgResult r;
-    if (!conn.exec(selectList(*table, columns, more) + QStringLiteral(" ORDER BY ") + table->key, {}, &r)) {
+    // In the order the server finds cheapest, put in key order here: a
+    // table whose rows were all changed is read faster whole than along its
+    // key's index.
+    if (!conn.exec(selectList(*table, columns, more, &heldAt, &storedAt), {}, &r)) {
         *error = readText(conn, table->info.name);
         return false;
     }
-    std::vector<qint64> keys(std::size_t(r.rows()));
+    std::vector<std::pair<qint64, int>> order(std::size_t(r.rows()));
     for (int i = 0; i < r.rows(); ++i)
-        keys[std::size_t(i)] = r.number(i, 0);
+        order[std::size_t(i)] = {r.number(i, 0), i};
+    std::sort(order.begin(), order.end());
+    std::vector<qint64> keys(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        keys[i] = order[i].first;
     std::vector<bool> number;
     for (int c : columns)
         number.push_back(table->info.columns[c].kind == ColumnInfo::Kind::Number);
     const auto cell = [&](std::size_t row, std::size_t k) {
-        return cellOf(r, int(row), int(k) + 1, number[k]);
+        return cellOf(r, order[row].second, heldAt[k], number[k]);
     };
     ++tablesRead_;
     rowsRead_ += quint64(r.rows());
@@ -460,13 +481,11 @@ bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked,
     if (cache.take(columns, std::move(keys), cell)) {
         e.heldBefore.clear();
         e.noted.clear();
-        int column = int(columns.size()) + 1;
-        for (int c : more) {
-            std::vector<QVariant>& values = e.stored[c];
+        for (std::size_t j = 0; j < more.size(); ++j) {
+            std::vector<QVariant>& values = e.stored[more[j]];
             values.resize(std::size_t(r.rows()));
-            for (int i = 0; i < r.rows(); ++i)
-                values[std::size_t(i)] = r.value(i, column);
-            ++column;
+            for (std::size_t i = 0; i < order.size(); ++i)
+                values[i] = r.value(order[i].second, storedAt[j]);
         }
         return true;
     }

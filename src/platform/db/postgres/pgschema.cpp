@@ -101,8 +101,12 @@ QStringList keyCounter(const QString& schema, const QString& table, const QStrin
 // The change log: every add, change and removal of a row writes the row's key
 // into fz_changes, stamped with the writing transaction, so that a session
 // holding a table in memory reads again only what others changed (see
-// pgcache.h). A whole-table TRUNCATE writes no key. The triggers run as the
-// owner: the program's role may only read the log.
+// pgcache.h). A whole-table TRUNCATE, or a statement that changed more than
+// a few keys and more than half the table's rows (as the server last counted
+// them; never, before it first counted them), writes one row without a key: the sessions read that table whole
+// again, as they would for that many keys, and neither the write nor their
+// look pays a log row per key. The triggers run as the owner: the program's
+// role may only read the log.
 QStringList changeLog(const QString& schema, const QString& table, const QString& key)
 {
     const QString s = quoted(schema);
@@ -113,8 +117,15 @@ QStringList changeLog(const QString& schema, const QString& table, const QString
     QStringList out{
         QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
                        "SET search_path = pg_catalog, pg_temp AS $fz$\n"
+                       "DECLARE n bigint;\n"
                        "BEGIN\n"
-                       "  IF TG_OP = 'TRUNCATE' THEN\n"
+                       "  IF TG_OP = 'DELETE' THEN\n"
+                       "    SELECT count(*) INTO n FROM fz_old;\n"
+                       "  ELSIF TG_OP <> 'TRUNCATE' THEN\n"
+                       "    SELECT count(*) INTO n FROM fz_new;\n"
+                       "  END IF;\n"
+                       "  IF TG_OP = 'TRUNCATE' OR (n > %5 AND n * 2 > (SELECT CASE WHEN c.reltuples < 0 THEN "
+                       "'Infinity' ELSE c.reltuples END FROM pg_class c WHERE c.oid = TG_RELID)) THEN\n"
                        "    INSERT INTO %2.fz_changes (tbl, key) VALUES (%3, NULL);\n"
                        "  ELSIF TG_OP = 'INSERT' THEN\n"
                        "    INSERT INTO %2.fz_changes (tbl, key) SELECT %3, %4 FROM fz_new;\n"
@@ -133,7 +144,8 @@ QStringList changeLog(const QString& schema, const QString& table, const QString
                        "  END IF;\n"
                        "  RETURN NULL;\n"
                        "END\n$fz$")
-            .arg(fn, s, name, k),
+            .arg(fn, s, name, k)
+            .arg(fewChangedKeys),
         QStringLiteral("CREATE TRIGGER fz_log_insert AFTER INSERT ON %1.%2 REFERENCING NEW TABLE AS fz_new "
                        "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
             .arg(s, quoted(table), fn),

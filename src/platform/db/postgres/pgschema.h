@@ -39,6 +39,11 @@ std::shared_ptr<const PgTable> describe(PgConnection& conn, const QString& table
 // administrator may have altered the table since.
 std::shared_ptr<const PgTable> describeAgain(PgConnection& conn, const QString& table, QString* error);
 
+// Up to this many changed rows of a table are logged and read again by their
+// keys, however small the table; past it and past half the table, it is read
+// whole.
+constexpr int fewChangedKeys = 1024;
+
 // The hidden key of a table without an autonumber key.
 inline QString hiddenKey()
 {
