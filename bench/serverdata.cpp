@@ -22,6 +22,14 @@
 namespace
 {
 
+// The run's cluster, with a firm's server's share of memory: a table read
+// whole after a bulk change comes from the server's own buffers, as it would.
+PgCluster& runCluster()
+{
+    PgCluster::withServerDefaultMemory();
+    return PgCluster::instance();
+}
+
 [[noreturn]] void stop(const QString& what)
 {
     std::fprintf(stderr, "cannot make the server data set: %s\n", qPrintable(what));
@@ -43,7 +51,8 @@ void copyFile(const QString& files, const QString& server, const QString& fileNa
         stop(from.errorText() + to.errorText());
     const QString schema = QFileInfo(fileName).completeBaseName().toLower();
     const auto tables = from.query(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"), &error);
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"),
+        &error);
     if (!error.isEmpty())
         stop(error);
     for (const auto& t : tables) {
@@ -73,7 +82,8 @@ void copyFile(const QString& files, const QString& server, const QString& fileNa
         QStringList sourceColumns;
         for (const QString& n : names)
             sourceColumns << QLatin1Char('"') + n + QLatin1Char('"');
-        read += sourceColumns.join(QLatin1Char(',')) + QStringLiteral(" FROM \"%1\" ORDER BY rowid").arg(table);
+        read +=
+            sourceColumns.join(QLatin1Char(',')) + QStringLiteral(" FROM \"%1\" ORDER BY rowid").arg(table);
         const auto rows = from.query(read, &error);
         if (!error.isEmpty())
             stop(error);
@@ -82,7 +92,8 @@ void copyFile(const QString& files, const QString& server, const QString& fileNa
             stop(error);
         const int perRow = int(targets.size());
         const int batch = std::max(1, std::min(500, 60000 / perRow));
-        const QString marks = QLatin1Char('(') + QStringList(perRow, QStringLiteral("?")).join(QLatin1Char(',')) +
+        const QString marks = QLatin1Char('(') +
+                              QStringList(perRow, QStringLiteral("?")).join(QLatin1Char(',')) +
                               QLatin1Char(')');
         for (qsizetype at = 0; at < rows.size(); at += batch) {
             const qsizetype n = std::min<qsizetype>(batch, rows.size() - at);
@@ -110,14 +121,15 @@ QString dataSetOn(Engine engine, int contracts, int copy)
     if (!dir) {
         const QString files = dataSet(contracts, copy);
         dir = std::make_unique<QTemporaryDir>();
-        PgCluster& cluster = PgCluster::instance();
+        PgCluster& cluster = runCluster();
         QString error, database;
         if (!dir->isValid() || !cluster.makeServerFolder(dir->path(), &error, &database))
             stop(error);
         // The tests' cluster runs without waiting for its commits; a firm's
         // server waits for each, and so does every commit measured here.
         if (!cluster.adminExec(QStringLiteral("postgres"),
-                               QStringLiteral("ALTER DATABASE %1 SET synchronous_commit = on").arg(database), &error))
+                               QStringLiteral("ALTER DATABASE %1 SET synchronous_commit = on").arg(database),
+                               &error))
             stop(error);
         for (const QString& file : QDir(files).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name))
             copyFile(files, dir->path(), file);
@@ -138,7 +150,7 @@ QString delayedDataSet(int contracts, int ms)
     auto& delayed = made[{contracts, ms}];
     if (!delayed) {
         const QString direct = dataSetOn(Engine::Server, contracts);
-        delayed = std::make_unique<Delayed>(PgCluster::instance().socketFolder());
+        delayed = std::make_unique<Delayed>(runCluster().socketFolder());
         if (!delayed->proxy.ok() || !delayed->dir.isValid())
             stop(QStringLiteral("the delaying proxy: ") + delayed->proxy.error());
         delayed->proxy.setDelayPerRoundTrip(ms);

@@ -77,10 +77,18 @@ bool run(const QString& program, const QStringList& args, const RunAs& as, QStri
 
 QString connInfo(const QString& socket, const QString& database)
 {
-    return QStringLiteral("host='%1' port=%2 user=%3 dbname='%4'").arg(socket, QLatin1String(port), QLatin1String(admin), database);
+    return QStringLiteral("host='%1' port=%2 user=%3 dbname='%4'")
+        .arg(socket, QLatin1String(port), QLatin1String(admin), database);
 }
 
+bool serverDefaultMemory = false;
+
 } // namespace
+
+void PgCluster::withServerDefaultMemory()
+{
+    serverDefaultMemory = true;
+}
 
 PgCluster& PgCluster::instance()
 {
@@ -114,7 +122,8 @@ bool PgCluster::start()
     // A data folder made once by initdb and copied for each process: a copy
     // is several times faster than initdb. Made aside and renamed into place,
     // so a process never copies a half-made one.
-    const QString templ = QDir::temp().filePath(QStringLiteral("fiscora-pgtemplate-15-u%1-v1").arg(geteuid()));
+    const QString templ =
+        QDir::temp().filePath(QStringLiteral("fiscora-pgtemplate-15-u%1-v1").arg(geteuid()));
     QString out;
     if (!QFileInfo::exists(templ + QStringLiteral("/data/PG_VERSION"))) {
         const QString aside = templ + QStringLiteral(".%1").arg(::getpid());
@@ -124,9 +133,10 @@ bool PgCluster::start()
             return false;
         }
         if (!run(QStringLiteral("initdb"),
-                 {QStringLiteral("-D"), aside + QStringLiteral("/data"), QStringLiteral("-U"), QLatin1String(admin),
-                  QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
-                  QStringLiteral("--locale=C"), QStringLiteral("-N"), QStringLiteral("--no-instructions")},
+                 {QStringLiteral("-D"), aside + QStringLiteral("/data"), QStringLiteral("-U"),
+                  QLatin1String(admin), QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
+                  QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("-N"),
+                  QStringLiteral("--no-instructions")},
                  as, &out)) {
             error_ = QStringLiteral("initdb failed: ") + out;
             QDir(aside).removeRecursively();
@@ -138,8 +148,9 @@ bool PgCluster::start()
 
     // Folders of test programs that ended without their clean-up (killed):
     // their server is gone with them, and so is its pid file.
-    for (const QFileInfo& left : QDir(QDir::tempPath()).entryInfoList({QStringLiteral("fiscora-pg-??????")},
-                                                                       QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& left :
+         QDir(QDir::tempPath())
+             .entryInfoList({QStringLiteral("fiscora-pg-??????")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (left.lastModified().secsTo(QDateTime::currentDateTime()) > 3600 &&
             !QFileInfo::exists(left.filePath() + QStringLiteral("/data/postmaster.pid")))
             QDir(left.filePath()).removeRecursively();
@@ -200,10 +211,26 @@ bool PgCluster::launch()
         const int log = ::open(logFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (log >= 0)
             ::dup2(log, 2);
-        const char* args[] = {program.constData(), "-D", dataArg.constData(), "-k", socketArg.constData(),
-                              "-p", port, "-c", "listen_addresses=", "-c", "fsync=off", "-c",
-                              "full_page_writes=off", "-c", "synchronous_commit=off", "-c", "max_connections=60",
-                              "-c", "shared_buffers=32MB", nullptr};
+        const char* args[] = {program.constData(),
+                              "-D",
+                              dataArg.constData(),
+                              "-k",
+                              socketArg.constData(),
+                              "-p",
+                              port,
+                              "-c",
+                              "listen_addresses=",
+                              "-c",
+                              "fsync=off",
+                              "-c",
+                              "full_page_writes=off",
+                              "-c",
+                              "synchronous_commit=off",
+                              "-c",
+                              "max_connections=60",
+                              "-c",
+                              serverDefaultMemory ? "shared_buffers=128MB" : "shared_buffers=32MB",
+                              nullptr};
         ::execv(program.constData(), const_cast<char* const*>(args));
         _exit(127);
     }
@@ -255,7 +282,8 @@ bool PgCluster::requirePassword(const QString& role, QString* error)
     // The first line that fits a connection decides it.
     const QByteArray rules = "local all \"" + role.toUtf8() + "\" scram-sha-256\n" + hba.readAll();
     hba.close();
-    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) || hba.write(rules) != rules.size() || !hba.flush()) {
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) || hba.write(rules) != rules.size() ||
+        !hba.flush()) {
         *error = QStringLiteral("cannot write ") + hba.fileName();
         return false;
     }
@@ -263,9 +291,10 @@ bool PgCluster::requirePassword(const QString& role, QString* error)
     if (!adminExec(QStringLiteral("postgres"), QStringLiteral("SELECT pg_reload_conf()"), error))
         return false;
     // The server reloads in its own time: wait until it asks the role.
-    const QByteArray probe = QStringLiteral("host='%1' port=%2 user='%3' dbname=postgres passfile=/nonexistent")
-                                 .arg(socket_, QLatin1String(port), role)
-                                 .toUtf8();
+    const QByteArray probe =
+        QStringLiteral("host='%1' port=%2 user='%3' dbname=postgres passfile=/nonexistent")
+            .arg(socket_, QLatin1String(port), role)
+            .toUtf8();
     for (int i = 0; i < 2000; ++i) {
         PGconn* c = PQconnectdb(probe.constData());
         const bool asked = QByteArray(PQerrorMessage(c)).contains("no password supplied");
@@ -313,7 +342,8 @@ bool PgCluster::makeServerFolder(const QString& folder, QString* error, QString*
         return false;
     const QString name = QStringLiteral("fz_test%1").arg(++databases_);
     if (!adminExec(QStringLiteral("postgres"),
-                   QStringLiteral("CREATE DATABASE %1 TEMPLATE fz_template STRATEGY FILE_COPY").arg(name), error))
+                   QStringLiteral("CREATE DATABASE %1 TEMPLATE fz_template STRATEGY FILE_COPY").arg(name),
+                   error))
         return false;
     if (database)
         *database = name;
@@ -339,7 +369,8 @@ void PgCluster::routeThrough(const QString& host, int port)
 
 bool PgCluster::dropDatabase(const QString& database, QString* error)
 {
-    return adminExec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database), error);
+    return adminExec(QStringLiteral("postgres"),
+                     QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database), error);
 }
 
 QString PgCluster::adminConnection(const QString& database) const

@@ -13,6 +13,10 @@ class PgCluster
 public:
     // The process's cluster, started on first call.
     static PgCluster& instance();
+    // Before the first instance(): the cluster holds as much of its tables
+    // in memory as a server installed with PostgreSQL's defaults (the
+    // benchmarks'), not the tests' smaller share, as many clusters run at once.
+    static void withServerDefaultMemory();
 
     // False with error() when the cluster could not be started.
     bool ok() const { return error_.isEmpty(); }
@@ -55,7 +59,7 @@ private:
     bool launch(); // starts the server on the cluster's folder
     bool makeTemplateDatabase(QString* error);
 
-    QString root_;   // the cluster's own temporary folder
+    QString root_; // the cluster's own temporary folder
     QString socket_;
     QString error_;
     qint64 postmaster_ = 0;

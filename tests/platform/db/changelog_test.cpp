@@ -193,6 +193,29 @@ TEST_P(ChangeLogTest, AnotherWorkstationsBulkChangeIsReadByItsKeysUntilMostOfThe
     EXPECT_EQ(set->count(firmHas("k")).value(), 1500);
 }
 
+TEST_P(ChangeLogTest, ATableReadWholeAfterABulkChangeKeepsItsRowsInKeyOrder)
+{
+    Database db = open();
+    admin(QStringLiteral(
+        "INSERT INTO base_kasi.kasi_all (ime_firma) SELECT 'F' || i FROM generate_series(1, 3000) i"));
+    auto set = table(db);
+    ASSERT_EQ(set->values(firmHas("f"), QStringLiteral("Ime_Firma")).value().size(), 3000);
+    // Another workstation's one transaction: the changed rows' new versions
+    // lie after the others on the disk, the later keys before the earlier.
+    admin(QStringLiteral("UPDATE base_kasi.kasi_all SET ime_firma = 'G' || number WHERE number BETWEEN 1001 AND "
+                         "2000; UPDATE base_kasi.kasi_all SET ime_firma = 'G' || number WHERE number <= 1000"));
+    QCoreApplication::processEvents(); // the next click's turn
+    const QVector<QVariant> firms = set->values(firmHas("g"), QStringLiteral("Ime_Firma")).value();
+    ASSERT_EQ(firms.size(), 2000);
+    EXPECT_EQ(firms.front().toString(), QStringLiteral("G1"));
+    EXPECT_EQ(firms.at(1000).toString(), QStringLiteral("G1001"));
+    EXPECT_EQ(firms.back().toString(), QStringLiteral("G2000"));
+    ASSERT_TRUE(set->findFirst(firmHas("g")));
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
+    ASSERT_TRUE(set->findLast(firmHas("g")));
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 2000);
+}
+
 TEST_P(ChangeLogTest, StoredValuesOfMatchingRowsFollowOthersChangesAddsAndRemovals)
 {
     Database db = withContracts(4);

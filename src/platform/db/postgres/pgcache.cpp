@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <numeric>
 #include <set>
 
 namespace
@@ -100,7 +101,7 @@ QString selectList(const PgTable& table, const std::vector<int>& columns, const 
     return sql + QStringLiteral(" FROM ") + table.qualified;
 }
 
-std::vector<int> storedColumns(const std::map<int, std::vector<QVariant>>& stored)
+std::vector<int> storedColumns(const std::map<int, PgStoredValues>& stored)
 {
     std::vector<int> out;
     for (const auto& [column, values] : stored)
@@ -109,6 +110,43 @@ std::vector<int> storedColumns(const std::map<int, std::vector<QVariant>>& store
 }
 
 } // namespace
+
+void PgStoredValues::clear()
+{
+    bytes_.clear();
+    null_.clear();
+}
+
+QVariant PgStoredValues::at(std::size_t i) const
+{
+    return null_[i] ? QVariant() : PgResult::valueOf(type_, bytes_[i]);
+}
+
+void PgStoredValues::set(std::size_t i, const PgResult& r, int row, int column)
+{
+    type_ = r.type(column);
+    null_[i] = r.isNull(row, column);
+    bytes_[i].assign(r.bytes(row, column));
+}
+
+void PgStoredValues::append(const PgResult& r, int row, int column)
+{
+    type_ = r.type(column);
+    null_.push_back(r.isNull(row, column));
+    bytes_.emplace_back(r.bytes(row, column));
+}
+
+void PgStoredValues::erase(std::size_t i)
+{
+    bytes_.erase(bytes_.begin() + std::ptrdiff_t(i));
+    null_.erase(null_.begin() + std::ptrdiff_t(i));
+}
+
+void PgStoredValues::reserve(std::size_t n)
+{
+    bytes_.reserve(n);
+    null_.reserve(n);
+}
 
 PgCaches::Entry& PgCaches::entryOf(const TableCache& cache)
 {
@@ -364,7 +402,7 @@ void PgCaches::put(Entry& e, qint64 key, const PgResult* r, int row, const std::
         cache.drop(key);
         for (auto& [c, values] : e.stored)
             if (heldRow && !values.empty())
-                values.erase(values.begin() + std::ptrdiff_t(index));
+                values.erase(index);
         return;
     }
     const std::vector<int> held = cache.held();
@@ -379,9 +417,9 @@ void PgCaches::put(Entry& e, qint64 key, const PgResult* r, int row, const std::
         if (values.empty())
             continue;
         if (heldRow)
-            values[index] = r->value(row, column);
+            values.set(index, *r, row, column);
         else if (cache.loaded())
-            values.push_back(r->value(row, column));
+            values.append(*r, row, column);
     }
 }
 
@@ -413,8 +451,8 @@ bool PgCaches::reread(PgConnection& conn, Entry& e, const std::vector<qint64>& k
     const std::vector<int> more = storedColumns(e.stored);
     std::vector<int> heldAt, storedAt;
     PgResult r;
-    if (!conn.exec(selectList(*table, held, more, &heldAt, &storedAt) + QStringLiteral(" WHERE ") + table->key +
-                       QStringLiteral(" = ANY($1::bigint[]) ORDER BY ") + table->key,
+    if (!conn.exec(selectList(*table, held, more, &heldAt, &storedAt) + QStringLiteral(" WHERE ") +
+                       table->key + QStringLiteral(" = ANY($1::bigint[]) ORDER BY ") + table->key,
                    {keyArray(keys)}, &r)) {
         *error = readText(conn, table->info.name);
         drop(e);
@@ -460,18 +498,27 @@ bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked,
         *error = readText(conn, table->info.name);
         return false;
     }
-    std::vector<std::pair<qint64, int>> order(std::size_t(r.rows()));
+    std::vector<qint64> keys(std::size_t(r.rows()));
     for (int i = 0; i < r.rows(); ++i)
-        order[std::size_t(i)] = {r.number(i, 0), i};
-    std::sort(order.begin(), order.end());
-    std::vector<qint64> keys(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        keys[i] = order[i].first;
+        keys[std::size_t(i)] = r.number(i, 0);
+    // The rows of the result in key order; none when they came so.
+    std::vector<int> order;
+    if (!std::is_sorted(keys.begin(), keys.end())) {
+        order.resize(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+        std::vector<qint64> sorted(keys.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            sorted[i] = keys[std::size_t(order[i])];
+        keys.swap(sorted);
+    }
+    const auto resultRow = [&](std::size_t row) { return order.empty() ? int(row) : order[row]; };
     std::vector<bool> number;
     for (int c : columns)
         number.push_back(table->info.columns[c].kind == ColumnInfo::Kind::Number);
     const auto cell = [&](std::size_t row, std::size_t k) {
-        return cellOf(r, order[row].second, heldAt[k], number[k]);
+        return cellOf(r, resultRow(row), heldAt[k], number[k]);
     };
     ++tablesRead_;
     rowsRead_ += quint64(r.rows());
@@ -482,10 +529,11 @@ bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked,
         e.heldBefore.clear();
         e.noted.clear();
         for (std::size_t j = 0; j < more.size(); ++j) {
-            std::vector<QVariant>& values = e.stored[more[j]];
-            values.resize(std::size_t(r.rows()));
-            for (std::size_t i = 0; i < order.size(); ++i)
-                values[i] = r.value(order[i].second, storedAt[j]);
+            PgStoredValues& values = e.stored[more[j]];
+            values.clear();
+            values.reserve(std::size_t(r.rows()));
+            for (std::size_t i = 0; i < std::size_t(r.rows()); ++i)
+                values.append(r, resultRow(i), storedAt[j]);
         }
         return true;
     }
@@ -526,8 +574,8 @@ TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTab
     return cache;
 }
 
-const std::vector<QVariant>* PgCaches::stored(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
-                                              int column, QString* error)
+const PgStoredValues* PgCaches::stored(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
+                                       int column, QString* error)
 {
     TableCache* cache = rows(conn, table, {}, error);
     if (!cache)
@@ -544,7 +592,7 @@ const std::vector<QVariant>* PgCaches::stored(PgConnection& conn, const std::sha
         *error = readText(conn, e.table->info.name);
         return nullptr;
     }
-    std::vector<QVariant>& values = e.stored[column];
+    PgStoredValues& values = e.stored[column];
     values.clear();
     bool same = r.rows() == int(cache->rowids().size());
     for (int i = 0; same && i < r.rows(); ++i)
@@ -552,7 +600,7 @@ const std::vector<QVariant>* PgCaches::stored(PgConnection& conn, const std::sha
     if (same) {
         values.reserve(std::size_t(r.rows()));
         for (int i = 0; i < r.rows(); ++i)
-            values.push_back(r.value(i, 1));
+            values.append(r, i, 1);
         return &values;
     }
     drop(e);

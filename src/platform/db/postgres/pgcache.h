@@ -8,12 +8,35 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 class PgConnection;
 class PgResult;
 struct PgTable;
+
+// The stored values (not folded) of one column of the rows a table holds,
+// in the order of their keys: the bytes as the server sent them, made into
+// values only for the rows asked for.
+class PgStoredValues
+{
+public:
+    std::size_t size() const { return bytes_.size(); }
+    bool empty() const { return bytes_.empty(); }
+    void clear();
+    QVariant at(std::size_t i) const;
+    // Row `row`'s value in column `column` of `r`, put at `i` or after the last.
+    void set(std::size_t i, const PgResult& r, int row, int column);
+    void append(const PgResult& r, int row, int column);
+    void erase(std::size_t i);
+    void reserve(std::size_t n);
+
+private:
+    unsigned type_ = 0;
+    std::vector<std::string> bytes_;
+    std::vector<bool> null_;
+};
 
 // The tables the finds and counts of a session's data files hold in memory,
 // as a file's connection holds them, kept current through each schema's
@@ -50,8 +73,8 @@ public:
     // for `table` this generation, in the order of their keys; kept current
     // with them from the first call on. nullptr with `error` set when they
     // could not be read.
-    const std::vector<QVariant>* stored(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
-                                        int column, QString* error);
+    const PgStoredValues* stored(PgConnection& conn, const std::shared_ptr<const PgTable>& table, int column,
+                                 QString* error);
     // A row this session added, changed or removed: read again before the
     // next use.
     void noteChange(const PgTable& table, qint64 key);
@@ -82,7 +105,7 @@ private:
         std::vector<int> heldBefore;
         // Stored values by column, beside the folded ones; empty while the
         // rows are not held.
-        std::map<int, std::vector<QVariant>> stored;
+        std::map<int, PgStoredValues> stored;
     };
     Entry& entryOf(const TableCache& cache);
     static void drop(Entry& e);

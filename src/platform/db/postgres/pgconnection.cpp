@@ -141,20 +141,29 @@ QVariant PgResult::value(int row, int column) const
 {
     if (PQgetisnull(r_, row, column))
         return QVariant();
-    const char* raw = PQgetvalue(r_, row, column);
-    switch (PQftype(r_, column)) {
+    return valueOf(type(column), bytes(row, column));
+}
+
+unsigned PgResult::type(int column) const
+{
+    return PQftype(r_, column);
+}
+
+QVariant PgResult::valueOf(unsigned type, std::string_view bytes)
+{
+    switch (type) {
     case int8Oid:
     case int4Oid:
     case int2Oid:
-        return qlonglong(QByteArray(raw).toLongLong());
+        return qlonglong(QByteArray(bytes.data(), qsizetype(bytes.size())).toLongLong());
     case boolOid:
-        return qlonglong(raw[0] == 't' ? 1 : 0);
+        return qlonglong(!bytes.empty() && bytes[0] == 't' ? 1 : 0);
     case float8Oid:
     case float4Oid:
     case numericOid:
-        return QByteArray(raw).toDouble();
+        return QByteArray(bytes.data(), qsizetype(bytes.size())).toDouble();
     default:
-        return QString::fromUtf8(raw, PQgetlength(r_, row, column));
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     }
 }
 

@@ -32,6 +32,9 @@ public:
     bool isNull(int row, int column) const;
     // Numbers as qlonglong or double, texts as QString, no value as QVariant().
     QVariant value(int row, int column) const;
+    // The same made from a value's bytes and its column's type.
+    static QVariant valueOf(unsigned type, std::string_view bytes);
+    unsigned type(int column) const;
     qint64 number(int row, int column) const;
     // The value's bytes as the server sent them, valid while the result lives.
     std::string_view bytes(int row, int column) const;

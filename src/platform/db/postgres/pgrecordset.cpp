@@ -362,7 +362,7 @@ bool PgRecordset::values(const Criteria& criteria, const SetRows& set, int c, QV
 {
     // The stored values, kept beside the folded texts the finds compare,
     // asked first: reading them may read the rows again.
-    const std::vector<QVariant>* stored = conn_->caches().stored(*conn_, table_, c, &error);
+    const PgStoredValues* stored = conn_->caches().stored(*conn_, table_, c, &error);
     if (!stored)
         return false;
     const std::vector<qint64>* keys = nullptr;
@@ -373,7 +373,7 @@ bool PgRecordset::values(const Criteria& criteria, const SetRows& set, int c, QV
         return fail(readErrorText());
     for (std::size_t i = hits->nextSet(0); i != RowBits::npos; i = hits->nextSet(i + 1))
         if (set.isMember((*keys)[i]))
-            out->append((*stored)[i]);
+            out->append(stored->at(i));
     return true;
 }
 
