@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 // ---- the held columns
 
@@ -35,7 +37,6 @@ TableCache::Cell TableCache::Cell::string(const char* utf8, std::size_t size)
     c.size = size;
     return c;
 }
-
 
 namespace
 {
@@ -317,15 +318,36 @@ bool TableCache::take(const std::vector<int>& columns, std::vector<qint64> rowid
         return false;
     }
     columns_.resize(std::size_t(info_->columns.size()));
-    for (std::size_t k = 0; k < columns.size(); ++k) {
+    std::vector<std::unique_ptr<Column>> made(columns.size());
+    const auto fold = [&](std::size_t k) {
         auto col = std::make_unique<Column>();
         col->type.reserve(rowids.size());
         col->start.reserve(rowids.size());
         col->size.reserve(rowids.size());
         for (std::size_t r = 0; r < rowids.size(); ++r)
             col->append(cell(r, k));
-        columns_[std::size_t(columns[k])] = std::move(col);
-    }
+        made[k] = std::move(col);
+    };
+    // The columns of a large table are folded side by side; a thread that
+    // cannot be started leaves its column to this one.
+    constexpr std::size_t sideBySide = 20000;
+    std::vector<std::thread> others;
+    std::size_t k = 1;
+    if (rowids.size() >= sideBySide)
+        for (; k < columns.size(); ++k) {
+            try {
+                others.emplace_back(fold, k);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    for (std::size_t j = 0; j < columns.size(); ++j)
+        if (j == 0 || j >= k)
+            fold(j);
+    for (std::thread& t : others)
+        t.join();
+    for (std::size_t j = 0; j < columns.size(); ++j)
+        columns_[std::size_t(columns[j])] = std::move(made[j]);
     if (!rowsLoaded_) {
         rowids_ = std::move(rowids);
         rowsLoaded_ = true;

@@ -195,25 +195,40 @@ TEST_P(ChangeLogTest, AnotherWorkstationsBulkChangeIsReadByItsKeysUntilMostOfThe
 
 TEST_P(ChangeLogTest, ATableReadWholeAfterABulkChangeKeepsItsRowsInKeyOrder)
 {
+    // Enough rows that the held fields are read side by side.
     Database db = open();
-    admin(QStringLiteral(
-        "INSERT INTO base_kasi.kasi_all (ime_firma) SELECT 'F' || i FROM generate_series(1, 3000) i"));
+    admin(QStringLiteral("INSERT INTO base_kasi.kasi_all (ime_firma, model) SELECT 'F' || i, 'M' || i "
+                         "FROM generate_series(1, 30000) i"));
     auto set = table(db);
-    ASSERT_EQ(set->values(firmHas("f"), QStringLiteral("Ime_Firma")).value().size(), 3000);
+    const auto modelHas = [](const QString& text) {
+        return field(QStringLiteral("Model")).like(Pattern::contains(text));
+    };
+    ASSERT_EQ(set->values(firmHas("f"), QStringLiteral("Ime_Firma")).value().size(), 30000);
+    ASSERT_EQ(set->count(modelHas(QStringLiteral("m"))).value(), 30000);
+    PgCaches& held = caches();
+    const quint64 tables = held.tablesRead();
     // Another workstation's one transaction: the changed rows' new versions
     // lie after the others on the disk, the later keys before the earlier.
-    admin(QStringLiteral("UPDATE base_kasi.kasi_all SET ime_firma = 'G' || number WHERE number BETWEEN 1001 AND "
-                         "2000; UPDATE base_kasi.kasi_all SET ime_firma = 'G' || number WHERE number <= 1000"));
+    admin(QStringLiteral("UPDATE base_kasi.kasi_all SET ime_firma = 'G' || number, model = 'N' || number WHERE "
+                         "number BETWEEN 10001 AND 20000; UPDATE base_kasi.kasi_all SET ime_firma = 'G' || number, "
+                         "model = 'N' || number WHERE number <= 10000"));
     QCoreApplication::processEvents(); // the next click's turn
     const QVector<QVariant> firms = set->values(firmHas("g"), QStringLiteral("Ime_Firma")).value();
-    ASSERT_EQ(firms.size(), 2000);
+    ASSERT_EQ(firms.size(), 20000);
     EXPECT_EQ(firms.front().toString(), QStringLiteral("G1"));
-    EXPECT_EQ(firms.at(1000).toString(), QStringLiteral("G1001"));
-    EXPECT_EQ(firms.back().toString(), QStringLiteral("G2000"));
+    EXPECT_EQ(firms.at(10000).toString(), QStringLiteral("G10001"));
+    EXPECT_EQ(firms.back().toString(), QStringLiteral("G20000"));
     ASSERT_TRUE(set->findFirst(firmHas("g")));
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
     ASSERT_TRUE(set->findLast(firmHas("g")));
-    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 2000);
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 20000);
+    // The other held field, read in the same statement, row for row.
+    EXPECT_EQ(set->count(modelHas(QStringLiteral("n"))).value(), 20000);
+    ASSERT_TRUE(set->findFirst(modelHas(QStringLiteral("n12345"))));
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 12345);
+    ASSERT_TRUE(set->findFirst(modelHas(QStringLiteral("m20001"))));
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 20001);
+    EXPECT_EQ(held.tablesRead() - tables, 1u); // both fields in one read
 }
 
 TEST_P(ChangeLogTest, StoredValuesOfMatchingRowsFollowOthersChangesAddsAndRemovals)

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <numeric>
 #include <set>
 
 namespace
@@ -99,6 +98,45 @@ QString selectList(const PgTable& table, const std::vector<int>& columns, const 
             storedAt->push_back(at);
     }
     return sql + QStringLiteral(" FROM ") + table.qualified;
+}
+
+// The rows of `keys` in key order, which `keys` is then in; none when they
+// came so. After a bulk change the server sends a few runs in key order
+// (the rows left in place, then the changed ones), which are merged.
+std::vector<int> keyOrder(std::vector<qint64>& keys)
+{
+    if (std::is_sorted(keys.begin(), keys.end()))
+        return {};
+    std::vector<std::pair<qint64, int>> rows(keys.size());
+    std::vector<std::size_t> runs{0};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        rows[i] = {keys[i], int(i)};
+        if (i && keys[i] < keys[i - 1])
+            runs.push_back(i);
+    }
+    if (runs.size() > 16) {
+        std::sort(rows.begin(), rows.end());
+    } else {
+        runs.push_back(rows.size());
+        while (runs.size() > 2) {
+            std::vector<std::size_t> merged;
+            for (std::size_t j = 0; j + 1 < runs.size(); j += 2) {
+                merged.push_back(runs[j]);
+                if (j + 2 < runs.size())
+                    std::inplace_merge(rows.begin() + std::ptrdiff_t(runs[j]),
+                                       rows.begin() + std::ptrdiff_t(runs[j + 1]),
+                                       rows.begin() + std::ptrdiff_t(runs[j + 2]));
+            }
+            merged.push_back(rows.size());
+            runs.swap(merged);
+        }
+    }
+    std::vector<int> order(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        keys[i] = rows[i].first;
+        order[i] = rows[i].second;
+    }
+    return order;
 }
 
 std::vector<int> storedColumns(const std::map<int, PgStoredValues>& stored)
@@ -501,18 +539,7 @@ bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked,
     std::vector<qint64> keys(std::size_t(r.rows()));
     for (int i = 0; i < r.rows(); ++i)
         keys[std::size_t(i)] = r.number(i, 0);
-    // The rows of the result in key order; none when they came so.
-    std::vector<int> order;
-    if (!std::is_sorted(keys.begin(), keys.end())) {
-        order.resize(keys.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(),
-                  [&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
-        std::vector<qint64> sorted(keys.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            sorted[i] = keys[std::size_t(order[i])];
-        keys.swap(sorted);
-    }
+    const std::vector<int> order = keyOrder(keys);
     const auto resultRow = [&](std::size_t row) { return order.empty() ? int(row) : order[row]; };
     std::vector<bool> number;
     for (int c : columns)
