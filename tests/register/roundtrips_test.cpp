@@ -63,7 +63,8 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     setText(w, "phone", "0888 1");
     const auto [save, saveStatements] = counted("Update");
     EXPECT_TRUE(p.messages().shown().isEmpty());
-    EXPECT_EQ(p.sql("base_kasi.db", "SELECT Phone FROM Kasi_all WHERE Number = 3").value(0).value(0), "0888 1");
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT Phone FROM Kasi_all WHERE Number = 3").value(0).value(0),
+              "0888 1");
 
     setText(w, "Search_dg", "1");
     const auto [jump, jumpStatements] = counted("Search_dog");
@@ -76,12 +77,12 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     EXPECT_EQ(text(w, "Number"), "4");
 
     // The change logs of every data file in one look, and the row shown. A
-    // save: the row compared before the question, BEGIN with the lock, the
-    // row compared again under its lock, the write that answers the stored
-    // row (which the counters take as it is), the change logs, COMMIT; its
-    // own rows are not read again at the next click.
+    // save of a contract still as shown: BEGIN with the lock, the row
+    // compared under its lock and the change logs in one round trip, the
+    // write that answers the stored row (which the counters take as it is),
+    // COMMIT; its own rows are not read again at the next click.
     EXPECT_LE(next, 2u) << nextStatements;
-    EXPECT_LE(save, 6u) << saveStatements;
+    EXPECT_LE(save, 3u) << saveStatements;
     EXPECT_LE(jump, 2u) << jumpStatements;
     EXPECT_LE(find, 2u) << findStatements;
 }
