@@ -4,6 +4,7 @@
 #include "support/harness.h"
 
 #include "platform/db/postgres/pgconnection.h"
+#include "platform/db/serversettings.h"
 
 #include <QCoreApplication>
 
@@ -85,6 +86,44 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     EXPECT_LE(save, 3u) << saveStatements;
     EXPECT_LE(jump, 2u) << jumpStatements;
     EXPECT_LE(find, 2u) << findStatements;
+}
+
+// Another workstation's changes made just before a save show in the
+// counters the save draws: the change logs are looked at inside the save's
+// transaction, in the round trip of its BEGIN, and the save's own write
+// needs no look of its own after it.
+TEST_P(ContractRoundTrips, TheCountersASaveDrawsHoldAnotherWorkstationsChangesMadeJustBefore)
+{
+    TestProgram p;
+    for (int n : {1, 2, 3}) {
+        addContract(p, QStringLiteral("Number_EKA = 'К%1', Dan_Number = '200'").arg(n), n);
+        p.sql("sets.db", QStringLiteral("INSERT INTO dosie (dognmbr) VALUES ('%1')").arg(n));
+    }
+    QWidget* w = p.open("Servise");
+    click(w, "First");
+    setText(w, "phone", "0888 0");
+    click(w, "Update");
+    click(w, "Next");
+    ASSERT_EQ(text(w, "Number"), "2");
+    EXPECT_EQ(text(w, "Label22"), QStringLiteral("Брой ремонти за Договора : 1"));
+    EXPECT_EQ(text(w, "Label23"), QStringLiteral("Брой Договори на ФУ : 1"));
+
+    ServerSettings settings;
+    QString error;
+    ASSERT_TRUE(settings.read(p.folder(), &error)) << error.toStdString();
+    auto sets = PgConnection::openOwn(settings, QStringLiteral("sets"), &error);
+    auto base = PgConnection::openOwn(settings, QStringLiteral("base_kasi"), &error);
+    ASSERT_TRUE(sets && base) << error.toStdString();
+    ASSERT_TRUE(sets->execHere(QStringLiteral("INSERT INTO dosie (dognmbr) VALUES ('2')"), {}));
+    ASSERT_TRUE(base->execHere(QStringLiteral("INSERT INTO kasi_all (number_eka) VALUES ('К2')"), {}));
+
+    QCoreApplication::processEvents();
+    setText(w, "phone", "0888 2");
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    EXPECT_EQ(text(w, "phone"), "0888 2");
+    EXPECT_EQ(text(w, "Label22"), QStringLiteral("Брой ремонти за Договора : 2"));
+    EXPECT_EQ(text(w, "Label23"), QStringLiteral("Брой Договори на ФУ : 2"));
 }
 
 } // namespace

@@ -92,7 +92,7 @@ std::unique_ptr<db::EngineTransaction> PgRecordset::beginHolding(qint64 row, QSt
     QVector<QVariant> values;
     const bool held =
         then[0].ran &&
-        (!looking || then[2].ran ||
+        (!looking || then[3].ran ||
          conn_->execScript(QStringLiteral("ROLLBACK TO SAVEPOINT fz_look; RELEASE SAVEPOINT fz_look")));
     if (!held) {
         // Told as the transaction's own read of the row would tell it.
