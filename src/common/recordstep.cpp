@@ -131,7 +131,7 @@ SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& sho
                 break;
             }
         }
-        Transaction t(rs, ask ? 0 : shown.row);
+        Transaction t(rs, compared.row);
         if (!t.begun()) {
             messages.inform(t.errorText());
             return SavedOver::NotStored;

@@ -76,7 +76,7 @@ private:
 //     case SaveOver::ShowAgain: ... show the record as it is now; return false;
 //     case SaveOver::Save: break;
 //     }
-//     Transaction t(rs); ...
+//     Transaction t(rs, compared.row); ... // holding the row: read as it begins where it can
 //     QString failure;
 //     switch (stillAsCompared(rs, compared, goneText, &failure)) {
 //     case StillAs::Changed: t.rollback(); ... the save again from the top (it asks again)
@@ -93,8 +93,8 @@ private:
 //     bool ask = !checksInTransaction(rs, shown);
 //     Recordset::Stamp compared = shown;
 //     if (ask) ... checkBeforeSave(messages, rs, shown, goneText, &compared) ...
-//     Transaction t(rs, ask ? 0 : shown.row);
-//     ... stillAsCompared(): Changed: t.rollback(), then the save again with ask
+//     Transaction t(rs, compared.row);
+//     ... stillAsCompared(): Changed: t.rollback(), then the save again with ask set
 enum class SaveOver { Save, Stop, ShowAgain };
 enum class StillAs { Same, Changed, Failed };
 

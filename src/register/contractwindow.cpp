@@ -440,7 +440,7 @@ bool ContractWindow::saveContract(Recordset& rs, bool ask)
     const QVariant endDate = dateRule(messages, end_data->text());
     const QVariant fiscalDate = dateRule(messages, Data_Fisk->text());
 
-    Transaction t(rs, ask ? 0 : compared.row);
+    Transaction t(rs, compared.row);
     if (!t.begun()) {
         messages.inform(t.errorText());
         return false;
