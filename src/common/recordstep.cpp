@@ -3,7 +3,9 @@
 #include "common/dbfailure.h"
 #include "platform/ui/messages.h"
 
-RecordStep::RecordStep(Recordset& rs, Messages& messages) : rs_(rs), messages_(messages), from_(rs.position()) {}
+RecordStep::RecordStep(Recordset& rs, Messages& messages) : rs_(rs), messages_(messages), from_(rs.position())
+{
+}
 
 bool RecordStep::fail()
 {
@@ -107,21 +109,29 @@ StillAs stillAsCompared(const Recordset& rs, const Recordset::Stamp& compared, c
     return StillAs::Same;
 }
 
-SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,
-                        const std::function<bool(QString* error)>& write, const std::function<void()>& showAgain)
+bool checksInTransaction(const Recordset& rs, const Recordset::Stamp& shown)
 {
-    for (;;) {
-        Recordset::Stamp compared;
-        switch (checkBeforeSave(messages, rs, shown, goneText, &compared)) {
-        case SaveOver::Stop:
-            return SavedOver::NotStored;
-        case SaveOver::ShowAgain:
-            showAgain();
-            return SavedOver::ShownAgain;
-        case SaveOver::Save:
-            break;
+    return rs.readsRowAsItBegins() && shown.row != 0 && !shown.values.isEmpty();
+}
+
+SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,
+                        const std::function<bool(QString* error)>& write,
+                        const std::function<void()>& showAgain)
+{
+    for (bool ask = !checksInTransaction(rs, shown);; ask = true) {
+        Recordset::Stamp compared = shown;
+        if (ask) {
+            switch (checkBeforeSave(messages, rs, shown, goneText, &compared)) {
+            case SaveOver::Stop:
+                return SavedOver::NotStored;
+            case SaveOver::ShowAgain:
+                showAgain();
+                return SavedOver::ShownAgain;
+            case SaveOver::Save:
+                break;
+            }
         }
-        Transaction t(rs);
+        Transaction t(rs, compared.row);
         if (!t.begun()) {
             messages.inform(t.errorText());
             return SavedOver::NotStored;
@@ -130,7 +140,7 @@ SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& sho
         switch (stillAsCompared(rs, compared, goneText, &failure)) {
         case StillAs::Changed:
             t.rollback();
-            continue; // asked again, with nothing held
+            continue; // asked (again), with nothing held
         case StillAs::Failed:
             tellAfterRollback(messages, t, failure);
             return SavedOver::NotStored;

@@ -76,13 +76,25 @@ private:
 //     case SaveOver::ShowAgain: ... show the record as it is now; return false;
 //     case SaveOver::Save: break;
 //     }
-//     Transaction t(rs); ...
+//     Transaction t(rs, compared.row); ... // holding the row: read as it begins where it can
 //     QString failure;
 //     switch (stillAsCompared(rs, compared, goneText, &failure)) {
 //     case StillAs::Changed: t.rollback(); ... the save again from the top (it asks again)
 //     case StillAs::Failed: return tellAfterRollback(messages, t, failure);
 //     case StillAs::Same: break;
 //     }
+//
+// Where the transaction reads the row as it begins at no cost of its own,
+// and while nothing is told or asked between them, the check before the
+// question can be the transaction's own (checksInTransaction()): the
+// transaction begins holding the row shown, and a row still as shown needs
+// no read before it; a change found there is asked about as above.
+//
+//     bool ask = !checksInTransaction(rs, shown);
+//     Recordset::Stamp compared = shown;
+//     if (ask) ... checkBeforeSave(messages, rs, shown, goneText, &compared) ...
+//     Transaction t(rs, compared.row);
+//     ... stillAsCompared(): Changed: t.rollback(), then the save again with ask set
 enum class SaveOver { Save, Stop, ShowAgain };
 enum class StillAs { Same, Changed, Failed };
 
@@ -97,6 +109,10 @@ QString changedElsewhereText();
 // showed no row of the set (`shown` without a row) is not asked.
 SaveOver checkBeforeSave(Messages& messages, const Recordset& rs, const Recordset::Stamp& shown,
                          const QString& goneText, Recordset::Stamp* compared);
+// Whether a save over `shown` may leave its check to its transaction's
+// read (a row shown with its values, and a transaction that reads it as it
+// begins): the question comes only once that read found a change.
+bool checksInTransaction(const Recordset& rs, const Recordset::Stamp& shown);
 // Inside the save's transaction, before its write: Same when the row still
 // equals `compared`; Changed when it changed again (roll back, then start
 // the save over); Failed with `failure` to tell after the rollback (a read
@@ -115,7 +131,8 @@ enum class SavedOver { Stored, NotStored, ShownAgain };
 // answered "Не" and `showAgain` has shown the record as it is now.
 // NotStored: nothing stored, and the failure told (after the rollback).
 SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,
-                        const std::function<bool(QString* error)>& write, const std::function<void()>& showAgain);
+                        const std::function<bool(QString* error)>& write,
+                        const std::function<void()>& showAgain);
 // The same for a window that shows the one row a table keeps for it (the
 // firm's data, a protocol's dossier line) and showed none when it had none:
 // with `shown` without a row, the row `rs` stands on was added elsewhere

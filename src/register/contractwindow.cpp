@@ -55,6 +55,12 @@ QVariant dateRule(Messages& messages, const QString& text)
     return date;
 }
 
+// Whether dateRule() reads `text` without a message.
+bool dateQuiet(const QString& text)
+{
+    return isBlankText(text) || reading::readDate(reading::datePart(text)).isValid();
+}
+
 QVariant yesNo(bool on)
 {
     return on ? 1 : 0;
@@ -293,7 +299,8 @@ bool ContractWindow::readContract(const Recordset* rs, ShownContract& shown, QSt
     }
     // The counters of the contract as its boxes will show it.
     const ShownRow& row = shown.row;
-    const QString number = shown.present ? QString::number(row.value(QStringLiteral("Number")).toLongLong()) : kBlank;
+    const QString number =
+        shown.present ? QString::number(row.value(QStringLiteral("Number")).toLongLong()) : kBlank;
     const QString device = shown.present ? boxText(row.value(QStringLiteral("Number_EKA"))) : kBlank;
     const QString client = shown.present ? boxText(row.value(QStringLiteral("Dan_Number"))) : kBlank;
     return CountContractLinks(state_, number, device, client, shown.counts, &error);
@@ -404,22 +411,28 @@ QString ContractWindow::goneText(const Recordset& rs)
     return QStringLiteral("Договорът вече не съществува %1.").arg(rs.whereText());
 }
 
-bool ContractWindow::saveContract(Recordset& rs)
+bool ContractWindow::saveContract(Recordset& rs, bool ask)
 {
     Messages& messages = state_.messages();
     if (!canSave())
         return false;
     // The boxes keep what the user typed whenever nothing is stored, unless
     // the user chose to see the contract as another workstation stored it.
-    Recordset::Stamp compared;
-    switch (checkBeforeSave(messages, rs, shownStamp_, goneText(rs), &compared)) {
-    case SaveOver::Stop:
-        return false;
-    case SaveOver::ShowAgain:
-        showContractRow(&rs);
-        return false;
-    case SaveOver::Save:
-        break;
+    // With no date to tell about, nothing comes between the check and the
+    // transaction: where it reads the contract as it begins, that read checks it.
+    ask = ask || !checksInTransaction(rs, shownStamp_) || !dateQuiet(data->text()) ||
+          !dateQuiet(end_data->text()) || !dateQuiet(Data_Fisk->text());
+    Recordset::Stamp compared = shownStamp_;
+    if (ask) {
+        switch (checkBeforeSave(messages, rs, shownStamp_, goneText(rs), &compared)) {
+        case SaveOver::Stop:
+            return false;
+        case SaveOver::ShowAgain:
+            showContractRow(&rs);
+            return false;
+        case SaveOver::Save:
+            break;
+        }
     }
     // The dates are read (an unreadable one told) before the file is taken,
     // so no message waits while another program cannot write.
@@ -427,7 +440,7 @@ bool ContractWindow::saveContract(Recordset& rs)
     const QVariant endDate = dateRule(messages, end_data->text());
     const QVariant fiscalDate = dateRule(messages, Data_Fisk->text());
 
-    Transaction t(rs);
+    Transaction t(rs, compared.row);
     if (!t.begun()) {
         messages.inform(t.errorText());
         return false;
@@ -435,9 +448,9 @@ bool ContractWindow::saveContract(Recordset& rs)
     QString changedFailure;
     switch (stillAsCompared(rs, compared, goneText(rs), &changedFailure)) {
     case StillAs::Changed:
-        // Changed again while the user answered: asked again, with nothing held.
+        // Changed since shown, or again while the user answered: asked, with nothing held.
         t.rollback();
-        return saveContract(rs);
+        return saveContract(rs, true);
     case StillAs::Failed:
         return tellAfterRollback(messages, t, changedFailure);
     case StillAs::Same:

@@ -4,6 +4,7 @@
 #include "support/harness.h"
 
 #include "platform/db/postgres/pgconnection.h"
+#include "platform/db/serversettings.h"
 
 #include <QCoreApplication>
 
@@ -63,7 +64,8 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     setText(w, "phone", "0888 1");
     const auto [save, saveStatements] = counted("Update");
     EXPECT_TRUE(p.messages().shown().isEmpty());
-    EXPECT_EQ(p.sql("base_kasi.db", "SELECT Phone FROM Kasi_all WHERE Number = 3").value(0).value(0), "0888 1");
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT Phone FROM Kasi_all WHERE Number = 3").value(0).value(0),
+              "0888 1");
 
     setText(w, "Search_dg", "1");
     const auto [jump, jumpStatements] = counted("Search_dog");
@@ -76,14 +78,52 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     EXPECT_EQ(text(w, "Number"), "4");
 
     // The change logs of every data file in one look, and the row shown. A
-    // save: the row compared before the question, BEGIN with the lock, the
-    // row compared again under its lock, the write that answers the stored
-    // row (which the counters take as it is), the change logs, COMMIT; its
-    // own rows are not read again at the next click.
+    // save of a contract still as shown: BEGIN with the lock, the row
+    // compared under its lock and the change logs in one round trip, the
+    // write that answers the stored row (which the counters take as it is),
+    // COMMIT; its own rows are not read again at the next click.
     EXPECT_LE(next, 2u) << nextStatements;
-    EXPECT_LE(save, 6u) << saveStatements;
+    EXPECT_LE(save, 3u) << saveStatements;
     EXPECT_LE(jump, 2u) << jumpStatements;
     EXPECT_LE(find, 2u) << findStatements;
+}
+
+// Another workstation's changes made just before a save show in the
+// counters the save draws: the change logs are looked at inside the save's
+// transaction, in the round trip of its BEGIN, and the save's own write
+// needs no look of its own after it.
+TEST_P(ContractRoundTrips, TheCountersASaveDrawsHoldAnotherWorkstationsChangesMadeJustBefore)
+{
+    TestProgram p;
+    for (int n : {1, 2, 3}) {
+        addContract(p, QStringLiteral("Number_EKA = 'К%1', Dan_Number = '200'").arg(n), n);
+        p.sql("sets.db", QStringLiteral("INSERT INTO dosie (dognmbr) VALUES ('%1')").arg(n));
+    }
+    QWidget* w = p.open("Servise");
+    click(w, "First");
+    setText(w, "phone", "0888 0");
+    click(w, "Update");
+    click(w, "Next");
+    ASSERT_EQ(text(w, "Number"), "2");
+    EXPECT_EQ(text(w, "Label22"), QStringLiteral("Брой ремонти за Договора : 1"));
+    EXPECT_EQ(text(w, "Label23"), QStringLiteral("Брой Договори на ФУ : 1"));
+
+    ServerSettings settings;
+    QString error;
+    ASSERT_TRUE(settings.read(p.folder(), &error)) << error.toStdString();
+    auto sets = PgConnection::openOwn(settings, QStringLiteral("sets"), &error);
+    auto base = PgConnection::openOwn(settings, QStringLiteral("base_kasi"), &error);
+    ASSERT_TRUE(sets && base) << error.toStdString();
+    ASSERT_TRUE(sets->execHere(QStringLiteral("INSERT INTO dosie (dognmbr) VALUES ('2')"), {}));
+    ASSERT_TRUE(base->execHere(QStringLiteral("INSERT INTO kasi_all (number_eka) VALUES ('К2')"), {}));
+
+    QCoreApplication::processEvents();
+    setText(w, "phone", "0888 2");
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    EXPECT_EQ(text(w, "phone"), "0888 2");
+    EXPECT_EQ(text(w, "Label22"), QStringLiteral("Брой ремонти за Договора : 2"));
+    EXPECT_EQ(text(w, "Label23"), QStringLiteral("Брой Договори на ФУ : 2"));
 }
 
 } // namespace

@@ -148,6 +148,18 @@ public:
     // A click's transaction on this set's data, reading also those of
     // `copiesFrom` (reached) when given; nullptr with `error` set.
     virtual std::unique_ptr<EngineTransaction> begin(const SetEngine* copiesFrom, QString* error) const = 0;
+    // The same, with `row` read afresh and held for the transaction in the
+    // step that begins it where the engine can (a server: in BEGIN's round
+    // trip), so that freshRow() of it answers without reading again; nullptr
+    // with `error` set when it could not begin or that read failed.
+    virtual std::unique_ptr<EngineTransaction> beginHolding(qint64 row, QString* error) const
+    {
+        (void)row;
+        return begin(nullptr, error);
+    }
+    // Whether beginHolding() reads the row in the same step as it begins,
+    // at no cost of its own; otherwise that read is a step more.
+    virtual bool holdsAsItBegins() const { return false; }
     // A failure that ends any save however it is told (a lost session),
     // worded as the save's; empty when there is none.
     virtual QString lostSaveText() const { return QString(); }

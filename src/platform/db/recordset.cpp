@@ -337,6 +337,11 @@ ReadResult<Recordset::RowChange> Recordset::changeSince(const Stamp& stamp, Stam
     return RowChange::None;
 }
 
+bool Recordset::readsRowAsItBegins() const
+{
+    return e->holdsAsItBegins();
+}
+
 // ---- editing
 
 void Recordset::addNew()

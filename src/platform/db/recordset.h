@@ -124,6 +124,10 @@ public:
     // the row stays held until the transaction ends, so it cannot change
     // between this check and the write. Failed with errorText().
     [[nodiscard]] ReadResult<RowChange> changeSince(const Stamp& stamp, Stamp* now = nullptr) const;
+    // Whether a Transaction(rs, row) reads and holds the row in the step
+    // that begins it (on a server, in BEGIN's round trip), so that a save
+    // may leave its check before a question to that read.
+    bool readsRowAsItBegins() const;
 
     // Editing. addNew()/edit() start a buffer; setValue() writes into it (or,
     // with no buffer, fails); update() stores it in one transaction;

@@ -33,18 +33,23 @@ void Transaction::setOpen(bool open)
         held.removeOne(name);
 }
 
-Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr) {}
+Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr, 0) {}
 
-Transaction::Transaction(const Recordset& rs, const Recordset& copiesFrom) : Transaction(rs, &copiesFrom) {}
+Transaction::Transaction(const Recordset& rs, const Recordset& copiesFrom) : Transaction(rs, &copiesFrom, 0)
+{
+}
 
-Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom)
+Transaction::Transaction(const Recordset& rs, db::Bookmark held) : Transaction(rs, nullptr, held) {}
+
+Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held)
     : rs_(&rs), copies_(copiesFrom != nullptr)
 {
     if (copiesFrom && !rs.e->reaches(*copiesFrom->e)) {
         error_ = rs.e->mixedText(*copiesFrom->e);
         return;
     }
-    engine_ = rs.e->begin(copiesFrom ? copiesFrom->e.get() : nullptr, &error_);
+    engine_ = held ? rs.e->beginHolding(held, &error_)
+                   : rs.e->begin(copiesFrom ? copiesFrom->e.get() : nullptr, &error_);
     if (engine_)
         setOpen(true);
 }

@@ -38,6 +38,12 @@ public:
     // replaceAllRanked()): that file is read inside the transaction too.
     // A set of another engine is refused: not begun, errorText() says so.
     Transaction(const Recordset& rs, const Recordset& copiesFrom);
+    // The same for a save over the row `held` of rs, which it reads afresh
+    // and holds for the transaction as it begins (on a server in the round
+    // trip of BEGIN): rs.changeSince() of that row then answers without a
+    // read of its own. Not begun when that read failed (errorText() tells it).
+    // `held` 0: as Transaction(rs).
+    Transaction(const Recordset& rs, db::Bookmark held);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -61,7 +67,7 @@ public:
     static QStringList heldFiles();
 
 private:
-    Transaction(const Recordset& rs, const Recordset* copiesFrom);
+    Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held);
     void setOpen(bool open);
 
     std::unique_ptr<db::EngineTransaction> engine_;

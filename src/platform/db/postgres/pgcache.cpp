@@ -295,6 +295,39 @@ QByteArray PgCaches::ownList(const QByteArray& current) const
 
 bool PgCaches::look(PgConnection& conn, QString* error)
 {
+    QString sql;
+    QVariantList params;
+    lookStatement(conn, &sql, &params);
+    PgResult r;
+    const bool asked = conn.exec(sql, params, &r);
+    return takeLook(conn, asked ? &r : nullptr, error);
+}
+
+bool PgCaches::pendingLook(const PgConnection& conn, QString* sql, QVariantList* params) const
+{
+    if (std::none_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.cache->loaded(); }))
+        return false;
+    lookStatement(conn, sql, params);
+    return true;
+}
+
+bool PgCaches::tookLook(PgConnection& conn, const PgResult& r)
+{
+    QString error;
+    if (!takeLook(conn, &r, &error))
+        return false;
+    lookedAt_ = conn.generation();
+    return true;
+}
+
+void PgCaches::wroteNoted(quint64 before, quint64 after)
+{
+    if (lookedAt_ == before && after == before + 1)
+        lookedAt_ = after;
+}
+
+void PgCaches::lookStatement(const PgConnection& conn, QString* sql, QVariantList* params) const
+{
     // Every data file with held tables, and the asking one, in one statement.
     std::set<QString> schemas{conn.schema()};
     QString tables = QStringLiteral("{"), names = QStringLiteral("{"), held = QStringLiteral("{");
@@ -335,34 +368,37 @@ bool PgCaches::look(PgConnection& conn, QString* error)
     // one running in another database of the cluster never writes these
     // logs, so it is left out; one that ended meanwhile may have been of
     // this database and stays in.
-    PgResult r;
-    if (!conn.exec(
-            QStringLiteral(
-                "SELECT m.mark::text, p.below, d.oid::text || '.' || p.logs, c.s, c.tbl, "
-                "c.keys, c.emptied, (SELECT array_agg(h.s || '.' || h.t) FROM unnest($2::text[], $3::text[]) "
-                "h(s, t) "
-                "WHERE to_regclass(format('%I.%I', h.s, h.t)) IS NULL) "
-                "FROM (SELECT oid FROM pg_database WHERE datname = current_database()) d "
-                "CROSS JOIN LATERAL (SELECT coalesce(min(x), pg_snapshot_xmax(pg_current_snapshot())) "
-                "AS mark FROM pg_snapshot_xip(pg_current_snapshot()) x WHERE NOT EXISTS "
-                "(SELECT FROM pg_stat_activity a WHERE a.backend_xid = x::xid AND a.datid <> d.oid)) m "
-                "CROSS JOIN (SELECT max(below) AS below, string_agg(s || '=' || o::text, '.') AS logs "
-                "FROM (%1) x) p "
-                "LEFT JOIN (SELECT l.s, l.tbl, CASE WHEN count(*) <= greatest(%3, max(h.n) / 2) THEN "
-                "array_agg(key) FILTER (WHERE key IS NOT NULL) END AS keys, bool_or(key IS NULL) AS emptied "
-                "FROM (%2) l JOIN unnest($2::text[], $3::text[], $4::bigint[]) h(s, t, n) "
-                "ON l.s = h.s AND l.tbl = h.t GROUP BY l.s, l.tbl) c ON true")
-                .arg(pruned, logs)
-                .arg(fewKeys),
-            {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, names, held,
-             QStringLiteral("{") + QString::fromLatin1(ownList(conn.transactionId())) + QLatin1Char('}')},
-            &r)) {
+    *sql = QStringLiteral(
+               "SELECT m.mark::text, p.below, d.oid::text || '.' || p.logs, c.s, c.tbl, "
+               "c.keys, c.emptied, (SELECT array_agg(h.s || '.' || h.t) FROM unnest($2::text[], $3::text[]) "
+               "h(s, t) "
+               "WHERE to_regclass(format('%I.%I', h.s, h.t)) IS NULL) "
+               "FROM (SELECT oid FROM pg_database WHERE datname = current_database()) d "
+               "CROSS JOIN LATERAL (SELECT coalesce(min(x), pg_snapshot_xmax(pg_current_snapshot())) "
+               "AS mark FROM pg_snapshot_xip(pg_current_snapshot()) x WHERE NOT EXISTS "
+               "(SELECT FROM pg_stat_activity a WHERE a.backend_xid = x::xid AND a.datid <> d.oid)) m "
+               "CROSS JOIN (SELECT max(below) AS below, string_agg(s || '=' || o::text, '.') AS logs "
+               "FROM (%1) x) p "
+               "LEFT JOIN (SELECT l.s, l.tbl, CASE WHEN count(*) <= greatest(%3, max(h.n) / 2) THEN "
+               "array_agg(key) FILTER (WHERE key IS NOT NULL) END AS keys, bool_or(key IS NULL) AS emptied "
+               "FROM (%2) l JOIN unnest($2::text[], $3::text[], $4::bigint[]) h(s, t, n) "
+               "ON l.s = h.s AND l.tbl = h.t GROUP BY l.s, l.tbl) c ON true")
+               .arg(pruned, logs)
+               .arg(fewKeys);
+    *params = {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, names, held,
+               QStringLiteral("{") + QString::fromLatin1(ownList(conn.transactionId())) + QLatin1Char('}')};
+}
+
+bool PgCaches::takeLook(PgConnection& conn, const PgResult* answer, QString* error)
+{
+    if (!answer) {
         *error = conn.readFailureText();
         if (error->isEmpty())
             *error =
                 QStringLiteral("Дневникът на промените в %1 не може да бъде прочетен.").arg(conn.place());
         return false;
     }
+    const PgResult& r = *answer;
     if (r.rows() == 0) {
         *error = QStringLiteral("Дневникът на промените в %1 не може да бъде прочетен.").arg(conn.place());
         return false;

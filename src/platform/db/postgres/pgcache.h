@@ -89,6 +89,20 @@ public:
     // rows of it are not read again.
     void transactionEnded(bool committed, const QByteArray& xid = QByteArray());
 
+    // The look at the change logs that the next find or count would make,
+    // to go with the statements that begin a click's transaction: false
+    // when no table is held (the first find looks by itself).
+    bool pendingLook(const PgConnection& conn, QString* sql, QVariantList* params) const;
+    // That look's answer, taken as the find's own look would take it: none
+    // is due again in this generation. False when it was not taken (the
+    // next find looks by itself).
+    bool tookLook(PgConnection& conn, const PgResult& r);
+    // A write of this session sent at generation `before`, which moved it
+    // to `after`, whose rows were noted (noteStored(), noteChange()): a look
+    // made in `before` holds for `after` too, as the look passes over this
+    // session's own writes.
+    void wroteNoted(quint64 before, quint64 after);
+
     // Rows read by the looks and refreshes, and whole tables read, since the
     // session opened (measurements and tests).
     quint64 rowsRead() const { return rowsRead_; }
@@ -112,6 +126,9 @@ private:
 
     TableCache* cacheOf(const std::shared_ptr<const PgTable>& table);
     bool look(PgConnection& conn, QString* error);
+    void lookStatement(const PgConnection& conn, QString* sql, QVariantList* params) const;
+    // Takes a look's answer (none: its statement failed); false with `error` set.
+    bool takeLook(PgConnection& conn, const PgResult* answer, QString* error);
     QByteArray ownList(const QByteArray& current) const;
     // Puts the row `key` as row `row` of `r` has it (the held columns at
     // `heldAt`, the stored ones at `storedAt`), or drops it when `r` is null.

@@ -489,25 +489,38 @@ bool PgConnection::check(pg_result* r, PgResult* out)
     return false;
 }
 
+bool PgConnection::bind(const QVariantList& params, Bound* out) const
+{
+    out->texts.assign(std::size_t(params.size()), QByteArray());
+    out->values.assign(std::size_t(params.size()), nullptr);
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        bool null = false;
+        if (!sendable(params[i], &out->texts[std::size_t(i)], &null)) {
+            failWith(QStringLiteral("22021"), QStringLiteral("character not in repertoire"));
+            return false;
+        }
+        if (!null)
+            out->values[std::size_t(i)] = out->texts[std::size_t(i)].constData();
+    }
+    return true;
+}
+
+QByteArray PgConnection::statementName(std::size_t preparing) const
+{
+    return "fz" + QByteArray::number(qulonglong(s_->prepared_.size() + preparing + 1));
+}
+
 bool PgConnection::exec(const QString& sql, const QVariantList& params, PgResult* result)
 {
     if (!ensureSession())
         return false;
     PgSession& s = *s_;
-    std::vector<QByteArray> texts(std::size_t(params.size()));
-    std::vector<const char*> values(std::size_t(params.size()), nullptr);
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        bool null = false;
-        if (!sendable(params[i], &texts[std::size_t(i)], &null)) {
-            failWith(QStringLiteral("22021"), QStringLiteral("character not in repertoire"));
-            return false;
-        }
-        if (!null)
-            values[std::size_t(i)] = texts[std::size_t(i)].constData();
-    }
+    Bound bound;
+    if (!bind(params, &bound))
+        return false;
     auto it = s.prepared_.find(sql);
     if (it == s.prepared_.end()) {
-        const QByteArray name = "fz" + QByteArray::number(qulonglong(s.prepared_.size() + 1));
+        const QByteArray name = statementName(0);
         const QByteArray text = sql.toUtf8();
         sending(text.constData());
         if (!check(PQprepare(s.conn_, name.constData(), text.constData(), int(params.size()), nullptr),
@@ -522,9 +535,103 @@ bool PgConnection::exec(const QString& sql, const QVariantList& params, PgResult
         ++s.roundTrips_;
     if (!isRead(sql))
         ++s.generation_;
-    return check(PQexecPrepared(s.conn_, it->second.constData(), int(params.size()), values.data(), nullptr,
-                                nullptr, 0),
+    return check(PQexecPrepared(s.conn_, it->second.constData(), int(params.size()), bound.values.data(),
+                                nullptr, nullptr, 0),
                  result);
+}
+
+std::size_t PgConnection::execPiped(const std::vector<Piped*>& statements)
+{
+    if (!ensureSession())
+        return 0;
+    PgSession& s = *s_;
+    const std::size_t n = statements.size();
+    std::vector<Bound> bound(n);
+    std::vector<QByteArray> names(n);
+    std::vector<bool> preparing(n, false);
+    std::size_t newNames = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!bind(statements[i]->params, &bound[i]))
+            return 0;
+        const auto it = s.prepared_.find(statements[i]->sql);
+        preparing[i] = it == s.prepared_.end();
+        names[i] = preparing[i] ? statementName(newNames++) : it->second;
+    }
+    // One round trip: every statement is sent, then one Sync, then the
+    // answers are read in order. After a failure the server passes over
+    // the rest up to the Sync.
+    ++s.roundTrips_;
+    bool sent = PQenterPipelineMode(s.conn_) == 1;
+    for (std::size_t i = 0; i < n && sent; ++i) {
+        const QByteArray text = statements[i]->sql.toUtf8();
+        if (s.hook_)
+            s.hook_(*this, text.constData());
+        if (!isRead(statements[i]->sql))
+            ++s.generation_;
+        const int count = int(statements[i]->params.size());
+        if (preparing[i])
+            sent = PQsendPrepare(s.conn_, names[i].constData(), text.constData(), count, nullptr) == 1;
+        sent = sent && PQsendQueryPrepared(s.conn_, names[i].constData(), count, bound[i].values.data(),
+                                           nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(s.conn_) == 1;
+    // The answers up to the Sync; a null between two statements' answers,
+    // two in a row when the connection went.
+    std::vector<PGresult*> answers;
+    for (int nulls = 0; sent && nulls < 2;) {
+        PGresult* r = PQgetResult(s.conn_);
+        if (!r) {
+            ++nulls;
+            continue;
+        }
+        nulls = 0;
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        answers.push_back(r);
+    }
+    std::size_t ran = 0, at = 0;
+    bool failed = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int part = preparing[i] ? 0 : 1; part < 2; ++part) {
+            PGresult* r = at < answers.size() ? answers[at++] : nullptr;
+            if (failed) {
+                PQclear(r);
+                continue;
+            }
+            if (!r) {
+                failWith(QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(s.conn_)).trimmed());
+                if (s.transaction_)
+                    s.lostInTransaction_ = true;
+                failed = true;
+                continue;
+            }
+            PgResult* out = part == 1 ? &statements[i]->result : nullptr;
+            if (!check(r, out)) {
+                failed = true;
+                continue;
+            }
+            if (part == 0)
+                s.prepared_.emplace(statements[i]->sql, names[i]);
+        }
+        statements[i]->ran = !failed;
+        if (!failed)
+            ++ran;
+    }
+    while (at < answers.size())
+        PQclear(answers[at++]);
+    // A connection that cannot leave the pipeline is of no more use: the
+    // next statement connects again (a transaction under way is lost).
+    if (PQpipelineStatus(s.conn_) != PQ_PIPELINE_OFF && PQexitPipelineMode(s.conn_) != 1) {
+        if (!failed)
+            failWith(QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(s.conn_)).trimmed());
+        if (s.transaction_)
+            s.lostInTransaction_ = true;
+        s.disconnect();
+        return 0;
+    }
+    return ran;
 }
 
 bool PgConnection::execHere(const QString& sql, const QVariantList& params, PgResult* result)
@@ -596,13 +703,27 @@ bool PgConnection::beginWith(const QString& begin, bool writing)
                 : begin;
     PgResult r;
     if (!execScript(statements, &r) || (writing && r.rows() != 1)) {
-        if (PQstatus(s.conn_) == CONNECTION_OK && PQtransactionStatus(s.conn_) != PQTRANS_IDLE) {
-            ++s.roundTrips_;
-            PQclear(PQexec(s.conn_, "ROLLBACK"));
-        }
+        endFailedBegin();
         return false;
     }
-    s.xid_ = writing ? QByteArray(r.bytes(0, 1).data(), qsizetype(r.bytes(0, 1).size())) : QByteArray();
+    began(writing ? QByteArray(r.bytes(0, 1).data(), qsizetype(r.bytes(0, 1).size())) : QByteArray(),
+          writing);
+    return true;
+}
+
+void PgConnection::endFailedBegin()
+{
+    // The failure stays the one told: the ROLLBACK's answer is not looked at.
+    if (PQstatus(s_->conn_) == CONNECTION_OK && PQtransactionStatus(s_->conn_) != PQTRANS_IDLE) {
+        ++s_->roundTrips_;
+        PQclear(PQexec(s_->conn_, "ROLLBACK"));
+    }
+}
+
+void PgConnection::began(const QByteArray& xid, bool writing)
+{
+    PgSession& s = *s_;
+    s.xid_ = xid;
     s.transaction_ = true;
     s.writing_ = writing;
     s.lostInTransaction_ = false;
@@ -611,6 +732,36 @@ bool PgConnection::beginWith(const QString& begin, bool writing)
     s.joined_.push_back(this);
     joined_ = true;
     nested_ = false;
+}
+
+bool PgConnection::beginThen(std::vector<Piped>& then)
+{
+    PgSession& s = *s_;
+    if (s.transaction_) {
+        if (!begin())
+            return false;
+        for (Piped& p : then)
+            if (!(p.ran = exec(p.sql, p.params, &p.result)))
+                break;
+        return true;
+    }
+    // BEGIN, the data file's lock with the transaction's id, and `then`, as
+    // begin() sends the first two.
+    Piped begin{QStringLiteral("BEGIN"), {}, {}, false};
+    Piped lock{QStringLiteral("SELECT pg_advisory_xact_lock(2, $1::int), pg_current_xact_id()"),
+               {writeLockKey(schema_)},
+               {},
+               false};
+    std::vector<Piped*> all{&begin, &lock};
+    for (Piped& p : then)
+        all.push_back(&p);
+    execPiped(all);
+    if (!begin.ran || !lock.ran || lock.result.rows() != 1) {
+        endFailedBegin();
+        return false;
+    }
+    const std::string_view xid = lock.result.bytes(0, 1);
+    began(QByteArray(xid.data(), qsizetype(xid.size())), true);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -111,6 +112,21 @@ public:
     // savepoint, then its lock): its commit stores nothing yet, its rollback
     // undoes its own writes alone, and the transaction's end ends both.
     bool begin();
+    // A statement sent with others in one round trip: its text and values,
+    // as exec() takes them, and its answer.
+    struct Piped {
+        QString sql;
+        QVariantList params;
+        PgResult result;
+        bool ran = false; // answered without a failure
+    };
+    // begin() with the statements `then` run inside the transaction in the
+    // same round trip (libpq's pipeline). True when it began; those of
+    // `then` after one that failed are not run, and failure() tells the
+    // first that failed, the transaction left to the caller to end. Another
+    // data file's transaction open on the session is joined as begin()
+    // joins it, and `then` run one by one.
+    bool beginThen(std::vector<Piped>& then);
     // A transaction that sees one moment of every schema (REPEATABLE READ):
     // a reading one takes no write lock, so workstations go on saving.
     enum class Moment { Reading, Writing };
@@ -162,6 +178,22 @@ private:
     friend class PgSession;
     PgConnection(std::shared_ptr<PgSession> session, const QString& schema);
     bool beginWith(const QString& statements, bool writing);
+    // Runs `statements` in one round trip; answers how many ran before the
+    // first that failed (failure() tells it), all when none did.
+    std::size_t execPiped(const std::vector<Piped*>& statements);
+    // A statement's values as the server is sent them; false with failure()
+    // set when one cannot be sent.
+    struct Bound {
+        std::vector<QByteArray> texts;
+        std::vector<const char*> values;
+    };
+    bool bind(const QVariantList& params, Bound* out) const;
+    // The name of the `preparing`-th statement prepared from now on.
+    QByteArray statementName(std::size_t preparing) const;
+    // The transaction begun (its id `xid`) is the session's, owned by this data file.
+    void began(const QByteArray& xid, bool writing);
+    // A BEGIN that failed leaves no transaction open.
+    void endFailedBegin();
     bool join();
     // The savepoint of this data file within a transaction it joined.
     QString joinSavepoint() const;
@@ -186,7 +218,8 @@ private:
 // A click's transaction on a server's data file: false with `error` set
 // ("Записът не е съхранен." follows the cause) when it could not begin or
 // store. Another transaction of the program on the same data file holds it.
-bool beginOnServer(PgConnection& conn, QString* error);
+// With `then`, those statements run inside it as it begins (beginThen()).
+bool beginOnServer(PgConnection& conn, QString* error, std::vector<PgConnection::Piped>* then = nullptr);
 // `record` names what the click stored ("записът ... в таблицата ...") for
 // a commit whose outcome the server could not tell.
 bool commitOnServer(PgConnection& conn, QString* error, const QString& record = QString());

@@ -1,5 +1,6 @@
 #include "pgdata.h"
 
+#include "pgcache.h"
 #include "pgconnection.h"
 #include "pgrecordset.h"
 #include "pgschema.h"
@@ -61,6 +62,48 @@ std::unique_ptr<db::EngineTransaction> PgRecordset::begin(const db::SetEngine*, 
     if (!beginOnServer(*conn_, error))
         return nullptr;
     return std::make_unique<PgTransaction>(conn_);
+}
+
+std::unique_ptr<db::EngineTransaction> PgRecordset::beginHolding(qint64 row, QString* error) const
+{
+    // Inside another data file's transaction there is no BEGIN to go with.
+    if (conn_->inServerTransaction())
+        return begin(nullptr, error);
+    // The row, read and locked as freshRow() reads it inside a transaction,
+    // and the change logs' look that the click's finds and counts would
+    // make after its write, go in BEGIN's round trip. The look has a
+    // savepoint of its own: a look that failed leaves the transaction as it
+    // was, and the next find looks again by itself.
+    std::vector<PgConnection::Piped> then(1);
+    then[0].sql = rowSelect(true);
+    then[0].params = {row};
+    QString look;
+    QVariantList lookValues;
+    const bool looking = conn_->caches().pendingLook(*conn_, &look, &lookValues);
+    if (looking) {
+        then.push_back({QStringLiteral("SAVEPOINT fz_look"), {}, {}, false});
+        then.push_back({look, lookValues, {}, false});
+        then.push_back({QStringLiteral("RELEASE SAVEPOINT fz_look"), {}, {}, false});
+    }
+    if (!beginOnServer(*conn_, error, &then))
+        return nullptr;
+    auto t = std::make_unique<PgTransaction>(conn_);
+    bool found = false;
+    QVector<QVariant> values;
+    const bool held =
+        then[0].ran &&
+        (!looking || then[3].ran ||
+         conn_->execScript(QStringLiteral("ROLLBACK TO SAVEPOINT fz_look; RELEASE SAVEPOINT fz_look")));
+    if (!held) {
+        // Told as the transaction's own read of the row would tell it.
+        *error = readErrorText();
+        t->rollback();
+        return nullptr;
+    }
+    takeFresh(row, then[0].result, true, &values, &found);
+    if (looking && then[2].ran)
+        conn_->caches().tookLook(*conn_, then[2].result);
+    return t;
 }
 
 std::unique_ptr<db::DataEngine> pgdata::open(const QString& folder, const QString& fileName, QString* error)

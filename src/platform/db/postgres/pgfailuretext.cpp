@@ -144,14 +144,14 @@ QString notStoredText(const PgConnection& conn)
 }
 } // namespace
 
-bool beginOnServer(PgConnection& conn, QString* error)
+bool beginOnServer(PgConnection& conn, QString* error, std::vector<PgConnection::Piped>* then)
 {
     if (conn.inTransaction()) {
         *error = QStringLiteral("Данните %1 на сървъра %2 са заети от друга програма. Записът не е съхранен.")
                      .arg(conn.schema(), conn.server());
         return false;
     }
-    if (conn.begin())
+    if (then ? conn.beginThen(*then) : conn.begin())
         return true;
     *error = notStoredText(conn);
     return false;

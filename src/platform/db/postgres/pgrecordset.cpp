@@ -163,8 +163,7 @@ bool PgRecordset::exists(qint64 r, bool* found) const
     // A row this transaction locked or wrote stays until it ends: no other
     // session can remove it, and any write of this program moves the
     // generation on.
-    if (readHeld_ && rowRead_ && readRow_ == r && readGeneration_ == conn_->generation() &&
-        conn_->inTransaction()) {
+    if (heldNow(r)) {
         *found = true;
         return true;
     }
@@ -245,15 +244,39 @@ bool PgRecordset::read(qint64 row, const int* columns, int count, QVariant* valu
     return true;
 }
 
+bool PgRecordset::heldNow(qint64 row) const
+{
+    return readHeld_ && rowRead_ && readRow_ == row && readGeneration_ == conn_->generation() &&
+           conn_->inTransaction();
+}
+
+QString PgRecordset::rowSelect(bool locking) const
+{
+    return QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + table_->qualified +
+           QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = $1::bigint") +
+           (locking ? QStringLiteral(" FOR UPDATE") : QString());
+}
+
 bool PgRecordset::freshRow(qint64 row, QVector<QVariant>* values, bool* found) const
 {
     const bool locking = conn_->inTransaction();
+    // Held since it was read or written inside this transaction (as when
+    // the transaction began holding it): nothing can have changed it.
+    if (heldNow(row)) {
+        *values = readValues_;
+        *found = true;
+        return true;
+    }
     PgResult r;
-    if (!conn_->exec(QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM ") + table_->qualified +
-                         QStringLiteral(" WHERE ") + table_->key + QStringLiteral(" = $1::bigint") +
-                         (locking ? QStringLiteral(" FOR UPDATE") : QString()),
-                     {row}, &r))
+    if (!conn_->exec(rowSelect(locking), {row}, &r))
         return fail(readErrorText());
+    takeFresh(row, r, locking, values, found);
+    return true;
+}
+
+void PgRecordset::takeFresh(qint64 row, const PgResult& r, bool locking, QVector<QVariant>* values,
+                            bool* found) const
+{
     values->clear();
     *found = r.rows() > 0;
     if (*found)
@@ -266,7 +289,6 @@ bool PgRecordset::freshRow(qint64 row, QVector<QVariant>* values, bool* found) c
         keepRow(row, *values, locking);
     else if (rowRead_ && readRow_ == row)
         rowRead_ = false;
-    return true;
 }
 
 // ---- writes
@@ -305,6 +327,7 @@ PgRecordset::Written PgRecordset::store(bool adding, qint64 row, const std::map<
     // after the save needs no round trip of its own.
     sql += QStringLiteral(" RETURNING ") + table_->key + QLatin1Char(',') + columnList();
     PgResult r;
+    const quint64 before = conn_->generation();
     if (!conn_->exec(sql, binds, &r)) {
         fail(writeErrorText(false));
         return Written::Failed;
@@ -315,6 +338,7 @@ PgRecordset::Written PgRecordset::store(bool adding, qint64 row, const std::map<
     conn_->caches().noteStored(*conn_, *table_, **key, r);
     if (!adding && **key != row)
         conn_->caches().noteChange(*table_, row);
+    conn_->caches().wroteNoted(before, conn_->generation());
     QVector<QVariant> stored(table_->info.columns.size());
     for (int c = 0; c < stored.size(); ++c)
         stored[c] = r.value(0, c + 1);
@@ -325,6 +349,7 @@ PgRecordset::Written PgRecordset::store(bool adding, qint64 row, const std::map<
 PgRecordset::Written PgRecordset::remove(qint64 row)
 {
     PgResult r;
+    const quint64 before = conn_->generation();
     if (!conn_->exec(QStringLiteral("DELETE FROM ") + table_->qualified + QStringLiteral(" WHERE ") +
                          table_->key + QStringLiteral(" = $1::bigint"),
                      {row}, &r)) {
@@ -332,6 +357,7 @@ PgRecordset::Written PgRecordset::remove(qint64 row)
         return Written::Failed;
     }
     conn_->caches().noteChange(*table_, row);
+    conn_->caches().wroteNoted(before, conn_->generation());
     return r.affected() == 0 ? Written::Nothing : Written::Stored;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 class PgConnection;
+class PgResult;
 class RowBits;
 struct PgTable;
 
@@ -36,6 +37,8 @@ public:
     // The table as the server describes it now.
     std::shared_ptr<const TableInfo> infoNow() const override;
     void rowLeft() const override { rowRead_ = false; }
+    std::unique_ptr<db::EngineTransaction> beginHolding(qint64 row, QString* error) const override;
+    bool holdsAsItBegins() const override { return true; }
     // A lost session, told as the save's failure.
     QString lostSaveText() const override;
 
@@ -54,6 +57,13 @@ private:
     void keepRow(qint64 row, const QVector<QVariant>& values, bool held) const;
     // The fields' list of a read or a RETURNING.
     QString columnList() const;
+    // The read of one row by its key ($1), locked for the transaction when `locking`.
+    QString rowSelect(bool locking) const;
+    // Takes that read's answer `r` as freshRow() gives it.
+    void takeFresh(qint64 row, const PgResult& r, bool locking, QVector<QVariant>* values, bool* found) const;
+    // `row` was read under the open transaction's lock, or written by it,
+    // in this generation: as stored, as no other session can change it.
+    bool heldNow(qint64 row) const;
     bool replaceRows(const PgRecordset& source, const QVector<db::Bookmark>& marks, const db::Copied& columns,
                      std::optional<qint64>* last);
 
