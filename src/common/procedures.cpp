@@ -168,9 +168,14 @@ QString orBlank(const QString& trimmed)
 
 } // namespace
 
+QDate checkedDate(const QString& text)
+{
+    return reading::readDate(reading::datePart(text));
+}
+
 int CheckDate(Messages& messages, const QString& text, QString& output)
 {
-    const QDate date = reading::readDate(reading::datePart(text));
+    const QDate date = checkedDate(text);
     if (!date.isValid()) {
         messages.inform(QStringLiteral("Грешна дата."));
         return 1;

@@ -15,6 +15,8 @@ class QVariant;
 // Reads the first 10 characters of `text` as a date; on success `output`
 // holds dd.mm.yyyy. On failure shows "Грешна дата." and leaves `output`.
 int CheckDate(Messages& messages, const QString& text, QString& output);
+// The date CheckDate reads from `text`; not valid where it tells "Грешна дата.".
+QDate checkedDate(const QString& text);
 // As CheckDate, the output in the document form "dd.mm.yyyy г.".
 int FormatDocDate(Messages& messages, const QString& text, QString& output);
 // Accepts a number greater than 0; otherwise shows "Грешнa цифра.". On

@@ -58,7 +58,7 @@ QVariant dateRule(Messages& messages, const QString& text)
 // Whether dateRule() reads `text` without a message.
 bool dateQuiet(const QString& text)
 {
-    return isBlankText(text) || reading::readDate(reading::datePart(text)).isValid();
+    return isBlankText(text) || checkedDate(text).isValid();
 }
 
 QVariant yesNo(bool on)

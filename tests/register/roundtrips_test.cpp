@@ -29,20 +29,27 @@ QString listed(const ServerFaults& faults)
     return out;
 }
 
-TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
+// The main window over `contracts` contracts, each with a dossier line, on
+// the second one after a save: the first reads of the searched fields, and
+// the first preparing of each statement on its session, are behind.
+QWidget* warmedUp(TestProgram& p, int contracts)
 {
-    TestProgram p;
-    for (int n : {1, 2, 3, 4}) {
+    for (int n = 1; n <= contracts; ++n) {
         addContract(p, QStringLiteral("Number_EKA = 'К%1', Dan_Number = '200'").arg(n), n);
         p.sql("sets.db", QStringLiteral("INSERT INTO dosie (dognmbr) VALUES ('%1')").arg(n));
     }
     QWidget* w = p.open("Servise");
     click(w, "First");
-    // The first reads of the searched fields, and the first preparing of each
-    // statement on its session, are behind.
     setText(w, "phone", "0888 0");
     click(w, "Update");
     click(w, "Next");
+    return w;
+}
+
+TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
+{
+    TestProgram p;
+    QWidget* w = warmedUp(p, 4);
 
     ServerFaults faults;
     // The statements of `name`'s click, in a turn of the event loop of its own
@@ -95,15 +102,7 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
 TEST_P(ContractRoundTrips, TheCountersASaveDrawsHoldAnotherWorkstationsChangesMadeJustBefore)
 {
     TestProgram p;
-    for (int n : {1, 2, 3}) {
-        addContract(p, QStringLiteral("Number_EKA = 'К%1', Dan_Number = '200'").arg(n), n);
-        p.sql("sets.db", QStringLiteral("INSERT INTO dosie (dognmbr) VALUES ('%1')").arg(n));
-    }
-    QWidget* w = p.open("Servise");
-    click(w, "First");
-    setText(w, "phone", "0888 0");
-    click(w, "Update");
-    click(w, "Next");
+    QWidget* w = warmedUp(p, 3);
     ASSERT_EQ(text(w, "Number"), "2");
     EXPECT_EQ(text(w, "Label22"), QStringLiteral("Брой ремонти за Договора : 1"));
     EXPECT_EQ(text(w, "Label23"), QStringLiteral("Брой Договори на ФУ : 1"));

@@ -10,8 +10,6 @@
 namespace
 {
 
-constexpr std::size_t fewKeys = pgschema::fewChangedKeys;
-
 // The keys of an array as the server writes it ("{1,2,3}").
 std::vector<qint64> keysOf(std::string_view array)
 {
@@ -384,7 +382,7 @@ void PgCaches::lookStatement(const PgConnection& conn, QString* sql, QVariantLis
                "FROM (%2) l JOIN unnest($2::text[], $3::text[], $4::bigint[]) h(s, t, n) "
                "ON l.s = h.s AND l.tbl = h.t GROUP BY l.s, l.tbl) c ON true")
                .arg(pruned, logs)
-               .arg(fewKeys);
+               .arg(pgschema::fewChangedKeys);
     *params = {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, names, held,
                QStringLiteral("{") + QString::fromLatin1(ownList(conn.transactionId())) + QLatin1Char('}')};
 }
@@ -627,7 +625,7 @@ TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTab
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     if (!keys.empty() && cache->loaded()) {
-        if (keys.size() > fewKeys && keys.size() * 2 > cache->rowids().size())
+        if (keys.size() > std::size_t(pgschema::fewChangedKeys) && keys.size() * 2 > cache->rowids().size())
             drop(e);
         else if (!reread(conn, e, keys, error))
             return nullptr;

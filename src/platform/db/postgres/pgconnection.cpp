@@ -669,6 +669,11 @@ qint32 PgConnection::writeLockKey(const QString& schema)
     return qFromBigEndian<qint32>(digest.constData());
 }
 
+QString PgConnection::lockAndId(const QString& key)
+{
+    return QStringLiteral("SELECT pg_advisory_xact_lock(2, %1), pg_current_xact_id()").arg(key);
+}
+
 bool PgConnection::begin()
 {
     // The write takes its data file from every other workstation until it
@@ -698,9 +703,7 @@ bool PgConnection::beginWith(const QString& begin, bool writing)
     // the round trip of its BEGIN: a COMMIT whose answer is lost is then
     // asked after by that id.
     const QString statements =
-        writing ? begin + QStringLiteral("; SELECT pg_advisory_xact_lock(2, %1), pg_current_xact_id()")
-                              .arg(writeLockKey(schema_))
-                : begin;
+        writing ? begin + QStringLiteral("; ") + lockAndId(QString::number(writeLockKey(schema_))) : begin;
     PgResult r;
     if (!execScript(statements, &r) || (writing && r.rows() != 1)) {
         endFailedBegin();
@@ -748,10 +751,7 @@ bool PgConnection::beginThen(std::vector<Piped>& then)
     // BEGIN, the data file's lock with the transaction's id, and `then`, as
     // begin() sends the first two.
     Piped begin{QStringLiteral("BEGIN"), {}, {}, false};
-    Piped lock{QStringLiteral("SELECT pg_advisory_xact_lock(2, $1::int), pg_current_xact_id()"),
-               {writeLockKey(schema_)},
-               {},
-               false};
+    Piped lock{lockAndId(QStringLiteral("$1::int")), {writeLockKey(schema_)}, {}, false};
     std::vector<Piped*> all{&begin, &lock};
     for (Piped& p : then)
         all.push_back(&p);

@@ -178,6 +178,9 @@ private:
     friend class PgSession;
     PgConnection(std::shared_ptr<PgSession> session, const QString& schema);
     bool beginWith(const QString& statements, bool writing);
+    // The statement that takes a data file's write lock (`key`: the lock's
+    // number, or the parameter that holds it) and answers the transaction's id.
+    static QString lockAndId(const QString& key);
     // Runs `statements` in one round trip; answers how many ran before the
     // first that failed (failure() tells it), all when none did.
     std::size_t execPiped(const std::vector<Piped*>& statements);
