@@ -370,7 +370,8 @@ void PgCaches::lookStatement(const PgConnection& conn, QString* sql, QVariantLis
                "SELECT m.mark::text, p.below, d.oid::text || '.' || p.logs, c.s, c.tbl, "
                "c.keys, c.emptied, (SELECT array_agg(h.s || '.' || h.t) FROM unnest($2::text[], $3::text[]) "
                "h(s, t) "
-               "WHERE to_regclass(format('%I.%I', h.s, h.t)) IS NULL) "
+               "WHERE to_regclass(format('%I.%I', h.s, h.t)) IS NULL), %4, "
+               "pg_snapshot_xmax(pg_current_snapshot())::text "
                "FROM (SELECT oid FROM pg_database WHERE datname = current_database()) d "
                "CROSS JOIN LATERAL (SELECT coalesce(min(x), pg_snapshot_xmax(pg_current_snapshot())) "
                "AS mark FROM pg_snapshot_xip(pg_current_snapshot()) x WHERE NOT EXISTS "
@@ -382,7 +383,8 @@ void PgCaches::lookStatement(const PgConnection& conn, QString* sql, QVariantLis
                "FROM (%2) l JOIN unnest($2::text[], $3::text[], $4::bigint[]) h(s, t, n) "
                "ON l.s = h.s AND l.tbl = h.t GROUP BY l.s, l.tbl) c ON true")
                .arg(pruned, logs)
-               .arg(pgschema::fewChangedKeys);
+               .arg(pgschema::fewChangedKeys)
+               .arg(PgConnection::historySql());
     *params = {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, names, held,
                QStringLiteral("{") + QString::fromLatin1(ownList(conn.transactionId())) + QLatin1Char('}')};
 }
@@ -403,6 +405,16 @@ bool PgCaches::takeLook(PgConnection& conn, const PgResult* answer, QString* err
     }
     const QString previous = mark_;
     mark_ = r.text(0, 0);
+    // Another history of the server (a promoted standby, a recovery), or a
+    // server whose next transaction id lies below the last look's mark (a
+    // restore): the held rows and the ids of the program's own writes are
+    // of a past that is not there any more.
+    const QString history = r.text(0, 8);
+    const bool anotherPast = (!history_.isEmpty() && history != history_) ||
+                             (!previous.isEmpty() && r.text(0, 9).toULongLong() < previous.toULongLong());
+    history_ = history;
+    if (anotherPast)
+        own_.clear();
     // An own transaction below the mark is below every later look's too.
     own_.erase(std::remove_if(own_.begin(), own_.end(),
                               [&](const QByteArray& x) { return x.toULongLong() < mark_.toULongLong(); }),
@@ -420,8 +432,9 @@ bool PgCaches::takeLook(PgConnection& conn, const PgResult* answer, QString* err
             anew.insert(schema);
         log = place;
     }
-    if (!previous.isEmpty() && (!sameDatabase || previous.toULongLong() < quint64(r.number(0, 1)))) {
-        // Another database, or a log that no longer reaches back to the last look.
+    if (!previous.isEmpty() &&
+        (!sameDatabase || anotherPast || previous.toULongLong() < quint64(r.number(0, 1)))) {
+        // Another database or past, or a log that no longer reaches back to the last look.
         for (Entry& e : entries_)
             drop(e);
         return true;

@@ -142,6 +142,7 @@ private:
     // The program's own stored transactions the next looks pass over.
     std::vector<QByteArray> own_;
     QString database_;                 // the database the rows came from
+    QString history_;                  // and the server's history (PgConnection::historySql())
     std::map<QString, QString> logOf_; // each data file's log, by schema
     quint64 lookedAt_ = 0;
     // Rows read while a transaction was open, to read again if it rolls back.

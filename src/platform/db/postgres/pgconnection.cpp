@@ -671,7 +671,17 @@ qint32 PgConnection::writeLockKey(const QString& schema)
 
 QString PgConnection::lockAndId(const QString& key)
 {
-    return QStringLiteral("SELECT pg_advisory_xact_lock(2, %1), pg_current_xact_id()").arg(key);
+    return QStringLiteral("SELECT pg_advisory_xact_lock(2, %1), pg_current_xact_id(), %2").arg(key, historySql());
+}
+
+QString PgConnection::historySql()
+{
+    // The cluster (its initdb) and the timeline of its write-ahead log: a
+    // promoted standby or a recovered backup writes on a timeline of its
+    // own and hands out again the ids the old one had given. Every role may
+    // call both functions; a standby, which writes nothing, has no timeline.
+    return QStringLiteral("(SELECT system_identifier::text FROM pg_control_system()) || '.' || CASE WHEN "
+                          "pg_is_in_recovery() THEN '' ELSE left(pg_walfile_name(pg_current_wal_lsn()), 8) END");
 }
 
 bool PgConnection::begin()
@@ -709,8 +719,7 @@ bool PgConnection::beginWith(const QString& begin, bool writing)
         endFailedBegin();
         return false;
     }
-    began(writing ? QByteArray(r.bytes(0, 1).data(), qsizetype(r.bytes(0, 1).size())) : QByteArray(),
-          writing);
+    began(writing ? &r : nullptr);
     return true;
 }
 
@@ -723,10 +732,16 @@ void PgConnection::endFailedBegin()
     }
 }
 
-void PgConnection::began(const QByteArray& xid, bool writing)
+void PgConnection::began(const PgResult* lockAndId)
 {
     PgSession& s = *s_;
-    s.xid_ = xid;
+    const bool writing = lockAndId != nullptr;
+    const auto bytes = [lockAndId](int column) {
+        const std::string_view b = lockAndId ? lockAndId->bytes(0, column) : std::string_view();
+        return QByteArray(b.data(), qsizetype(b.size()));
+    };
+    s.xid_ = bytes(1);
+    s.history_ = bytes(2);
     s.transaction_ = true;
     s.writing_ = writing;
     s.lostInTransaction_ = false;
@@ -760,8 +775,7 @@ bool PgConnection::beginThen(std::vector<Piped>& then)
         endFailedBegin();
         return false;
     }
-    const std::string_view xid = lock.result.bytes(0, 1);
-    began(QByteArray(xid.data(), qsizetype(xid.size())), true);
+    began(&lock.result);
     return true;
 }
 
@@ -843,6 +857,7 @@ bool PgConnection::commit()
     }
     s.caches().transactionEnded(committed, s.xid_);
     s.xid_.clear();
+    s.history_.clear();
     // What was read inside stays as stored; what was undone is read again.
     if (!committed) {
         ++s.generation_;
@@ -857,18 +872,22 @@ PgConnection::Outcome PgConnection::lostCommitOutcome()
 {
     // A session cut before its COMMIT reached the server is still "in
     // progress" until the server notices: asked again for as long as a
-    // write waits for a hold.
+    // write waits for a hold. A server of another history (a promoted
+    // standby, a recovered backup) may have given the id to another
+    // transaction: its answer is not this one's.
     QElapsedTimer waited;
     waited.start();
     const QString xid = QString::fromLatin1(s_->xid_);
+    const QByteArray history = s_->history_;
     s_->disconnect();
     QString error;
-    if (!connect(&error))
+    if (history.isEmpty() || !connect(&error))
         return Outcome::Unknown;
     for (;;) {
         PgResult r;
-        if (!exec(QStringLiteral("SELECT pg_xact_status($1::xid8)"), {xid}, &r) || r.rows() != 1 ||
-            r.isNull(0, 0))
+        if (!exec(QStringLiteral("SELECT pg_xact_status($1::xid8), %1").arg(historySql()), {xid}, &r) ||
+            r.rows() != 1 || r.isNull(0, 0) ||
+            r.bytes(0, 1) != std::string_view(history.constData(), std::size_t(history.size())))
             return Outcome::Unknown;
         const QString status = r.text(0, 0);
         if (status == QLatin1String("committed"))

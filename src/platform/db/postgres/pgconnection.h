@@ -171,6 +171,12 @@ public:
     // (PgSession::setWorkstation).
     static constexpr int workstationsLockKey = 1;
     static QString busyServerText(const QString& server);
+    // An SQL expression of the server's history: which cluster, on which
+    // timeline. Transaction ids and the change logs' marks are of one
+    // history; another one (a promoted standby, a recovery, a restore into
+    // a new cluster) may have given the same ids to other transactions.
+    static QString historySql();
+
     // The session's application_name: "fiscora@computer".
     static QString sessionName();
 
@@ -179,7 +185,8 @@ private:
     PgConnection(std::shared_ptr<PgSession> session, const QString& schema);
     bool beginWith(const QString& statements, bool writing);
     // The statement that takes a data file's write lock (`key`: the lock's
-    // number, or the parameter that holds it) and answers the transaction's id.
+    // number, or the parameter that holds it) and answers the transaction's
+    // id and the server's history (historySql()).
     static QString lockAndId(const QString& key);
     // Runs `statements` in one round trip; answers how many ran before the
     // first that failed (failure() tells it), all when none did.
@@ -193,8 +200,10 @@ private:
     bool bind(const QVariantList& params, Bound* out) const;
     // The name of the `preparing`-th statement prepared from now on.
     QByteArray statementName(std::size_t preparing) const;
-    // The transaction begun (its id `xid`) is the session's, owned by this data file.
-    void began(const QByteArray& xid, bool writing);
+    // The transaction begun is the session's, owned by this data file; a
+    // writing one's id and server history as lockAndId() answered them, a
+    // reading one's none.
+    void began(const PgResult* lockAndId);
     // A BEGIN that failed leaves no transaction open.
     void endFailedBegin();
     bool join();

@@ -101,7 +101,8 @@ private:
     bool writing_ = false;
     bool lostInTransaction_ = false;
     bool commitUnknown_ = false;
-    QByteArray xid_; // the writing transaction's id, as text
+    QByteArray xid_;     // the writing transaction's id, as text
+    QByteArray history_; // the server's history that id is of (historySql())
     PgConnection* owner_ = nullptr;
     std::vector<PgConnection*> joined_;
     int files_ = 0; // data files open on the session
