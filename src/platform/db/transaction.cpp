@@ -3,13 +3,17 @@
 #include "engine.h"
 #include "recordset.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace
 {
-// The data names of the transactions open now, one entry per transaction.
+// The data names of the transactions open now, one entry per transaction,
+// and the transactions themselves in the order they began.
 std::mutex heldLock;
 QStringList held;
+std::vector<Transaction*> opened;
 } // namespace
 
 QStringList Transaction::heldFiles()
@@ -27,10 +31,48 @@ void Transaction::setOpen(bool open)
     open_ = open;
     const QString name = engine_->heldName();
     std::lock_guard<std::mutex> guard(heldLock);
-    if (open)
+    if (open) {
         held.append(name);
-    else
+        opened.push_back(this);
+    } else {
         held.removeOne(name);
+        opened.erase(std::remove(opened.begin(), opened.end(), this), opened.end());
+    }
+}
+
+std::vector<Transaction*> Transaction::begunAfter() const
+{
+    std::lock_guard<std::mutex> guard(heldLock);
+    const auto at = std::find(opened.begin(), opened.end(), this);
+    return at == opened.end() ? std::vector<Transaction*>() : std::vector<Transaction*>(at + 1, opened.end());
+}
+
+bool Transaction::endLaterFirst(bool committing)
+{
+    // A transaction of the click begun after this one is still open: on a
+    // server it is part of this one, which would store it unasked and leave
+    // it to tell "not stored"; on files it would be stored apart. Either
+    // way the click is the program's fault, so nothing of it is stored, the
+    // same on both engines.
+    const std::vector<Transaction*> later = begunAfter();
+    if (later.empty())
+        return true;
+    QStringList places;
+    for (Transaction* t : later)
+        places << t->rs_->e->place().in;
+    const QString text = QStringLiteral("Грешка в програмата: записът %1 е приключен преди записа %2, "
+                                        "започнат след него. Нищо от действието не е съхранено. Съобщете "
+                                        "за грешката на поддръжката на програмата.")
+                             .arg(rs_->e->place().in, places.join(QStringLiteral(", ")));
+    for (auto t = later.rbegin(); t != later.rend(); ++t) {
+        (*t)->rollback();
+        (*t)->error_ = text;
+    }
+    if (committing) {
+        rollback();
+        error_ = text;
+    }
+    return false;
 }
 
 Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr, 0) {}
@@ -63,6 +105,8 @@ bool Transaction::commit()
 {
     if (!open_)
         return false;
+    if (!endLaterFirst(true))
+        return false;
     setOpen(false);
     // The row the click wrote is the set's current one, or the one it added.
     const Recordset::Bookmark row = copies_ ? 0 : rs_->bookmark() ? rs_->bookmark() : rs_->lastModified();
@@ -75,6 +119,7 @@ void Transaction::rollback()
 {
     if (!open_)
         return;
+    endLaterFirst(false);
     setOpen(false);
     engine_->rollback();
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class Recordset;
 namespace db
@@ -51,7 +52,9 @@ public:
     // False with errorText() set when the file could not be taken.
     bool begun() const { return open_; }
     // Stores every write; false with errorText() set, and nothing stored,
-    // when that failed.
+    // when that failed. Transactions of the click begun after this one end
+    // first: while one is open, the commit is refused as the program's
+    // fault and they all roll back.
     [[nodiscard]] bool commit();
     // Undoes every write since it began.
     void rollback();
@@ -69,6 +72,11 @@ public:
 private:
     Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held);
     void setOpen(bool open);
+    // The program's transactions begun after this one and still open.
+    std::vector<Transaction*> begunAfter() const;
+    // Ends (rolls back) those, innermost first; with `committing`, this one
+    // too, its commit refused. False when there were any.
+    bool endLaterFirst(bool committing);
 
     std::unique_ptr<db::EngineTransaction> engine_;
     const Recordset* rs_ = nullptr; // names what a commit of unknown outcome stored

@@ -299,5 +299,56 @@ TEST_P(FileTransactionTest, AClickWaitsOnceForEachHeldFile)
     }
 }
 
+// Two transactions of one click on two data files end innermost first, and
+// both are stored; the outer one ending first is the program's fault,
+// refused in the same words on both engines (never as a server's "not
+// stored"), and nothing of the click is stored.
+TEST_P(TransactionTest, TwoTransactionsOfOneClickEndInnermostFirstOrNothingIsStored)
+{
+    ASSERT_NO_FATAL_FAILURE(openBoth());
+    const auto expired = [this] {
+        QStringList out;
+        for (const auto& row : sets_.query(QStringLiteral("SELECT Number FROM Expired ORDER BY Number")))
+            out << row.value(0).toString();
+        return out;
+    };
+    const auto click = [this](const QString& firm, int number, bool outerFirst) {
+        Transaction outer(*contracts_);
+        Transaction inner(*expired_);
+        EXPECT_TRUE(outer.begun() && inner.begun()) << outer.errorText().toStdString();
+        EXPECT_TRUE(renameCurrent(*contracts_, firm));
+        expired_->addNew();
+        expired_->setValue(QStringLiteral("Number"), number);
+        EXPECT_TRUE(expired_->update());
+        QStringList errors;
+        for (Transaction* t : outerFirst ? std::vector{&outer, &inner} : std::vector{&inner, &outer}) {
+            const bool stored = t->commit();
+            EXPECT_FALSE(t->outcomeUnknown());
+            if (!stored)
+                errors << t->errorText();
+        }
+        return errors;
+    };
+
+    EXPECT_EQ(click(QStringLiteral("Първо"), 1, false), QStringList());
+    EXPECT_EQ(firms(kasi_), (QStringList{"Първо", "F2"}));
+    EXPECT_EQ(expired(), QStringList{"1"});
+
+    const QString fault = QStringLiteral("Грешка в програмата: записът %1 е приключен преди записа %2, започнат "
+                                         "след него. Нищо от действието не е съхранено. Съобщете за грешката "
+                                         "на поддръжката на програмата.")
+                              .arg(whereName(QStringLiteral("base_kasi.db"), onServer()),
+                                   whereName(QStringLiteral("sets.db"), onServer()));
+    EXPECT_EQ(click(QStringLiteral("Второ"), 2, true), (QStringList{fault, fault}));
+    EXPECT_EQ(firms(kasi_), (QStringList{"Първо", "F2"}));
+    EXPECT_EQ(expired(), QStringList{"1"});
+    EXPECT_EQ(Transaction::heldFiles(), QStringList());
+
+    // The next click stores as before.
+    EXPECT_EQ(click(QStringLiteral("Трето"), 3, false), QStringList());
+    EXPECT_EQ(firms(kasi_), (QStringList{"Трето", "F2"}));
+    EXPECT_EQ(expired(), (QStringList{"1", "3"}));
+}
+
 FZ_ON_BOTH_ENGINES(TransactionTest);
 FZ_ON_FILES(FileTransactionTest);
