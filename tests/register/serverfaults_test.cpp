@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,43 @@ TEST_P(LostCommitAnswer, AnOutcomeTheServerCannotTellIsToldAsUnknownNamingTheRec
                               .arg(proxy_.port())});
     EXPECT_EQ(contracts(p), 3);
     EXPECT_EQ(text(w, "Number"), "3");
+}
+
+// The connection drops as the program sends COMMIT, and the COMMIT reaches
+// the server only later: meanwhile the server answers "in progress", and the
+// program asks again for as long as a write waits. Stored within that wait
+// is a save told as none other; past it the outcome is not known, never
+// "not stored", and the server may still store it.
+TEST_P(LostCommitAnswer, ACommitThatReachesTheServerLateIsAskedAfterWhileInProgress)
+{
+    for (const bool withinTheWait : {true, false}) {
+        SCOPED_TRACE(withinTheWait ? "stored within the wait" : "stored after it");
+        const BusyWait wait(withinTheWait ? 30000 : 300);
+        TestProgram p;
+        QWidget* w = onSecondContract(p);
+        ASSERT_NE(w, nullptr);
+        setText(w, "Ime_Firma", "Сменена");
+        proxy_.dropClientAtNextCommit(withinTheWait);
+        click(w, "Update");
+        ASSERT_EQ(proxy_.commitsHeld(), withinTheWait ? 1 : 2);
+        if (withinTheWait) {
+            EXPECT_EQ(proxy_.commitsForwarded(), 1);
+            EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+            EXPECT_EQ(storedFirm(p, 2), "Сменена");
+            continue;
+        }
+        EXPECT_EQ(p.messages().shown(),
+                  QStringList{QStringLiteral("Връзката със сървъра %1:%2 прекъсна при съхраняване на записа № 2 в "
+                                             "таблицата Kasi_all на данните base_kasi и сървърът не може да каже "
+                                             "дали записът е съхранен. Проверете какво е съхранено, преди да "
+                                             "запишете отново.")
+                                  .arg(proxy_.host())
+                                  .arg(proxy_.port())});
+        proxy_.forwardHeldCommit();
+        for (int i = 0; i < 12000 && storedFirm(p, 2) != "Сменена"; ++i)
+            QThread::msleep(5);
+        EXPECT_EQ(storedFirm(p, 2), "Сменена");
+    }
 }
 
 // A start or a save refused for a cause the user can mend is told as that

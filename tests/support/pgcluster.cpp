@@ -83,6 +83,15 @@ QString connInfo(const QString& socket, const QString& database)
 
 bool serverDefaultMemory = false;
 
+// A copy of a cluster's folder, owners and modes kept.
+bool copyFolder(const QString& from, const QString& to)
+{
+    QProcess copy;
+    copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+    copy.waitForFinished(60000);
+    return copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0;
+}
+
 } // namespace
 
 void PgCluster::withServerDefaultMemory()
@@ -155,6 +164,19 @@ bool PgCluster::start()
             !QFileInfo::exists(left.filePath() + QStringLiteral("/data/postmaster.pid")))
             QDir(left.filePath()).removeRecursively();
     }
+    if (!makeRoot())
+        return false;
+    const QString data = root_ + QStringLiteral("/data");
+    if (!copyFolder(templ + QStringLiteral("/data"), data)) {
+        error_ = QStringLiteral("cannot copy the template cluster to ") + data;
+        return false;
+    }
+    return launch();
+}
+
+bool PgCluster::makeRoot()
+{
+    const RunAs as = runAs();
     char rootTemplate[] = "/tmp/fiscora-pg-XXXXXX";
     if (!::mkdtemp(rootTemplate)) {
         error_ = QStringLiteral("cannot make a temporary folder");
@@ -162,15 +184,115 @@ bool PgCluster::start()
     }
     root_ = QString::fromLocal8Bit(rootTemplate);
     socket_ = root_ + QStringLiteral("/socket");
-    const QString data = root_ + QStringLiteral("/data");
-    QProcess copy;
-    copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), templ + QStringLiteral("/data"), data});
-    copy.waitForFinished(60000);
-    if (copy.exitCode() != 0 || !QDir().mkpath(socket_) || !own(root_, as) || !own(socket_, as)) {
-        error_ = QStringLiteral("cannot copy the template cluster to ") + data;
+    if (!QDir().mkpath(socket_) || !own(root_, as) || !own(socket_, as)) {
+        error_ = QStringLiteral("cannot make ") + socket_;
         return false;
     }
-    return launch();
+    return true;
+}
+
+std::unique_ptr<PgCluster> PgCluster::another()
+{
+    std::unique_ptr<PgCluster> c(new PgCluster);
+    return c;
+}
+
+std::unique_ptr<PgCluster> PgCluster::baseBackup(bool standby, QString* error)
+{
+    std::unique_ptr<PgCluster> b(new PgCluster(NotStarted{}));
+    if (!b->makeRoot()) {
+        *error = b->error_;
+        return nullptr;
+    }
+    QStringList args{QStringLiteral("-D"), b->root_ + QStringLiteral("/data"), QStringLiteral("-h"), socket_,
+                     QStringLiteral("-p"), QLatin1String(port), QStringLiteral("-U"), QLatin1String(admin),
+                     QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("-c"), QStringLiteral("fast")};
+    if (standby)
+        args << QStringLiteral("-R");
+    QString out;
+    if (!run(QStringLiteral("pg_basebackup"), args, runAs(), &out)) {
+        *error = QStringLiteral("pg_basebackup failed: ") + out;
+        return nullptr;
+    }
+    return b;
+}
+
+bool PgCluster::adminValue(const QString& database, const QString& sql, QString* value, QString* error)
+{
+    PGconn* c = PQconnectdb(connInfo(socket_, database).toUtf8().constData());
+    PGresult* r = PQstatus(c) == CONNECTION_OK ? PQexec(c, sql.toUtf8().constData()) : nullptr;
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    if (ok)
+        *value = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    else
+        *error = QString::fromUtf8(PQerrorMessage(c));
+    PQclear(r);
+    PQfinish(c);
+    return ok;
+}
+
+bool PgCluster::promote(QString* error)
+{
+    QString promoted;
+    if (!adminValue(QStringLiteral("postgres"), QStringLiteral("SELECT pg_promote(true, 60)"), &promoted, error))
+        return false;
+    if (promoted != QLatin1String("t")) {
+        *error = QStringLiteral("the standby was not promoted");
+        return false;
+    }
+    return true;
+}
+
+void PgCluster::stopNow()
+{
+    if (postmaster_ > 0) {
+        ::kill(pid_t(postmaster_), SIGQUIT);
+        ::waitpid(pid_t(postmaster_), nullptr, 0);
+        postmaster_ = 0;
+    }
+}
+
+bool PgCluster::recoverFrom(const PgCluster& backup, bool newTimeline, QString* error)
+{
+    if (postmaster_ > 0) {
+        ::kill(pid_t(postmaster_), SIGINT);
+        ::waitpid(pid_t(postmaster_), nullptr, 0);
+        postmaster_ = 0;
+    }
+    const QString data = root_ + QStringLiteral("/data");
+    if (!QDir(data).removeRecursively() || !copyFolder(backup.root_ + QStringLiteral("/data"), data)) {
+        *error = QStringLiteral("cannot put the backup in place of ") + data;
+        return false;
+    }
+    if (newTimeline) {
+        // Archive recovery wants a restore command; the backup's own log is
+        // all there is to replay.
+        QFile signal(data + QStringLiteral("/recovery.signal"));
+        QFile settings(data + QStringLiteral("/postgresql.auto.conf"));
+        if (!signal.open(QIODevice::WriteOnly) || !own(signal.fileName(), runAs()) ||
+            !settings.open(QIODevice::Append) ||
+            settings.write("restore_command = 'false'\nrecovery_target = 'immediate'\n"
+                           "recovery_target_action = 'promote'\n") < 0 ||
+            !settings.flush()) {
+            *error = QStringLiteral("cannot write the recovery settings in ") + data;
+            return false;
+        }
+    }
+    if (!launch()) {
+        *error = error_;
+        return false;
+    }
+    // Started: it takes writes once its recovery has ended.
+    for (int i = 0; i < 3000; ++i) {
+        QString inRecovery;
+        if (adminValue(QStringLiteral("postgres"), QStringLiteral("SELECT pg_is_in_recovery()"), &inRecovery,
+                       error) &&
+            inRecovery == QLatin1String("f"))
+            return true;
+        QThread::msleep(5);
+    }
+    *error = QStringLiteral("the recovered cluster did not come to take writes");
+    return false;
 }
 
 bool PgCluster::restart(QString* error)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // A PostgreSQL cluster of the test process's own: made from a template
 // (initdb once per machine into a temporary folder), started on first use,
 // listening only on a socket in its own folder, run as an unprivileged user
@@ -40,6 +42,28 @@ public:
     // Stops the cluster as an administrator's restart does and starts it
     // again; false with `error` when it did not come back.
     bool restart(QString* error);
+    // Another cluster beside instance(), started, in a folder of its own
+    // (tests of standbys and recoveries); check ok().
+    static std::unique_ptr<PgCluster> another();
+    // A base backup of this running cluster (pg_basebackup, with its
+    // write-ahead log) as a cluster of its own, not started (restart()
+    // starts it): with `standby`, a standby of this one that streams from
+    // it while it runs. nullptr with `error`.
+    std::unique_ptr<PgCluster> baseBackup(bool standby, QString* error);
+    // Ends a standby's recovery; false with `error` when it did not come to
+    // take writes (on a timeline of its own).
+    bool promote(QString* error);
+    // Stops the cluster at once, as a crash of the server's computer does.
+    void stopNow();
+    // Stops this cluster and puts `backup`'s data in its place, then starts
+    // it: with `newTimeline`, recovered up to the backup's end and going on
+    // from there on a timeline of its own (a point-in-time recovery to that
+    // moment); without, as the backup's files were (a restore of the data
+    // folder). False with `error`.
+    bool recoverFrom(const PgCluster& backup, bool newTimeline, QString* error);
+    // One value an administrator's statement answers; false with `error`.
+    bool adminValue(const QString& database, const QString& sql, QString* value, QString* error);
+
     // From now on `role` logs in with its password only (scram-sha-256);
     // every other role keeps logging in without one.
     bool requirePassword(const QString& role, QString* error);
@@ -55,7 +79,12 @@ public:
 
 private:
     PgCluster();
+    struct NotStarted {
+    };
+    explicit PgCluster(NotStarted) {}
     bool start();
+    // Makes the cluster's own temporary folder and its socket folder.
+    bool makeRoot();
     bool launch(); // starts the server on the cluster's folder
     bool makeTemplateDatabase(QString* error);
 

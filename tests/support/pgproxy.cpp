@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,15 +46,16 @@ void closeFd(int& fd)
 struct Pair {
     int client = -1;
     int server = -1;
-    // The client's start-up packets, until the one that starts the session:
-    // the server answers a TLS or GSS request with one byte, not a message.
-    QByteArray startup;
+    // Whether the client's start-up packet came: before it, the server
+    // answers a TLS or GSS request with one byte, not a message.
     bool started = false;
     int oneByteAnswers = 0;
     QByteArray fromServer; // a message not yet whole
     // Server bytes and when they may reach the client.
     std::deque<std::pair<Clock::time_point, QByteArray>> due;
     QByteArray toServer;
+    QByteArray fromClient; // a packet or message not yet whole
+    QByteArray heldCommit; // a COMMIT kept from the server, its client gone
     bool passThrough = false; // TLS was agreed: nothing can be read any more
 };
 
@@ -72,16 +74,26 @@ struct PgProxy::State {
     std::atomic<bool> dropNext{false};
     std::atomic<int> dropped{0};
     std::atomic<bool> stop{false};
+    std::atomic<bool> holdNext{false};
+    std::mutex meanwhileLock;
+    std::function<void()> meanwhile;
+    std::atomic<bool> dropClientNext{false};
+    std::atomic<bool> forwardAfterInProgress{false};
+    std::atomic<bool> forwardNow{false};
+    std::atomic<int> held{0};
+    std::atomic<int> forwarded{0};
+    bool inProgressSeen = false; // the proxy's thread only
     std::vector<Pair> pairs;
     std::thread loop;
 
     int connectServer() const;
     void run();
     void accept();
-    // False when the pair is to be closed.
-    bool readClient(Pair& p);
-    enum class Read { Ok, Ended, Dropped };
+    enum class Read { Ok, Ended, Dropped, ClientDropped };
+    Read readClient(Pair& p);
     Read readServer(Pair& p);
+    // Passes the COMMITs kept from the server on to it.
+    void forwardHeld();
     bool flush(Pair& p, Clock::time_point now);
     bool shouldDrop();
 };
@@ -128,37 +140,72 @@ void PgProxy::State::accept()
     pairs.push_back(std::move(p));
 }
 
-bool PgProxy::State::readClient(Pair& p)
+static bool sendAll(int fd, QByteArray& bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t w = ::send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL);
+        if (w <= 0)
+            return false;
+        bytes.remove(0, int(w));
+    }
+    return true;
+}
+
+PgProxy::State::Read PgProxy::State::readClient(Pair& p)
 {
     char buf[65536];
     const ssize_t n = ::read(p.client, buf, sizeof(buf));
     if (n <= 0)
-        return false;
-    QByteArray bytes(buf, int(n));
-    if (!p.started && !p.passThrough) {
-        p.startup += bytes;
-        // Each start-up packet: its length, then its code.
-        while (!p.started && p.startup.size() >= 8) {
-            const quint32 length = bigEndian32(p.startup.constData());
-            if (length < 8 || quint32(p.startup.size()) < length)
-                break;
-            const quint32 code = bigEndian32(p.startup.constData() + 4);
+        return Read::Ended;
+    p.fromClient += QByteArray(buf, int(n));
+    // Whole start-up packets (their length, then their code), then whole
+    // messages (their type, then their length) are passed on.
+    bool dropClient = false;
+    while (!p.passThrough && !dropClient) {
+        const bool typed = p.started;
+        if (p.fromClient.size() < (typed ? 5 : 8))
+            break;
+        const quint32 length = bigEndian32(p.fromClient.constData() + (typed ? 1 : 0));
+        if (length < (typed ? 4u : 8u)) {
+            p.passThrough = true; // not the protocol the proxy reads
+            break;
+        }
+        const quint32 whole = typed ? length + 1 : length;
+        if (quint32(p.fromClient.size()) < whole)
+            break;
+        const QByteArray message = p.fromClient.left(int(whole));
+        p.fromClient.remove(0, int(whole));
+        if (!typed) {
+            const quint32 code = bigEndian32(message.constData() + 4);
             if (code == sslRequest || code == gssRequest)
                 ++p.oneByteAnswers;
             else
                 p.started = true; // a session's start or a cancel request
-            p.startup.remove(0, int(length));
+        } else if (message.at(0) == 'Q' && message.mid(5) == QByteArray("COMMIT", 7)) {
+            bool armed = true;
+            if (dropClientNext.compare_exchange_strong(armed, false)) {
+                p.heldCommit = message;
+                ++held;
+                dropClient = true;
+                continue;
+            }
         }
+        p.toServer += message;
     }
-    p.toServer += bytes;
-    while (!p.toServer.isEmpty()) {
-        const ssize_t w =
-            ::send(p.server, p.toServer.constData(), std::size_t(p.toServer.size()), MSG_NOSIGNAL);
-        if (w <= 0)
-            return false;
-        p.toServer.remove(0, int(w));
+    if (p.passThrough) {
+        p.toServer += p.fromClient;
+        p.fromClient.clear();
     }
-    return true;
+    if (!sendAll(p.server, p.toServer))
+        return Read::Ended;
+    return dropClient ? Read::ClientDropped : Read::Ok;
+}
+
+void PgProxy::State::forwardHeld()
+{
+    for (Pair& p : pairs)
+        if (!p.heldCommit.isEmpty() && p.server >= 0 && sendAll(p.server, p.heldCommit))
+            ++forwarded;
 }
 
 PgProxy::State::Read PgProxy::State::readServer(Pair& p)
@@ -167,6 +214,9 @@ PgProxy::State::Read PgProxy::State::readServer(Pair& p)
     const ssize_t n = ::read(p.server, buf, sizeof(buf));
     if (n <= 0)
         return Read::Ended;
+    // The answers to a client that was dropped go nowhere.
+    if (p.client < 0)
+        return Read::Ok;
     const Clock::time_point when = Clock::now() + std::chrono::milliseconds(delayMs.load());
     if (p.passThrough) {
         p.due.emplace_back(when, QByteArray(buf, int(n)));
@@ -194,11 +244,29 @@ PgProxy::State::Read PgProxy::State::readServer(Pair& p)
             break;
         const char type = p.fromServer.at(0);
         // CommandComplete "COMMIT": the server has stored the transaction.
-        if (type == 'C' && length >= 4 + 7 && std::memcmp(p.fromServer.constData() + 5, "COMMIT", 7) == 0 &&
-            shouldDrop()) {
+        const bool committed =
+            type == 'C' && length >= 4 + 7 && std::memcmp(p.fromServer.constData() + 5, "COMMIT", 7) == 0;
+        bool hold = true;
+        if (committed && holdNext.compare_exchange_strong(hold, false)) {
+            std::function<void()> f;
+            {
+                std::lock_guard<std::mutex> guard(meanwhileLock);
+                f = std::move(meanwhile);
+            }
+            if (f)
+                f();
             ++dropped;
             return Read::Dropped;
         }
+        if (committed && shouldDrop()) {
+            ++dropped;
+            return Read::Dropped;
+        }
+        // A row that says a transaction is "in progress": the program asks
+        // after one whose COMMIT may be held.
+        if (type == 'D' && forwardAfterInProgress &&
+            p.fromServer.left(int(length) + 1).contains(QByteArrayLiteral("in progress")))
+            inProgressSeen = true;
         whole += p.fromServer.left(int(length) + 1);
         p.fromServer.remove(0, int(length) + 1);
     }
@@ -242,8 +310,12 @@ void PgProxy::State::run()
         }
         if (::poll(fds.data(), nfds_t(fds.size()), timeout) < 0)
             continue;
-        if (fds[0].revents)
-            break;
+        if (fds[0].revents) {
+            char drained[64];
+            [[maybe_unused]] const ssize_t r = ::read(wake[0], drained, sizeof(drained));
+            if (stop)
+                break;
+        }
         std::vector<bool> closing(pairs.size(), false);
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             const pollfd& c = fds[2 + 2 * i];
@@ -256,10 +328,19 @@ void PgProxy::State::run()
                     flush(pairs[i], Clock::time_point::max());
                 closing[i] = r != Read::Ok;
             }
-            if (!closing[i] && c.revents && !readClient(pairs[i]))
+            if (!closing[i] && c.revents) {
+                const Read r = readClient(pairs[i]);
+                closing[i] = r == Read::Ended;
+                // The server's end stays, in its transaction.
+                if (r == Read::ClientDropped)
+                    closeFd(pairs[i].client);
+            }
+            if (!closing[i] && pairs[i].client >= 0 && !flush(pairs[i], Clock::now()))
                 closing[i] = true;
-            if (!closing[i] && !flush(pairs[i], Clock::now()))
-                closing[i] = true;
+        }
+        if (inProgressSeen || forwardNow.exchange(false)) {
+            inProgressSeen = false;
+            forwardHeld();
         }
         // A client or server that went away takes its other end with it.
         for (std::size_t i = pairs.size(); i-- > 0;)
@@ -385,4 +466,41 @@ void PgProxy::dropNextCommitAnswer()
 int PgProxy::commitAnswersDropped() const
 {
     return s_->dropped;
+}
+
+void PgProxy::holdNextCommitAnswer(std::function<void()> meanwhile)
+{
+    {
+        std::lock_guard<std::mutex> guard(s_->meanwhileLock);
+        s_->meanwhile = std::move(meanwhile);
+    }
+    s_->holdNext = true;
+}
+
+void PgProxy::dropClientAtNextCommit(bool afterInProgress)
+{
+    s_->forwardAfterInProgress = afterInProgress;
+    s_->dropClientNext = true;
+}
+
+void PgProxy::forwardHeldCommit()
+{
+    s_->forwardNow = true;
+    const char c = 1;
+    [[maybe_unused]] const ssize_t w = ::write(s_->wake[1], &c, 1);
+}
+
+void PgProxy::refuseConnections()
+{
+    closeFd(s_->listener);
+}
+
+int PgProxy::commitsHeld() const
+{
+    return s_->held;
+}
+
+int PgProxy::commitsForwarded() const
+{
+    return s_->forwarded;
 }

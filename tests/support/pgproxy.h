@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // A network between the program and the test cluster, made by a test: it
@@ -43,6 +44,26 @@ public:
     void dropNextCommitAnswer();
     // COMMIT answers dropped so far.
     int commitAnswersDropped() const;
+    // The next COMMIT answer is held while `meanwhile` runs (on the proxy's
+    // own thread; a failover, say), then dropped with the connection: the
+    // program waits on its COMMIT all that time. A server that goes away
+    // meanwhile is not passed on either.
+    void holdNextCommitAnswer(std::function<void()> meanwhile);
+    // The next COMMIT the program sends is kept from the server, and the
+    // program's connection is closed at once: the server's stays open in
+    // the transaction, which is "in progress" for whoever asks. The COMMIT
+    // is passed on once the server has answered "in progress" to another
+    // connection (the program asking after it), with `afterInProgress`, or
+    // at forwardHeldCommit().
+    void dropClientAtNextCommit(bool afterInProgress);
+    void forwardHeldCommit();
+    // From now on connections are refused, as by a server that is down
+    // (libpq then tries the next host); those open go on. Call it from
+    // `meanwhile` or while no connection is being made.
+    void refuseConnections();
+    // COMMITs kept from the server so far, and those passed on later.
+    int commitsHeld() const;
+    int commitsForwarded() const;
 
 private:
     struct State;
