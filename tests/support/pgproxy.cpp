@@ -71,6 +71,9 @@ struct PgProxy::State {
     std::atomic<bool> dropAlways{false};
     std::atomic<bool> dropNext{false};
     std::atomic<int> dropped{0};
+    std::atomic<int> refusing{0}; // -1: every connection
+    std::atomic<int> refused{0};
+    std::atomic<bool> refuseAfterDrop{false};
     std::atomic<bool> stop{false};
     std::vector<Pair> pairs;
     std::thread loop;
@@ -118,6 +121,14 @@ void PgProxy::State::accept()
     const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0)
         return;
+    int left = refusing;
+    while (left != 0 && !refusing.compare_exchange_weak(left, left < 0 ? left : left - 1)) {
+    }
+    if (left != 0) {
+        ++refused;
+        ::close(client);
+        return;
+    }
     Pair p;
     p.client = client;
     p.server = connectServer();
@@ -196,6 +207,8 @@ PgProxy::State::Read PgProxy::State::readServer(Pair& p)
         // CommandComplete "COMMIT": the server has stored the transaction.
         if (type == 'C' && length >= 4 + 7 && std::memcmp(p.fromServer.constData() + 5, "COMMIT", 7) == 0 &&
             shouldDrop()) {
+            if (refuseAfterDrop.exchange(false))
+                refusing = -1;
             ++dropped;
             return Read::Dropped;
         }
@@ -385,4 +398,20 @@ void PgProxy::dropNextCommitAnswer()
 int PgProxy::commitAnswersDropped() const
 {
     return s_->dropped;
+}
+
+void PgProxy::refuseConnections(int n)
+{
+    s_->refusing = n;
+}
+
+int PgProxy::connectionsRefused() const
+{
+    return s_->refused;
+}
+
+void PgProxy::loseServerAfterNextCommit()
+{
+    s_->refuseAfterDrop = true;
+    s_->dropNext = true;
 }

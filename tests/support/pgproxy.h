@@ -43,6 +43,16 @@ public:
     void dropNextCommitAnswer();
     // COMMIT answers dropped so far.
     int commitAnswersDropped() const;
+    // The server as while it is down or restarting: the next `n` connections
+    // are closed at once, before anything reaches the server; -1 refuses
+    // every one until this is called again with 0.
+    void refuseConnections(int n);
+    // Connections refused so far.
+    int connectionsRefused() const;
+    // The server lost just after it stored a transaction: the next COMMIT
+    // answer is dropped, and from then on every connection is refused until
+    // refuseConnections(0).
+    void loseServerAfterNextCommit();
 
 private:
     struct State;

@@ -10,6 +10,7 @@ namespace
 // The data names of the transactions open now, one entry per transaction.
 std::mutex heldLock;
 QStringList held;
+QVector<Transaction*> openNow; // innermost last
 } // namespace
 
 QStringList Transaction::heldFiles()
@@ -27,10 +28,28 @@ void Transaction::setOpen(bool open)
     open_ = open;
     const QString name = engine_->heldName();
     std::lock_guard<std::mutex> guard(heldLock);
-    if (open)
+    if (open) {
         held.append(name);
-    else
+        openNow.append(this);
+    } else {
         held.removeOne(name);
+        openNow.removeOne(this);
+    }
+}
+
+void Transaction::noteReplaced(const Recordset& rs)
+{
+    std::lock_guard<std::mutex> guard(heldLock);
+    for (qsizetype i = openNow.size() - 1; i >= 0; --i)
+        if (openNow[i]->rs_->e->reaches(*rs.e)) {
+            openNow[i]->replaced_ = rs.tableName();
+            return;
+        }
+}
+
+std::shared_ptr<db::PendingOutcome> Transaction::pendingOutcome() const
+{
+    return unknown_ ? engine_->pendingOutcome() : nullptr;
 }
 
 Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr, 0) {}
@@ -65,8 +84,10 @@ bool Transaction::commit()
         return false;
     setOpen(false);
     // The row the click wrote is the set's current one, or the one it added.
-    const Recordset::Bookmark row = copies_ ? 0 : rs_->bookmark() ? rs_->bookmark() : rs_->lastModified();
-    const bool stored = engine_->commit(row, rs_->tableName(), &error_);
+    // A list rebuilt inside it is named rather than the row of its click.
+    const bool whole = copies_ || !replaced_.isEmpty();
+    const Recordset::Bookmark row = whole ? 0 : rs_->bookmark() ? rs_->bookmark() : rs_->lastModified();
+    const bool stored = engine_->commit(row, replaced_.isEmpty() ? rs_->tableName() : replaced_, &error_);
     unknown_ = !stored && engine_->outcomeUnknown();
     return stored;
 }

@@ -835,7 +835,7 @@ bool PgConnection::commit()
         const QString state = sqlState(), detail = s.detail_;
         const Outcome outcome = lostCommitOutcome();
         committed = outcome == Outcome::Stored;
-        s.commitUnknown_ = outcome == Outcome::Unknown;
+        s.commitUnknown_ = outcome == Outcome::Unknown || outcome == Outcome::NotYet;
         if (committed)
             failWith(QString(), QString());
         else
@@ -855,28 +855,37 @@ bool PgConnection::commit()
 
 PgConnection::Outcome PgConnection::lostCommitOutcome()
 {
-    // A session cut before its COMMIT reached the server is still "in
-    // progress" until the server notices: asked again for as long as a
-    // write waits for a hold.
-    QElapsedTimer waited;
-    waited.start();
     const QString xid = QString::fromLatin1(s_->xid_);
     s_->disconnect();
-    QString error;
-    if (!connect(&error))
-        return Outcome::Unknown;
+    return outcomeOf(xid);
+}
+
+PgConnection::Outcome PgConnection::outcomeOf(const QString& xid)
+{
+    // A server that restarts refuses connections for a few seconds, and a
+    // session cut before its COMMIT reached the server is still "in
+    // progress" until the server notices: asked again for twice as long as
+    // a write waits for a hold.
+    QElapsedTimer waited;
+    waited.start();
     for (;;) {
+        QString error;
         PgResult r;
-        if (!exec(QStringLiteral("SELECT pg_xact_status($1::xid8)"), {xid}, &r) || r.rows() != 1 ||
-            r.isNull(0, 0))
-            return Outcome::Unknown;
-        const QString status = r.text(0, 0);
-        if (status == QLatin1String("committed"))
-            return Outcome::Stored;
-        if (status == QLatin1String("aborted"))
-            return Outcome::NotStored;
-        if (waited.elapsed() >= s_->wantedLockWait_)
-            return Outcome::Unknown;
+        if (connect(&error)) {
+            if (exec(QStringLiteral("SELECT pg_xact_status($1::xid8)"), {xid}, &r)) {
+                if (r.rows() != 1 || r.isNull(0, 0))
+                    return Outcome::Unknown;
+                const QString status = r.text(0, 0);
+                if (status == QLatin1String("committed"))
+                    return Outcome::Stored;
+                if (status == QLatin1String("aborted"))
+                    return Outcome::NotStored;
+            } else if (!lost()) {
+                return Outcome::Unknown;
+            }
+        }
+        if (waited.elapsed() >= 2 * qint64(s_->wantedLockWait_))
+            return Outcome::NotYet;
         QThread::msleep(50);
     }
 }

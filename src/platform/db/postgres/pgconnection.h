@@ -142,6 +142,12 @@ public:
     // transaction was stored (it was not reached again, or it forgot).
     bool commitUnknown() const;
     void rollback();
+    // The outcome of the transaction whose id is `xid`, asked of the server
+    // (connecting again when the session has none, for a few seconds while
+    // a restarting server refuses). NotYet: the server was not reached, or
+    // the transaction has not ended there yet; Unknown: the server cannot tell.
+    enum class Outcome { Stored, NotStored, Unknown, NotYet };
+    Outcome outcomeOf(const QString& xid);
     // The id of the session's writing transaction, empty outside one.
     QByteArray transactionId() const;
     // This data file is in the session's transaction.
@@ -201,7 +207,6 @@ private:
     // The savepoint of this data file within a transaction it joined.
     QString joinSavepoint() const;
     void undoJoin(const QString& savepoint);
-    enum class Outcome { Stored, NotStored, Unknown };
     // The outcome of the session's transaction after the session was lost.
     Outcome lostCommitOutcome();
     // Connects the session again (when it has no connection) and checks this schema.
