@@ -11,6 +11,12 @@ bool showFailure(Messages& messages, const Recordset& rs)
     return false;
 }
 
+QString notStoredText(const QString& failure)
+{
+    const QString notStored = QStringLiteral("Записът не е съхранен.");
+    return failure.endsWith(notStored) ? failure : failure + QLatin1Char(' ') + notStored;
+}
+
 bool tellAfterRollback(Messages& messages, Transaction& t, const QString& text)
 {
     t.rollback();

@@ -12,6 +12,10 @@ class Transaction;
 // false, so a step reads `if (!rs.moveNext()) return showFailure(msg, rs);`.
 bool showFailure(Messages& messages, const Recordset& rs);
 
+// The failure of a save that stored nothing (a data file it could not
+// open), with "Записът не е съхранен." after it as every save's failure has.
+QString notStoredText(const QString& failure);
+
 // A click whose write failed: undoes it first, so no file is held while
 // the message is on screen, then shows `text`. Answers false.
 bool tellAfterRollback(Messages& messages, Transaction& t, const QString& text);

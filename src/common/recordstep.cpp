@@ -70,7 +70,7 @@ SaveOver checkBeforeSave(Messages& messages, const Recordset& rs, const Recordse
 {
     const bool known = shown.row != 0;
     const ReadResult<Recordset::RowChange> change =
-        rs.changeSince(known ? shown : Recordset::Stamp{rs.bookmark(), {}}, compared);
+        rs.changeSince(known ? shown : Recordset::Stamp{rs.bookmark(), {}, {}}, compared);
     if (change.failed()) {
         messages.inform(rs.saveFailureText());
         return SaveOver::Stop;
@@ -114,10 +114,47 @@ bool checksInTransaction(const Recordset& rs, const Recordset::Stamp& shown)
     return rs.readsRowAsItBegins() && shown.row != 0 && !shown.values.isEmpty();
 }
 
+bool settleSave(Messages& messages, Recordset::Stamp& shown, Recordset::Bookmark* found)
+{
+    if (found)
+        *found = 0;
+    if (!shown.unsettled)
+        return true;
+    QString text;
+    switch (shown.unsettled->ask(&text)) {
+    case Recordset::Unsettled::Answer::Stored:
+        shown = Recordset::Stamp(shown.unsettled->stored);
+        if (found)
+            *found = shown.row;
+        return true;
+    case Recordset::Unsettled::Answer::NotStored:
+        shown.unsettled.reset();
+        return true;
+    case Recordset::Unsettled::Answer::NotYet:
+        break;
+    case Recordset::Unsettled::Answer::Never:
+        shown.unsettled.reset();
+        break;
+    }
+    messages.inform(text);
+    return false;
+}
+
+void tellNotCommitted(Messages& messages, const Transaction& t, Recordset::Stamp& shown, Recordset::Stamp stored)
+{
+    if (t.outcomeUnknown())
+        shown.unsettled =
+            std::make_shared<const Recordset::Unsettled>(Recordset::Unsettled{t.pendingOutcome(), std::move(stored)});
+    messages.inform(t.errorText());
+}
+
 SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,
                         const std::function<bool(QString* error)>& write,
                         const std::function<void()>& showAgain)
 {
+    // The window's own save of unknown outcome is never asked about as another's change.
+    if (!settleSave(messages, shown))
+        return SavedOver::NotStored;
     for (bool ask = !checksInTransaction(rs, shown);; ask = true) {
         Recordset::Stamp compared = shown;
         if (ask) {
@@ -158,7 +195,7 @@ SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& sho
             return SavedOver::NotStored;
         }
         if (!t.commit()) {
-            messages.inform(t.errorText());
+            tellNotCommitted(messages, t, shown, std::move(stored).value());
             return SavedOver::NotStored;
         }
         shown = std::move(stored).value();
@@ -170,11 +207,13 @@ SavedOver saveOverShownOrAdded(Messages& messages, Recordset& rs, Recordset::Sta
                                const QString& goneText, const std::function<bool(QString* error)>& write,
                                const std::function<void()>& showAgain)
 {
+    if (!settleSave(messages, shown))
+        return SavedOver::NotStored;
     if (shown.row != 0)
         return saveOverShown(messages, rs, shown, goneText, write, showAgain);
     // The row with none of its values: it differs from the row as stored,
     // so the save asks, and a change while asked is asked about again.
-    Recordset::Stamp none{rs.bookmark(), {}};
+    Recordset::Stamp none{rs.bookmark(), {}, {}};
     const SavedOver saved = saveOverShown(messages, rs, none, goneText, write, showAgain);
     if (saved == SavedOver::Stored)
         shown = std::move(none);
@@ -184,6 +223,11 @@ SavedOver saveOverShownOrAdded(Messages& messages, Recordset& rs, Recordset::Sta
 Recordset::Bookmark addShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown,
                              const std::function<bool(QString* error)>& write)
 {
+    Recordset::Bookmark found = 0;
+    if (!settleSave(messages, shown, &found))
+        return 0;
+    if (found != 0)
+        return found; // the earlier append, stored
     Transaction t(rs);
     if (!t.begun()) {
         messages.inform(t.errorText());
@@ -204,7 +248,7 @@ Recordset::Bookmark addShown(Messages& messages, Recordset& rs, Recordset::Stamp
         return 0;
     }
     if (!t.commit()) {
-        messages.inform(t.errorText());
+        tellNotCommitted(messages, t, shown, std::move(stored).value());
         return 0;
     }
     shown = std::move(stored).value();

@@ -142,10 +142,28 @@ SavedOver saveOverShownOrAdded(Messages& messages, Recordset& rs, Recordset::Sta
                                const QString& goneText, const std::function<bool(QString* error)>& write,
                                const std::function<void()>& showAgain);
 
+// A window's last save had an outcome the server could not tell
+// (`shown.unsettled`): the server is asked now, before anything else of the
+// click. True when that is settled: `shown` is then the row as stored, that
+// save's when it was stored (a window that appends at its first save and
+// rewrites later takes shown.row as its row, never appending again), as
+// before it when not. False when it cannot be told now (told; asked again at
+// the next click), or any more (told; the next save is a fresh one).
+// `found` gets the row of that save when it was stored, 0 otherwise.
+// saveOverShown() and addShown() settle first themselves; their commit of
+// unknown outcome leaves `shown.unsettled` set.
+[[nodiscard]] bool settleSave(Messages& messages, Recordset::Stamp& shown, Recordset::Bookmark* found = nullptr);
+
+// A commit that failed, told: one of unknown outcome is kept in `shown`,
+// with `stored` (the row as the save stored it, if it did), for
+// settleSave() at the window's next save.
+void tellNotCommitted(Messages& messages, const Transaction& t, Recordset::Stamp& shown, Recordset::Stamp stored);
+
 // An append that the window then shows and may save over later: in one
 // transaction `write` adds and stores the row (or answers false with the
 // failure to tell), and the row is read back as `shown`. Answers the new
 // row's key, or 0 when nothing was stored (the failure told after the
-// rollback).
+// rollback). An earlier append that settleSave() finds stored is not made
+// again: its key is answered and `write` is not called.
 Recordset::Bookmark addShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown,
                              const std::function<bool(QString* error)>& write);

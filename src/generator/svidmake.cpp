@@ -258,6 +258,14 @@ void svidMake::SaveReportRecord()
         *error = rs_->errorText();
         return false;
     };
+    Recordset::Bookmark found = 0;
+    if (!settleSave(messages, shownStamp_, &found))
+        return;
+    if (RecordMode == New && found != 0) {
+        // A first save of unknown outcome that the server stored is rewritten.
+        RecordMode = Stored;
+        shown_ = found;
+    }
     if (RecordMode == New) {
         // Appended and read back in one transaction; from now on the boxes
         // are that record. The mode stays on a failure, so the next save

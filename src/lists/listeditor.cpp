@@ -304,6 +304,16 @@ void ListEditor::Update_Click()
     if (!msg.ask(QStringLiteral("Данните ще бъдат записани. Сигурни ли сте?")))
         return;
 
+    Recordset::Bookmark found = 0;
+    if (!settleSave(msg, shownStamp_, &found))
+        return;
+    if (NewRecord && found != 0) {
+        // A new row of unknown outcome that the server stored: saved over,
+        // never added again.
+        NewRecord = false;
+        rs_->restore({found, false, false});
+        rowShown_ = true;
+    }
     if (!NewRecord) {
         // Over the row shown: asked first when another workstation changed it.
         bool empty = false;
@@ -324,22 +334,21 @@ void ListEditor::Update_Click()
             rowShown_ = true;
         return;
     }
-    rs_->addNew();
-    for (const Box& box : boxes_)
-        rs_->setValue(box.field, box.edit->text().trimmed());
-    if (!rs_->update()) {
-        // Nothing was stored: the flag stays, so the next save tries again.
-        rs_->cancelUpdate();
-        msg.inform(rs_->errorText());
+    // Added and read back in one transaction; the boxes show the row just
+    // stored and the set stands on it. Nothing stored: the flag stays, so
+    // the next save tries again.
+    const Recordset::Bookmark key = addShown(msg, *rs_, shownStamp_, [this](QString* error) {
+        rs_->addNew();
+        for (const Box& box : boxes_)
+            rs_->setValue(box.field, box.edit->text().trimmed());
+        if (rs_->update())
+            return true;
+        *error = rs_->errorText();
+        return false;
+    });
+    if (key == 0)
         return;
-    }
-    // The boxes show the row just stored: the set stands on it without
-    // reading, so nothing can fail after the store. Its stamp is what was
-    // stored; when it cannot be read, a later save compares without asking.
     NewRecord = false;
-    rs_->restore({rs_->lastModified(), false, false});
-    const ReadResult<Recordset::Stamp> stored = rs_->stamp();
-    shownStamp_ = stored.failed() ? Recordset::Stamp{} : stored.value();
     rowShown_ = true;
 }
 

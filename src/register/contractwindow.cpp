@@ -414,7 +414,8 @@ QString ContractWindow::goneText(const Recordset& rs)
 bool ContractWindow::saveContract(Recordset& rs, bool ask)
 {
     Messages& messages = state_.messages();
-    if (!canSave())
+    // Its own save of unknown outcome is never asked about as another's change.
+    if (!canSave() || !settleSave(messages, shownStamp_))
         return false;
     // The boxes keep what the user typed whenever nothing is stored, unless
     // the user chose to see the contract as another workstation stored it.
@@ -498,7 +499,7 @@ bool ContractWindow::saveContract(Recordset& rs, bool ask)
     if (!readContract(&rs, shown, error))
         return tellAfterRollback(messages, t, error);
     if (!t.commit()) {
-        messages.inform(t.errorText());
+        tellNotCommitted(messages, t, shownStamp_, shown.row.stamp());
         // The server may have stored it: the window shows what it holds.
         if (t.outcomeUnknown() && readContract(&rs, shown, error))
             drawContract(shown);

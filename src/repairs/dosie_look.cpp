@@ -607,6 +607,11 @@ void Dosie_look::Update_Click()
     }
     // Over a stored line: asked first when another workstation changed it
     // since the window showed it; "Не" shows it as stored now.
+    // Its own save of unknown outcome is never asked about as another's change.
+    if (!adding && !settleSave(messages, shownStamp_)) {
+        step.undo();
+        return;
+    }
     Recordset::Stamp compared;
     if (!adding) {
         switch (checkBeforeSave(messages, rs, shownStamp_, kLineGone, &compared)) {
@@ -684,7 +689,7 @@ void Dosie_look::Update_Click()
     }
     if (!t.commit()) {
         step.undo();
-        messages.inform(t.errorText());
+        adding ? messages.inform(t.errorText()) : tellNotCommitted(messages, t, shownStamp_, stored);
         return;
     }
 

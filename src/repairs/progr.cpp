@@ -248,7 +248,17 @@ void Progr::Update_Click()
     // contract the main window has moved to gets a line of its own; a line
     // removed meanwhile is told and not stored anew.
     const QString contract = dossierValue(state_.mainWindowText(QStringLiteral("Number")));
-    const auto appended = appendedLines_.find(contract);
+    auto appended = appendedLines_.find(contract);
+    // A first line of unknown outcome: rewritten when the server stored it,
+    // appended when it did not.
+    if (appended != appendedLines_.end() && appended->row == 0) {
+        if (!settleSave(state_.messages(), *appended))
+            return;
+        if (appended->row == 0) {
+            appendedLines_.erase(appended);
+            appended = appendedLines_.end();
+        }
+    }
     const bool rewriting = appended != appendedLines_.end();
     if (rewriting) {
         const ReadResult<bool> here = dosie->setBookmark(appended->row);
@@ -281,8 +291,11 @@ void Progr::Update_Click()
         if (addShown(state_.messages(), *dosie, stored, [&](QString* failure) {
                 dosie->addNew();
                 return write(failure);
-            }) == 0)
+            }) == 0) {
+            if (stored.unsettled)
+                appendedLines_.insert(contract, stored);
             return;
+        }
         appendedLines_.insert(contract, stored);
     } else {
         const SavedOver saved = saveOverShown(

@@ -249,6 +249,14 @@ bool Serv::storeProtocol()
     // The first print appends the protocol filled, in one write; later ones
     // rewrite it, asking first when another workstation changed it since.
     // Its number is its key: nothing is read once it is stored.
+    Recordset::Bookmark found = 0;
+    if (!settleSave(messages, shown_, &found))
+        return false;
+    if (!printed_ && found != 0) {
+        // A first print of unknown outcome that the server stored.
+        protocolKey_ = found;
+        printed_ = true;
+    }
     if (!printed_) {
         const Recordset::Bookmark key = addShown(messages, *rs_, shown_, [this](QString* error) {
             rs_->addNew();

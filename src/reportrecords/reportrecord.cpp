@@ -1,5 +1,6 @@
 #include "reportrecords/reportrecord.h"
 
+#include "common/dbfailure.h"
 #include "common/reportboxes.h"
 #include "common/procedures.h"
 #include "common/recordstep.h"
@@ -82,11 +83,17 @@ bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, Re
                       const std::function<void(const Recordset&)>& showAgain)
 {
     Messages& messages = state.messages();
+    Recordset::Bookmark found = 0;
+    if (!settleSave(messages, shown, &found))
+        return false;
+    // A first save of unknown outcome that the server stored is rewritten.
+    if (recordId == 0 && found != 0)
+        recordId = found;
     QString openError;
     std::unique_ptr<Recordset> records =
         Database::openTable(state.folder(), QStringLiteral("term.db"), QStringLiteral("tdd_spr"), &openError);
     if (!records) {
-        messages.inform(openError);
+        messages.inform(notStoredText(openError));
         return false;
     }
     if (recordId == 0) {
@@ -102,7 +109,7 @@ bool SaveReportRecord(FiscoraState& state, QWidget* window, qint64& recordId, Re
     // The record this opening appended, found by its key: another window may
     // have appended after it. One removed meanwhile is not stored anew.
     if (!records->findFirst(field(QStringLiteral("tdd_id")).equals(recordId))) {
-        messages.inform(records->errorText());
+        messages.inform(records->saveFailureText());
         return false;
     }
     if (records->noMatch()) {

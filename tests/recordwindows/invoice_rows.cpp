@@ -78,9 +78,13 @@ public:
     {
         setText(w_, d_.savedBox, typed);
         const qsizetype before = p_.printer().pages().size();
+        const qsizetype told = p_.messages().shown().size();
         click(w_, "print");
-        // The page is the invoice shown.
+        // The page is the invoice shown; a print that said it stored
+        // nothing, or could not tell, prints nothing.
         const auto& pages = p_.printer().pages();
+        if (pages.size() == before && p_.messages().shown().size() > told)
+            return;
         ASSERT_EQ(pages.size(), before + 1);
         EXPECT_EQ(pages.last().field(d_.printedNumber),
                   d_.printsAsShown ? text(w_, "fnmb") : QString::number(shown()));

@@ -103,22 +103,23 @@ TEST_P(LostCommitAnswer, ASaveOrAnAddTheServerStoredIsShownAsStored)
     EXPECT_EQ(storedFirm(p, 3), "Нова");
 }
 
-// The server cannot be asked after the answer was lost (the session that
-// would ask is ended too): the message says that the outcome is not known
-// and names the contract, and the window shows the one the server holds.
+// The server cannot be asked after the answer was lost (every session that
+// asks is ended as it asks, for as long as the program asks again): the
+// message says that the outcome is not known and names the contract, and
+// the window shows the one the server holds.
 TEST_P(LostCommitAnswer, AnOutcomeTheServerCannotTellIsToldAsUnknownNamingTheRecord)
 {
     TestProgram p;
     QWidget* w = onSecondContract(p);
     ASSERT_NE(w, nullptr);
+    const BusyWait soon(100);
     static bool committed = false;
     committed = false;
     PgSession::setProgramStatementHook([](const PgConnection& session, const char* sql) {
-        const bool check = QByteArray(sql).contains("has_schema_privilege");
+        const bool check = QByteArray(sql).contains("pg_xact_status");
         if (QByteArray(sql) == "COMMIT") {
             committed = true;
         } else if (committed && check) {
-            committed = false;
             QString e;
             PgCluster::instance().adminExec(
                 QStringLiteral("postgres"),
@@ -128,6 +129,7 @@ TEST_P(LostCommitAnswer, AnOutcomeTheServerCannotTellIsToldAsUnknownNamingTheRec
     proxy_.dropNextCommitAnswer();
     click(w, "AddNew");
     PgSession::setProgramStatementHook(nullptr);
+    committed = false;
     EXPECT_EQ(p.messages().shown(),
               QStringList{QStringLiteral(
                               "Връзката със сървъра %1:%2 прекъсна при съхраняване на записа № 3 в таблицата "

@@ -132,7 +132,7 @@ TEST_P(ServerHistory, ASaveWaitingOnItsCommitWhileAStandbyIsPromotedIsToldAsUnkn
             adminValue(*server_, QStringLiteral("SELECT pg_snapshot_xmax(pg_current_snapshot())::text"), &failed)
                 .toULongLong();
         server_->stopNow();
-        proxy.refuseConnections();
+        proxy.stopListening();
         QString e;
         if (!standby->restart(&e) || !standby->promote(&e)) {
             failed += e.toStdString();

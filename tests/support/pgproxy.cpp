@@ -73,6 +73,9 @@ struct PgProxy::State {
     std::atomic<bool> dropAlways{false};
     std::atomic<bool> dropNext{false};
     std::atomic<int> dropped{0};
+    std::atomic<int> refusing{0}; // -1: every connection
+    std::atomic<int> refused{0};
+    std::atomic<bool> refuseAfterDrop{false};
     std::atomic<bool> stop{false};
     std::atomic<bool> holdNext{false};
     std::mutex meanwhileLock;
@@ -130,6 +133,14 @@ void PgProxy::State::accept()
     const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0)
         return;
+    int left = refusing;
+    while (left != 0 && !refusing.compare_exchange_weak(left, left < 0 ? left : left - 1)) {
+    }
+    if (left != 0) {
+        ++refused;
+        ::close(client);
+        return;
+    }
     Pair p;
     p.client = client;
     p.server = connectServer();
@@ -259,6 +270,8 @@ PgProxy::State::Read PgProxy::State::readServer(Pair& p)
             return Read::Dropped;
         }
         if (committed && shouldDrop()) {
+            if (refuseAfterDrop.exchange(false))
+                refusing = -1;
             ++dropped;
             return Read::Dropped;
         }
@@ -490,7 +503,7 @@ void PgProxy::forwardHeldCommit()
     [[maybe_unused]] const ssize_t w = ::write(s_->wake[1], &c, 1);
 }
 
-void PgProxy::refuseConnections()
+void PgProxy::stopListening()
 {
     closeFd(s_->listener);
 }
@@ -503,4 +516,20 @@ int PgProxy::commitsHeld() const
 int PgProxy::commitsForwarded() const
 {
     return s_->forwarded;
+}
+
+void PgProxy::refuseConnections(int n)
+{
+    s_->refusing = n;
+}
+
+int PgProxy::connectionsRefused() const
+{
+    return s_->refused;
+}
+
+void PgProxy::loseServerAfterNextCommit()
+{
+    s_->refuseAfterDrop = true;
+    s_->dropNext = true;
 }

@@ -60,10 +60,20 @@ public:
     // From now on connections are refused, as by a server that is down
     // (libpq then tries the next host); those open go on. Call it from
     // `meanwhile` or while no connection is being made.
-    void refuseConnections();
+    void stopListening();
     // COMMITs kept from the server so far, and those passed on later.
     int commitsHeld() const;
     int commitsForwarded() const;
+    // The server as while it is down or restarting: the next `n` connections
+    // are closed at once, before anything reaches the server; -1 refuses
+    // every one until this is called again with 0.
+    void refuseConnections(int n);
+    // Connections refused so far.
+    int connectionsRefused() const;
+    // The server lost just after it stored a transaction: the next COMMIT
+    // answer is dropped, and from then on every connection is refused until
+    // refuseConnections(0).
+    void loseServerAfterNextCommit();
 
 private:
     struct State;

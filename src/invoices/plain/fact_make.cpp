@@ -99,6 +99,21 @@ Currency fact_make::invoiceCurrency() const
     return currencyOfDateText(boxes_.data->text()).value_or(currencyOn(state_.clock().today()));
 }
 
+bool fact_make::settleFirstPrint()
+{
+    Recordset::Bookmark found = 0;
+    if (!settleSave(state_.messages(), shown_, &found))
+        return false;
+    // A first print of unknown outcome that the server stored is this
+    // window's invoice: printed as it from now on, never appended again.
+    if (!stored_ && found != 0) {
+        storedRow_ = found;
+        stored_ = true;
+        firstPrintDay_ = triedDay_;
+    }
+    return true;
+}
+
 QString fact_make::issueDay() const
 {
     if (stored_ && currencyOfDateText(firstPrintDay_) == Currency::Leva)
@@ -131,6 +146,7 @@ bool fact_make::storeInvoice(const QString& day)
         return false;
     };
     if (!stored_) {
+        triedDay_ = day.left(10);
         const Recordset::Bookmark key = addShown(messages, *rs_, shown_, [this, &write](QString* error) {
             rs_->addNew();
             return write(error);
@@ -194,6 +210,8 @@ void fact_make::copyRecipientToMainWindow()
 
 void fact_make::print_Click()
 {
+    if (!settleFirstPrint())
+        return;
     // The label, the row and the page all carry the day of the print, read
     // once; the words are in the currency of that day.
     const QString day = issueDay();

@@ -39,6 +39,9 @@ private:
     // first print was before the euro, which keeps that day and its leva.
     QString issueDay() const;
     bool storeInvoice(const QString& day);
+    // The outcome of an earlier print the server could not tell, asked
+    // again first: false when it still cannot be told (told).
+    bool settleFirstPrint();
     // The stored row in the boxes, after "Не" to a print over a change
     // made elsewhere.
     void showStoredRow();
@@ -52,6 +55,7 @@ private:
     bool stored_ = false;
     Recordset::Bookmark storedRow_ = 0;
     QString firstPrintDay_;
+    QString triedDay_; // of a first print not yet known stored
     // The row as this window last stored or showed it.
     Recordset::Stamp shown_;
     PlainInvoiceBoxSet boxes_;

@@ -110,7 +110,7 @@ void factdds_make::Preview_Click()
 
 void factdds_make::print_Click()
 {
-    if (!InvoiceRecordset)
+    if (!InvoiceRecordset || !settleFirstPrint())
         return;
     // The label, the row and the page all carry the day of the print, read
     // once so a print at midnight cannot split them.
@@ -135,6 +135,21 @@ void factdds_make::print_Click()
         printVatInvoiceTemplate(state_);
 }
 
+bool factdds_make::settleFirstPrint()
+{
+    Recordset::Bookmark found = 0;
+    if (!settleSave(state_.messages(), Shown, &found))
+        return false;
+    // A first print of unknown outcome that the server stored is this
+    // window's invoice: printed as it from now on, never appended again.
+    if (!Appended && found != 0) {
+        AppendedRow = found;
+        Appended = true;
+        FirstPrintDay = TriedDay;
+    }
+    return true;
+}
+
 QString factdds_make::issueDay() const
 {
     if (Appended && currencyOfDateText(FirstPrintDay) == Currency::Leva)
@@ -154,6 +169,7 @@ bool factdds_make::storeInvoice(const QString& day)
     if (!Written.allowsSave(messages))
         return false;
     if (!Appended) {
+        TriedDay = day.left(10);
         // The first print appends the row whole, so a refused save leaves no empty row.
         const Recordset::Bookmark key = addShown(messages, rows, Shown, [this, &rows, &day](QString* error) {
             rows.addNew();

@@ -30,6 +30,9 @@ private:
     bool storeInvoice(const QString& day);
     // The date of today, the invoice's fields and the contract's number.
     bool writeRow(bool everyField, const QString& day);
+    // The outcome of an earlier print the server could not tell, asked
+    // again first: false when it still cannot be told (told).
+    bool settleFirstPrint();
     // The stored row in the boxes, after "Не" to a print over a change
     // made elsewhere.
     void showStoredRow();
@@ -40,6 +43,7 @@ private:
 
     bool Appended = false;
     QString FirstPrintDay;
+    QString TriedDay; // of a first print not yet known stored
     Recordset::Bookmark AppendedRow = 0;
     // The row as this window last stored or showed it.
     Recordset::Stamp Shown;

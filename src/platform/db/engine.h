@@ -53,6 +53,19 @@ struct Copied {
     QVector<int> target, source;
 };
 
+// A commit whose outcome the engine could not tell (a server whose answer
+// was lost with it), asked after again later by the transaction's id.
+class PendingOutcome
+{
+public:
+    virtual ~PendingOutcome() = default;
+    // NotYet: not known now (the server not reached, or the transaction not
+    // yet ended there), to be asked again; Never: the engine cannot tell any
+    // more. Either with `error` set.
+    enum class Answer { Stored, NotStored, NotYet, Never };
+    virtual Answer ask(QString* error) = 0;
+};
+
 // One click's transaction on an engine, begun; rolled back unless committed.
 class EngineTransaction
 {
@@ -66,6 +79,8 @@ public:
     virtual bool commit(Bookmark row, const QString& table, QString* error) = 0;
     // After a failed commit(): whether it is unknown if the writes are stored.
     virtual bool outcomeUnknown() const { return false; }
+    // Then: the outcome, to be asked after at a later click.
+    virtual std::shared_ptr<PendingOutcome> pendingOutcome() const { return nullptr; }
     virtual void rollback() = 0;
 };
 

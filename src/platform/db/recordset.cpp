@@ -326,7 +326,7 @@ ReadResult<Recordset::RowChange> Recordset::changeSince(const Stamp& stamp, Stam
     if (!found)
         e->error = e->goneText();
     if (now)
-        *now = found ? Stamp{stamp.row, fresh} : Stamp{};
+        *now = found ? Stamp{stamp.row, fresh, {}} : Stamp{};
     if (!found)
         return RowChange::Removed;
     if (fresh.size() != stamp.values.size())
@@ -594,10 +594,26 @@ bool Recordset::copiedColumns(const Recordset& source, const QStringList& fields
     return true;
 }
 
+Recordset::Unsettled::Answer Recordset::Unsettled::ask(QString* text) const
+{
+    switch (outcome->ask(text)) {
+    case db::PendingOutcome::Answer::Stored:
+        return Answer::Stored;
+    case db::PendingOutcome::Answer::NotStored:
+        return Answer::NotStored;
+    case db::PendingOutcome::Answer::NotYet:
+        return Answer::NotYet;
+    case db::PendingOutcome::Answer::Never:
+        break;
+    }
+    return Answer::Never;
+}
+
 bool Recordset::replaced(bool ok, const std::optional<qint64>& last)
 {
     if (!ok)
         return false;
+    Transaction::noteReplaced(*this);
     // The set is now the table's rows: the keys up to the last one, which
     // one range finds in order.
     if (last) {

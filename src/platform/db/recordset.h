@@ -48,6 +48,7 @@
 namespace db
 {
 class SetEngine;
+class PendingOutcome;
 struct Copied;
 } // namespace db
 
@@ -107,9 +108,22 @@ public:
     // A row's stored values at one moment: what a window showed, so that its
     // save can tell whether another workstation or program changed the row
     // since. Kept by the window; the set keeps nothing of it.
+    struct Unsettled;
     struct Stamp {
         Bookmark row = 0;         // 0: no row was shown
         QVector<QVariant> values; // every field, in table order
+        // The window's last save had an outcome the server could not tell:
+        // the row as that save stored it, if it did, asked after at the
+        // window's next save (common/recordstep.h, settleSave()).
+        std::shared_ptr<const Unsettled> unsettled;
+    };
+    struct Unsettled {
+        std::shared_ptr<db::PendingOutcome> outcome;
+        Stamp stored;
+        // Asks the engine again. NotYet: not known now, to be asked again;
+        // Never: it cannot be told any more; either with `text` to tell.
+        enum class Answer { Stored, NotStored, NotYet, Never };
+        Answer ask(QString* text) const;
     };
     // The current row's every stored value, read in one statement as
     // rowValues() reads them (on a server, from the row already read in this

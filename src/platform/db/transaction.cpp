@@ -13,7 +13,7 @@ namespace
 // and the transactions themselves in the order they began.
 std::mutex heldLock;
 QStringList held;
-std::vector<Transaction*> opened;
+std::vector<Transaction*> opened; // innermost last
 } // namespace
 
 QStringList Transaction::heldFiles()
@@ -75,6 +75,21 @@ bool Transaction::endLaterFirst(bool committing)
     return false;
 }
 
+void Transaction::noteReplaced(const Recordset& rs)
+{
+    std::lock_guard<std::mutex> guard(heldLock);
+    for (auto t = opened.rbegin(); t != opened.rend(); ++t)
+        if ((*t)->rs_->e->reaches(*rs.e)) {
+            (*t)->replaced_ = rs.tableName();
+            return;
+        }
+}
+
+std::shared_ptr<db::PendingOutcome> Transaction::pendingOutcome() const
+{
+    return unknown_ ? engine_->pendingOutcome() : nullptr;
+}
+
 Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr, 0) {}
 
 Transaction::Transaction(const Recordset& rs, const Recordset& copiesFrom) : Transaction(rs, &copiesFrom, 0)
@@ -109,8 +124,10 @@ bool Transaction::commit()
         return false;
     setOpen(false);
     // The row the click wrote is the set's current one, or the one it added.
-    const Recordset::Bookmark row = copies_ ? 0 : rs_->bookmark() ? rs_->bookmark() : rs_->lastModified();
-    const bool stored = engine_->commit(row, rs_->tableName(), &error_);
+    // A list rebuilt inside it is named rather than the row of its click.
+    const bool whole = copies_ || !replaced_.isEmpty();
+    const Recordset::Bookmark row = whole ? 0 : rs_->bookmark() ? rs_->bookmark() : rs_->lastModified();
+    const bool stored = engine_->commit(row, replaced_.isEmpty() ? rs_->tableName() : replaced_, &error_);
     unknown_ = !stored && engine_->outcomeUnknown();
     return stored;
 }

@@ -12,7 +12,8 @@ class Recordset;
 namespace db
 {
 class EngineTransaction;
-}
+class PendingOutcome;
+} // namespace db
 
 // The writes of one click on one data file, together with the reads that
 // show their result, stored together or not at all: a click that cannot
@@ -63,6 +64,12 @@ public:
     // After a failed commit(): the server could not say whether it stored
     // the writes, so a window shows what is stored rather than what it was.
     bool outcomeUnknown() const { return unknown_; }
+    // Then: that outcome, which a window keeps to ask after at its next
+    // click (files never leave one).
+    std::shared_ptr<db::PendingOutcome> pendingOutcome() const;
+    // A table replaced whole inside the open transaction on `rs`'s engine
+    // (a list rebuilt): a commit of unknown outcome names it.
+    static void noteReplaced(const Recordset& rs);
 
     // The data files that the program's open transactions hold now, by name
     // ("sets.db"), once each; empty when none is open. Nothing may wait on
@@ -81,6 +88,7 @@ private:
     std::unique_ptr<db::EngineTransaction> engine_;
     const Recordset* rs_ = nullptr; // names what a commit of unknown outcome stored
     bool copies_ = false;           // a table's rows are replaced whole
+    QString replaced_;              // a table replaced whole inside it
     bool unknown_ = false;
     bool open_ = false;
     QString error_;

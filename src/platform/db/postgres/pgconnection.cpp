@@ -250,6 +250,11 @@ QByteArray PgConnection::transactionId() const
     return s_->transaction_ ? s_->xid_ : QByteArray();
 }
 
+QByteArray PgConnection::transactionHistory() const
+{
+    return s_->transaction_ ? s_->history_ : QByteArray();
+}
+
 quint64 PgConnection::generation() const
 {
     return s_->generation();
@@ -849,7 +854,7 @@ bool PgConnection::commit()
         const QString state = sqlState(), detail = s.detail_;
         const Outcome outcome = lostCommitOutcome();
         committed = outcome == Outcome::Stored;
-        s.commitUnknown_ = outcome == Outcome::Unknown;
+        s.commitUnknown_ = outcome == Outcome::Unknown || outcome == Outcome::NotYet;
         if (committed)
             failWith(QString(), QString());
         else
@@ -870,32 +875,44 @@ bool PgConnection::commit()
 
 PgConnection::Outcome PgConnection::lostCommitOutcome()
 {
-    // A session cut before its COMMIT reached the server is still "in
-    // progress" until the server notices: asked again for as long as a
-    // write waits for a hold. A server of another history (a promoted
-    // standby, a recovered backup) may have given the id to another
-    // transaction: its answer is not this one's.
-    QElapsedTimer waited;
-    waited.start();
     const QString xid = QString::fromLatin1(s_->xid_);
     const QByteArray history = s_->history_;
     s_->disconnect();
-    QString error;
-    if (history.isEmpty() || !connect(&error))
+    return outcomeOf(xid, history);
+}
+
+PgConnection::Outcome PgConnection::outcomeOf(const QString& xid, const QByteArray& history)
+{
+    // A server of another history (a promoted standby, a recovered backup)
+    // may have given the id to another transaction: its answer is not this
+    // one's.
+    if (history.isEmpty())
         return Outcome::Unknown;
+    // A server that restarts refuses connections for a few seconds, and a
+    // session cut before its COMMIT reached the server is still "in
+    // progress" until the server notices: asked again for twice as long as
+    // a write waits for a hold.
+    QElapsedTimer waited;
+    waited.start();
     for (;;) {
+        QString error;
         PgResult r;
-        if (!exec(QStringLiteral("SELECT pg_xact_status($1::xid8), %1").arg(historySql()), {xid}, &r) ||
-            r.rows() != 1 || r.isNull(0, 0) ||
-            r.bytes(0, 1) != std::string_view(history.constData(), std::size_t(history.size())))
-            return Outcome::Unknown;
-        const QString status = r.text(0, 0);
-        if (status == QLatin1String("committed"))
-            return Outcome::Stored;
-        if (status == QLatin1String("aborted"))
-            return Outcome::NotStored;
-        if (waited.elapsed() >= s_->wantedLockWait_)
-            return Outcome::Unknown;
+        if (connect(&error)) {
+            if (exec(QStringLiteral("SELECT pg_xact_status($1::xid8), %1").arg(historySql()), {xid}, &r)) {
+                if (r.rows() != 1 || r.isNull(0, 0) ||
+                    r.bytes(0, 1) != std::string_view(history.constData(), std::size_t(history.size())))
+                    return Outcome::Unknown;
+                const QString status = r.text(0, 0);
+                if (status == QLatin1String("committed"))
+                    return Outcome::Stored;
+                if (status == QLatin1String("aborted"))
+                    return Outcome::NotStored;
+            } else if (!lost()) {
+                return Outcome::Unknown;
+            }
+        }
+        if (waited.elapsed() >= 2 * qint64(s_->wantedLockWait_))
+            return Outcome::NotYet;
         QThread::msleep(50);
     }
 }

@@ -142,8 +142,18 @@ public:
     // transaction was stored (it was not reached again, or it forgot).
     bool commitUnknown() const;
     void rollback();
-    // The id of the session's writing transaction, empty outside one.
+    // The outcome of the transaction whose id is `xid`, asked of the server
+    // (connecting again when the session has none, for a few seconds while
+    // a restarting server refuses). NotYet: the server was not reached, or
+    // the transaction has not ended there yet; Unknown: the server cannot tell.
+    enum class Outcome { Stored, NotStored, Unknown, NotYet };
+    // Unknown also when the server reached is of another history than
+    // `history` (historySql() as the transaction's BEGIN answered it).
+    Outcome outcomeOf(const QString& xid, const QByteArray& history);
+    // The id of the session's writing transaction, empty outside one, and
+    // the server's history it is of.
     QByteArray transactionId() const;
+    QByteArray transactionHistory() const;
     // This data file is in the session's transaction.
     bool inTransaction() const { return joined_; }
     // The server's session is inside a transaction, whoever began it.
@@ -210,7 +220,6 @@ private:
     // The savepoint of this data file within a transaction it joined.
     QString joinSavepoint() const;
     void undoJoin(const QString& savepoint);
-    enum class Outcome { Stored, NotStored, Unknown };
     // The outcome of the session's transaction after the session was lost.
     Outcome lostCommitOutcome();
     // Connects the session again (when it has no connection) and checks this schema.

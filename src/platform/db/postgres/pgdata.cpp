@@ -12,6 +12,44 @@
 namespace
 {
 
+// A commit of the server whose answer was lost and that the server could
+// not tell then: asked after by the transaction's id at a later click.
+class PgPendingOutcome : public db::PendingOutcome
+{
+public:
+    PgPendingOutcome(std::shared_ptr<PgConnection> conn, QString xid, QByteArray history, QString record,
+                     QString unknownText)
+        : conn_(std::move(conn)), xid_(std::move(xid)), history_(std::move(history)), record_(std::move(record)),
+          unknownText_(std::move(unknownText))
+    {
+    }
+
+    Answer ask(QString* error) override
+    {
+        switch (conn_->outcomeOf(xid_, history_)) {
+        case PgConnection::Outcome::Stored:
+            return Answer::Stored;
+        case PgConnection::Outcome::NotStored:
+            return Answer::NotStored;
+        case PgConnection::Outcome::Unknown:
+            *error = unknownText_;
+            return Answer::Never;
+        case PgConnection::Outcome::NotYet:
+            break;
+        }
+        *error = QStringLiteral("Сървърът %1 още не отговаря за съхраняването на %2. Нищо не е записано "
+                                "отново: опитайте пак след малко.")
+                     .arg(conn_->server(), record_);
+        return Answer::NotYet;
+    }
+
+private:
+    std::shared_ptr<PgConnection> conn_;
+    QString xid_;
+    QByteArray history_;
+    QString record_, unknownText_;
+};
+
 // A click's transaction on the server. One session reaches every schema of
 // the database: a copy from another data file reads it inside this
 // transaction as it is.
@@ -25,19 +63,23 @@ public:
     bool commit(db::Bookmark row, const QString& table, QString* error) override
     {
         const QString where = QStringLiteral("таблицата %1 на данните %2").arg(table, conn_->schema());
-        const bool stored =
-            commitOnServer(*conn_, error, row ? QStringLiteral("записа № %1 в ").arg(row) + where : where);
-        unknown_ = !stored && conn_->commitUnknown();
+        const QString record = row ? QStringLiteral("записа № %1 в ").arg(row) + where : where;
+        const QString xid = QString::fromLatin1(conn_->transactionId());
+        const QByteArray history = conn_->transactionHistory();
+        const bool stored = commitOnServer(*conn_, error, record);
+        if (!stored && conn_->commitUnknown() && !xid.isEmpty())
+            pending_ = std::make_shared<PgPendingOutcome>(conn_, xid, history, record, *error);
         return stored;
     }
 
-    bool outcomeUnknown() const override { return unknown_; }
+    bool outcomeUnknown() const override { return pending_ != nullptr; }
+    std::shared_ptr<db::PendingOutcome> pendingOutcome() const override { return pending_; }
 
     void rollback() override { conn_->rollback(); }
 
 private:
     std::shared_ptr<PgConnection> conn_;
-    bool unknown_ = false;
+    std::shared_ptr<db::PendingOutcome> pending_;
 };
 
 // A data file of a program whose folder names a server: the schema of that
