@@ -1,5 +1,5 @@
 # Sourced by the commands on the programs' data (backup, restore,
-# server-create, server-move): where a program's data folder, the tools and
+# server-create, server-move, server-upgrade): where a program's data folder, the tools and
 # the schemas are, and what each command is called. The one place that
 # tells a built checkout from the installed package:
 #   built       scripts/<command> beside data/, the programs and tools in

@@ -4,6 +4,11 @@
 //       prints the statements that make the program's schemas from
 //       DATADIR/<file>.sql (the translation the programs themselves use),
 //       and the grants that let ROLE read and write their rows, nothing more;
+//   fz_pgtool catalog
+//       prints the statement that lists a database's tables and fields;
+//   fz_pgtool upgrade PROGRAM DATADIR ROLE CATALOG ADDED
+//       prints the statements that add what the program's database lacks
+//       of its schemas (serverupgrade.h);
 //   fz_pgtool verifier ROLE
 //       reads a password from standard input and prints the SCRAM secret
 //       the server keeps for it, so the password itself never reaches the
@@ -27,8 +32,10 @@
 #include "platform/db/database.h"
 #include "platform/db/postgres/pgconnection.h"
 #include "platform/db/postgres/pgschema.h"
+#include "platform/db/postgres/pgupgrade.h"
 #include "platform/db/serversettings.h"
 #include "platform/db/tableinfo.h"
+#include "serverupgrade.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -1129,6 +1136,12 @@ int main(int argc, char** argv)
             .arg(::getpid()));
     if (args.size() == 4 && args[0] == QLatin1String("schema"))
         return schema(args[1], args[2], args[3]);
+    if (args.size() == 1 && args[0] == QLatin1String("catalog")) {
+        std::printf("%s;\n", qPrintable(pgupgrade::catalogQuery()));
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (args.size() == 6 && args[0] == QLatin1String("upgrade"))
+        return upgrade(filesOf(args[1]), args[2], args[3], args[4], args[5]);
     if (args.size() == 2 && args[0] == QLatin1String("verifier"))
         return verifier(args[1]);
     if (args.size() >= 5 && args[0] == QLatin1String("move"))
@@ -1138,6 +1151,7 @@ int main(int argc, char** argv)
     if (args.size() == 7 && args[0] == QLatin1String("restore"))
         return Transfer(args[1], args[2], args[3]).runRestore(args[4], args[5], args[6]);
     complain(QStringLiteral("usage: fz_pgtool schema PROGRAM DATADIR ROLE | verifier ROLE | "
+                            "catalog | upgrade PROGRAM DATADIR ROLE CATALOG ADDED | "
                             "move PROGRAM FOLDER DATADIR KEYWORD=VALUE... | "
                             "backup PROGRAM FOLDER DATADIR TARGET TAG | "
                             "restore PROGRAM FOLDER DATADIR COPIES BEFORE TAG"));

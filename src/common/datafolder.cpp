@@ -1,7 +1,6 @@
 #include "common/datafolder.h"
 
-#include "platform/db/schema.h"
-#include "platform/db/serversettings.h"
+#include "platform/db/engines.h"
 #include "platform/ui/messages.h"
 
 #include <QDir>
@@ -143,7 +142,7 @@ bool prepareDataFolder(const DataFolder& folder, QString* error)
     const QString program = QFileInfo(folder.shipped).fileName();
     if (!makeFolder(folder, program, error))
         return false;
-    if (ServerSettings::present(folder.path))
+    if (!engines::inFiles(folder.path))
         return true;
     const QDir shipped(folder.shipped);
     for (const QString& name : shipped.entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
@@ -162,7 +161,10 @@ bool openDataFolder(const QString& program, const QString& applicationDir, const
     const DataFolder data = locateDataFolder(program, applicationDir);
     *folder = data.path;
     QString error;
-    if (prepareDataFolder(data, &error) && Schema::bringUpFolder(schemaDir, data.path, &error))
+    // The commands the administrator is told to run are named as the user
+    // types them: the installed ones on the PATH, a checkout's in scripts/.
+    const QString commands = data.installed() ? QStringLiteral("fiscora-") : QStringLiteral("scripts/");
+    if (prepareDataFolder(data, &error) && engines::bringUp(data.path, schemaDir, program, commands, &error))
         return true;
     std::fprintf(stderr, "%s\n", qPrintable(error));
     messages.inform(error);

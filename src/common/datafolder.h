@@ -31,7 +31,8 @@ DataFolder locateDataFolder(const QString& program, const QString& applicationDi
 bool prepareDataFolder(const DataFolder& folder, QString* error);
 
 // What both programs do first at start: the data folder located, prepared
-// and its files brought up to the schemas in `schemaDir`. When the program
+// and its data brought up to the schemas in `schemaDir` by their engine
+// (engines::bringUp). When the program
 // cannot start on it, false after the reason was told through `messages`
 // and on the terminal (for a start from one).
 bool openDataFolder(const QString& program, const QString& applicationDir, const QString& schemaDir,

@@ -26,7 +26,8 @@ int main(int argc, char** argv)
     // The data folder: beside a built program, the user's own for an installed
     // one (made from the shipped files at the first start). A data file of an
     // earlier version gets what its schema has gained; one not of its schema
-    // is refused before any window reads it.
+    // is refused before any window reads it, and so is a server that lacks
+    // what the schemas gained.
     QString folder;
     if (!openDataFolder(QStringLiteral("fiscora"), QCoreApplication::applicationDirPath(),
                         QStringLiteral(":/data"), messages, &folder))

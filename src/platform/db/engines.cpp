@@ -1,6 +1,7 @@
 #include "engines.h"
 
 #include "platform/db/postgres/pgdata.h"
+#include "platform/db/schema.h"
 #include "platform/db/serversettings.h"
 #include "platform/db/sqlite/sqlitedata.h"
 
@@ -10,13 +11,26 @@ namespace engines
 Opened open(const QString& folder, const QString& fileName)
 {
     Opened opened;
-    if (ServerSettings::present(folder)) {
+    if (!inFiles(folder)) {
         opened.failureStays = true;
         opened.data = pgdata::open(folder, fileName, &opened.error);
     } else {
         opened.data = sqlitedata::open(folder, fileName, &opened.error);
     }
     return opened;
+}
+
+bool bringUp(const QString& folder, const QString& schemaDir, const QString& program, const QString& commandPrefix,
+             QString* error)
+{
+    if (!inFiles(folder))
+        return pgdata::bringUp(folder, schemaDir, program, commandPrefix, error);
+    return Schema::bringUpFolder(schemaDir, folder, error);
+}
+
+bool inFiles(const QString& folder)
+{
+    return !ServerSettings::present(folder);
 }
 
 void setWait(int ms)

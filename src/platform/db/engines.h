@@ -21,6 +21,18 @@ struct Opened {
 };
 Opened open(const QString& folder, const QString& fileName);
 
+// What a program does first at start on its data folder: data files are
+// brought up to the schema scripts in `schemaDir` (an older file gets what
+// its schema gained, one not of its schema is refused); a folder that names
+// a server has the server's schemas checked, its files left alone, and
+// what they lack told with the administrator's command
+// (`commandPrefix`: how the program's commands are called, "fiscora-" or
+// "scripts/"). False with a Bulgarian `error` naming the file or server.
+bool bringUp(const QString& folder, const QString& schemaDir, const QString& program, const QString& commandPrefix,
+             QString* error);
+// Whether the folder keeps its data in data files (false: on a server).
+bool inFiles(const QString& folder);
+
 // How long a read or write waits for data another program holds, in ms.
 void setWait(int ms);
 int busyWait();

@@ -205,8 +205,9 @@ TEST_P(ServerTest, TheSettingsFileAndTheServerItNamesAreCheckedAtOpening)
     }
 }
 
-// A session that failed its start-up check (the data file's schema gone
-// when the lost session opened again) is closed: once the schema is back,
+// A session that failed its start-up check (the data file's schema gone,
+// or its change log, when the lost session opened again) is told by that
+// cause, as a fresh start tells it, and closed: once the schema is back,
 // the next read opens and checks afresh, and holds the workstations' lock
 // as every session of a workstation does.
 TEST_P(ServerTest, ASessionThatFailedItsCheckIsCheckedAgainAtTheNextUse)
@@ -214,21 +215,50 @@ TEST_P(ServerTest, ASessionThatFailedItsCheckIsCheckedAgainAtTheNextUse)
     Database db = withContracts(2);
     auto set = table(db);
     ASSERT_TRUE(set);
-    auto rename = [this](const char* from, const char* to) {
+    auto admin = [this](const QString& sql) {
         QString error;
-        ASSERT_TRUE(PgCluster::instance().adminExec(
-            database(), QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(QLatin1String(from), QLatin1String(to)),
-            &error))
-            << error.toStdString();
+        ASSERT_TRUE(PgCluster::instance().adminExec(database(), sql, &error)) << error.toStdString();
     };
-    endSessions();
-    rename("base_kasi", "base_kasi_away");
-    EXPECT_FALSE(set->moveNext()); // the session is found lost
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(set->moveNext()); // it opens again and fails its check
-    rename("base_kasi_away", "base_kasi");
-    QCoreApplication::processEvents();
-    readOk(set->moveNext());
+    struct Case {
+        QString away, back;
+        QString told;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ALTER SCHEMA base_kasi RENAME TO base_kasi_away"),
+         QStringLiteral("ALTER SCHEMA base_kasi_away RENAME TO base_kasi"),
+         QStringLiteral("Данните base_kasi липсват на сървъра %1.").arg(serverName())},
+        {QStringLiteral("ALTER TABLE base_kasi.fz_changes RENAME TO fz_away"),
+         QStringLiteral("ALTER TABLE base_kasi.fz_away RENAME TO fz_changes"),
+         QStringLiteral("В данните base_kasi на сървъра %1 липсва дневникът на промените").arg(serverName())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.away.toStdString());
+        endSessions();
+        admin(c.away);
+        EXPECT_FALSE(set->moveNext()); // the session is found lost
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(set->moveNext()); // it opens again and fails its check
+        EXPECT_TRUE(set->errorText().startsWith(c.told)) << set->errorText().toStdString();
+        EXPECT_FALSE(set->edit()); // it reads the row
+        EXPECT_TRUE(set->errorText().startsWith(c.told)) << set->errorText().toStdString();
+        set->addNew(); // a save
+        set->setValue(QStringLiteral("Ime_Firma"), QStringLiteral("F9"));
+        EXPECT_FALSE(set->update());
+        EXPECT_TRUE(set->errorText().startsWith(c.told)) << set->errorText().toStdString();
+        EXPECT_TRUE(set->errorText().endsWith(QStringLiteral("Записът не е съхранен."))) << set->errorText().toStdString();
+        set->cancelUpdate();
+        {
+            ServerSettings settings; // a fresh start, a session of its own, says the same
+            QString error;
+            ASSERT_TRUE(settings.read(folder(), &error));
+            EXPECT_FALSE(PgConnection::openOwn(settings, QStringLiteral("base_kasi"), &error));
+            EXPECT_TRUE(error.startsWith(c.told)) << error.toStdString();
+            EXPECT_EQ(set->errorText(), error + QStringLiteral(" Записът не е съхранен."));
+        }
+        admin(c.back);
+        QCoreApplication::processEvents();
+        readOk(set->moveNext());
+    }
     ServerSettings settings;
     QString error;
     ASSERT_TRUE(settings.read(folder(), &error));

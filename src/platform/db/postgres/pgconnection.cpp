@@ -433,6 +433,7 @@ void PgConnection::failWith(const QString& state, const QString& detail) const
 {
     s_->state_ = state;
     s_->detail_ = detail;
+    s_->refused_.clear();
 }
 
 bool PgConnection::ensureSession()
@@ -449,6 +450,8 @@ bool PgConnection::ensureSession()
         QString error;
         if (!connect(&error)) {
             failWith(QStringLiteral("08006"), error);
+            if (error != connectFailureText(server(), QString(), QString()))
+                s.refused_ = error;
             return false;
         }
     }
@@ -474,6 +477,7 @@ bool PgConnection::check(pg_result* r, PgResult* out)
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         s.state_.clear();
         s.detail_.clear();
+        s.refused_.clear();
         if (out)
             out->reset(r);
         else

@@ -4,9 +4,12 @@
 #include "pgconnection.h"
 #include "pgrecordset.h"
 #include "pgschema.h"
+#include "pgupgrade.h"
 
 #include "platform/db/serversettings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace
@@ -188,6 +191,68 @@ db::Rows PgData::query(const QString& statement, QString* error)
         return {};
     }
     return r.allRows();
+}
+
+bool pgdata::bringUp(const QString& folder, const QString& schemaDir, const QString& program,
+                     const QString& commandPrefix, QString* error)
+{
+    ServerSettings settings;
+    if (!settings.read(folder, error))
+        return false;
+    const QDir schemas(schemaDir);
+    const QStringList names = schemas.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    if (names.isEmpty()) {
+        *error = QStringLiteral("Схемите на файловете с данни липсват в %1.").arg(schemaDir);
+        return false;
+    }
+    // Each data file's schema is there, usable and not being restored: the
+    // check of its first opening, which the windows' openings then reuse.
+    std::vector<std::shared_ptr<PgConnection>> files;
+    for (const QString& name : names) {
+        auto conn = PgConnection::open(settings, QFileInfo(name).completeBaseName().toLower(), error);
+        if (!conn)
+            return false;
+        files.push_back(std::move(conn));
+    }
+    PgResult r;
+    if (!files.front()->exec(pgupgrade::catalogQuery(), {}, &r)) {
+        *error = files.front()->readFailureText();
+        if (error->isEmpty())
+            *error = QStringLiteral("Грешка при четене на данните на сървъра %1.").arg(files.front()->server());
+        return false;
+    }
+    std::vector<QStringList> rows;
+    for (int i = 0; i < r.rows(); ++i)
+        rows.push_back({r.text(i, 0), r.text(i, 1), r.text(i, 2), r.text(i, 3)});
+    const pgupgrade::Catalog catalog = pgupgrade::readCatalog(rows);
+    QStringList lacking;
+    for (const QString& name : names) {
+        const QString schema = QFileInfo(name).completeBaseName().toLower();
+        QFile file(schemas.filePath(name));
+        pgschema::Script script;
+        if (!file.open(QIODevice::ReadOnly) ||
+            !pgschema::readScript(schema, file.readAll(), &script, error) || file.error() != QFileDevice::NoError) {
+            *error = QStringLiteral("Схемата %1 на програмата не може да бъде прочетена. Инсталирайте програмата "
+                                    "отново.")
+                         .arg(file.fileName());
+            return false;
+        }
+        const auto there = catalog.schemas.find(schema);
+        const pgupgrade::Gained gained = pgupgrade::gained(
+            schema, script, there == catalog.schemas.end() ? pgupgrade::SchemaOnServer() : there->second, QString());
+        for (const QString& table : gained.tables)
+            lacking << QStringLiteral("таблицата %1 в данните %2").arg(table, schema);
+        for (const QString& field : gained.fields)
+            lacking << QStringLiteral("полето %1 в данните %2").arg(field, schema);
+    }
+    if (lacking.isEmpty())
+        return true;
+    *error = QStringLiteral("Данните на сървъра %1 (базата данни %2) са от по-стара версия на програмата: липсват %3. "
+                            "Администраторът на сървъра трябва да ги добави с командата „sudo %4server-upgrade %5 %2“ "
+                            "и програмата да бъде стартирана отново.")
+                 .arg(files.front()->server(), catalog.database, lacking.join(QStringLiteral(", ")), commandPrefix,
+                      program);
+    return false;
 }
 
 void pgdata::setLockWait(int ms)

@@ -93,6 +93,8 @@ QString PgConnection::readFailureText() const
                       sqlState() == QLatin1String("40001");
     if (joined_ && s_->writing_ && (lost() || busy))
         return writeFailureText(QStringLiteral("Записът не е съхранен."));
+    if (!s_->refused_.isEmpty() && lost())
+        return s_->refused_;
     if (lost())
         return QStringLiteral("Връзката със сървъра %1 е прекъсната и %2 не могат да бъдат прочетени.")
             .arg(server(), QStringLiteral("данните ") + schema_);
@@ -112,6 +114,8 @@ QString PgConnection::readFailureText() const
 
 QString PgConnection::writeFailureText(const QString& outcome) const
 {
+    if (!s_->refused_.isEmpty() && lost())
+        return s_->refused_ + QLatin1Char(' ') + outcome;
     if (lost())
         return QStringLiteral("Връзката със сървъра %1 е прекъсната при запис в данните %2. ")
                    .arg(server(), schema_) +

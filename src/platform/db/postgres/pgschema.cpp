@@ -190,10 +190,15 @@ QStringList changeLogTables(const QString& schema)
     };
 }
 
+QString fieldComment(const QString& schema, const QString& table, const QString& field)
+{
+    return QStringLiteral("COMMENT ON COLUMN %1.%2.%3 IS %4")
+        .arg(quoted(schema), quoted(table), quoted(field), literal(field));
+}
+
 } // namespace
 
-bool translate(const QString& schema, const QByteArray& script, QStringList* statements, QString* error,
-               bool newSchema)
+bool readScript(const QString& schema, const QByteArray& script, Script* out, QString* error)
 {
     static const QRegularExpression createTable(
         QStringLiteral("^CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?[\"\\[]?(\\w+)[\"\\]]?\\s*\\((.*)\\)$"),
@@ -210,15 +215,17 @@ bool translate(const QString& schema, const QByteArray& script, QStringList* sta
         QRegularExpression::CaseInsensitiveOption);
 
     const QString s = quoted(schema);
-    statements->clear();
-    if (newSchema)
-        *statements << QStringLiteral("CREATE SCHEMA %1").arg(s)
-                    << QStringLiteral("CREATE TABLE %1.fz_keys (tbl text PRIMARY KEY, last bigint NOT NULL)").arg(s)
-                    << changeLogTables(schema);
+    *out = Script();
+    const auto tableNamed = [out](const QString& name) -> ScriptTable* {
+        for (ScriptTable& t : out->tables)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &t;
+        return nullptr;
+    };
     for (const QString& statement : statementsOf(script)) {
         if (const auto m = createTable.match(statement); m.hasMatch()) {
-            const QString table = m.captured(1);
-            QStringList columns;
+            ScriptTable t;
+            t.name = m.captured(1);
             QString key;
             bool neverReused = false;
             // Columns are separated by commas outside parentheses.
@@ -238,12 +245,13 @@ bool translate(const QString& schema, const QByteArray& script, QStringList* sta
                 }
             }
             parts << part.trimmed();
+            QStringList columns;
             for (const QString& p : std::as_const(parts)) {
                 const auto c = column.match(p);
                 const QString type = c.captured(2).toUpper();
                 if (!c.hasMatch() || (type != QLatin1String("TEXT") && type != QLatin1String("INTEGER"))) {
                     *error = QStringLiteral("Полето „%1“ на таблицата %2 не може да бъде пренесено на сървъра.")
-                                 .arg(p, table);
+                                 .arg(p, t.name);
                     return false;
                 }
                 QString rest = c.captured(3);
@@ -253,38 +261,64 @@ bool translate(const QString& schema, const QByteArray& script, QStringList* sta
                     columns << quoted(key) + QStringLiteral(" bigint PRIMARY KEY");
                     continue;
                 }
-                columns << quoted(c.captured(1)) + (type == QLatin1String("TEXT") ? QStringLiteral(" text")
-                                                                                  : QStringLiteral(" bigint")) +
-                               rest;
+                t.fields << c.captured(1);
+                t.columns << quoted(c.captured(1)) +
+                                 (type == QLatin1String("TEXT") ? QStringLiteral(" text") : QStringLiteral(" bigint")) +
+                                 rest;
+                columns << t.columns.last();
             }
             if (key.isEmpty()) {
                 key = hiddenKey();
                 columns.prepend(quoted(key) + QStringLiteral(" bigint PRIMARY KEY"));
             }
-            *statements << QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(s, quoted(table), columns.join(QStringLiteral(", ")));
+            t.make << QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(s, quoted(t.name), columns.join(QStringLiteral(", ")));
             // The names as the schema spells them, for the program's texts.
-            *statements << QStringLiteral("COMMENT ON TABLE %1.%2 IS %3").arg(s, quoted(table), literal(table));
-            for (const QString& p : std::as_const(parts)) {
-                const QString name = column.match(p).captured(1);
-                *statements << QStringLiteral("COMMENT ON COLUMN %1.%2.%3 IS %4")
-                                   .arg(s, quoted(table), quoted(name), literal(name));
-            }
-            *statements << keyCounter(schema, table, key, neverReused) << changeLog(schema, table, key);
+            t.make << QStringLiteral("COMMENT ON TABLE %1.%2 IS %3").arg(s, quoted(t.name), literal(t.name));
+            for (const QString& p : std::as_const(parts))
+                t.make << fieldComment(schema, t.name, column.match(p).captured(1));
+            t.make << keyCounter(schema, t.name, key, neverReused) << changeLog(schema, t.name, key);
+            out->tables.push_back(std::move(t));
         } else if (const auto m = insertInto.match(statement); m.hasMatch()) {
+            ScriptTable* t = tableNamed(m.captured(1));
+            if (!t) {
+                *error = QStringLiteral("Изразът „%1“ на схемата не може да бъде пренесен на сървъра.").arg(statement);
+                return false;
+            }
             // Shipped rows: field names become small letters as the server folds them.
-            *statements << QStringLiteral("INSERT INTO %1.%2 %3").arg(s, quoted(m.captured(1)), m.captured(2));
+            t->rows << QStringLiteral("INSERT INTO %1.%2 %3").arg(s, quoted(m.captured(1)), m.captured(2));
         } else if (const auto m = createIndex.match(statement); m.hasMatch()) {
             QStringList fields;
             for (const QString& f : m.captured(4).split(QLatin1Char(',')))
                 fields << quoted(f.trimmed());
-            *statements << QStringLiteral("CREATE %1INDEX %2 ON %3.%4 (%5)")
-                               .arg(m.captured(1).isEmpty() ? QString() : QStringLiteral("UNIQUE "),
-                                    quoted(m.captured(2)), s, quoted(m.captured(3)), fields.join(QLatin1Char(',')));
+            out->indexes.push_back(
+                {m.captured(2).toLower(), m.captured(3),
+                 QStringLiteral("CREATE %1INDEX %2 ON %3.%4 (%5)")
+                     .arg(m.captured(1).isEmpty() ? QString() : QStringLiteral("UNIQUE "), quoted(m.captured(2)), s,
+                          quoted(m.captured(3)), fields.join(QLatin1Char(',')))});
         } else {
             *error = QStringLiteral("Изразът „%1“ на схемата не може да бъде пренесен на сървъра.").arg(statement);
             return false;
         }
     }
+    return true;
+}
+
+bool translate(const QString& schema, const QByteArray& script, QStringList* statements, QString* error,
+               bool newSchema)
+{
+    Script read;
+    if (!readScript(schema, script, &read, error))
+        return false;
+    const QString s = quoted(schema);
+    statements->clear();
+    if (newSchema)
+        *statements << QStringLiteral("CREATE SCHEMA %1").arg(s)
+                    << QStringLiteral("CREATE TABLE %1.fz_keys (tbl text PRIMARY KEY, last bigint NOT NULL)").arg(s)
+                    << changeLogTables(schema);
+    for (const ScriptTable& t : read.tables)
+        *statements << t.make << t.rows;
+    for (const ScriptIndex& i : read.indexes)
+        *statements << i.make;
     return true;
 }
 

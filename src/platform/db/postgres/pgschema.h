@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class PgConnection;
 
@@ -19,6 +20,27 @@ struct PgTable {
 
 namespace pgschema
 {
+
+// A table of a data file's schema script as the server makes it.
+struct ScriptTable {
+    QString name;        // as the script spells it
+    QStringList fields;  // as the script spells them, the autonumber key left out
+    QStringList columns; // those fields' columns as the server declares them
+    QStringList make;    // the statements that make it, its key counter and change log
+    QStringList rows;    // its shipped rows
+};
+struct ScriptIndex {
+    QString name;  // in small letters, as the server keeps it
+    QString table; // as the script spells it
+    QString make;
+};
+struct Script {
+    std::vector<ScriptTable> tables;
+    std::vector<ScriptIndex> indexes;
+};
+// Reads a data file's schema script (data/<file>.sql) for the server's
+// schema `schema`; false with `error` as translate() fails.
+bool readScript(const QString& schema, const QByteArray& script, Script* out, QString* error);
 
 // The statements that make a data file's schema on the server from the
 // file's schema script (data/<file>.sql): names in small letters, texts as

@@ -92,6 +92,10 @@ private:
     std::map<QString, std::map<QString, std::shared_ptr<const PgTable>>> described_;
     QString state_; // the SQLSTATE and text of the last failure
     QString detail_;
+    // Why the last connecting again was refused (the schema gone, no rights,
+    // a restore under way), told as a fresh start tells it; empty when the
+    // server was not reached or the last failure was another.
+    QString refused_;
     int lockWait_ = -1; // the lock_timeout in effect, -1 when not known
     int wantedLockWait_;
     bool workstation_;
