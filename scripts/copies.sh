@@ -3,9 +3,6 @@
 
 . "$(dirname -- "$(readlink -f -- "$0")")/places.sh"
 
-say() { printf '%s\n' "$*"; }
-complain() { printf '%s: %s\n' "$me" "$*" >&2; }
-
 # A program's data files, as the build makes them (CMakeLists.txt).
 files_of() {
   case $1 in

@@ -1,6 +1,7 @@
 # Sourced by the commands on the programs' data (backup, restore,
-# server-create, server-move, server-upgrade): where a program's data folder, the tools and
-# the schemas are, and what each command is called. The one place that
+# server-create, server-move, server-upgrade): where a program's data folder,
+# the tools and the schemas are, what each command is called, and the
+# arguments every command reads alike (take_arguments). The one place that
 # tells a built checkout from the installed package:
 #   built       scripts/<command> beside data/, the programs and tools in
 #               build/, each program's data in its program folder build/<program>;
@@ -36,6 +37,41 @@ me=$(command_of "${command_file##*/}")
 # fz_pgtool names the commands as the user types them.
 FZ_COMMAND_PREFIX=${me%"${command_file##*/}"}
 export FZ_COMMAND_PREFIX
+
+say() { printf '%s\n' "$*"; }
+complain() { printf '%s: %s\n' "$me" "$*" >&2; }
+
+# The command's usage: the lines of `usage_lines`, which each command sets
+# before it calls take_arguments. Told on standard error after an argument
+# it refused (status 2), on standard output for --help.
+usage_lines=()
+usage() {
+  local line
+  for line in "${usage_lines[@]}"; do complain "$line"; done
+  exit 2
+}
+# take_arguments "$@", the first thing a command does with its arguments:
+# -h or --help anywhere prints the usage and ends the command before it has
+# done anything; any other argument that starts with "-" is refused, never
+# taken for a folder or a name (a command that takes a folder sets
+# `takes_folder` to say how to give one whose name starts so).
+takes_folder=""
+take_arguments() {
+  local a
+  for a in "$@"; do
+    case $a in
+      -h | --help)
+        printf '%s\n' "${usage_lines[@]}"
+        exit 0 ;;
+    esac
+  done
+  for a in "$@"; do
+    case $a in
+      -*) complain "\"$a\" is not an option of this command, which takes only -h or --help${takes_folder:+; a folder whose name starts with \"-\" is given as ./$a}."
+          usage ;;
+    esac
+  done
+}
 
 # The path of command $1 as it can be pasted anywhere.
 command_path() {

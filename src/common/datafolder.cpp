@@ -115,6 +115,19 @@ bool copyMissing(const QString& source, const QString& target, QString* error)
     return copyFailed(out.errorString());
 }
 
+// A data folder that several users share through its group (the group may
+// write it): what the program makes there, and the journals SQLite makes
+// with a file's mode, are the group's to write too, so that the next user
+// of the group can save.
+void shareWithTheFoldersGroup(const QString& path)
+{
+    struct stat folder;
+    if (::stat(QFile::encodeName(existingParent(path)).constData(), &folder) != 0 || !(folder.st_mode & S_IWGRP))
+        return;
+    const mode_t mask = ::umask(0);
+    ::umask(mask & ~mode_t(S_IRGRP | S_IWGRP | S_IXGRP));
+}
+
 } // namespace
 
 DataFolder locateDataFolder(const QString& program, const QString& applicationDir)
@@ -160,6 +173,7 @@ bool openDataFolder(const QString& program, const QString& applicationDir, const
 {
     const DataFolder data = locateDataFolder(program, applicationDir);
     *folder = data.path;
+    shareWithTheFoldersGroup(data.path);
     QString error;
     // The commands the administrator is told to run are named as the user
     // types them: the installed ones on the PATH, a checkout's in scripts/.

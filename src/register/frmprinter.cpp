@@ -28,6 +28,11 @@ frmPrinter::frmPrinter(FiscoraState& state)
     Printers->setFont(windowFont(QStringLiteral("Arial"), 9.75, false));
     Printers->setStyleSheet(boxStyleSheet(QStringLiteral("QListWidget")));
     Printers->setGeometry(twipsRect(120, 480, 5160, 2700));
+    // A queue's name is shown whole, on as many lines as it takes, never cut
+    // short or left beyond the list's edge.
+    Printers->setWordWrap(true);
+    Printers->setTextElideMode(Qt::ElideNone);
+    Printers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(Printers, &QListWidget::itemDoubleClicked, this, &frmPrinter::Update_Click);
 
     auto* update =
@@ -62,6 +67,7 @@ bool frmPrinter::Form_Load()
     auto add = [this](const QString& text, const QString& printer) {
         auto* item = new QListWidgetItem(text, Printers);
         item->setData(Qt::UserRole, printer);
+        item->setToolTip(text);
         return item;
     };
     QListWidgetItem* current = add(

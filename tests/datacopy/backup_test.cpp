@@ -311,7 +311,20 @@ TEST(CopyScripts, RefuseArgumentsTheyDoNotTakeAndMakeNothing)
         {"restore", {}, "usage: scripts/restore [fiscora|tedora] FOLDER"},
         {"restore", {"tedora"}, "FOLDER is missing"},
         {"restore", {"tedra", "copy"}, "\"tedra\" is not a program"},
+        // An argument that starts with "-" is never a folder, even where
+        // one of that name is there.
+        {"backup", {"-x"}, "\"-x\" is not an option of this command, which takes only -h or --help; a folder "
+                           "whose name starts with \"-\" is given as ./-x."},
+        {"backup", {"tedora", "--"}, "\"--\" is not an option"},
+        {"restore", {"fiscora", "-copy"}, "\"-copy\" is not an option"},
+        {"restore", {"--verbose", "copy"}, "\"--verbose\" is not an option"},
+        {"server-create", {"fiscora", "-d"}, "\"-d\" is not an option of this command, which takes only -h or "
+                                             "--help.\nscripts/server-create: usage: sudo scripts/server-create"},
+        {"server-move", {"-v", "host=x"}, "\"-v\" is not an option"},
     };
+    for (const char* name : {"-x", "-copy", "--verbose"})
+        ASSERT_TRUE(QDir(tree.elsewhere()).mkdir(QString::fromLatin1(name)));
+    const QStringList elsewhere = entriesUnder(tree.elsewhere());
     const QHash<QString, QByteArray> before = bytesUnder(tree.root());
     for (const auto& c : cases) {
         const ScriptRun run = tree.run(QString::fromLatin1(c.script), c.args);
@@ -319,7 +332,45 @@ TEST(CopyScripts, RefuseArgumentsTheyDoNotTakeAndMakeNothing)
         EXPECT_EQ(run.exitCode, 2) << run.said().toStdString();
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << run.said().toStdString();
         EXPECT_EQ(entriesUnder(tree.home()), QStringList());
-        EXPECT_EQ(entriesUnder(tree.elsewhere()), QStringList());
+        EXPECT_EQ(entriesUnder(tree.elsewhere()), elsewhere);
+    }
+    EXPECT_TRUE(bytesUnder(tree.root()) == before);
+}
+
+// -h or --help anywhere among a command's arguments prints its usage and
+// does nothing else: no copy into a folder named "--help", no restore from
+// one, no server reached.
+TEST(CopyScripts, HelpPrintsTheUsageAndDoesNothing)
+{
+    ScriptTree tree;
+    ASSERT_TRUE(tree.ok());
+    const struct {
+        const char* script;
+        QStringList args;
+        const char* usage;
+    } cases[] = {
+        {"backup", {"--help"}, "usage: scripts/backup [fiscora|tedora] [FOLDER]\nFOLDER must not exist yet"},
+        {"backup", {"tedora", "-h"}, "usage: scripts/backup [fiscora|tedora] [FOLDER]\n"},
+        {"restore", {"--help"}, "usage: scripts/restore [fiscora|tedora] FOLDER\nFOLDER: a copy made by scripts/backup."},
+        {"restore", {"fiscora", "-h"}, "usage: scripts/restore [fiscora|tedora] FOLDER\n"},
+        {"server-create", {"--help"}, "usage: sudo scripts/server-create fiscora|tedora [DATABASE]\n"},
+        {"server-create", {"fiscora", "nosuch", "-h"}, "usage: sudo scripts/server-create"},
+        {"server-move", {"--help"}, "usage: scripts/server-move [fiscora|tedora] KEYWORD=VALUE...\n"},
+        {"server-move", {"tedora", "host=x", "-h"}, "usage: scripts/server-move"},
+    };
+    // A copy named --help, as the command made before, is there to be taken.
+    const QString named = QDir(tree.elsewhere()).filePath(QStringLiteral("--help"));
+    ASSERT_TRUE(copyFolder(tree.dataFolder(kPrograms[0]), named));
+    const QStringList elsewhere = entriesUnder(tree.elsewhere());
+    const QHash<QString, QByteArray> before = bytesUnder(tree.root());
+    for (const auto& c : cases) {
+        const ScriptRun run = tree.run(QString::fromLatin1(c.script), c.args);
+        SCOPED_TRACE(c.script + (QLatin1Char(' ') + c.args.join(QLatin1Char(' '))).toStdString());
+        EXPECT_EQ(run.exitCode, 0) << run.said().toStdString();
+        EXPECT_TRUE(run.out.startsWith(QString::fromUtf8(c.usage))) << run.said().toStdString();
+        EXPECT_EQ(run.err, QString());
+        EXPECT_EQ(entriesUnder(tree.home()), QStringList());
+        EXPECT_EQ(entriesUnder(tree.elsewhere()), elsewhere);
     }
     EXPECT_TRUE(bytesUnder(tree.root()) == before);
 }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -142,4 +145,121 @@ TEST(InstalledStart, ADataFolderThatCannotBeMadeIsToldAndNothingIsMade)
                   QStringList({"a file", "home", "usr"}));
         EXPECT_TRUE(QDir(layout.home).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
+}
+
+QString sqliteTool(); // datacopy/scripttree.h
+
+namespace
+{
+
+// Two users of one computer who share the group kSharedGroup, and no other.
+constexpr int kSharedGroup = 4242;
+constexpr int kFirstUser = 4301;
+constexpr int kSecondUser = 4302;
+
+// `program` with `args` run as `user` (root only drops to it) with the
+// shared group, HOME being `home`, and FISCORA_DATA `data`.
+void runAs(QProcess& process, int user, const QString& home, const QString& data, const QString& program,
+           const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TEDORA_DATA"})
+        env.remove(name);
+    env.insert("HOME", home);
+    env.insert("FISCORA_DATA", data);
+    env.insert("FISCORA_EXIT_WHEN_SHOWN", "1");
+    process.setProcessEnvironment(env);
+    if (::geteuid() != 0) {
+        process.start(program, args);
+        return;
+    }
+    process.start("setpriv", QStringList{"--reuid=" + QString::number(user), "--regid=" + QString::number(user),
+                                         "--groups=" + QString::number(kSharedGroup), "--inh-caps=-all", "--",
+                                         program} +
+                                 args);
+}
+
+} // namespace
+
+// A data folder that several users of one computer share through a group
+// (group-writable, set-group-ID): the files the first start makes are the
+// group's to write, so the second user saves; a file the second user may
+// not write is told naming the folder and what to do, in Bulgarian only.
+TEST(InstalledStart, ASharedFoldersFilesAreItsGroupsToWrite)
+{
+    const bool twoUsers = ::geteuid() == 0;
+    InstalledLayout layout(kPrograms[0]);
+    const QString shared = layout.dir.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(layout.dir.path()).constData(), 0755), 0);
+    QStringList homes;
+    for (int user : {kFirstUser, kSecondUser}) {
+        homes << layout.dir.filePath("home-" + QString::number(user));
+        ASSERT_TRUE(QDir().mkpath(homes.last()));
+        if (twoUsers) {
+            ASSERT_EQ(::chown(QFile::encodeName(homes.last()).constData(), user, user), 0);
+        }
+    }
+    if (twoUsers) {
+        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, kSharedGroup), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 02770), 0);
+    const auto start = [&](int user, const char* name) {
+        SCOPED_TRACE(name);
+        QProcess process;
+        runAs(process, user, homes[user == kFirstUser ? 0 : 1], shared, layout.exe, {});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.readAllStandardOutput(), QByteArray("shown\n"));
+    };
+    ASSERT_NO_FATAL_FAILURE(start(kFirstUser, "the first user"));
+    const QStringList files = QDir(shared).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files.size(), kPrograms[0].files.size());
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(shared + "/" + file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0060, 0060u);
+        if (twoUsers) {
+            EXPECT_EQ(st.st_uid, uid_t(kFirstUser));
+            EXPECT_EQ(st.st_gid, gid_t(kSharedGroup));
+        }
+    }
+    // The second user saves into the first user's file.
+    {
+        QProcess sqlite;
+        runAs(sqlite, kSecondUser, homes[1], shared, sqliteTool(),
+              {shared + "/base_kasi.db", "INSERT INTO Kasi_all (Number, Ime_Firma) VALUES (1, 'Втори')"});
+        ASSERT_TRUE(sqlite.waitForFinished(60000));
+        EXPECT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+    }
+    ASSERT_NO_FATAL_FAILURE(start(kSecondUser, "the second user"));
+
+    // A file as an earlier start left it (the first user's alone to write),
+    // which this version must bring up: the second user's start says whose
+    // folder and what to do.
+    if (!twoUsers)
+        GTEST_SKIP() << "a second user needs root to be made";
+    {
+        SqliteFile sets(shared + "/sets.db");
+        ASSERT_TRUE(sets.exec("DROP TABLE Spravka")) << sets.error().toStdString();
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(shared + "/sets.db").constData(), 0644), 0);
+    QProcess process;
+    process.setReadChannel(QProcess::StandardError);
+    runAs(process, kSecondUser, homes[1], shared, layout.exe, {});
+    QString said;
+    while (!said.contains("отново.") && process.waitForReadyRead(60000))
+        said += QString::fromUtf8(process.readAllStandardError());
+    process.kill();
+    process.waitForFinished();
+    EXPECT_TRUE(said.contains("Потребителят " + QString::number(kSecondUser) +
+                              " няма право да записва във файла sets.db в папката с данните " + shared +
+                              ". Тази версия на програмата трябва да го допълни (таблица Spravka), а файлът не е "
+                              "променен. Дайте му право за запис в папката и файловете ѝ (на папка, обща за "
+                              "няколко потребители: обща група с право за запис, chmod -R g+rwX " +
+                              shared + ") и стартирайте програмата отново."))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("readonly")) << said.toStdString();
+    EXPECT_FALSE(said.contains(":/")) << said.toStdString();
 }

@@ -44,6 +44,12 @@ const SchemaCase kSchemaCases[] = {
      "Файлът dann.db съдържа таблицата Kasi_all, която не е от неговите таблици (models, serv)."},
     {"NoTableAtAll", "list", "DROP TABLE models", "",
      "Файлът list.db не съдържа нито една от своите таблици (models)."},
+    // A newer version's file: all of its schema and more (a downgrade).
+    {"ANewerVersionsFile", "base_kasi", "CREATE TABLE Garancii (Number INTEGER); ALTER TABLE Kasi_all ADD COLUMN tx99 TEXT",
+     "", "Файлът base_kasi.db е записан от по-нова версия на програмата (в него има таблица Garancii, поле "
+         "Kasi_all.tx99, каквито тази версия не познава): програмата е по-стара от данните си. Инсталирайте "
+         "версията на програмата, с която са записани данните, или по-нова и стартирайте програмата отново. "
+         "Файлът не е променен."},
 };
 
 void PrintTo(const SchemaCase& c, std::ostream* os)

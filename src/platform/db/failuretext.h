@@ -14,5 +14,12 @@ QString fileReadFailureText(int code, const QString& fileName);
 
 // A write of the file that failed with the SQLite error `code` for a cause of
 // the file itself, followed by `outcome` ("Записът не е съхранен."); empty
-// for any other cause, which the caller names.
-QString fileWriteFailureText(int code, const QString& fileName, const QString& outcome);
+// for any other cause, which the caller names. Given the file's `path`, a
+// file or folder this user may not write is told as such.
+QString fileWriteFailureText(int code, const QString& fileName, const QString& outcome,
+                             const QString& path = QString());
+
+// The file at `path` (or its folder, where the journal goes) that this user
+// may not write: naming the user, the file and the folder, `outcome`, and
+// what to do.
+QString notWritableText(const QString& path, const QString& outcome);

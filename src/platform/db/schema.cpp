@@ -37,6 +37,9 @@ struct Model {
 struct Plan {
     QList<QByteArray> statements;
     QStringList added;
+    // A refused file that holds everything of the schema and more: what
+    // more (tables, and fields as Table.Field), as a newer version's file has.
+    QStringList newerTables, newerFields;
 };
 
 class Handle
@@ -178,6 +181,25 @@ bool plan(sqlite3* db, const Model& model, const QString& fileName, Plan* out, Q
     QStringList own;
     for (const Table& t : model.tables)
         own << t.name;
+    bool lacks = false;
+    for (const Table& e : model.tables) {
+        const Table* t = find(tables, e.name);
+        lacks = lacks || !t;
+        for (const Column& c : e.columns)
+            lacks = lacks || !t || !find(t->columns, c.name);
+    }
+    for (const Table& t : tables) {
+        const Table* expected = find(model.tables, t.name);
+        if (!expected)
+            out->newerTables << t.name;
+        for (const Column& c : t.columns)
+            if (expected && !find(expected->columns, c.name))
+                out->newerFields << t.name + QLatin1Char('.') + c.name;
+    }
+    if (lacks) {
+        out->newerTables.clear();
+        out->newerFields.clear();
+    }
     bool anyOwn = false;
     for (const Table& t : tables) {
         const Table* expected = find(model.tables, t.name);
@@ -274,6 +296,40 @@ bool execAll(sqlite3* db, const QList<QByteArray>& statements, QString* detail)
     return true;
 }
 
+// A refused file whose tables and fields beyond its schema are none of
+// another data file's (a file of another program or of another name is
+// not a newer one).
+bool isNewer(const Plan& refused, const QString& schemaPath)
+{
+    if (refused.newerTables.isEmpty() && refused.newerFields.isEmpty())
+        return false;
+    const QDir schemas = QFileInfo(schemaPath).absoluteDir();
+    for (const QString& name : schemas.entryList({QStringLiteral("*.sql")}, QDir::Files)) {
+        Model other;
+        if (schemas.filePath(name) == QFileInfo(schemaPath).absoluteFilePath() ||
+            !readModel(schemas.filePath(name), &other, nullptr))
+            continue;
+        for (const QString& table : refused.newerTables)
+            if (find(other.tables, table))
+                return false;
+    }
+    return true;
+}
+
+QString newerFileText(const Plan& refused, const QString& fileName)
+{
+    QStringList more;
+    for (const QString& table : refused.newerTables)
+        more << QStringLiteral("таблица %1").arg(table);
+    for (const QString& field : refused.newerFields)
+        more << QStringLiteral("поле %1").arg(field);
+    return QStringLiteral("Файлът %1 е записан от по-нова версия на програмата (в него има %2, каквито тази "
+                          "версия не познава): програмата е по-стара от данните си. Инсталирайте версията на "
+                          "програмата, с която са записани данните, или по-нова и стартирайте програмата "
+                          "отново. Файлът не е променен.")
+        .arg(fileName, more.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 bool Schema::bringUp(const QString& schemaPath, const QString& dbPath, QStringList* added, QString* error)
@@ -294,26 +350,42 @@ bool Schema::bringUp(const QString& schemaPath, const QString& dbPath, QStringLi
 
     // Read first: a file that is up to its schema is never written.
     Plan first;
-    if (!plan(file.db, model, fileName, &first, error))
+    if (!plan(file.db, model, fileName, &first, error)) {
+        if (isNewer(first, schemaPath))
+            return fail(error, newerFileText(first, fileName));
         return false;
+    }
     if (first.statements.isEmpty())
         return true;
 
     QString detail;
+    // Told in the user's words where the cause is the file's (this user may
+    // not write it or its folder, it is busy, the disk is full), else with SQLite's.
+    const QString path = QFileInfo(dbPath).absoluteFilePath();
+    const QString outcome =
+        QStringLiteral("Тази версия на програмата трябва да го допълни (%1), а файлът не е променен.")
+            .arg(first.added.join(QStringLiteral(", ")));
+    const auto notBroughtUp = [&] {
+        const QString text = fileWriteFailureText(sqlite3_extended_errcode(file.db), fileName, outcome, path);
+        return fail(error, !text.isEmpty() ? text
+                                           : QStringLiteral("Файлът %1 не може да бъде допълнен по схемата %2: %3. "
+                                                            "Файлът не е променен.")
+                                                 .arg(fileName, schemaPath, detail));
+    };
+    // SQLite opens a file this user may not write for reading only.
+    if (sqlite3_db_readonly(file.db, "main") == 1)
+        return fail(error, notWritableText(path, outcome));
     Plan now; // again under the write lock, in case another program changed it meanwhile
     if (!execAll(file.db, {QByteArrayLiteral("BEGIN IMMEDIATE")}, &detail))
-        return fail(error, QStringLiteral("Файлът %1 не може да бъде допълнен по схемата %2: %3. Файлът не е "
-                                          "променен.")
-                               .arg(fileName, schemaPath, detail));
+        return notBroughtUp();
     if (!plan(file.db, model, fileName, &now, error)) {
         sqlite3_exec(file.db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
     if (!execAll(file.db, now.statements + QList<QByteArray>{QByteArrayLiteral("COMMIT")}, &detail)) {
+        const bool failed = notBroughtUp();
         sqlite3_exec(file.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return fail(error, QStringLiteral("Файлът %1 не може да бъде допълнен по схемата %2: %3. Файлът не е "
-                                          "променен.")
-                               .arg(fileName, schemaPath, detail));
+        return failed;
     }
     if (added)
         *added = now.added;

@@ -48,6 +48,16 @@ bool systemPrinterNames(QStringList* names, QString* defaultName, QString* error
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     const ipp_status_t status = cupsLastError();
+    // No scheduler to ask: CUPS then gives the system error of the failed
+    // connection ("No such file or directory"), which says nothing of printing.
+    if (count == 0 && status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+        if (error)
+            *error = QStringLiteral("Няма връзка със системата за печат (CUPS): тя не е инсталирана или не "
+                                    "работи, затова принтерите не могат да бъдат показани. Инсталирайте я "
+                                    "(sudo apt-get install cups) или я стартирайте (sudo systemctl start cups).");
+        cupsFreeDests(count, dests);
+        return false;
+    }
     if (count == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) {
         if (error)
             *error = QStringLiteral("Системата за печат не дава списъка на принтерите (%1). Проверете дали "

@@ -85,7 +85,8 @@ TEST(PrinterChoice, APrintSystemThatCannotBeAskedIsAnErrorNotAnEmptyList)
     QString defaultName, error;
     EXPECT_FALSE(systemPrinterNames(&names, &defaultName, &error));
     EXPECT_TRUE(names.isEmpty()) << error.toStdString();
-    EXPECT_TRUE(error.startsWith("Системата за печат не дава списъка на принтерите ("))
-        << error.toStdString();
-    EXPECT_TRUE(error.endsWith("Проверете дали услугата за печат (CUPS) работи.")) << error.toStdString();
+    // Told as no print system, without the system error of the connection.
+    EXPECT_EQ(error, "Няма връзка със системата за печат (CUPS): тя не е инсталирана или не работи, затова "
+                     "принтерите не могат да бъдат показани. Инсталирайте я (sudo apt-get install cups) или я "
+                     "стартирайте (sudo systemctl start cups).");
 }

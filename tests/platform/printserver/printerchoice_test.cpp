@@ -102,6 +102,21 @@ TEST_F(PrinterChoiceServer, TheWindowListsTheQueuesAndKeepsTheWorkstationsChoice
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(entries(window), all + QStringList{"gone (вече не е в системата)"});
     EXPECT_EQ(chosenEntry(window), "gone (вече не е в системата)");
+    // A long name is shown whole, within the list's width.
+    const QString longName = "Kancelaria-vtori-etazh-cvetna-lazerna-HP-Color-LaserJet-Pro-MFP-M479fdw-v-koridora";
+    ASSERT_TRUE(PrinterChoice::write(p.folder(), longName, &error));
+    window->close();
+    window = p.open("frmPrinter");
+    ASSERT_NE(window, nullptr);
+    auto* list = control<QListWidget>(window, "Printers");
+    const QListWidgetItem* last = list->item(list->count() - 1);
+    EXPECT_EQ(last->text(), longName + " (вече не е в системата)");
+    EXPECT_EQ(last->toolTip(), last->text());
+    EXPECT_TRUE(list->wordWrap());
+    EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+    const QRect shown = list->visualItemRect(last);
+    EXPECT_LE(shown.right(), list->viewport()->width()) << shown.right();
+    EXPECT_GT(shown.height(), list->visualItemRect(list->item(1)).height()); // on more than one line
     // Back to the system's default.
     control<QListWidget>(window, "Printers")->setCurrentRow(0);
     click(window, "Update");

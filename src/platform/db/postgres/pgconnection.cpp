@@ -317,26 +317,10 @@ bool PgConnection::connect(QString* error)
     ++s.generation_;
     s.conn_ = PQconnectdbParams(k.data(), v.data(), 0);
     if (PQstatus(s.conn_) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(s.conn_));
-        // libpq tells no SQLSTATE for a refused connection: its text is read.
-        QString state;
-        if (message.contains(QLatin1String("password authentication failed")) ||
-            message.contains(QLatin1String("no password supplied")))
-            state = QStringLiteral("28P01");
-        else if (message.contains(QLatin1String("does not exist")) &&
-                 message.contains(QLatin1String("database")))
-            state = QStringLiteral("3D000");
-        else if (message.contains(QLatin1String("permission denied")))
-            state = QStringLiteral("42501");
-        else if (message.contains(QLatin1String("no pg_hba.conf entry")) ||
-                 (message.contains(QLatin1String("role")) &&
-                  message.contains(QLatin1String("does not exist"))))
-            state = QStringLiteral("28000");
-        *error = refusedConnectionText(s.conn_, server());
-        if (error->isEmpty())
-            *error = connectFailureText(server(), state, message);
+        *error = refusedConnectionText(s.conn_, s.settings_.serverName());
         return false;
     }
+    s.server_ = serverReached(s.conn_, s.settings_.serverName());
     s.lockWait_ = s.wantedLockWait_;
     return checkSchema(error);
 }

@@ -35,7 +35,8 @@ bool fail(QString* error, const QString& text)
 QString notStoredText(sqlite3* db, const QString& file)
 {
     const QString notStored = QStringLiteral("Записът не е съхранен.");
-    const QString text = fileWriteFailureText(sqlite3_extended_errcode(db), file, notStored);
+    const QString text = fileWriteFailureText(sqlite3_extended_errcode(db), file, notStored,
+                                              QString::fromUtf8(sqlite3_db_filename(db, "main")));
     return text.isEmpty() ? QStringLiteral("Грешка при запис във файла %1. ").arg(file) + notStored : text;
 }
 

@@ -106,7 +106,7 @@ QString SqliteSet::readErrorText(int code) const
 QString SqliteSet::writeErrorText(int code, bool removing) const
 {
     const QString outcome = outcomeText(removing);
-    const QString text = fileWriteFailureText(code, file(), outcome);
+    const QString text = fileWriteFailureText(code, file(), outcome, conn_->path());
     return text.isEmpty() ? refusedText(outcome) : text;
 }
 
