@@ -1,35 +1,26 @@
 #pragma once
 
-#include "platform/ui/workingwindow.h"
-
-class QLabel;
+#include "common/aboutbox.h"
 
 namespace tedora
 {
 
 class TedoraState;
 
-// Tedora's about box: no title bar, cannot be moved, closed only by its own
-// button or by the program's exit.
-class frmAbout : public WorkingWindow
+// Tedora's about box.
+class frmAbout : public AboutBox
 {
     Q_OBJECT
 public:
     explicit frmAbout(TedoraState& state);
-    bool Form_Load() override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private slots:
-    void Exits_Click();
+    void fillTexts() override;
 
 private:
     QLabel* Image1 = nullptr;
     QLabel* lblDescription = nullptr;
     QLabel* lblVersion = nullptr;
-    QLabel* lblFolder = nullptr;
-    TedoraState& state_;
 };
 
 } // namespace tedora

@@ -1,5 +1,6 @@
 #include "generator/servise.h"
 
+#include "common/aboutbox.h"
 #include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "common/recordstep.h"
@@ -295,7 +296,7 @@ void Servise::Exits_Click()
 
 void Servise::closeEvent(QCloseEvent* event)
 {
-    if (!state_.messages().ask(QStringLiteral("Желаете ли изход от програмата."))) {
+    if (!askProgramExit(state_)) {
         event->ignore();
         return;
     }

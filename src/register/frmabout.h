@@ -1,30 +1,22 @@
 #pragma once
 
-#include "platform/ui/workingwindow.h"
+#include "common/aboutbox.h"
 
 class FiscoraState;
-class QLabel;
 
-// The about box: no title bar, cannot be moved, closed only by its own
-// button or by the program's exit.
-class frmAbout : public WorkingWindow
+// Fiscora's about box.
+class frmAbout : public AboutBox
 {
     Q_OBJECT
 public:
     explicit frmAbout(FiscoraState& state);
-    bool Form_Load() override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private slots:
-    void Exits_Click();
+    void fillTexts() override;
 
 private:
     QLabel* lblDescription = nullptr;
     QLabel* lblVersion = nullptr;
     QLabel* lblTitle = nullptr;
     QLabel* lblDisclaimer = nullptr;
-    QLabel* lblFolder = nullptr;
-    FiscoraState& state_;
 };

@@ -1,5 +1,6 @@
 #include "register/servise.h"
 
+#include "common/aboutbox.h"
 #include "common/dbfailure.h"
 #include "common/procedures.h"
 #include "platform/db/criteria.h"
@@ -326,7 +327,7 @@ void Servise::Exits_Click()
 
 void Servise::closeEvent(QCloseEvent* event)
 {
-    if (!state_.messages().ask(QStringLiteral("Желаете ли изход от програмата."))) {
+    if (!askProgramExit(state_)) {
         event->ignore();
         return;
     }
