@@ -408,9 +408,11 @@ bool PgRecordset::values(const Criteria& criteria, const SetRows& set, int c, QV
 bool PgRecordset::visitRows(const SetRows& set, const QVector<int>& fields, const QVector<db::Bookmark>* only,
                             const Visit& visit) const
 {
+    // Each text named apart from its field: an ORDER BY of the key would
+    // otherwise sort the key's text ("10" before "2").
     QStringList columns;
     for (const int c : fields)
-        columns << table_->info.columns[c].quoted + QStringLiteral("::text");
+        columns << table_->info.columns[c].quoted + QStringLiteral("::text AS fz_") + QString::number(columns.size());
     QVariantList binds;
     QString chosen;
     if (only) {
