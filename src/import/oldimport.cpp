@@ -239,6 +239,16 @@ ImportResult importOldData(const Options& o)
     for (const Job& j : jobs)
         if (j.table && !targets.contains(j.t->target))
             targets << j.t->target;
+    // On a server, no other workstation may work on the data meanwhile.
+    if (!targets.isEmpty()) {
+        Database data;
+        QStringList others;
+        if (!data.open(o.targetFolder, targets.first()) || !data.otherWorkstations(&others))
+            return refuse(failureOf(Failure::TargetUnusable, QString(), QString(), data.errorText()));
+        if (!others.isEmpty())
+            return refuse(failureOf(Failure::WorkstationsConnected, QString(), QString(),
+                                    others.join(QStringLiteral(", "))));
+    }
     DataStage stage;
     if (!stage.begin(o.targetFolder, targets))
         return refuse(failureOf(Failure::TargetUnusable, QString(), QString(), stage.errorText()));

@@ -12,6 +12,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include "support/pgcluster.h"
+
+#include <libpq-fe.h>
 #include <mdbtools.h>
 
 #include <gtest/gtest.h>
@@ -170,5 +173,42 @@ FZ_REFUSAL(CutAtAPage, oldimport::Failure::Damaged, cutAtPage, "base_kasi.mdb");
 FZ_REFUSAL(Password, oldimport::Failure::PasswordProtected, password, "The file sets.mdb is protected by a password.");
 FZ_REFUSAL(UnreadableTable, oldimport::Failure::UnreadableTable, unreadableTable, "The table tdd_spr of the file term.mdb cannot be read.");
 FZ_REFUSAL(CancelInTheMiddle, oldimport::Failure::Cancelled, nothing, "The import was cancelled.", 1);
+
+} // namespace
+
+namespace
+{
+
+// Another workstation's session, as the program opens one: it holds the
+// workstations' lock shared while it is connected.
+TEST(ImportOnAServer, RefusesWhileAnotherWorkstationIsConnectedAndNamesIt)
+{
+    DataFolder data(Engine::Server);
+    QString database;
+    for (const QString& line : QString::fromUtf8(read(data.path() + QStringLiteral("/server.conf"))).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("dbname")))
+            database = line.section(QLatin1Char('='), 1).trimmed();
+    ASSERT_FALSE(database.isEmpty());
+    const QByteArray conninfo =
+        (PgCluster::instance().adminConnection(database) + QStringLiteral(" application_name=fiscora@office-pc")).toUtf8();
+    PGconn* other = PQconnectdb(conninfo.constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+    const auto close = qScopeGuard([&] { PQfinish(other); });
+    PQclear(PQexec(other, "SELECT pg_advisory_lock_shared(1, 0)"));
+    const auto rowsBefore = data.counts();
+
+    const oldimport::ImportResult r =
+        importInto(QStringLiteral("fiscora"), oldFolder(QStringLiteral("plain"), QStringLiteral("fiscora")), data.path());
+    EXPECT_EQ(r.failure.kind, oldimport::Failure::WorkstationsConnected);
+    const QString report = oldimport::reportText(r, oldimport::Program::Fiscora, oldimport::Language::English);
+    EXPECT_TRUE(report.contains(QStringLiteral("connected to the data on the server: fiscora@office-pc"))) << report.toStdString();
+    EXPECT_EQ(data.counts(), rowsBefore);
+
+    // Once it has gone, the import goes ahead.
+    PQclear(PQexec(other, "SELECT pg_advisory_unlock_shared(1, 0)"));
+    EXPECT_TRUE(importInto(QStringLiteral("fiscora"), oldFolder(QStringLiteral("plain"), QStringLiteral("fiscora")),
+                           data.path())
+                    .changed);
+}
 
 } // namespace

@@ -234,6 +234,15 @@ public:
     // Statements of tests and tools; `values` bound to its "?" in order.
     virtual bool exec(const QString& statement, const QVariantList& values, QString* error) = 0;
     virtual Rows query(const QString& statement, QString* error) = 0;
+    // The other workstations connected to the data now, each as the server
+    // names it ("fiscora@office-pc 10.0.0.7"); data files have none.
+    // False with `error` when that cannot be told.
+    virtual bool otherWorkstations(QStringList* who, QString* error)
+    {
+        (void)error;
+        who->clear();
+        return true;
+    }
     // Bytes the in-memory columns of the data take.
     virtual std::size_t heldBytes() const { return 0; }
     // The data's file was removed since it was opened (data on a server
