@@ -468,3 +468,30 @@ copy_from_server() {
   fi
   [ $failed -eq 0 ]
 }
+
+# Processes that run program $prog from its folder $data or hold one of its data
+# files open, each as "process PID (name) ...". Another user's processes
+# cannot be seen.
+holders() {
+  local literal exe f tests=() link pid seen=" "
+  literal() { printf '%s' "$1" | sed 's/[][*?\\]/\\&/g'; }
+  exe=$(literal "$(program_of "$prog" "$data")")
+  tests=(-lname "$exe" -o -lname "$exe (deleted)")
+  for f in $(files_of "$prog"); do
+    f=$(literal "$data/$f.db")
+    tests+=(-o -lname "$f" -o -lname "$f-journal" -o -lname "$f-wal" -o -lname "$f (deleted)")
+  done
+  find /proc/[0-9]*/exe /proc/[0-9]*/fd -maxdepth 1 \( "${tests[@]}" \) -print 2>/dev/null |
+    while read -r link; do
+      pid=${link#/proc/}
+      pid=${pid%%/*}
+      case $seen in *" $pid "*) continue ;; esac
+      seen="$seen$pid "
+      [ "$pid" != $$ ] || continue
+      case $link in
+        */exe) printf 'process %s (%s) runs %s\n' "$pid" "$(cat "/proc/$pid/comm" 2>/dev/null)" "$(program_of "$prog" "$data")" ;;
+        *) printf 'process %s (%s) has %s open\n' "$pid" "$(cat "/proc/$pid/comm" 2>/dev/null)" \
+             "$(readlink "$link" 2>/dev/null)" ;;
+      esac
+    done
+}
