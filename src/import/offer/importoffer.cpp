@@ -24,6 +24,14 @@ const QString kChoiceKey = QStringLiteral("offer");
 const QString kDeclined = QStringLiteral("no");
 const QString kMainWindow = QStringLiteral("Servise");
 
+// Fiscora's firm settings are not in the old files: the offer and its
+// report end by saying where they are filled in.
+QString firmReminder()
+{
+    return QStringLiteral("Данните на фирмата не са във файловете на старата програма: след пренасянето ги "
+                          "попълнете от \"Редактиране на списъци\", бутона \"Редакция на данните на фирмата\".");
+}
+
 QString offerText(Program program)
 {
     if (program == Program::Tedora)
@@ -36,9 +44,8 @@ QString offerText(Program program)
         "В данните на програмата още няма нито един договор.\n\nАко фирмата досега е работила със старата "
         "програма, данните ѝ (договорите, фактурите, протоколите, досието, записите за ТДД, периодите и "
         "списъците) могат да бъдат пренесени от папката на старата програма, в която са файловете "
-        "base_kasi.mdb, term.mdb и другите.\n\nЖелаете ли да пренесете данните сега?\n\nДанните на фирмата "
-        "не са във файловете на старата програма: след пренасянето ги попълнете от \"Редактиране на "
-        "списъци\", бутона \"Редакция на данните на фирмата\".");
+        "base_kasi.mdb, term.mdb и другите.\n\nЖелаете ли да пренесете данните сега?\n\n") +
+           firmReminder();
 }
 
 QString mainOldFile(Program program)
@@ -235,7 +242,10 @@ void offerAtStart(ProgramState& state, Program program)
     }
     if (main)
         main->Form_Load();
-    msg.inform(oldimport::reportText(result, program, oldimport::Language::Bulgarian));
+    QString report = oldimport::reportText(result, program, oldimport::Language::Bulgarian);
+    if (result.changed && program == Program::Fiscora)
+        report += QStringLiteral("\n\n") + firmReminder();
+    msg.inform(report);
 }
 
 } // namespace importoffer
