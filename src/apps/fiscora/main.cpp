@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     } else {
         // On data that hold nothing yet, the offer to bring over the old
         // program's data, once the main window is shown.
-        QTimer::singleShot(0, &app, [&state] { importoffer::offerAtStart(state, oldimport::Program::Fiscora); });
+        QTimer::singleShot(0, &app,
+                           [&state] { importoffer::offerAtStart(state, oldimport::Program::Fiscora); });
     }
     return app.exec();
 }

@@ -28,8 +28,9 @@ const QString kMainWindow = QStringLiteral("Servise");
 // report end by saying where they are filled in.
 QString firmReminder()
 {
-    return QStringLiteral("Данните на фирмата не са във файловете на старата програма: след пренасянето ги "
-                          "попълнете от \"Редактиране на списъци\", бутона \"Редакция на данните на фирмата\".");
+    return QStringLiteral(
+        "Данните на фирмата не са във файловете на старата програма: след пренасянето ги "
+        "попълнете от \"Редактиране на списъци\", бутона \"Редакция на данните на фирмата\".");
 }
 
 QString offerText(Program program)
@@ -41,10 +42,12 @@ QString offerText(Program program)
             "сервизната фирма, записите за ТДД, техниците и списъците) могат да бъдат пренесени от папката "
             "на старата програма, в която е файлът free.mdb.\n\nЖелаете ли да пренесете данните сега?");
     return QStringLiteral(
-        "В данните на програмата още няма нито един договор.\n\nАко фирмата досега е работила със старата "
-        "програма, данните ѝ (договорите, фактурите, протоколите, досието, записите за ТДД, периодите и "
-        "списъците) могат да бъдат пренесени от папката на старата програма, в която са файловете "
-        "base_kasi.mdb, term.mdb и другите.\n\nЖелаете ли да пренесете данните сега?\n\n") +
+               "В данните на програмата още няма нито един договор.\n\nАко фирмата досега е работила със "
+               "старата "
+               "програма, данните ѝ (договорите, фактурите, протоколите, досието, записите за ТДД, периодите "
+               "и "
+               "списъците) могат да бъдат пренесени от папката на старата програма, в която са файловете "
+               "base_kasi.mdb, term.mdb и другите.\n\nЖелаете ли да пренесете данните сега?\n\n") +
            firmReminder();
 }
 
@@ -77,9 +80,9 @@ bool firmRecordBlank(const QString& folder, bool* blank, QString* error)
     if (!rs)
         return false;
     *blank = true;
-    const QStringList fields = {QStringLiteral("Ime_Firma"), QStringLiteral("Adres_Firma"),
+    const QStringList fields = {QStringLiteral("Ime_Firma"),   QStringLiteral("Adres_Firma"),
                                 QStringLiteral("Adres_Obekt"), QStringLiteral("Dan_Number"),
-                                QStringLiteral("bulst"), QStringLiteral("Phone")};
+                                QStringLiteral("bulst"),       QStringLiteral("Phone")};
     if (!rs->moveFirst()) {
         *error = rs->errorText();
         return false;
@@ -120,8 +123,10 @@ public:
     bool step(qint64 done, qint64 total, const QString& oldFile, const QString& table)
     {
         const int value = total > 0 ? int(qBound<qint64>(0, done * kSteps / total, qint64(kSteps))) : 0;
-        const QString label =
-            QStringLiteral("Пренасяне на данните от старата програма…\n%1, таблица %2").arg(oldFile, table);
+        // The last steps (the read back, the files put in place) name no table.
+        QString label = QStringLiteral("Пренасяне на данните от старата програма…");
+        if (!oldFile.isEmpty() && !table.isEmpty())
+            label += QStringLiteral("\n%1, таблица %2").arg(oldFile, table);
         if (label != dialog_.labelText())
             dialog_.setLabelText(label);
         if (value != dialog_.value())
@@ -164,9 +169,10 @@ bool askingDeclined(const QString& folder, bool* declined, QString* error)
     QString value, reason;
     *declined = false;
     if (!WorkstationChoice::read(folder, choiceFileName(), kChoiceKey, &value, &reason)) {
-        *error = QStringLiteral("Изборът дали програмата да предлага пренасяне на данните от старата програма "
-                                "не може да бъде прочетен от файла %1 (%2).")
-                     .arg(WorkstationChoice::path(folder, choiceFileName()), reason);
+        *error =
+            QStringLiteral("Изборът дали програмата да предлага пренасяне на данните от старата програма "
+                           "не може да бъде прочетен от файла %1 (%2).")
+                .arg(WorkstationChoice::path(folder, choiceFileName()), reason);
         return false;
     }
     *declined = value == kDeclined;
@@ -178,9 +184,10 @@ bool declineAsking(const QString& folder, QString* error)
     QString reason;
     if (WorkstationChoice::write(folder, choiceFileName(), kChoiceKey, kDeclined, &reason))
         return true;
-    *error = QStringLiteral("Изборът \"Не питай повече\" не е записан: файлът %1 не може да бъде записан (%2). "
-                            "Програмата ще предложи пренасянето отново при следващото стартиране.")
-                 .arg(WorkstationChoice::path(folder, choiceFileName()), reason);
+    *error =
+        QStringLiteral("Изборът \"Не питай повече\" не е записан: файлът %1 не може да бъде записан (%2). "
+                       "Програмата ще предложи пренасянето отново при следващото стартиране.")
+            .arg(WorkstationChoice::path(folder, choiceFileName()), reason);
     return false;
 }
 
@@ -235,7 +242,8 @@ void offerAtStart(ProgramState& state, Program program)
         options.oldFolder = oldFolder;
         options.targetFolder = state.folder();
         options.language = oldimport::Language::Bulgarian;
-        options.progress = [&progress](qint64 done, qint64 total, const QString& oldFile, const QString& table) {
+        options.progress = [&progress](qint64 done, qint64 total, const QString& oldFile,
+                                       const QString& table) {
             return progress.step(done, total, oldFile, table);
         };
         result = oldimport::importOldData(options);

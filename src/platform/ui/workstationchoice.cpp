@@ -10,8 +10,8 @@ QString WorkstationChoice::path(const QString& folder, const QString& fileName)
     return QDir::toNativeSeparators(QDir(folder).filePath(fileName));
 }
 
-bool WorkstationChoice::read(const QString& folder, const QString& fileName, const QString& key, QString* value,
-                             QString* reason)
+bool WorkstationChoice::read(const QString& folder, const QString& fileName, const QString& key,
+                             QString* value, QString* reason)
 {
     value->clear();
     const QString file = path(folder, fileName);

@@ -15,7 +15,8 @@ QString path(const QString& folder, const QString& fileName);
 // The value of `key` in the file into `value`, empty when the file or the
 // key is not there. False with `reason` (the system's) when the file is
 // there and cannot be read.
-bool read(const QString& folder, const QString& fileName, const QString& key, QString* value, QString* reason);
+bool read(const QString& folder, const QString& fileName, const QString& key, QString* value,
+          QString* reason);
 
 // Makes the file the one line "key = value", written whole or not at all.
 // False with `reason` (the system's).

@@ -99,8 +99,8 @@ TEST_P(OfferedImport, BringsTheOldDataOverAndTheMainWindowShowsThem)
         p.offer();
         ASSERT_EQ(p.messages().shown().size(), 2) << p.messages().shown().join("|").toStdString();
         const QString report = p.messages().shown()[1];
-        EXPECT_TRUE(report.contains(oldimport::finalLine(resultOf(true, oldimport::Failure::None),
-                                                          oldimport::Language::Bulgarian)))
+        EXPECT_TRUE(report.contains(
+            oldimport::finalLine(resultOf(true, oldimport::Failure::None), oldimport::Language::Bulgarian)))
             << report.toStdString();
         EXPECT_TRUE(report.trimmed().endsWith(kReminder)) << report.toStdString();
         EXPECT_TRUE(old.unchanged());
@@ -119,8 +119,9 @@ TEST_P(OfferedImport, BringsTheOldDataOverAndTheMainWindowShowsThem)
             {"fiscora/term.mdb/tdd_spr", "term.db", "tdd_spr"},
         };
         for (const auto& t : tables)
-            EXPECT_EQ(p.sql(t.file, QStringLiteral("SELECT count(*) FROM ") + t.table).value(0).value(0).toInt(),
-                      expected[t.expected].toArray().size())
+            EXPECT_EQ(
+                p.sql(t.file, QStringLiteral("SELECT count(*) FROM ") + t.table).value(0).value(0).toInt(),
+                expected[t.expected].toArray().size())
                 << t.expected;
 
         // The last contract, with the contracts of its device and its client
@@ -197,14 +198,17 @@ TEST_P(OfferedImport, ACancelMidwayChangesNothing)
         ASSERT_TRUE(cancel.clicked()) << "the bar never stood midway";
     }
     ASSERT_EQ(p.messages().shown().size(), 2) << p.messages().shown().join("|").toStdString();
-    EXPECT_TRUE(p.messages().shown()[1].contains(oldimport::finalLine(
-        resultOf(false, oldimport::Failure::Cancelled), oldimport::Language::Bulgarian)))
+    EXPECT_TRUE(p.messages().shown()[1].contains(
+        oldimport::finalLine(resultOf(false, oldimport::Failure::Cancelled), oldimport::Language::Bulgarian)))
         << p.messages().shown()[1].toStdString();
     if (!onServer()) {
         EXPECT_TRUE(folderBytes(p.folder()) == before) << "a data file changed";
     }
-    for (const auto& [file, table] : {std::pair{"base_kasi.db", "Kasi_all"}, {"base_kasi.db", "Serv_Tbl"},
-                                      {"maint.db", "facturi"}, {"sets.db", "dosie"}, {"term.db", "tdd_spr"}})
+    for (const auto& [file, table] : {std::pair{"base_kasi.db", "Kasi_all"},
+                                      {"base_kasi.db", "Serv_Tbl"},
+                                      {"maint.db", "facturi"},
+                                      {"sets.db", "dosie"},
+                                      {"term.db", "tdd_spr"}})
         EXPECT_EQ(p.sql(file, QStringLiteral("SELECT count(*) FROM ") + table).value(0).value(0).toInt(), 0)
             << table;
     EXPECT_TRUE(old.unchanged());

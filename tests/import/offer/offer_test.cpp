@@ -29,8 +29,10 @@ TEST_P(ImportOffer, ComesOnEmptyDataOnlyAndDecliningChangesNothing)
         p.messages().answer(false);
         p.offer();
         ASSERT_EQ(p.messages().shown().size(), 1);
-        EXPECT_TRUE(p.messages().shown()[0].startsWith("В данните на програмата още няма нито един договор."));
-        EXPECT_TRUE(p.messages().shown()[0].endsWith("\n\n" + kReminder + kOption)) << p.messages().shown()[0].toStdString();
+        EXPECT_TRUE(
+            p.messages().shown()[0].startsWith("В данните на програмата още няма нито един договор."));
+        EXPECT_TRUE(p.messages().shown()[0].endsWith("\n\n" + kReminder + kOption))
+            << p.messages().shown()[0].toStdString();
         EXPECT_TRUE(p.messages().choosers().isEmpty());
         EXPECT_FALSE(QFile::exists(choiceFile(p)));
         EXPECT_EQ(p.mainRows(), 0);
@@ -52,7 +54,8 @@ TEST_P(ImportOffer, ComesOnEmptyDataOnlyAndDecliningChangesNothing)
         {"as shipped", "", "", true},
         {"a firm record of blanks and no values", "free.db",
          "UPDATE serv SET Ime_Firma = NULL, Phone = '   ', bulst = ''", true},
-        {"a report record", "free.db", "INSERT INTO tdd_spr (id1, data_log) VALUES ('01', '05.03.2024')", false},
+        {"a report record", "free.db", "INSERT INTO tdd_spr (id1, data_log) VALUES ('01', '05.03.2024')",
+         false},
         {"the firm's name", "free.db", "UPDATE serv SET Ime_Firma = 'Сервиз ЕООД'", false},
         {"the firm's phone only", "free.db", "UPDATE serv SET Phone = '02 999'", false},
     };
@@ -66,7 +69,8 @@ TEST_P(ImportOffer, ComesOnEmptyDataOnlyAndDecliningChangesNothing)
         p.offer();
         ASSERT_EQ(p.messages().shown().size(), c.asks ? 1 : 0);
         if (c.asks) {
-            EXPECT_TRUE(p.messages().shown()[0].startsWith("В данните на програмата още няма нито един запис за ТДД"));
+            EXPECT_TRUE(p.messages().shown()[0].startsWith(
+                "В данните на програмата още няма нито един запис за ТДД"));
             EXPECT_TRUE(p.messages().shown()[0].endsWith("Желаете ли да пренесете данните сега?" + kOption));
         }
         EXPECT_FALSE(QFile::exists(choiceFile(p)));
@@ -119,12 +123,14 @@ TEST_P(ImportOffer, AFolderWithoutTheOldFilesIsToldAndTheChooserComesAgain)
     p.messages().answerFolder(QString());
     p.offer();
     EXPECT_EQ(p.messages().pendingAnswers(), 0);
-    EXPECT_EQ(p.messages().choosers(), QStringList({"Папка на старата програма", "Папка на старата програма"}));
+    EXPECT_EQ(p.messages().choosers(),
+              QStringList({"Папка на старата програма", "Папка на старата програма"}));
     ASSERT_EQ(p.messages().shown().size(), 2);
-    EXPECT_EQ(p.messages().shown()[1],
-              "В папката " + QDir::toNativeSeparators(elsewhere.path()) +
-                  " няма файлове с данни на старата програма (като base_kasi.mdb). Изберете папката на старата "
-                  "програма, в която са те.");
+    EXPECT_EQ(
+        p.messages().shown()[1],
+        "В папката " + QDir::toNativeSeparators(elsewhere.path()) +
+            " няма файлове с данни на старата програма (като base_kasi.mdb). Изберете папката на старата "
+            "програма, в която са те.");
     EXPECT_EQ(p.mainRows(), 0);
     EXPECT_TRUE(p.state().windows().isOpen("Servise"));
 }

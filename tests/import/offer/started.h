@@ -14,11 +14,11 @@
 
 using oldimport::Program;
 
-
 inline const QString kOption = QStringLiteral("\n[ ] Не питай повече на този компютър");
-inline const QString kReminder = QStringLiteral("Данните на фирмата не са във файловете на старата програма: след "
-                                         "пренасянето ги попълнете от \"Редактиране на списъци\", бутона "
-                                         "\"Редакция на данните на фирмата\".");
+inline const QString kReminder =
+    QStringLiteral("Данните на фирмата не са във файловете на старата програма: след "
+                   "пренасянето ги попълнете от \"Редактиране на списъци\", бутона "
+                   "\"Редакция на данните на фирмата\".");
 
 // Either program, started with its main window shown, as main() leaves it
 // before the offer.
@@ -31,11 +31,15 @@ public:
             fiscora_ = std::make_unique<TestProgram>();
         else
             tedora_ = std::make_unique<TedoraProgram>();
-        main_ = fiscora_ ? fiscora_->open(QStringLiteral("Servise")) : tedora_->open(QStringLiteral("Servise"));
+        main_ =
+            fiscora_ ? fiscora_->open(QStringLiteral("Servise")) : tedora_->open(QStringLiteral("Servise"));
         EXPECT_TRUE(main_);
     }
 
-    ProgramState& state() { return fiscora_ ? static_cast<ProgramState&>(fiscora_->state()) : tedora_->state(); }
+    ProgramState& state()
+    {
+        return fiscora_ ? static_cast<ProgramState&>(fiscora_->state()) : tedora_->state();
+    }
     ScriptedMessages& messages() { return fiscora_ ? fiscora_->messages() : tedora_->messages(); }
     QString folder() const { return fiscora_ ? fiscora_->folder() : tedora_->folder(); }
     WorkingWindow* main() const { return main_; }
@@ -52,7 +56,10 @@ public:
     // The data file that holds the rows the offer looks at first.
     QString mainFile() const { return fiscora_ ? QStringLiteral("base_kasi.db") : QStringLiteral("free.db"); }
     QString mainTable() const { return fiscora_ ? QStringLiteral("Kasi_all") : QStringLiteral("tdd_spr"); }
-    int mainRows() { return sql(mainFile(), "SELECT count(*) FROM " + mainTable()).value(0).value(0).toInt(); }
+    int mainRows()
+    {
+        return sql(mainFile(), "SELECT count(*) FROM " + mainTable()).value(0).value(0).toInt();
+    }
 
 private:
     Program program_;

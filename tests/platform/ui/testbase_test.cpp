@@ -49,7 +49,8 @@ TEST(ScriptedMessages, AnswerTheCheckBoxAndTheFolderChooserFromTheQueue)
     EXPECT_TRUE(ticked);
     EXPECT_TRUE(messages.ask(QStringLiteral("Пак?"), QStringLiteral("Не питай повече"), &ticked));
     EXPECT_FALSE(ticked);
-    EXPECT_EQ(messages.shown(), QStringList({"Пренасяне?\n[ ] Не питай повече", "Пак?\n[ ] Не питай повече"}));
+    EXPECT_EQ(messages.shown(),
+              QStringList({"Пренасяне?\n[ ] Не питай повече", "Пак?\n[ ] Не питай повече"}));
 
     messages.answerFolder(QStringLiteral("/стара/папка"));
     messages.answerFolder(QString());
