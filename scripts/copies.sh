@@ -465,3 +465,55 @@ copy_from_server() {
   fi
   [ $failed -eq 0 ]
 }
+
+# The data folder that process $1, which runs the installed program, works
+# on: from its environment, as the program reads it (FISCORA_DATA or
+# TEDORA_DATA, else XDG_DATA_HOME or HOME); empty when that cannot be read.
+data_of_process() {
+  local env own xdg="" home="" cwd line
+  env=$(tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null) || return 0
+  cwd=$(readlink -- "/proc/$1/cwd" 2>/dev/null) || return 0
+  own=""
+  while IFS= read -r line; do
+    case $line in
+      "${prog^^}_DATA="*) own=${line#*=} ;;
+      XDG_DATA_HOME=*) xdg=${line#*=} ;;
+      HOME=*) home=${line#*=} ;;
+    esac
+  done <<<"$env"
+  [ -n "$own" ] || own=${xdg:-$home/.local/share}/$prog
+  case $own in /*) ;; *) own=$cwd/$own ;; esac
+  realpath -m -- "$own"
+}
+# Processes that run the program on its data folder or hold one of its data
+# files open, each as "process PID (name) ...". An installed program that
+# runs on another folder (another user's, or its own FISCORA_DATA) is not
+# one of them. Another user's processes cannot be seen.
+holders() {
+  local literal exe f tests=() link pid seen=" " there
+  literal() { printf '%s' "$1" | sed 's/[][*?\\]/\\&/g'; }
+  exe=$(literal "$(program_of "$prog" "$data")")
+  tests=(-lname "$exe" -o -lname "$exe (deleted)")
+  for f in $(files_of "$prog"); do
+    f=$(literal "$data/$f.db")
+    tests+=(-o -lname "$f" -o -lname "$f-journal" -o -lname "$f-wal" -o -lname "$f (deleted)")
+  done
+  find /proc/[0-9]*/exe /proc/[0-9]*/fd -maxdepth 1 \( "${tests[@]}" \) -print 2>/dev/null |
+    while read -r link; do
+      pid=${link#/proc/}
+      pid=${pid%%/*}
+      case $seen in *" $pid "*) continue ;; esac
+      seen="$seen$pid "
+      [ "$pid" != $$ ] || continue
+      case $link in
+        */exe)
+          # A folder that cannot be told counts as this one.
+          there=$([ $installed = no ] || data_of_process "$pid")
+          [ -z "$there" ] || [ "$there" = "$data" ] ||
+            continue
+          printf 'process %s (%s) runs %s\n' "$pid" "$(cat "/proc/$pid/comm" 2>/dev/null)" "$(program_of "$prog" "$data")" ;;
+        *) printf 'process %s (%s) has %s open\n' "$pid" "$(cat "/proc/$pid/comm" 2>/dev/null)" \
+             "$(readlink "$link" 2>/dev/null)" ;;
+      esac
+    done
+}

@@ -11,6 +11,8 @@ set -eu
 build_pkgs="cmake ninja-build g++ qt6-base-dev libgl-dev libqt6sql6-sqlite libsqlite3-dev
             qt6-svg-dev libqt6svg6 qt6-translations-l10n libcups2-dev fonts-liberation2 sqlite3
             libpq-dev" # PostgreSQL's client library, for data on a server
+# Debian's mdbtools reader, for the import of the old program's Access files.
+build_pkgs="$build_pkgs mdbtools-dev pkg-config"
 # The tests and benchmarks.
 test_pkgs="libgtest-dev libgmock-dev libbenchmark-dev poppler-utils fonts-dejavu-core"
 # The PostgreSQL server whose clusters the tests start for themselves.

@@ -163,6 +163,12 @@ bool Servise::Form_Load()
     return true;
 }
 
+void Servise::releaseData()
+{
+    state_.FirmRecordset.reset();
+    state_.FirmDatabase.close();
+}
+
 QList<QLineEdit*> Servise::boxesInFieldOrder() const
 {
     return {Phone, Dan_Number, Ime_Firma, Adres_Firma, Adres_Obekt, bulst};

@@ -23,6 +23,7 @@ public:
     explicit Servise(TedoraState& state);
 
     bool Form_Load() override;
+    void releaseData() override;
 
     // Sets the ten firm settings from the boxes as they stand.
     void InitFirmData();

@@ -315,6 +315,14 @@ void Servise::Form_Activate()
         ShowContract();
 }
 
+void Servise::releaseData()
+{
+    state_.MainRecordset.reset();
+    state_.MainDatabase.close();
+    state_.CounterContractFile.close();
+    state_.CounterDossierFile.close();
+}
+
 void Servise::Refr_Click()
 {
     loadAll();

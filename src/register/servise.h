@@ -23,6 +23,7 @@ public:
 
     bool Form_Load() override;
     void Form_Activate() override;
+    void releaseData() override;
 
     // Shows the current row of MainRecordset in the window; false, after the
     // message, when it could not be read (the boxes are left as they were).

@@ -207,3 +207,25 @@ TEST(ProgramStart, RefusesADataFileNotOfItsSchemaNamingItAndChangesNothing)
         EXPECT_TRUE(bytesUnder(folder.dir.path()) == before) << "a file changed";
     }
 }
+
+// A start that exits once the main window is shown (the start-up benchmark,
+// the package's test) is not held by the offer to bring the old program's
+// data over, which empty data would otherwise get: it asks nothing and
+// writes nothing.
+TEST(ProgramStart, ThatExitsOnceShownIsNotHeldByTheOfferOnEmptyData)
+{
+    for (const auto& [name, built] : {std::pair{"fiscora", FZ_FISCORA}, {"tedora", FZ_TEDORA}}) {
+        SCOPED_TRACE(name);
+        ProgramFolder folder(QString::fromLatin1(name), QString::fromLatin1(built));
+        const QHash<QString, QByteArray> before = bytesUnder(folder.dir.path());
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("FISCORA_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+        program.setProcessEnvironment(environment);
+        program.start(folder.exe, {});
+        ASSERT_TRUE(program.waitForFinished(60000)) << "held";
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.readAllStandardOutput(), QByteArray("shown\n"));
+        EXPECT_TRUE(bytesUnder(folder.dir.path()) == before) << "a file changed";
+    }
+}

@@ -26,7 +26,7 @@ void ScriptedMessages::showMessage(const QString& text)
         watch_(text);
 }
 
-bool ScriptedMessages::showQuestion(const QString& text)
+ScriptedMessages::Answer ScriptedMessages::nextAnswer(const QString& text)
 {
     expectNothingHeld(text);
     shown_.append(text);
@@ -34,9 +34,35 @@ bool ScriptedMessages::showQuestion(const QString& text)
         watch_(text);
     if (answers_.empty()) {
         ADD_FAILURE() << "Unexpected question: " << text.toStdString();
-        return false;
+        return {};
     }
-    const bool yes = answers_.front();
+    const Answer answer = answers_.front();
     answers_.pop_front();
-    return yes;
+    return answer;
+}
+
+bool ScriptedMessages::showQuestion(const QString& text)
+{
+    return nextAnswer(text).yes;
+}
+
+bool ScriptedMessages::showOptionQuestion(const QString& text, const QString& option, bool* ticked)
+{
+    // The box's option is shown, and recorded, as a line under the text.
+    const Answer answer = nextAnswer(text + QStringLiteral("\n[ ] ") + option);
+    *ticked = answer.tick;
+    return answer.yes;
+}
+
+QString ScriptedMessages::showFolderChooser(const QString& title, const QString&)
+{
+    expectNothingHeld(title);
+    choosers_.append(title);
+    if (folders_.empty()) {
+        ADD_FAILURE() << "Unexpected folder chooser: " << title.toStdString();
+        return QString();
+    }
+    const QString folder = folders_.front();
+    folders_.pop_front();
+    return folder;
 }

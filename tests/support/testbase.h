@@ -55,24 +55,44 @@ class ScriptedMessages : public Messages
 public:
     ScriptedMessages();
 
-    void answer(bool yes) { answers_.push_back(yes); }
+    // Queues the answer of the next question; `tick` ticks the check box of
+    // a question that has one.
+    void answer(bool yes, bool tick = false) { answers_.push_back({yes, tick}); }
+    // Queues the folder the next folder chooser picks; an empty text cancels it.
+    // A chooser with no folder queued fails the test (and is cancelled).
+    void answerFolder(const QString& folder) { folders_.push_back(folder); }
+    // The titles of the folder choosers shown, in order.
+    const QStringList& choosers() const { return choosers_; }
     // Called with each text as it is shown, before it is answered.
     void onShow(std::function<void(const QString&)> watch) { watch_ = std::move(watch); }
     const QStringList& shown() const { return shown_; }
     void clear() { shown_.clear(); }
     // Drops the answers still queued.
-    void clearAnswers() { answers_.clear(); }
-    int pendingAnswers() const { return int(answers_.size()); }
+    void clearAnswers()
+    {
+        answers_.clear();
+        folders_.clear();
+    }
+    int pendingAnswers() const { return int(answers_.size() + folders_.size()); }
 
 protected:
     void showMessage(const QString& text) override;
     bool showQuestion(const QString& text) override;
+    bool showOptionQuestion(const QString& text, const QString& option, bool* ticked) override;
+    QString showFolderChooser(const QString& title, const QString& start) override;
 
 private:
+    struct Answer {
+        bool yes = false;
+        bool tick = false;
+    };
     void expectNothingHeld(const QString& text) const;
+    Answer nextAnswer(const QString& text);
 
     QStringList shown_;
-    std::deque<bool> answers_;
+    QStringList choosers_;
+    std::deque<Answer> answers_;
+    std::deque<QString> folders_;
     std::function<void(const QString&)> watch_;
 };
 

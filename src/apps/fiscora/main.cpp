@@ -1,5 +1,6 @@
 #include "apps/fiscora/registration/registration.h"
 #include "common/datafolder.h"
+#include "import/offer/importoffer.h"
 #include "platform/print/printer.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -42,11 +43,17 @@ int main(int argc, char** argv)
         return 1;
     // For the start-up benchmark: once the shown window's first events are
     // handled, say so and end, without the exit question.
-    if (qEnvironmentVariableIsSet("FISCORA_EXIT_WHEN_SHOWN"))
+    if (qEnvironmentVariableIsSet("FISCORA_EXIT_WHEN_SHOWN")) {
         QTimer::singleShot(0, &app, [] {
             std::puts("shown");
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });
+    } else {
+        // On data that hold nothing yet, the offer to bring over the old
+        // program's data, once the main window is shown.
+        QTimer::singleShot(0, &app,
+                           [&state] { importoffer::offerAtStart(state, oldimport::Program::Fiscora); });
+    }
     return app.exec();
 }

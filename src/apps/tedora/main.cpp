@@ -1,4 +1,5 @@
 #include "common/datafolder.h"
+#include "import/offer/importoffer.h"
 #include "generator/tedorastate.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -37,11 +38,17 @@ int main(int argc, char** argv)
     if (!state.windows().openOrRaise(QStringLiteral("Servise")))
         return 1;
     // As Fiscora's: once the shown window's first events are handled, say so and end.
-    if (qEnvironmentVariableIsSet("FISCORA_EXIT_WHEN_SHOWN"))
+    if (qEnvironmentVariableIsSet("FISCORA_EXIT_WHEN_SHOWN")) {
         QTimer::singleShot(0, &app, [] {
             std::puts("shown");
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });
+    } else {
+        // On data that hold nothing yet, the offer to bring over the old
+        // program's data, once the main window is shown.
+        QTimer::singleShot(0, &app,
+                           [&state] { importoffer::offerAtStart(state, oldimport::Program::Tedora); });
+    }
     return app.exec();
 }

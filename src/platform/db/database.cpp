@@ -81,6 +81,15 @@ int Database::busyWaits(const QString& path)
     return engines::waitsOn(path);
 }
 
+bool Database::otherWorkstations(QStringList* who)
+{
+    if (!data_) {
+        error_ = missingFileText(fileName_);
+        return false;
+    }
+    return data_->otherWorkstations(who, &error_);
+}
+
 QString Database::errorText() const
 {
     return error_;

@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -50,6 +51,10 @@ public:
     // since the program started: one per statement that met the hold, as
     // long as the wait lasted. Tests count them.
     static int busyWaits(const QString& path);
+
+    // The other workstations connected to the data now, as the server names
+    // them; none for data files. False with errorText() when that cannot be told.
+    bool otherWorkstations(QStringList* who);
 
     // Bulgarian error text naming the file (and table).
     QString errorText() const;

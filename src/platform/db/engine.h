@@ -160,6 +160,15 @@ public:
     virtual bool replaceRanked(const SetEngine& source, const SetRows& sourceRows, const RankedRows& which,
                                int ranked, const Copied& columns, std::optional<qint64>* last) = 0;
 
+    // Replaces every row of the table by the rows `next` gives, one call a
+    // row (true with the values of `columns` in `values`, the key among them
+    // kept as given; false when there are no more), in one transaction, or
+    // a part of the one open; then the table gives no key below `nextKey`
+    // (0: as its rows and counter leave it); *last gets the largest key then,
+    // none when the table is empty. On failure the table is as it was.
+    virtual bool refill(const QVector<int>& columns, const RowSource& next, qint64 nextKey,
+                        std::optional<qint64>* last) = 0;
+
     // A click's transaction on this set's data, reading also those of
     // `copiesFrom` (reached) when given; nullptr with `error` set.
     virtual std::unique_ptr<EngineTransaction> begin(const SetEngine* copiesFrom, QString* error) const = 0;
@@ -224,6 +233,8 @@ public:
                      const db::Copied& columns, std::optional<qint64>* last) override;                       \
     bool replaceRanked(const db::SetEngine& source, const SetRows& sourceRows, const db::RankedRows& which,  \
                        int ranked, const db::Copied& columns, std::optional<qint64>* last) override;         \
+    bool refill(const QVector<int>& columns, const db::RowSource& next, qint64 nextKey,                     \
+                std::optional<qint64>* last) override;                                                       \
     std::unique_ptr<db::EngineTransaction> begin(const db::SetEngine* copiesFrom, QString* error)            \
         const override;
 
@@ -238,6 +249,15 @@ public:
     // Statements of tests and tools; `values` bound to its "?" in order.
     virtual bool exec(const QString& statement, const QVariantList& values, QString* error) = 0;
     virtual Rows query(const QString& statement, QString* error) = 0;
+    // The other workstations connected to the data now, each as the server
+    // names it ("fiscora@office-pc 10.0.0.7"); data files have none.
+    // False with `error` when that cannot be told.
+    virtual bool otherWorkstations(QStringList* who, QString* error)
+    {
+        (void)error;
+        who->clear();
+        return true;
+    }
     // Bytes the in-memory columns of the data take.
     virtual std::size_t heldBytes() const { return 0; }
     // The data's file was removed since it was opened (data on a server

@@ -54,4 +54,23 @@ bool createFromSchema(const QString& schemaPath, const QString& dbPath, QString*
     return sqlitedata::createFromSchema(schemaPath, dbPath, error);
 }
 
+bool stage(const QString& folder, const QStringList& fileNames, QString* stageFolder, QString* error)
+{
+    if (!ServerSettings::present(folder))
+        return sqlitedata::stageFiles(folder, fileNames, stageFolder, error);
+    *stageFolder = folder;
+    return true;
+}
+
+bool takeStage(const QString& folder, const QString& stageFolder, const QStringList& fileNames, QString* error)
+{
+    return stageFolder == folder || sqlitedata::takeStage(folder, stageFolder, fileNames, error);
+}
+
+void dropStage(const QString& folder, const QString& stageFolder)
+{
+    if (stageFolder != folder && !stageFolder.isEmpty())
+        sqlitedata::dropStage(stageFolder);
+}
+
 } // namespace engines

@@ -3,6 +3,7 @@
 #include "platform/db/engine.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -40,5 +41,13 @@ int busyWait();
 int waitsOn(const QString& path);
 // Makes the data file `dbPath` from a schema script, only when it does not exist.
 bool createFromSchema(const QString& schemaPath, const QString& dbPath, QString* error);
+
+// Where writes to the data files `fileNames` of `folder` that are stored all
+// at once go: on files, copies in a new folder (*stageFolder), which take the
+// files' names at takeStage(); on a server, the data themselves (the one
+// transaction of the session keeps them apart). False with `error`.
+bool stage(const QString& folder, const QStringList& fileNames, QString* stageFolder, QString* error);
+bool takeStage(const QString& folder, const QString& stageFolder, const QStringList& fileNames, QString* error);
+void dropStage(const QString& folder, const QString& stageFolder);
 
 } // namespace engines

@@ -104,6 +104,12 @@ bool Recordset::hasField(const QString& name) const
     return e->info().find(name) >= 0;
 }
 
+bool Recordset::numberField(const QString& name) const
+{
+    const int c = e->info().find(name);
+    return c >= 0 && e->info().columns[c].kind == ColumnInfo::Kind::Number;
+}
+
 QStringList Recordset::missingFields(const QStringList& fields) const
 {
     // Not described now: the set's own description answers, and the
@@ -636,6 +642,16 @@ bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>&
     std::optional<qint64> last;
     return copiedColumns(source, fields, &columns) &&
            replaced(e->replaceFrom(*source.e, marks, columns, &last), last);
+}
+
+bool Recordset::refill(const QStringList& fields, const RowSource& next, qint64 nextKey)
+{
+    if (takePending())
+        return false;
+    dropBuffer();
+    QVector<int> columns;
+    std::optional<qint64> last;
+    return columnsOf(fields, &columns) && replaced(e->refill(columns, next, nextKey, &last), last);
 }
 
 bool Recordset::replaceAllRanked(const Recordset& source, const RankedRows& which, const QStringList& fields)

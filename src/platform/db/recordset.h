@@ -66,6 +66,8 @@ public:
     QString tableName() const;
     QStringList fieldNames() const;
     bool hasField(const QString& name) const;
+    // Whether the table declares the field a number (a key, a Yes/No) rather than a text.
+    bool numberField(const QString& name) const;
     // Those of `fields` the table lacks now, each once: on a server the
     // table is described afresh, as an administrator may have altered it.
     QStringList missingFields(const QStringList& fields) const;
@@ -230,6 +232,15 @@ public:
     // On failure errorText() names the file at fault, the source's included.
     [[nodiscard]] bool replaceAllRanked(const Recordset& source, const RankedRows& which,
                                         const QStringList& fields);
+
+    // Replaces every row of the table by the rows `next` gives (the values
+    // of `fields` in that order, the key among them kept as given), in one
+    // transaction or a part of the one open; then the table gives no key
+    // below `nextKey` (0: as its rows leave it), a number never given twice.
+    // On failure the table is as it was and errorText() names the file. The
+    // set then holds exactly the new rows, the first one current.
+    using RowSource = db::RowSource;
+    [[nodiscard]] bool refill(const QStringList& fields, const RowSource& next, qint64 nextKey = 0);
 
     // Sets of different engines in one call (a copy, a transaction) are
     // refused with errorText() set, nothing changed.

@@ -54,6 +54,10 @@ struct Position {
 // Rows of values, in table order.
 using Rows = QVector<QVector<QVariant>>;
 
+// The rows of a refill, handed over one at a time: true with a row's
+// values, false when there are no more.
+using RowSource = std::function<bool(QVariant* values)>;
+
 // A caller's rank of a stored value, given as its text (value().toString(),
 // empty for no value); none leaves the row out.
 using Rank = std::function<std::optional<qint64>(QStringView text)>;

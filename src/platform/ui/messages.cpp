@@ -1,6 +1,8 @@
 #include "platform/ui/messages.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QtGlobal>
 
@@ -17,6 +19,28 @@ void Messages::inform(const QString& text)
 bool Messages::ask(const QString& text)
 {
     return showQuestion(text);
+}
+
+bool Messages::ask(const QString& text, const QString& option, bool* ticked)
+{
+    *ticked = false;
+    return showOptionQuestion(text, option, ticked);
+}
+
+QString Messages::chooseFolder(const QString& title, const QString& start)
+{
+    return showFolderChooser(title, start);
+}
+
+bool Messages::showOptionQuestion(const QString& text, const QString&, bool* ticked)
+{
+    *ticked = false;
+    return showQuestion(text);
+}
+
+QString Messages::showFolderChooser(const QString&, const QString&)
+{
+    return QString();
 }
 
 Messages::Deferred::Deferred(Messages& messages) : messages_(messages)
@@ -59,4 +83,25 @@ bool QtMessages::showQuestion(const QString& text)
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool QtMessages::showOptionQuestion(const QString& text, const QString& option, bool* ticked)
+{
+    warnIfHeld(text);
+    QMessageBox box(QMessageBox::Question, title_, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    auto* check = new QCheckBox(option, &box);
+    box.setCheckBox(check);
+    const bool yes = box.exec() == QMessageBox::Yes;
+    *ticked = check->isChecked();
+    return yes;
+}
+
+QString QtMessages::showFolderChooser(const QString& title, const QString& start)
+{
+    warnIfHeld(title);
+    // The desktop's own chooser where it has one: it knows the mounted disks and shares.
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
 }

@@ -23,6 +23,12 @@ public:
     // A question with Yes and No; true for Yes. A question cannot wait for
     // a write to end: it is asked before the write begins.
     bool ask(const QString& text);
+    // The same with a check box `option` under the text ("Не питай повече"),
+    // unticked at first; `*ticked` says whether it was ticked when answered.
+    bool ask(const QString& text, const QString& option, bool* ticked);
+    // A folder the user picks in the folder chooser titled `title`, starting
+    // in `start`; empty when the chooser was cancelled.
+    QString chooseFolder(const QString& title, const QString& start);
 
     // Where the service learns which data files the program's open
     // transactions hold (the data layer's list); none until it is set.
@@ -49,6 +55,10 @@ public:
 protected:
     virtual void showMessage(const QString& text) = 0;
     virtual bool showQuestion(const QString& text) = 0;
+    // A service that shows no check box asks without it (left unticked);
+    // one that shows no chooser answers as a cancel.
+    virtual bool showOptionQuestion(const QString& text, const QString& option, bool* ticked);
+    virtual QString showFolderChooser(const QString& title, const QString& start);
 
 private:
     std::function<QStringList()> heldFiles_;
@@ -65,6 +75,8 @@ public:
 protected:
     void showMessage(const QString& text) override;
     bool showQuestion(const QString& text) override;
+    bool showOptionQuestion(const QString& text, const QString& option, bool* ticked) override;
+    QString showFolderChooser(const QString& title, const QString& start) override;
 
 private:
     // A box over a held file is a fault of the program: it is logged, and

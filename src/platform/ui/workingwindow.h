@@ -25,6 +25,12 @@ public:
     // a message box closes or the user returns from another application.
     virtual void Form_Activate() {}
 
+    // Lets go of every data file the window keeps open (and the program's
+    // state keeps for it), so that the data can be replaced whole meanwhile
+    // (an import). The window keeps showing what it showed; Form_Load reads
+    // the data again.
+    virtual void releaseData() {}
+
 protected:
     WindowRegistry& windows() const { return registry_; }
     // Tells the registry when the window has closed or is shown again.

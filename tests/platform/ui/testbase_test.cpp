@@ -36,6 +36,34 @@ TEST(ScriptedMessages, RecordsEveryTextAndAnswersInTurn)
     EXPECT_EQ(messages.shown().size(), 4);
 }
 
+// A question with a check box records its option under its text and gives
+// the tick queued with the answer; a folder chooser picks the queued folder,
+// an empty one is a cancel, and one with nothing queued fails the test.
+TEST(ScriptedMessages, AnswerTheCheckBoxAndTheFolderChooserFromTheQueue)
+{
+    ScriptedMessages messages;
+    messages.answer(false, true);
+    messages.answer(true);
+    bool ticked = false;
+    EXPECT_FALSE(messages.ask(QStringLiteral("Пренасяне?"), QStringLiteral("Не питай повече"), &ticked));
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(messages.ask(QStringLiteral("Пак?"), QStringLiteral("Не питай повече"), &ticked));
+    EXPECT_FALSE(ticked);
+    EXPECT_EQ(messages.shown(),
+              QStringList({"Пренасяне?\n[ ] Не питай повече", "Пак?\n[ ] Не питай повече"}));
+
+    messages.answerFolder(QStringLiteral("/стара/папка"));
+    messages.answerFolder(QString());
+    EXPECT_EQ(messages.pendingAnswers(), 2);
+    EXPECT_EQ(messages.chooseFolder(QStringLiteral("Папка"), QString()), QStringLiteral("/стара/папка"));
+    EXPECT_EQ(messages.chooseFolder(QStringLiteral("Папка"), QString()), QString());
+    QString folder = QStringLiteral("x");
+    EXPECT_NONFATAL_FAILURE(folder = messages.chooseFolder(QStringLiteral("Трета папка"), QString()),
+                            "Трета папка");
+    EXPECT_TRUE(folder.isEmpty());
+    EXPECT_EQ(messages.choosers(), QStringList({"Папка", "Папка", "Трета папка"}));
+}
+
 // A message or question while a write of the program holds a data file
 // fails the test; one held back until the write has ended does not.
 TEST(ScriptedMessages, FailAMessageWhileAWriteHoldsAFileAndShowWhatWasHeldBackAfter)

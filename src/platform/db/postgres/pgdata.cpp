@@ -95,6 +95,7 @@ public:
     std::unique_ptr<db::SetEngine> openTable(const QString& table, QString* error) override;
     bool exec(const QString& statement, const QVariantList& values, QString* error) override;
     db::Rows query(const QString& statement, QString* error) override;
+    bool otherWorkstations(QStringList* who, QString* error) override;
 
 private:
     std::shared_ptr<PgConnection> conn_;
@@ -253,6 +254,28 @@ bool pgdata::bringUp(const QString& folder, const QString& schemaDir, const QStr
                  .arg(files.front()->server(), catalog.database, lacking.join(QStringLiteral(", ")), commandPrefix,
                       program);
     return false;
+}
+
+bool PgData::otherWorkstations(QStringList* who, QString* error)
+{
+    // Every workstation's session holds the workstations' lock shared.
+    PgResult r;
+    if (!conn_->execHere(QStringLiteral("SELECT coalesce(nullif(a.application_name, ''), a.usename::text, 'a program') || "
+                                        "coalesce(' ' || host(a.client_addr), '') "
+                                        "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                                        "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "
+                                        "AND l.database = (SELECT oid FROM pg_database WHERE datname = "
+                                        "current_database()) AND l.classid = %1 AND l.objid = 0 AND l.objsubid = 2 "
+                                        "ORDER BY 1")
+                             .arg(PgConnection::workstationsLockKey),
+                         {}, &r)) {
+        *error = QStringLiteral("Грешка в %1: %2").arg(conn_->place(), conn_->detail());
+        return false;
+    }
+    who->clear();
+    for (int i = 0; i < r.rows(); ++i)
+        who->append(r.text(i, 0));
+    return true;
 }
 
 void pgdata::setLockWait(int ms)

@@ -408,9 +408,11 @@ bool PgRecordset::values(const Criteria& criteria, const SetRows& set, int c, QV
 bool PgRecordset::visitRows(const SetRows& set, const QVector<int>& fields, const QVector<db::Bookmark>* only,
                             const Visit& visit) const
 {
+    // Each text named apart from its field: an ORDER BY of the key would
+    // otherwise sort the key's text ("10" before "2").
     QStringList columns;
     for (const int c : fields)
-        columns << table_->info.columns[c].quoted + QStringLiteral("::text");
+        columns << table_->info.columns[c].quoted + QStringLiteral("::text AS fz_") + QString::number(columns.size());
     QVariantList binds;
     QString chosen;
     if (only) {
@@ -481,58 +483,38 @@ bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<db::Bookm
     QString list;
     for (const db::Bookmark m : marks)
         list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(m);
-    // Inside a click's transaction, a savepoint of its own.
-    const bool nested = conn_->inTransaction();
-    conn_->caches().noteWholeTable(*table_); // whatever the outcome
-    auto failWith = [&](bool begun, const QString& text) {
-        if (begun && nested)
-            (void)conn_->execScript(QStringLiteral("ROLLBACK TO fz_replace; RELEASE fz_replace"));
-        else if (begun)
-            conn_->rollback();
-        return fail(text);
-    };
-    if (!(nested ? conn_->execScript(QStringLiteral("SAVEPOINT fz_replace")) : conn_->begin()))
-        return failWith(false, writeErrorText(false));
-    if (!conn_->exec(QStringLiteral("DELETE FROM ") + table_->qualified, {}))
-        return failWith(true, writeErrorText(false));
-    // The rows in the order given, numbered in that order past the table's
-    // counter as its key trigger would number them into the emptied table,
-    // but without the trigger's search for the largest key: that search
-    // walks past every row just deleted, which stay in the key's index until
-    // the transaction ends, once per row added.
-    QVariantList binds{QLatin1Char('{') + list + QLatin1Char('}')};
-    QString keyed, numbered, counter;
-    if (!target.contains(table_->key)) {
-        binds << QString::fromStdString(table_->info.nameUtf8);
-        keyed = table_->key + QLatin1Char(',');
-        numbered = QStringLiteral("c.last + o.n,");
-        counter = QStringLiteral(" CROSS JOIN (SELECT last FROM ") +
-                  conn_->qualified(QStringLiteral("fz_keys")) +
-                  QStringLiteral(" WHERE tbl = $2 FOR UPDATE) c");
-    }
-    PgResult r;
-    if (!conn_->exec(QStringLiteral("INSERT INTO ") + table_->qualified + QStringLiteral(" (") + keyed +
-                         target.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") + numbered +
-                         from.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + source.table_->qualified +
-                         QStringLiteral(" s JOIN unnest($1::bigint[]) WITH ORDINALITY o(k, n) ON s.") +
-                         source.table_->key + QStringLiteral(" = o.k") + counter +
-                         QStringLiteral(" ORDER BY o.n"),
-                     binds, &r))
-        return failWith(true, writeErrorText(false));
-    // A source row that is gone would leave the copy short.
-    if (r.affected() != marks.size())
-        return failWith(true, source.goneText());
-    if (!firstKey(QStringLiteral("SELECT max(") + table_->key + QStringLiteral(") FROM ") + table_->qualified,
-                  {}, last))
-        return failWith(true, error);
-    if (nested && !conn_->execScript(QStringLiteral("RELEASE fz_replace")))
-        return failWith(true, writeErrorText(false));
-    QString notStored;
-    if (!nested &&
-        !commitOnServer(*conn_, &notStored,
-                        QStringLiteral("таблицата %1 на данните %2").arg(table_->info.name, conn_->schema())))
-        return failWith(false, notStored);
-    return true;
+    return emptiedAndFilled(
+        [&]() -> QString {
+            // The rows in the order given, numbered in that order past the table's
+            // counter as its key trigger would number them into the emptied table,
+            // but without the trigger's search for the largest key: that search
+            // walks past every row just deleted, which stay in the key's index until
+            // the transaction ends, once per row added.
+            QVariantList binds{QLatin1Char('{') + list + QLatin1Char('}')};
+            QString keyed, numbered, counter;
+            if (!target.contains(table_->key)) {
+                binds << QString::fromStdString(table_->info.nameUtf8);
+                keyed = table_->key + QLatin1Char(',');
+                numbered = QStringLiteral("c.last + o.n,");
+                counter = QStringLiteral(" CROSS JOIN (SELECT last FROM ") +
+                          conn_->qualified(QStringLiteral("fz_keys")) +
+                          QStringLiteral(" WHERE tbl = $2 FOR UPDATE) c");
+            }
+            PgResult r;
+            if (!conn_->exec(QStringLiteral("INSERT INTO ") + table_->qualified + QStringLiteral(" (") + keyed +
+                                 target.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") + numbered +
+                                 from.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + source.table_->qualified +
+                                 QStringLiteral(" s JOIN unnest($1::bigint[]) WITH ORDINALITY o(k, n) ON s.") +
+                                 source.table_->key + QStringLiteral(" = o.k") + counter +
+                                 QStringLiteral(" ORDER BY o.n"),
+                             binds, &r))
+                return writeErrorText(false);
+            // A source row that is gone would leave the copy short.
+            if (r.affected() != marks.size())
+                return source.goneText();
+            return QString();
+        },
+        last);
 }
 
 bool PgRecordset::replaceFrom(const db::SetEngine& source, const QVector<db::Bookmark>& marks,
@@ -567,4 +549,90 @@ bool PgRecordset::replaceRanked(const db::SetEngine& from, const SetRows& source
     for (const auto& t : taken)
         marks.append(t.second);
     return replaceRows(source, marks, columns, last);
+}
+
+bool PgRecordset::refill(const QVector<int>& columns, const db::RowSource& next, qint64 nextKey,
+                         std::optional<qint64>* last)
+{
+    QStringList names;
+    for (const int c : columns)
+        names << table_->info.columns[c].quoted;
+    // Many rows a statement, each value its own parameter ($1..$n, at most
+    // 65535 to a statement).
+    const int perRow = std::max(1, int(columns.size()));
+    const int batch = std::max(1, std::min(500, 30000 / perRow));
+    const QString head = QStringLiteral("INSERT INTO ") + table_->qualified + QStringLiteral(" (") +
+                         names.join(QLatin1Char(',')) + QStringLiteral(") VALUES ");
+    auto statementFor = [&](int rows) {
+        QString sql = head;
+        int p = 0;
+        for (int r = 0; r < rows; ++r) {
+            sql += r ? QStringLiteral(",(") : QStringLiteral("(");
+            for (int c = 0; c < perRow; ++c)
+                sql += (c ? QStringLiteral(",$") : QStringLiteral("$")) + QString::number(++p);
+            sql += QLatin1Char(')');
+        }
+        return sql;
+    };
+    return emptiedAndFilled(
+        [&]() -> QString {
+            const QString full = statementFor(batch);
+            QVariantList params;
+            params.reserve(batch * perRow);
+            QVector<QVariant> values(columns.size());
+            int rows = 0;
+            auto flush = [&] {
+                const bool ok = rows == 0 || conn_->exec(rows == batch ? full : statementFor(rows), params);
+                params.clear();
+                rows = 0;
+                return ok;
+            };
+            while (next(values.data())) {
+                for (const QVariant& v : std::as_const(values))
+                    params << v;
+                if (++rows == batch && !flush())
+                    return writeErrorText(false);
+            }
+            if (!flush())
+                return writeErrorText(false);
+            // The counter of the table's keys never goes back.
+            if (nextKey > 0 &&
+                !conn_->exec(QStringLiteral("UPDATE ") + conn_->qualified(QStringLiteral("fz_keys")) +
+                                 QStringLiteral(" SET last = greatest(last, $1) WHERE tbl = $2"),
+                             {qlonglong(nextKey - 1), QString::fromStdString(table_->info.nameUtf8).toLower()}))
+                return writeErrorText(false);
+            return QString();
+        },
+        last);
+}
+
+bool PgRecordset::emptiedAndFilled(const std::function<QString()>& fill, std::optional<qint64>* last)
+{
+    // Inside a click's transaction, a savepoint of its own.
+    const bool nested = conn_->inTransaction();
+    conn_->caches().noteWholeTable(*table_); // whatever the outcome
+    auto failWith = [&](bool begun, const QString& text) {
+        if (begun && nested)
+            (void)conn_->execScript(QStringLiteral("ROLLBACK TO fz_replace; RELEASE fz_replace"));
+        else if (begun)
+            conn_->rollback();
+        return fail(text);
+    };
+    if (!(nested ? conn_->execScript(QStringLiteral("SAVEPOINT fz_replace")) : conn_->begin()))
+        return failWith(false, writeErrorText(false));
+    if (!conn_->exec(QStringLiteral("DELETE FROM ") + table_->qualified, {}))
+        return failWith(true, writeErrorText(false));
+    if (const QString failure = fill(); !failure.isEmpty())
+        return failWith(true, failure);
+    if (!firstKey(QStringLiteral("SELECT max(") + table_->key + QStringLiteral(") FROM ") + table_->qualified,
+                  {}, last))
+        return failWith(true, error);
+    if (nested && !conn_->execScript(QStringLiteral("RELEASE fz_replace")))
+        return failWith(true, writeErrorText(false));
+    QString notStored;
+    if (!nested &&
+        !commitOnServer(*conn_, &notStored,
+                        QStringLiteral("таблицата %1 на данните %2").arg(table_->info.name, conn_->schema())))
+        return failWith(false, notStored);
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/engine.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,10 @@ private:
     // `row` was read under the open transaction's lock, or written by it,
     // in this generation: as stored, as no other session can change it.
     bool heldNow(qint64 row) const;
+    // Empties the table and runs `fill` (a failure text, empty when it
+    // worked), in one transaction or a savepoint of the one open; *last
+    // gets the largest key then. On failure the table is as it was.
+    bool emptiedAndFilled(const std::function<QString()>& fill, std::optional<qint64>* last);
     bool replaceRows(const PgRecordset& source, const QVector<db::Bookmark>& marks, const db::Copied& columns,
                      std::optional<qint64>* last);
 

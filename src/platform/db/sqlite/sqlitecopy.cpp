@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 int bindStored(sqlite3_stmt* st, int index, const QVariant& value)
@@ -230,10 +231,10 @@ void SqliteSet::detachSource(const SqliteSet& source)
         sqlite3_exec(conn_->handle(), "DETACH DATABASE fz_source", nullptr, nullptr, nullptr);
 }
 
-bool SqliteSet::replaceRows(const QString& insertSql, qsizetype count,
+bool SqliteSet::replaceRows(const QString& insertSql, const std::function<bool()>& more,
                             const std::function<QString(sqlite3_stmt*)>& addRow,
                             const std::function<void()>& leave, std::optional<qint64>* last,
-                            std::function<QString(int code)> failureText)
+                            std::function<QString(int code)> failureText, const std::function<QString()>& after)
 {
     sqlite3* db = conn_->handle();
     if (!failureText)
@@ -263,11 +264,15 @@ bool SqliteSet::replaceRows(const QString& insertSql, qsizetype count,
         conn_->noteUnhookedRemovals();
         if (!insert.prepare(db, insertSql))
             return failWith(true, sqliteFailure());
-        for (qsizetype i = 0; i < count; ++i) {
+        while (more()) {
             if (const QString failure = addRow(insert.st); !failure.isEmpty())
                 return failWith(true, failure);
             sqlite3_reset(insert.st);
         }
+    }
+    if (after) {
+        if (const QString failure = after(); !failure.isEmpty())
+            return failWith(true, failure);
     }
     // The table was emptied first, so every row it holds now is new.
     {
@@ -299,7 +304,7 @@ bool SqliteSet::replaceFrom(const db::SetEngine& from, const QVector<db::Bookmar
     return replaceRows(
         QStringLiteral("INSERT INTO main.") + info_->quoted + insert + read + QStringLiteral(" FROM ") +
             table + QStringLiteral(" WHERE rowid = ?"),
-        marks.size(),
+        [&] { return next < marks.size(); },
         [&](sqlite3_stmt* copy) {
             sqlite3_bind_int64(copy, 1, marks[next++]);
             if (sqlite3_step(copy) != SQLITE_DONE)
@@ -343,8 +348,9 @@ bool SqliteSet::replaceRanked(const db::SetEngine& from, const SetRows& sourceRo
     const QString copy = QStringLiteral("INSERT INTO main.") + info_->quoted + insert + read + rows +
                          QStringLiteral(" AND ") + rank + QStringLiteral(" BETWEEN ? AND ? ORDER BY ") +
                          rank + QStringLiteral(" DESC, rowid");
+    bool once = true;
     return replaceRows(
-        copy, 1,
+        copy, [&] { return std::exchange(once, false); },
         [&](sqlite3_stmt* st) {
             int i = 0;
             for (const QVariant& bind : std::as_const(binds))
@@ -359,4 +365,48 @@ bool SqliteSet::replaceRanked(const db::SetEngine& from, const SetRows& sourceRo
             return QString();
         },
         [&] { detachSource(source); }, last, failureText);
+}
+
+bool SqliteSet::refill(const QVector<int>& columns, const db::RowSource& next, qint64 nextKey,
+                       std::optional<qint64>* last)
+{
+    QStringList names, marks;
+    for (const int c : columns) {
+        names << info_->columns[c].quoted;
+        marks << QStringLiteral("?");
+    }
+    sqlite3* db = conn_->handle();
+    QVector<QVariant> values(columns.size());
+    // An AUTOINCREMENT key's counter (sqlite_sequence) never goes back.
+    auto raiseCounter = [&]() -> QString {
+        if (nextKey <= 0)
+            return QString();
+        Statement raise, add;
+        if (!raise.prepare(db, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?")))
+            return writeErrorText(sqlite3_extended_errcode(db), false);
+        sqlite3_bind_int64(raise.st, 1, nextKey - 1);
+        bindStored(raise.st, 2, info_->name);
+        if (sqlite3_step(raise.st) != SQLITE_DONE)
+            return writeErrorText(sqlite3_extended_errcode(db), false);
+        if (sqlite3_changes(db) > 0)
+            return QString();
+        if (!add.prepare(db, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)")))
+            return writeErrorText(sqlite3_extended_errcode(db), false);
+        bindStored(add.st, 1, info_->name);
+        sqlite3_bind_int64(add.st, 2, nextKey - 1);
+        return sqlite3_step(add.st) == SQLITE_DONE ? QString()
+                                                   : writeErrorText(sqlite3_extended_errcode(db), false);
+    };
+    return replaceRows(
+        QStringLiteral("INSERT INTO main.") + info_->quoted + QStringLiteral(" (") +
+            names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
+            QLatin1Char(')'),
+        [&] { return next(values.data()); },
+        [&](sqlite3_stmt* insert) {
+            for (int i = 0; i < values.size(); ++i)
+                bindStored(insert, i + 1, values[i]);
+            return sqlite3_step(insert) == SQLITE_DONE ? QString()
+                                                       : writeErrorText(sqlite3_extended_errcode(db), false);
+        },
+        [] {}, last, {}, raiseCounter);
 }

@@ -3,6 +3,7 @@
 #include "platform/db/engine.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -23,5 +24,13 @@ int waitsOn(const QString& path);
 
 // Makes the file `dbPath` from a schema script, only when it does not exist.
 bool createFromSchema(const QString& schemaPath, const QString& dbPath, QString* error);
+
+// Copies of the data files `fileNames` of `folder`, made in a new folder
+// inside it (*stageFolder), for writes that replace the files all at once;
+// false with a Bulgarian `error` naming the file when one cannot be copied.
+bool stageFiles(const QString& folder, const QStringList& fileNames, QString* stageFolder, QString* error);
+// The copies take the files' names, all of them or, on failure, none.
+bool takeStage(const QString& folder, const QString& stageFolder, const QStringList& fileNames, QString* error);
+void dropStage(const QString& stageFolder);
 
 } // namespace sqlitedata

@@ -64,9 +64,12 @@ private:
     // on failure the table is as it was. `leave` runs once the transaction
     // has ended. `failureText` words a failure of SQLite's own (a write of
     // this file's by default).
-    bool replaceRows(const QString& insertSql, qsizetype count,
+    // `more` says whether another row follows; `after` runs once the rows
+    // are in, inside the transaction (a failure text, empty when it worked).
+    bool replaceRows(const QString& insertSql, const std::function<bool()>& more,
                      const std::function<QString(sqlite3_stmt*)>& addRow, const std::function<void()>& leave,
-                     std::optional<qint64>* last, std::function<QString(int code)> failureText = {});
+                     std::optional<qint64>* last, std::function<QString(int code)> failureText = {},
+                     const std::function<QString()>& after = {});
     // The rows of the cache that match, with the fields checked and loaded.
     const RowBits* matches(const Criteria& criteria, const std::vector<qint64>** rowids) const;
 
