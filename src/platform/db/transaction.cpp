@@ -9,11 +9,11 @@
 
 namespace
 {
-// The data names of the transactions open now, one entry per transaction,
-// and the transactions themselves in the order they began.
+// The data names of the transactions open now, one entry per transaction.
 std::mutex heldLock;
 QStringList held;
-std::vector<Transaction*> opened;
+// The transactions open in this thread (a click's), in the order they began.
+thread_local std::vector<Transaction*> opened;
 } // namespace
 
 QStringList Transaction::heldFiles()
@@ -30,19 +30,19 @@ void Transaction::setOpen(bool open)
         return;
     open_ = open;
     const QString name = engine_->heldName();
-    std::lock_guard<std::mutex> guard(heldLock);
-    if (open) {
-        held.append(name);
+    if (open)
         opened.push_back(this);
-    } else {
-        held.removeOne(name);
+    else
         opened.erase(std::remove(opened.begin(), opened.end(), this), opened.end());
-    }
+    std::lock_guard<std::mutex> guard(heldLock);
+    if (open)
+        held.append(name);
+    else
+        held.removeOne(name);
 }
 
 std::vector<Transaction*> Transaction::begunAfter() const
 {
-    std::lock_guard<std::mutex> guard(heldLock);
     const auto at = std::find(opened.begin(), opened.end(), this);
     return at == opened.end() ? std::vector<Transaction*>() : std::vector<Transaction*>(at + 1, opened.end());
 }
