@@ -9,11 +9,11 @@
 
 namespace
 {
-// The data names of the transactions open now, one entry per transaction,
-// and the transactions themselves in the order they began.
+// The data names of the transactions open now, one entry per transaction.
 std::mutex heldLock;
 QStringList held;
-std::vector<Transaction*> opened; // innermost last
+// The transactions open in this thread (a click's), in the order they began (innermost last).
+thread_local std::vector<Transaction*> opened;
 } // namespace
 
 QStringList Transaction::heldFiles()
@@ -30,19 +30,19 @@ void Transaction::setOpen(bool open)
         return;
     open_ = open;
     const QString name = engine_->heldName();
-    std::lock_guard<std::mutex> guard(heldLock);
-    if (open) {
-        held.append(name);
+    if (open)
         opened.push_back(this);
-    } else {
-        held.removeOne(name);
+    else
         opened.erase(std::remove(opened.begin(), opened.end(), this), opened.end());
-    }
+    std::lock_guard<std::mutex> guard(heldLock);
+    if (open)
+        held.append(name);
+    else
+        held.removeOne(name);
 }
 
 std::vector<Transaction*> Transaction::begunAfter() const
 {
-    std::lock_guard<std::mutex> guard(heldLock);
     const auto at = std::find(opened.begin(), opened.end(), this);
     return at == opened.end() ? std::vector<Transaction*>() : std::vector<Transaction*>(at + 1, opened.end());
 }
@@ -77,7 +77,6 @@ bool Transaction::endLaterFirst(bool committing)
 
 void Transaction::noteReplaced(const Recordset& rs)
 {
-    std::lock_guard<std::mutex> guard(heldLock);
     for (auto t = opened.rbegin(); t != opened.rend(); ++t)
         if ((*t)->rs_->e->reaches(*rs.e)) {
             (*t)->replaced_ = rs.tableName();

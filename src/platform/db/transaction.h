@@ -79,7 +79,7 @@ public:
 private:
     Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held);
     void setOpen(bool open);
-    // The program's transactions begun after this one and still open.
+    // The transactions begun after this one in its thread (its click's) and still open.
     std::vector<Transaction*> begunAfter() const;
     // Ends (rolls back) those, innermost first; with `committing`, this one
     // too, its commit refused. False when there were any.
