@@ -357,6 +357,8 @@ TEST(CopyScripts, HelpPrintsTheUsageAndDoesNothing)
         {"server-create", {"fiscora", "nosuch", "-h"}, "usage: sudo scripts/server-create"},
         {"server-move", {"--help"}, "usage: scripts/server-move [fiscora|tedora] KEYWORD=VALUE...\n"},
         {"server-move", {"tedora", "host=x", "-h"}, "usage: scripts/server-move"},
+        {"package", {"--help"}, "usage: scripts/package [--version VERSION] [--schemas FOLDER]\n"},
+        {"run", {"-h"}, "usage: scripts/run [fiscora|tedora]\n"},
     };
     // A copy named --help, as the command made before, is there to be taken.
     const QString named = QDir(tree.elsewhere()).filePath(QStringLiteral("--help"));
