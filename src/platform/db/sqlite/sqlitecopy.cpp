@@ -14,6 +14,13 @@
 
 int bindStored(sqlite3_stmt* st, int index, const QVariant& value)
 {
+    // A text, the most common value, without a round through QVariant's
+    // conversions; a null QString is the empty text (toStored()).
+    if (value.typeId() == QMetaType::QString) {
+        const QByteArray text = static_cast<const QString*>(value.constData())->toUtf8();
+        return sqlite3_bind_text(st, index, text.isNull() ? "" : text.constData(), int(text.size()),
+                                 SQLITE_TRANSIENT);
+    }
     const QVariant v = toStored(value);
     if (!v.isValid())
         return sqlite3_bind_null(st, index);
