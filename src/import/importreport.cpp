@@ -120,7 +120,8 @@ QString reportText(const ImportResult& result, Program program, Language l)
             continue;
         }
         QString line = head + tr(l, QStringLiteral("прочетени %1, пренесени %2"),
-                                 QStringLiteral("%1 rows read, %2 brought in"))
+                                 t.rowsRead == 1 ? QStringLiteral("%1 row read, %2 brought in")
+                                                 : QStringLiteral("%1 rows read, %2 brought in"))
                                   .arg(t.rowsRead)
                                   .arg(t.rowsBrought);
         if (t.nextNumber > 0)
@@ -130,7 +131,8 @@ QString reportText(const ImportResult& result, Program program, Language l)
         for (const FieldCount& f : t.notCarried)
             lines << QStringLiteral("  ") +
                          tr(l, QStringLiteral("полето %1 го няма в програмата и не е пренесено (стойност в %2 реда)"),
-                            QStringLiteral("the field %1 is not the program's and was not carried (a value in %2 rows)"))
+                            f.rows == 1 ? QStringLiteral("the field %1 is not the program's and was not carried (a value in %2 row)")
+                                        : QStringLiteral("the field %1 is not the program's and was not carried (a value in %2 rows)"))
                              .arg(f.field)
                              .arg(f.rows);
         if (!t.missingFields.isEmpty())

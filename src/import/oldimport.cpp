@@ -58,11 +58,11 @@ struct Converter {
 
     void note(const QString& field, Conversion::Kind k) { ++counts[{field, int(k)}]; }
 
-    QVariant toText(const QVariant& v, const QString& field)
+    QVariant toText(QVariant&& v, const QString& field)
     {
         switch (v.typeId()) {
         case QMetaType::QString:
-            return v;
+            return std::move(v);
         case QMetaType::QDate:
             note(field, Conversion::DateType);
             return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
@@ -313,13 +313,16 @@ ImportResult importOldData(const Options& o)
             ++report.rowsRead;
             RowDigest d;
             for (int i = 0; i < fields.size(); ++i) {
-                const QVariant& v = row[from[i]];
+                QVariant& v = row[from[i]];
                 if (i == keyAt)
                     out[i] = v;
                 else
-                    out[i] = number[i] ? convert.toYesNo(v, fields[i]) : convert.toText(v, fields[i]);
-                const QString text = out[i].isNull() ? QString() : out[i].toString();
-                d.add(text, out[i].isNull());
+                    out[i] = number[i] ? convert.toYesNo(v, fields[i]) : convert.toText(std::move(v), fields[i]);
+                const QVariant& w = out[i];
+                if (w.typeId() == QMetaType::QString)
+                    d.add(*static_cast<const QString*>(w.constData()), false);
+                else
+                    d.add(w.isNull() ? QString() : w.toString(), w.isNull());
             }
             for (int c = 0; c < columns.size(); ++c)
                 if (!carried[c] && !row[c].isNull())

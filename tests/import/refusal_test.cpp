@@ -212,3 +212,28 @@ TEST(ImportOnAServer, RefusesWhileAnotherWorkstationIsConnectedAndNamesIt)
 }
 
 } // namespace
+
+namespace
+{
+
+// A data file the program itself still has open (a window's record set) is
+// not replaced under it: its writes would go to the old file's contents.
+TEST(ImportOnFiles, RefusesAFileTheProgramStillHasOpen)
+{
+    DataFolder data(Engine::Files);
+    const auto before = folderBytes(data.path());
+    QString error;
+    std::unique_ptr<Recordset> held = Database::openTable(data.path(), QStringLiteral("sets.db"), QStringLiteral("dosie"), &error);
+    ASSERT_TRUE(held) << error.toStdString();
+    const oldimport::ImportResult r =
+        importInto(QStringLiteral("fiscora"), oldFolder(QStringLiteral("plain"), QStringLiteral("fiscora")), data.path());
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(r.failure.kind, oldimport::Failure::TargetUnusable);
+    EXPECT_TRUE(r.failure.detail.contains(QStringLiteral("Файлът sets.db е отворен от програмата"))) << r.failure.detail.toStdString();
+    held.reset();
+    EXPECT_EQ(folderBytes(data.path()), before);
+    EXPECT_TRUE(importInto(QStringLiteral("fiscora"), oldFolder(QStringLiteral("plain"), QStringLiteral("fiscora")), data.path())
+                    .changed);
+}
+
+} // namespace

@@ -212,6 +212,17 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const QString&
     return c;
 }
 
+bool Connection::heldOpen(const QString& path)
+{
+    const QString key = QFileInfo(path).canonicalFilePath();
+    std::lock_guard<std::mutex> guard(openFilesLock);
+    for (const OpenFile& f : openFiles)
+        if (f.path == key)
+            if (auto c = f.connection.lock(); c && !c->hasMoved())
+                return true;
+    return false;
+}
+
 bool Connection::hasMoved() const
 {
     int moved = 0;

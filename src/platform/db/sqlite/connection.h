@@ -32,6 +32,9 @@ public:
     // was one (a busy or damaged file), else 0.
     static std::shared_ptr<Connection> open(const QString& path, const QString& fileName, int* code);
     ~Connection();
+    // Whether a record set or database of this program holds the file at
+    // `path` open now (on any thread).
+    static bool heldOpen(const QString& path);
     // How long a statement waits for a file another program holds, in ms.
     static int busyWait();
     static void setBusyWait(int ms);

@@ -14,6 +14,13 @@
 
 int bindStored(sqlite3_stmt* st, int index, const QVariant& value)
 {
+    // A text, the most common value, without a round through QVariant's
+    // conversions; a null QString is the empty text (toStored()).
+    if (value.typeId() == QMetaType::QString) {
+        const QByteArray text = static_cast<const QString*>(value.constData())->toUtf8();
+        return sqlite3_bind_text(st, index, text.isNull() ? "" : text.constData(), int(text.size()),
+                                 SQLITE_TRANSIENT);
+    }
     const QVariant v = toStored(value);
     if (!v.isValid())
         return sqlite3_bind_null(st, index);
@@ -34,9 +41,9 @@ int bindStored(sqlite3_stmt* st, int index, const QVariant& value)
         return sqlite3_bind_blob(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
     default: {
-        const QString text = v.toString();
-        return sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * sizeof(char16_t)),
-                                   SQLITE_TRANSIENT);
+        // In the file's own encoding: SQLite's conversion of UTF-16 is slower than Qt's.
+        const QByteArray text = v.toString().toUtf8();
+        return sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
     }
 }
@@ -93,15 +100,23 @@ bool SqliteSet::visitRows(const SetRows& set, const QVector<int>& columns, const
     }
     const int n = int(columns.size());
     std::vector<QStringView> row(std::size_t(std::max(n, 1)));
+    // Each text made from the file's UTF-8 by Qt, whose conversion is faster
+    // than SQLite's own to UTF-16; the buffers are reused row after row.
+    std::vector<QString> texts(std::size_t(std::max(n, 1)));
     auto stepThrough = [&] {
         int rc = SQLITE_OK;
         while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
             if (!set.isMember(sqlite3_column_int64(q.st, 0)))
                 continue;
             for (int i = 0; i < n; ++i) {
-                const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(q.st, i + 1));
-                row[std::size_t(i)] =
-                    text ? QStringView(text, sqlite3_column_bytes16(q.st, i + 1) / 2) : QStringView();
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.st, i + 1));
+                QString& t = texts[std::size_t(i)];
+                if (!text) {
+                    row[std::size_t(i)] = QStringView();
+                    continue;
+                }
+                t = QString::fromUtf8(text, sqlite3_column_bytes(q.st, i + 1));
+                row[std::size_t(i)] = t.isNull() ? QStringView(u"", 0) : QStringView(t);
             }
             visit(row.data());
         }

@@ -1,5 +1,7 @@
 #include "sqlitedata.h"
 
+#include "connection.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -64,6 +66,14 @@ bool sqlitedata::stageFiles(const QString& folder, const QStringList& fileNames,
                                .arg(QDir::toNativeSeparators(folder)));
     *stageFolder = dir.filePath(name);
     for (const QString& f : fileNames) {
+        // A file the program itself still has open would go on being used
+        // under its old name's contents once the copy took the name.
+        if (Connection::heldOpen(dir.filePath(f))) {
+            dropStage(*stageFolder);
+            return fail(error, QStringLiteral("Файлът %1 е отворен от програмата: затворете прозорците, които работят "
+                                              "с него, и опитайте отново. Нищо не е променено.")
+                                   .arg(f));
+        }
         if (!QFileInfo::exists(dir.filePath(f))) {
             dropStage(*stageFolder);
             return fail(error, QStringLiteral("Файлът %1 липсва в папката %2. Нищо не е променено.")
