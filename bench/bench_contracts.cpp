@@ -99,13 +99,6 @@ void reportCounters(benchmark::State& state, Program& p)
     state.counters["dossier_cache_MiB"] = double(p.state->CounterDossierFile.heldBytes()) / (1024.0 * 1024.0);
 }
 
-// Each click comes in a turn of the event loop of its own, as a user's does
-// (on a server, a turn ends what a click read: the next asks again).
-void newTurn()
-{
-    QCoreApplication::processEvents();
-}
-
 // Another window of the program on the contracts (as the client list has):
 // a record set of its own on the program's one connection to the file.
 struct OtherWindow {
@@ -288,6 +281,66 @@ template <Engine E> void BM_NextClickAfterAnotherDeskChangedRows(benchmark::Stat
         return raw ? raw->writePhones(1, rows)
                    : workstation->vacuumContracts() && workstation->writePhones(1, rows);
     });
+}
+
+// Next from the middle right after another program (on files) or another
+// workstation (on the server) set the phones of `state.range(1)` contracts
+// to texts longer than any held before (`grow`), or shorter than just
+// before, while the phones are held from a search. One iteration: the first
+// click after the change pays for it, so no warm one is timed.
+template <Engine E> void nextAfterChangedPhones(benchmark::State& state, bool grow)
+{
+    Program* p = ready<E>(state);
+    if (!p)
+        return;
+    std::unique_ptr<RawFile> raw;
+    std::unique_ptr<OtherWorkstation> workstation;
+    if (E == Engine::Files)
+        raw = std::make_unique<RawFile>(p->state->folder(), "base_kasi.db");
+    else
+        workstation = std::make_unique<OtherWorkstation>(p->state->folder());
+    static int padding = 0; // longer each time, so that no held slot fits
+    const int rows = int(state.range(1));
+    const auto write = [&](int letters) {
+        return raw ? raw->writePhones(1, rows, letters)
+                   : workstation->vacuumContracts() && workstation->writePhones(1, rows, letters);
+    };
+    // A search over every searched field, the phone among them: it holds them.
+    const auto search = [&] {
+        newTurn();
+        p->box("Find")->setText(absentText());
+        p->click("FindNext");
+    };
+    const int middle = p->contracts / 2;
+    RoundTrips trips;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p->jumpTo(middle);
+        search();
+        if (!grow) {
+            if (!write(padding += 16))
+                state.SkipWithError("the write failed");
+            search();
+        }
+        if (!write(grow ? (padding += 16) : 0))
+            state.SkipWithError("the write failed");
+        newTurn();
+        state.ResumeTiming();
+        trips.measure([&] { p->click("Next"); });
+    }
+    if (p->mainSet().value(QStringLiteral("Number")).toInt() != middle + 1)
+        state.SkipWithError("Next did not show the contract after the middle");
+    trips.report(state);
+}
+
+template <Engine E> void BM_NextClickAfterAnotherDeskGrewPhones(benchmark::State& state)
+{
+    nextAfterChangedPhones<E>(state, true);
+}
+
+template <Engine E> void BM_NextClickAfterAnotherDeskShrankPhones(benchmark::State& state)
+{
+    nextAfterChangedPhones<E>(state, false);
 }
 
 // A FindNext click with a text no contract holds, from the first contract:
@@ -542,14 +595,34 @@ AT_BOTH_SIZES(BM_FindNextClickAfterAnotherWorkstationsWrite<>)
 AT_BOTH_SIZES(BM_RawFindNextClickAfterSave)->Unit(benchmark::kMillisecond);
 AT_BOTH_SIZES(BM_RawFindNextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMillisecond);
 ON_BOTH_ENGINES(BM_SearchDog)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NextClickAfterAnotherDeskChangedRows<Engine::Files>)
-    ->Name("BM_NextClickAfterAnotherProgramChangedRows")
-    ->ArgsProduct({{GrownContractCount}, {1, 100, 10000, 100000}})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NextClickAfterAnotherDeskChangedRows<Engine::Server>)
-    ->Name("BM_NextClickAfterAnotherWorkstationChangedRows")
-    ->ArgsProduct({{GrownContractCount}, {1, 100, 10000, 100000}})
-    ->Unit(benchmark::kMillisecond);
+
+// A desk's bulk change on files and on the server, interleaved size by size
+// so that both meet the same load: the program's click (`files`, `server`)
+// then the other's. With `once`, one iteration each.
+void interleaved(const char* files, const char* server, void (*onFiles)(benchmark::State&),
+                 void (*onServer)(benchmark::State&), std::initializer_list<int> changed, bool once)
+{
+    for (int n : changed)
+        for (auto [name, fn] : {std::pair(files, onFiles), std::pair(server, onServer)}) {
+            auto* b = benchmark::RegisterBenchmark(name, fn)->Args({GrownContractCount, n})->Unit(
+                benchmark::kMillisecond);
+            if (once)
+                b->Iterations(1);
+        }
+}
+
+[[maybe_unused]] const bool bulkChanges = [] {
+    interleaved("BM_NextClickAfterAnotherProgramChangedRows", "BM_NextClickAfterAnotherWorkstationChangedRows",
+                BM_NextClickAfterAnotherDeskChangedRows<Engine::Files>,
+                BM_NextClickAfterAnotherDeskChangedRows<Engine::Server>, {1, 100, 10000, 100000}, false);
+    interleaved("BM_NextClickAfterAnotherProgramGrewPhones", "BM_NextClickAfterAnotherWorkstationGrewPhones",
+                BM_NextClickAfterAnotherDeskGrewPhones<Engine::Files>,
+                BM_NextClickAfterAnotherDeskGrewPhones<Engine::Server>, {1000, 10000, 20000}, true);
+    interleaved("BM_NextClickAfterAnotherProgramShrankPhones", "BM_NextClickAfterAnotherWorkstationShrankPhones",
+                BM_NextClickAfterAnotherDeskShrankPhones<Engine::Files>,
+                BM_NextClickAfterAnotherDeskShrankPhones<Engine::Server>, {1000, 10000, 20000}, true);
+    return true;
+}();
 AT_BOTH_SIZES(BM_RawSearchDog)->Unit(benchmark::kMillisecond);
 
 // The server's clicks again through a proxy that makes each answer 1 ms and

@@ -89,12 +89,14 @@ bool RawFile::writePhone(int number)
     return run(write) == 0 && sqlite3_changes(db_) == 1;
 }
 
-bool RawFile::writePhones(int first, int count)
+bool RawFile::writePhones(int first, int count, int padding)
 {
-    sqlite3_stmt* write = statement("UPDATE Kasi_all SET Phone = ? || Number WHERE Number BETWEEN ? AND ?");
+    sqlite3_stmt* write =
+        statement("UPDATE Kasi_all SET Phone = ? || Number || ? WHERE Number BETWEEN ? AND ?");
     bindText(write, 1, "0999 " + QByteArray::number(nextStamp()) + " ");
-    sqlite3_bind_int(write, 2, first);
-    sqlite3_bind_int(write, 3, first + count - 1);
+    bindText(write, 2, QString(padding, QChar(0x448)).toUtf8());
+    sqlite3_bind_int(write, 3, first);
+    sqlite3_bind_int(write, 4, first + count - 1);
     return run(write) == 0 && sqlite3_changes(db_) == count;
 }
 

@@ -44,8 +44,9 @@ public:
     // Sets the phone number of contract `number` to a value never stored
     // before (base_kasi.db): SQLite's data version moves every time.
     bool writePhone(int number);
-    // The same for contracts first..first+count-1 in one transaction.
-    bool writePhones(int first, int count);
+    // The same for contracts first..first+count-1 in one transaction, each
+    // value followed by `padding` more letters.
+    bool writePhones(int first, int count, int padding = 0);
 
 private:
     sqlite3* db_ = nullptr;

@@ -47,20 +47,20 @@ void reportHeld(benchmark::State& state, const Database& db)
     state.counters["cache_MiB"] = double(db.heldBytes()) / (1024.0 * 1024.0);
 }
 
-// FindNext from the first contract with texts no contract holds; with
-// `write`, each right after `write()` (untimed) changed the contracts.
+// FindNext from the first contract with texts no contract holds, each in a
+// turn of the event loop of its own as a click's; with `write`, each right
+// after `write()` (untimed) changed the contracts.
 void searchAfter(benchmark::State& state, ContractTable& t, const std::function<bool()>& write = {})
 {
     mustRead(t.set->moveFirst());
     findNothing(state, *t.set); // the fields are read into memory once
     RoundTrips trips;
     for (auto _ : state) {
-        if (write) {
-            state.PauseTiming();
-            if (!write())
-                state.SkipWithError("the save failed");
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+        if (write && !write())
+            state.SkipWithError("the save failed");
+        newTurn();
+        state.ResumeTiming();
         trips.measure([&] { findNothing(state, *t.set); });
     }
     reportHeld(state, t.db);
@@ -170,6 +170,9 @@ template <Engine E> void BM_OpenAndFirstFindNext(benchmark::State& state)
     dataSetOn(E, int(state.range(0)));
     RoundTrips trips;
     for (auto _ : state) {
+        state.PauseTiming();
+        newTurn();
+        state.ResumeTiming();
         trips.measure([&] {
             ContractTable t(int(state.range(0)), E);
             findNothing(state, *t.set);
@@ -205,6 +208,9 @@ template <Engine E> void BM_CountTwelveFields(benchmark::State& state)
     int matched = 0;
     RoundTrips trips;
     for (auto _ : state) {
+        state.PauseTiming();
+        newTurn();
+        state.ResumeTiming();
         const ReadResult<int> counted =
             trips.measure([&] { return t.set->count(twelveFields(countedTexts[i++ % std::size(countedTexts)])); });
         mustRead(!counted.failed());
@@ -243,9 +249,9 @@ int lookedUp(qint64 i, int contracts)
     return 1 + int((i * 7919) % contracts);
 }
 
-// A lookup by the key: the main window's jump to a contract number; with
-// `afterSave`, each right after a save of a contract, as the jump after
-// editing one.
+// A lookup by the key: the main window's jump to a contract number, each in
+// a turn of the event loop of its own; with `afterSave`, each right after a
+// save of a contract, as the jump after editing one.
 void keyLookup(benchmark::State& state, bool afterSave, Engine engine)
 {
     const int contracts = int(state.range(0));
@@ -253,12 +259,11 @@ void keyLookup(benchmark::State& state, bool afterSave, Engine engine)
     int i = 0;
     RoundTrips trips;
     for (auto _ : state) {
-        if (afterSave) {
-            state.PauseTiming();
-            if (!saveChangedPhone(*t.set))
-                state.SkipWithError("the save failed");
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+        if (afterSave && !saveChangedPhone(*t.set))
+            state.SkipWithError("the save failed");
+        newTurn();
+        state.ResumeTiming();
         const int n = lookedUp(i++, contracts);
         mustRead(trips.measure([&] { return t.set->findFirst(field(QStringLiteral("Number")).equals(n)); }));
         if (t.set->noMatch())

@@ -66,15 +66,23 @@ BM_ListEveryContractToShownBrowser_OnServer BM_ListEveryContractToShownBrowser f
 BM_FiscoraLargestFile_OnServer BM_FiscoraLargestFile fz_bench_reportfile'
 # Next after another desk changed N contracts, at 100000: on the server | on files | executable
 changed_pair='BM_NextClickAfterAnotherWorkstationChangedRows BM_NextClickAfterAnotherProgramChangedRows fz_bench_contracts'
+# Next after another desk made N held phones longer, or shorter, at 100000 (one click each)
+grown_pair='BM_NextClickAfterAnotherWorkstationGrewPhones BM_NextClickAfterAnotherProgramGrewPhones fz_bench_contracts'
+shrunk_pair='BM_NextClickAfterAnotherWorkstationShrankPhones BM_NextClickAfterAnotherProgramShrankPhones fz_bench_contracts'
+# Start-up as a process, server and files in turn, and the first click after a start
+startup_cases='BM_FiscoraProcessStartUpServerAgainstFiles BM_FirstClickAfterStartUp_OnServer BM_FirstClickAfterStartUp fz_bench_contracts'
 every="$pairs
 $server_pairs
-$changed_pair"
+$changed_pair
+$grown_pair
+$shrunk_pair"
 
 failed=0
 for exe in $(echo "$every" | awk '{print $3}' | awk '!seen[$0]++'); do
   case " ${EXECUTABLES:-$exe} " in *" $exe "*) ;; *) continue ;; esac
   # A server case over a network too: its _1ms and _20ms runs.
-  cases=$(echo "$every" | awk -v e="$exe" '$3 == e {print $1; print $2; print $1 "_1ms"; print $1 "_20ms"}' |
+  cases=$( (echo "$every" | awk -v e="$exe" '$3 == e {print $1; print $2; print $1 "_1ms"; print $1 "_20ms"}'
+            echo "$startup_cases" | awk -v e="$exe" '$4 == e {print $1; print $2; print $3}') |
           sort -u | paste -sd'|')
   echo "running $exe ..." >&2
   started=$SECONDS
@@ -88,7 +96,8 @@ done
 echo "each executable's output in $out" >&2
 
 # The medians (wall time, in ns) by case and size, then one row per pair.
-cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v changed_pair="$changed_pair" '
+cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v changed_pair="$changed_pair" \
+    -v grown_pair="$grown_pair" -v shrunk_pair="$shrunk_pair" -v startup_cases="$startup_cases" '
   function ns(v, unit) { return v * (unit == "s" ? 1e9 : unit == "ms" ? 1e6 : unit == "us" ? 1e3 : 1) }
   function shown(v) {
     if (v == "") return "?"
@@ -96,14 +105,29 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
     return sprintf(v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f", v) u
   }
   function ratio(p, r) { return p == "" || r == "" ? "?" : sprintf("%.2f", p / r) }
-  $1 ~ /^BM_.*_median$/ {
+  # A case run once (no repetitions of its own) has no median: its one run stands for it.
+  $1 ~ /^BM_/ && $1 !~ /_(mean|median|stddev|cv)$/ || $1 ~ /^BM_.*_median$/ {
     name = $1; sub(/_median$/, "", name)
     split(name, part, "/")
     # The size, and for the changed-rows cases the rows changed too.
     at = part[1] "/" part[2] (part[3] ~ /^[0-9]+$/ ? "/" part[3] : "")
     median[at] = ns($2, $3)
-    for (i = 4; i <= NF; ++i)
+    for (i = 4; i <= NF; ++i) {
       if ($i ~ /^round_trips=/) { t = $i; sub(/^round_trips=/, "", t); trips[at] = t }
+      if ($i ~ /^(files_ms|ratio|start_ms)=/) { split($i, kv, "="); counter[at, kv[1]] = kv[2] }
+    }
+  }
+  # Next after another desk changed N rows: one row per N.
+  function changed(pair, title, sizes,   f, k, n, i, p, r, t) {
+    split(pair, f, " ")
+    print ""
+    print "| " title " (100000 contracts) | server | files | ratio | round trips |"
+    print "|---|---:|---:|---:|---:|"
+    k = split(sizes, n, " ")
+    for (i = 1; i <= k; ++i) {
+      p = median[f[1] "/100000/" n[i]]; r = median[f[2] "/100000/" n[i]]; t = trips[f[1] "/100000/" n[i]]
+      print "| N = " n[i] " | " shown(p) " | " shown(r) " | " ratio(p, r) " | " (t == "" ? "?" : t) " |"
+    }
   }
   # One row per pair; with trips_shown, the round trips of the first case of the pair too.
   function rows(list, trips_shown,   n, i, f, row, s, size, p, r, t) {
@@ -132,14 +156,22 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
     print "| on the server | on files | 32767: server | files | ratio | round trips | at 1 ms | at 20 ms | 100000: server | files | ratio | round trips | at 1 ms | at 20 ms |"
     print "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
     rows(server_pairs, 1)
-    split(changed_pair, f, " ")
+    changed(changed_pair, "Next after another workstation changed N rows", "1 100 10000 100000")
+    changed(grown_pair, "Next after another workstation made N held phones longer", "1000 10000 20000")
+    changed(shrunk_pair, "Next after another workstation made N held phones shorter", "1000 10000 20000")
+    split(startup_cases, f, " ")
     print ""
-    print "| Next after another workstation changed N rows (100000 contracts) | server | files | ratio | round trips |"
-    print "|---|---:|---:|---:|---:|"
-    for (i = 1; i <= 4; ++i) {
-      n = i == 1 ? 1 : i == 2 ? 100 : i == 3 ? 10000 : 100000
-      p = median[f[1] "/100000/" n]; r = median[f[2] "/100000/" n]; t = trips[f[1] "/100000/" n]
-      print "| N = " n " | " shown(p) " | " shown(r) " | " ratio(p, r) " | " (t == "" ? "?" : t) " |"
+    print "| start-up and the first click | 32767: server | files | ratio | round trips | 100000: server | files | ratio | round trips |"
+    print "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+    row = "| process until the main window is shown"
+    for (s = 32767; s <= 100000; s = s == 32767 ? 100000 : 1e9) {
+      at = f[1] "/" s
+      row = row " | " shown(median[at]) " | " (counter[at, "files_ms"] == "" ? "?" : counter[at, "files_ms"] " ms") " | " (counter[at, "ratio"] == "" ? "?" : counter[at, "ratio"]) " | –"
     }
+    print row " |"
+    row = "| first click (Prev) after the start"
+    for (s = 32767; s <= 100000; s = s == 32767 ? 100000 : 1e9)
+      row = row " | " shown(median[f[2] "/" s]) " | " shown(median[f[3] "/" s]) " | " ratio(median[f[2] "/" s], median[f[3] "/" s]) " | " (trips[f[2] "/" s] == "" ? "?" : trips[f[2] "/" s])
+    print row " |"
   }'
 exit $failed

@@ -194,12 +194,14 @@ bool OtherWorkstation::writePhone(int number)
            r.affected() == 1;
 }
 
-bool OtherWorkstation::writePhones(int first, int count)
+bool OtherWorkstation::writePhones(int first, int count, int padding)
 {
     PgResult r;
-    return conn_->exec(QStringLiteral("UPDATE base_kasi.kasi_all SET phone = $1 || number "
-                                      "WHERE number BETWEEN $2::bigint AND $3::bigint"),
-                       {QStringLiteral("0999 %1 ").arg(nextStamp()), first, first + count - 1}, &r) &&
+    return conn_->exec(QStringLiteral("UPDATE base_kasi.kasi_all SET phone = $1 || number || $2 "
+                                      "WHERE number BETWEEN $3::bigint AND $4::bigint"),
+                       {QStringLiteral("0999 %1 ").arg(nextStamp()), QString(padding, QChar(0x448)), first,
+                        first + count - 1},
+                       &r) &&
            r.affected() == count;
 }
 

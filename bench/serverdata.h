@@ -2,6 +2,7 @@
 
 #include "largestdataset.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -37,8 +38,9 @@ public:
     ~OtherWorkstation();
     // Sets the phone number of contract `number` to a value never stored before.
     bool writePhone(int number);
-    // The same for contracts first..first+count-1 in one transaction.
-    bool writePhones(int first, int count);
+    // The same for contracts first..first+count-1 in one transaction, each
+    // value followed by `padding` more letters.
+    bool writePhones(int first, int count, int padding = 0);
     // Clears the row versions that earlier changes of the contracts left, as
     // the server's autovacuum does between one bulk change and the next.
     bool vacuumContracts();
@@ -46,6 +48,14 @@ public:
 private:
     std::shared_ptr<PgConnection> conn_;
 };
+
+// Each click comes in a turn of the event loop of its own, as a user's does:
+// on a server a turn ends what the last click read, so the next looks at
+// the change logs again. Called untimed, between a write and the timed click.
+inline void newTurn()
+{
+    QCoreApplication::processEvents();
+}
 
 // Counts the round trips to the server of the timed part of a case: each
 // timed call is wrapped in measure(); report() gives the count per iteration.

@@ -5,6 +5,7 @@
 
 #include "platform/db/postgres/pgconnection.h"
 #include "platform/db/serversettings.h"
+#include "platform/ui/windowregistry.h"
 
 #include <QCoreApplication>
 
@@ -93,6 +94,55 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     EXPECT_LE(save, 3u) << saveStatements;
     EXPECT_LE(jump, 2u) << jumpStatements;
     EXPECT_LE(find, 2u) << findStatements;
+}
+
+// The Add button: BEGIN with the lock and the change logs' look, the insert
+// that answers the stored row, COMMIT; the new contract's place among the
+// held keys and its counters come from the rows held under the lock. The VAT
+// invoice's first print of an opening likewise, its later print as a save.
+TEST_P(ContractRoundTrips, AddAndTheVatInvoicesPrintSendAHandfulOfStatements)
+{
+    TestProgram p;
+    QWidget* w = warmedUp(p, 4);
+    ServerFaults faults;
+    const auto counted = [&](QWidget* window, const char* name) {
+        faults.countAll();
+        QCoreApplication::processEvents();
+        const quint64 before = PgSession::programRoundTrips();
+        click(window, name);
+        return std::make_pair(PgSession::programRoundTrips() - before, listed(faults).toStdString());
+    };
+    click(w, "AddNew"); // the insert's statement is prepared
+    const auto [add, addStatements] = counted(w, "AddNew");
+    EXPECT_EQ(text(w, "Number"), "6");
+    EXPECT_EQ(text(w, "Label23"), QStringLiteral("Брой Договори на ФУ : 0"));
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT count(*) FROM Kasi_all").value(0).value(0).toInt(), 6);
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    EXPECT_LE(add, 3u) << addStatements;
+
+    // An invoice printed once in an opening before: its statements are prepared.
+    const auto issue = [&] {
+        click(w, "Factura");
+        QCoreApplication::processEvents();
+        QWidget* invoice = p.state().windows().find("factdds_make");
+        EXPECT_NE(invoice, nullptr);
+        setText(invoice, "ime1(0)", QStringLiteral("Абонаментно обслужване"));
+        setText(invoice, "edpr1(0)", "60");
+        return invoice;
+    };
+    QWidget* invoice = issue();
+    click(invoice, "print");
+    click(invoice, "Exits");
+    QCoreApplication::processEvents();
+    invoice = issue();
+    const auto [print, printStatements] = counted(invoice, "print");
+    setText(invoice, "edpr1(0)", "70");
+    const auto [again, againStatements] = counted(invoice, "print");
+    EXPECT_EQ(p.sql("maint.db", "SELECT count(*) FROM facturi").value(0).value(0).toInt(), 2);
+    EXPECT_EQ(p.printer().pages().size(), 3);
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    EXPECT_LE(print, 3u) << printStatements;
+    EXPECT_LE(again, 3u) << againStatements;
 }
 
 // Another workstation's changes made just before a save show in the

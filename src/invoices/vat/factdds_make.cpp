@@ -186,16 +186,20 @@ bool factdds_make::storeInvoice(const QString& day)
         return true;
     }
     // A later print rewrites the row by its key, asking first when another
-    // workstation changed it since this window stored or showed it.
-    const ReadResult<bool> back = rows.setBookmark(AppendedRow);
-    if (back.failed()) {
-        messages.inform(rows.errorText());
-        return false;
-    }
+    // workstation changed it since this window stored or showed it. Still
+    // on it since, the set needs no look: the save's own read of the row
+    // tells when it is gone.
     const QString gone = issuedInvoiceGoneText(rows.whereText());
-    if (!back.value()) {
-        messages.inform(gone);
-        return false;
+    if (rows.bookmark() != AppendedRow) {
+        const ReadResult<bool> back = rows.setBookmark(AppendedRow);
+        if (back.failed()) {
+            messages.inform(rows.errorText());
+            return false;
+        }
+        if (!back.value()) {
+            messages.inform(gone);
+            return false;
+        }
     }
     const SavedOver saved = saveOverShown(
         messages, rows, Shown, gone,

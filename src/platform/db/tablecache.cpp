@@ -160,6 +160,10 @@ std::size_t TableCache::heldBytes() const
             bytes += col->text.capacity() + (col->start.capacity() + col->size.capacity()) * 4 +
                      col->type.capacity() + col->ints.capacity() * sizeof(qint64) +
                      col->reals.capacity() * sizeof(double);
+    for (const auto& col : columns_)
+        if (col)
+            for (const auto& [r, folded] : col->grown)
+                bytes += folded.capacity() + sizeof(r);
     return bytes;
 }
 

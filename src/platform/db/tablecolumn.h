@@ -8,9 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Every cell folded into one block of text, so that a like over the whole
@@ -23,6 +25,8 @@ struct TableCache::Column {
     std::vector<unsigned char> type;
     std::vector<qint64> ints;  // for SQLITE_INTEGER cells; empty while the column has none
     std::vector<double> reals; // for SQLITE_FLOAT cells
+    // Rows whose value outgrew its slot, folded, until settle() lays them out.
+    std::unordered_map<std::size_t, std::string> grown;
 
     std::size_t rows() const { return type.size(); }
     std::string_view cell(std::size_t r) const { return std::string_view(text.data() + start[r], size[r]); }
@@ -55,6 +59,9 @@ struct TableCache::Column {
         setNumbers(rows() - 1, c);
     }
 
+    // A value that outgrows its slot waits in `grown` with its slot emptied,
+    // so that a batch of changed rows costs one layout of the column
+    // (settle()), not one per row.
     void replace(std::size_t r, const Cell& c)
     {
         type[r] = (unsigned char)c.type;
@@ -62,24 +69,54 @@ struct TableCache::Column {
         std::string folded(casefold::capacity(c.size), '\0');
         folded.resize(casefold::foldInto(folded.data(), c.text, c.size));
         const std::size_t capacity = slotEnd(r) - start[r] - 1;
+        const auto waiting = grown.find(r);
         if (folded.size() <= capacity) {
+            if (waiting != grown.end())
+                grown.erase(waiting);
             std::copy(folded.begin(), folded.end(), text.begin() + std::ptrdiff_t(start[r]));
             std::fill(text.begin() + std::ptrdiff_t(start[r] + folded.size()),
                       text.begin() + std::ptrdiff_t(start[r] + capacity), '\0');
             size[r] = std::uint32_t(folded.size());
             return;
         }
-        // Too long for its slot: lay the column out anew.
-        size[r] = std::uint32_t(folded.size());
+        std::fill(text.begin() + std::ptrdiff_t(start[r]), text.begin() + std::ptrdiff_t(start[r] + capacity),
+                  '\0');
+        size[r] = 0;
+        if (waiting != grown.end())
+            waiting->second.swap(folded);
+        else
+            grown.emplace(r, std::move(folded));
+    }
+
+    // Lays the column out anew once with every grown value in its slot.
+    void settle()
+    {
+        if (grown.empty())
+            return;
+        std::vector<std::pair<std::size_t, std::string*>> waiting;
+        std::size_t extra = 0;
+        for (auto& [r, folded] : grown) {
+            waiting.emplace_back(r, &folded);
+            extra += folded.size();
+        }
+        std::sort(waiting.begin(), waiting.end());
         std::string laid;
-        laid.reserve(text.size() + folded.size() + 1);
+        laid.reserve(text.size() + extra);
+        auto next = waiting.begin();
         for (std::size_t j = 0; j < rows(); ++j) {
             const std::size_t at = laid.size();
-            laid.append(j == r ? std::string_view(folded) : cell(j));
+            if (next != waiting.end() && next->first == j) {
+                laid.append(*next->second);
+                size[j] = std::uint32_t(next->second->size());
+                ++next;
+            } else {
+                laid.append(cell(j));
+            }
             laid.push_back('\0');
             start[j] = std::uint32_t(at);
         }
         text.swap(laid);
+        grown.clear();
     }
 
     void erase(std::size_t r)
@@ -87,6 +124,13 @@ struct TableCache::Column {
         // Its bytes become part of the slot before it and can no longer match.
         std::fill(text.begin() + std::ptrdiff_t(start[r]), text.begin() + std::ptrdiff_t(start[r] + size[r]),
                   '\0');
+        if (!grown.empty()) {
+            std::unordered_map<std::size_t, std::string> after;
+            for (auto& [j, folded] : grown)
+                if (j != r)
+                    after.emplace(j > r ? j - 1 : j, std::move(folded));
+            grown.swap(after);
+        }
         type.erase(type.begin() + std::ptrdiff_t(r));
         start.erase(start.begin() + std::ptrdiff_t(r));
         size.erase(size.begin() + std::ptrdiff_t(r));

@@ -348,6 +348,10 @@ const RowBits& TableCache::matches(const Criteria::Node* node)
     } else {
         if (memo_.size() >= 8)
             memo_.erase(memo_.begin());
+        // Values that outgrew their slots since the last find take theirs.
+        for (const auto& col : columns_)
+            if (col)
+                col->settle();
         memo_.emplace_back(std::move(key), evaluate(node, false).yes);
     }
     return memo_.back().second;

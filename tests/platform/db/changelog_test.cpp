@@ -213,7 +213,9 @@ TEST_P(ChangeLogTest, ATableReadWholeAfterABulkChangeKeepsItsRowsInKeyOrder)
                          "number BETWEEN 10001 AND 20000; UPDATE base_kasi.kasi_all SET ime_firma = 'G' || number, "
                          "model = 'N' || number WHERE number <= 10000"));
     QCoreApplication::processEvents(); // the next click's turn
-    const QVector<QVariant> firms = set->values(firmHas("g"), QStringLiteral("Ime_Firma")).value();
+    // Both fields asked at once: read in one statement, folded side by side.
+    const QVector<QVariant> firms =
+        set->values(firmHas("g") || modelHas(QStringLiteral("n")), QStringLiteral("Ime_Firma")).value();
     ASSERT_EQ(firms.size(), 20000);
     EXPECT_EQ(firms.front().toString(), QStringLiteral("G1"));
     EXPECT_EQ(firms.at(10000).toString(), QStringLiteral("G10001"));
@@ -222,13 +224,36 @@ TEST_P(ChangeLogTest, ATableReadWholeAfterABulkChangeKeepsItsRowsInKeyOrder)
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 1);
     ASSERT_TRUE(set->findLast(firmHas("g")));
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 20000);
-    // The other held field, read in the same statement, row for row.
+    // The other field, read in the same statement, row for row.
     EXPECT_EQ(set->count(modelHas(QStringLiteral("n"))).value(), 20000);
     ASSERT_TRUE(set->findFirst(modelHas(QStringLiteral("n12345"))));
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 12345);
     ASSERT_TRUE(set->findFirst(modelHas(QStringLiteral("m20001"))));
     EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 20001);
-    EXPECT_EQ(held.tablesRead() - tables, 1u); // both fields in one read
+    EXPECT_EQ(held.tablesRead() - tables, 1u);
+    // A field held before the change but not asked for since is read when
+    // first asked for again, as a file's is after another program's write.
+    admin(QStringLiteral("UPDATE base_kasi.kasi_all SET ime_firma = 'H' || number"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(set->count(firmHas("h")).value(), 30000);
+    EXPECT_EQ(held.tablesRead() - tables, 2u);
+    EXPECT_EQ(set->count(modelHas(QStringLiteral("n"))).value(), 20000);
+    EXPECT_EQ(held.tablesRead() - tables, 3u);
+}
+
+// The counters' list of a field's values: the stored values and the folded
+// ones the criteria compare come from one read of the field.
+TEST_P(ChangeLogTest, AFieldsValuesAndItsSearchAreReadInOneStatement)
+{
+    Database db = withContracts(5);
+    auto set = table(db);
+    PgCaches& held = caches();
+    const quint64 tables = held.tablesRead(), rows = held.rowsRead();
+    const quint64 trips = PgSession::programRoundTrips();
+    EXPECT_EQ(set->values(firmHas("f"), QStringLiteral("Ime_Firma")).value().size(), 5);
+    EXPECT_EQ(held.tablesRead() - tables, 1u);
+    EXPECT_EQ(held.rowsRead() - rows, 5u);
+    EXPECT_EQ(PgSession::programRoundTrips() - trips, 2u); // the change logs' look, then the read
 }
 
 TEST_P(ChangeLogTest, StoredValuesOfMatchingRowsFollowOthersChangesAddsAndRemovals)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 using Numbers = std::vector<qint64>;
 
@@ -262,6 +263,49 @@ TEST_P(CriteriaTest, FindsSeeTheSetsOwnChanges)
     second->setValue(QStringLiteral("mol"), QVariant());
     ASSERT_TRUE(second->update());
     EXPECT_EQ(found(f("mol").isNull()), (Numbers{3, 50, 51}));
+}
+
+// Several rows changed before the next find, some longer than their old
+// texts, one of them removed or changed again meanwhile: each is found as
+// stored, its neighbours too.
+TEST_P(CriteriaTest, RowsThatGrowShrinkAndGoBetweenTwoFindsAreFoundAsStored)
+{
+    const Criteria firm = f("Ime_Firma").like(contains("дълг"));
+    EXPECT_EQ(found(firm), (Numbers{}));
+    // The rows are reached by their bookmarks, so no find comes between the writes.
+    std::map<int, Recordset::Bookmark> marks;
+    for (int number : {2, 3, 5, 12, 50}) {
+        ASSERT_TRUE(set->findFirst(f("Number").equals(number)));
+        marks[number] = set->bookmark();
+    }
+    const auto reach = [&](int number) { ASSERT_TRUE(set->setBookmark(marks[number]).value()); };
+    const auto write = [&](int number, const QVariant& value) {
+        reach(number);
+        ASSERT_TRUE(set->edit());
+        set->setValue(QStringLiteral("Ime_Firma"), value);
+        ASSERT_TRUE(set->update());
+    };
+    write(2, text("Зора ООД, с име по-дълго от старото"));
+    write(5, text("Дълга фирма"));
+    write(5, text("Ѐ")); // back within its old length
+    write(12, text("Дълга дванадесета"));
+    write(50, text("Дълга"));
+    write(50, text("Още по-дълга от първата промяна"));
+    reach(3);
+    ASSERT_TRUE(set->remove()); // a row before grown ones goes
+    EXPECT_EQ(found(firm), (Numbers{2, 12, 50}));
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("ооД"))), (Numbers{1, 2}));
+    EXPECT_EQ(found(f("Ime_Firma").like(Pattern::exactly(QStringLiteral("ѐ")))), (Numbers{5}));
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("първата"))), (Numbers{50}));
+    EXPECT_EQ(found(f("Ime_Firma").isNull()), (Numbers{}));
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("brian"))), (Numbers{}));
+
+    // Another program's (another workstation's) one statement over every row.
+    OtherProgram theirs(folder());
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = Ime_Firma || ' и добавени думи' WHERE Number < 50"));
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("добавени"))), (Numbers{1, 2, 5, 12, 25}));
+    EXPECT_EQ(found(f("Ime_Firma").like(contains("ѐ и"))), (Numbers{5}));
+    EXPECT_EQ(found(firm), (Numbers{2, 12, 50}));
 }
 
 TEST_P(CriteriaTest, FindsSeeOthersChangesAndDeletionsButNotTheirNewRows)

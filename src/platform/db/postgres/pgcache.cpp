@@ -202,6 +202,18 @@ void PgCaches::drop(Entry& e)
         values.clear();
 }
 
+void PgCaches::dropChanged(Entry& e)
+{
+    // Most of it changed: read again whole with the fields whose stored
+    // values are kept (those the counters of every click read) in one
+    // statement; a searched field when a click next asks for it, as a
+    // file's is after another program's write.
+    drop(e);
+    e.heldBefore.erase(std::remove_if(e.heldBefore.begin(), e.heldBefore.end(),
+                                      [&](int c) { return !e.stored.count(c); }),
+                       e.heldBefore.end());
+}
+
 TableCache* PgCaches::cacheOf(const std::shared_ptr<const PgTable>& table)
 {
     // Record sets of one table share one cache while the table's fields hold.
@@ -228,7 +240,7 @@ TableCache* PgCaches::cacheOf(const std::shared_ptr<const PgTable>& table)
 const std::vector<qint64>* PgCaches::keys(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
                                           Inside inside)
 {
-    if (inside == Inside::Refuse && conn.inServerTransaction())
+    if (inside == Inside::Refuse && conn.inServerTransaction() && !lookedUnderLock(conn))
         return nullptr;
     const bool loaded = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return e.table->qualified == table->qualified && e.cache->loaded();
@@ -314,8 +326,23 @@ bool PgCaches::tookLook(PgConnection& conn, const PgResult& r)
     QString error;
     if (!takeLook(conn, &r, &error))
         return false;
-    lookedAt_ = conn.generation();
+    lookedNow(conn);
     return true;
+}
+
+void PgCaches::lookedNow(const PgConnection& conn)
+{
+    lookedAt_ = conn.generation();
+    lockedLook_ = conn.inTransaction() ? std::make_pair(conn.transactionId(), conn.schema())
+                                       : std::pair<QByteArray, QString>();
+}
+
+bool PgCaches::lookedUnderLock(const PgConnection& conn) const
+{
+    // No other workstation writes the data file while this transaction
+    // holds its lock: a look made after the lock was taken stays true.
+    return conn.inTransaction() && !lockedLook_.first.isEmpty() && lockedLook_.first == conn.transactionId() &&
+           lockedLook_.second == conn.schema() && lookedAt_ == conn.generation();
 }
 
 void PgCaches::wroteNoted(quint64 before, quint64 after)
@@ -462,7 +489,7 @@ bool PgCaches::takeLook(PgConnection& conn, const PgResult* answer, QString* err
                 r.bytes(i, 4) != std::string_view(e.table->info.nameUtf8))
                 continue;
             if (emptied)
-                drop(e);
+                dropChanged(e);
             else
                 e.noted.insert(e.noted.end(), keys.begin(), keys.end());
         }
@@ -572,8 +599,12 @@ bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked,
     std::vector<int> columns = cache.missing(wanted);
     if (cache.loaded() && columns.empty())
         return true;
-    // Read whole: the stored values kept beside come in the same statement.
-    const std::vector<int> more = cache.loaded() ? std::vector<int>() : storedColumns(e.stored);
+    // The stored values kept beside that are not complete come in the same
+    // statement: all of them when the rows are read whole.
+    std::vector<int> more;
+    for (const auto& [c, values] : e.stored)
+        if (!cache.loaded() || values.size() != cache.rowids().size())
+            more.push_back(c);
     std::vector<int> heldAt, storedAt;
     PgResult r;
     // In the order the server finds cheapest, put in key order here: a
@@ -627,7 +658,7 @@ TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTab
     if (mark_.isEmpty() || lookedAt_ != conn.generation()) {
         if (!look(conn, error))
             return nullptr;
-        lookedAt_ = conn.generation();
+        lookedNow(conn);
     }
     // Only the table asked for is brought up to date now; the others keep
     // their noted rows until they are used. Most of the table changed: one
@@ -639,7 +670,7 @@ TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTab
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     if (!keys.empty() && cache->loaded()) {
         if (keys.size() > std::size_t(pgschema::fewChangedKeys) && keys.size() * 2 > cache->rowids().size())
-            drop(e);
+            dropChanged(e);
         else if (!reread(conn, e, keys, error))
             return nullptr;
     }
@@ -649,9 +680,11 @@ TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTab
 }
 
 const PgStoredValues* PgCaches::stored(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
-                                       int column, QString* error)
+                                       int column, const std::vector<int>& held, QString* error)
 {
-    TableCache* cache = rows(conn, table, {}, error);
+    // Asked for before the rows are read: they come with the held columns.
+    entryOf(*cacheOf(table)).stored[column];
+    TableCache* cache = rows(conn, table, held, error);
     if (!cache)
         return nullptr;
     Entry& e = entryOf(*cache);

@@ -65,16 +65,18 @@ public:
     // The table's keys, ascending, from its held keys brought up to date as
     // for a find; nullptr when they are not held, or inside a transaction
     // unless `inside` is Answer (a new set's bounds there: the counts of the
-    // same transaction read the same held rows).
+    // same transaction read the same held rows) or the change logs were
+    // looked at under the transaction's lock of the table's data file.
     enum class Inside { Refuse, Answer };
     const std::vector<qint64>* keys(PgConnection& conn, const std::shared_ptr<const PgTable>& table,
                                     Inside inside = Inside::Refuse);
     // The stored values (not folded) of `column` of the rows rows() gave
-    // for `table` this generation, in the order of their keys; kept current
-    // with them from the first call on. nullptr with `error` set when they
-    // could not be read.
+    // for `table` with `held` this generation, in the order of their keys;
+    // kept current with them from the first call on, and read in the same
+    // statement as the held columns that were missing. nullptr with `error`
+    // set when they could not be read.
     const PgStoredValues* stored(PgConnection& conn, const std::shared_ptr<const PgTable>& table, int column,
-                                 QString* error);
+                                 const std::vector<int>& held, QString* error);
     // A row this session added, changed or removed: read again before the
     // next use.
     void noteChange(const PgTable& table, qint64 key);
@@ -123,6 +125,7 @@ private:
     };
     Entry& entryOf(const TableCache& cache);
     static void drop(Entry& e);
+    static void dropChanged(Entry& e);
 
     TableCache* cacheOf(const std::shared_ptr<const PgTable>& table);
     bool look(PgConnection& conn, QString* error);
@@ -130,6 +133,8 @@ private:
     // Takes a look's answer (none: its statement failed); false with `error` set.
     bool takeLook(PgConnection& conn, const PgResult* answer, QString* error);
     QByteArray ownList(const QByteArray& current) const;
+    void lookedNow(const PgConnection& conn);
+    bool lookedUnderLock(const PgConnection& conn) const;
     // Puts the row `key` as row `row` of `r` has it (the held columns at
     // `heldAt`, the stored ones at `storedAt`), or drops it when `r` is null.
     void put(Entry& e, qint64 key, const PgResult* r, int row, const std::vector<int>& heldAt,
@@ -145,6 +150,9 @@ private:
     QString history_;                  // and the server's history (PgConnection::historySql())
     std::map<QString, QString> logOf_; // each data file's log, by schema
     quint64 lookedAt_ = 0;
+    // The writing transaction and data file of the last look when it was
+    // made under that file's lock.
+    std::pair<QByteArray, QString> lockedLook_;
     // Rows read while a transaction was open, to read again if it rolls back.
     std::vector<std::pair<TableCache*, qint64>> readInTransaction_;
     std::vector<TableCache*> loadedInTransaction_;

@@ -511,15 +511,14 @@ bool PgConnection::exec(const QString& sql, const QVariantList& params, PgResult
     Bound bound;
     if (!bind(params, &bound))
         return false;
-    auto it = s.prepared_.find(sql);
+    const auto it = s.prepared_.find(sql);
     if (it == s.prepared_.end()) {
-        const QByteArray name = statementName(0);
-        const QByteArray text = sql.toUtf8();
-        sending(text.constData());
-        if (!check(PQprepare(s.conn_, name.constData(), text.constData(), int(params.size()), nullptr),
-                   nullptr))
-            return false;
-        it = s.prepared_.emplace(sql, name).first;
+        // Its first use: prepared and run in one round trip.
+        Piped first{sql, params, {}, false};
+        execPiped({&first});
+        if (first.ran && result)
+            *result = std::move(first.result);
+        return first.ran;
     }
     // The text is made only for a test that watches the statements.
     if (s.hook_)

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -105,24 +107,41 @@ private:
 
 std::unique_ptr<db::EngineTransaction> PgRecordset::begin(const db::SetEngine*, QString* error) const
 {
-    if (!beginOnServer(*conn_, error))
-        return nullptr;
-    return std::make_unique<PgTransaction>(conn_);
+    std::vector<PgConnection::Piped> then;
+    return beginLooking(then, error);
 }
 
 std::unique_ptr<db::EngineTransaction> PgRecordset::beginHolding(qint64 row, QString* error) const
 {
-    // Inside another data file's transaction there is no BEGIN to go with.
-    if (conn_->inServerTransaction())
-        return begin(nullptr, error);
-    // The row, read and locked as freshRow() reads it inside a transaction,
-    // and the change logs' look that the click's finds and counts would
-    // make after its write, go in BEGIN's round trip. The look has a
-    // savepoint of its own: a look that failed leaves the transaction as it
-    // was, and the next find looks again by itself.
+    // The row, read and locked as freshRow() reads it inside a transaction.
     std::vector<PgConnection::Piped> then(1);
     then[0].sql = rowSelect(true);
     then[0].params = {row};
+    auto t = beginLooking(then, error);
+    if (t && !then.empty()) {
+        bool found = false;
+        QVector<QVariant> values;
+        takeFresh(row, then[0].result, true, &values, &found);
+    }
+    return t;
+}
+
+std::unique_ptr<db::EngineTransaction> PgRecordset::beginLooking(std::vector<PgConnection::Piped>& then,
+                                                                 QString* error) const
+{
+    // Inside another data file's transaction there is no BEGIN to go with.
+    if (conn_->inServerTransaction()) {
+        then.clear();
+        if (!beginOnServer(*conn_, error))
+            return nullptr;
+        return std::make_unique<PgTransaction>(conn_);
+    }
+    // The change logs' look that the click's finds and counts would make
+    // after its writes goes in BEGIN's round trip too, after the lock, so
+    // that it also answers for the data file inside the transaction. It has
+    // a savepoint of its own: a look that failed leaves the transaction as
+    // it was, and the next find looks again by itself.
+    const std::size_t asked = then.size();
     QString look;
     QVariantList lookValues;
     const bool looking = conn_->caches().pendingLook(*conn_, &look, &lookValues);
@@ -134,21 +153,19 @@ std::unique_ptr<db::EngineTransaction> PgRecordset::beginHolding(qint64 row, QSt
     if (!beginOnServer(*conn_, error, &then))
         return nullptr;
     auto t = std::make_unique<PgTransaction>(conn_);
-    bool found = false;
-    QVector<QVariant> values;
-    const bool held =
-        then[0].ran &&
-        (!looking || then[3].ran ||
-         conn_->execScript(QStringLiteral("ROLLBACK TO SAVEPOINT fz_look; RELEASE SAVEPOINT fz_look")));
-    if (!held) {
-        // Told as the transaction's own read of the row would tell it.
+    const bool read = std::all_of(then.begin(), then.begin() + std::ptrdiff_t(asked),
+                                  [](const PgConnection::Piped& p) { return p.ran; });
+    const bool looked = looking && then[asked + 2].ran;
+    if (!read ||
+        (looking && !looked &&
+         !conn_->execScript(QStringLiteral("ROLLBACK TO SAVEPOINT fz_look; RELEASE SAVEPOINT fz_look")))) {
+        // Told as the transaction's own read would tell it.
         *error = readErrorText();
         t->rollback();
         return nullptr;
     }
-    takeFresh(row, then[0].result, true, &values, &found);
-    if (looking && then[2].ran)
-        conn_->caches().tookLook(*conn_, then[2].result);
+    if (looked)
+        conn_->caches().tookLook(*conn_, then[asked + 1].result);
     return t;
 }
 

@@ -244,6 +244,14 @@ bool PgRecordset::read(qint64 row, const int* columns, int count, QVariant* valu
     return true;
 }
 
+void PgRecordset::rowLeft() const
+{
+    // A row this transaction locked or wrote stays as read until it ends,
+    // wherever the set goes meanwhile.
+    if (!(readHeld_ && rowRead_ && readGeneration_ == conn_->generation() && conn_->inTransaction()))
+        rowRead_ = false;
+}
+
 bool PgRecordset::heldNow(qint64 row) const
 {
     return readHeld_ && rowRead_ && readRow_ == row && readGeneration_ == conn_->generation() &&
@@ -387,8 +395,13 @@ bool PgRecordset::match(const Criteria& criteria, const SetRows&, db::Hits* hits
 bool PgRecordset::values(const Criteria& criteria, const SetRows& set, int c, QVector<QVariant>* out) const
 {
     // The stored values, kept beside the folded texts the finds compare,
-    // asked first: reading them may read the rows again.
-    const PgStoredValues* stored = conn_->caches().stored(*conn_, table_, c, &error);
+    // asked first, with the fields the criteria compare: one read of the
+    // rows brings both.
+    std::vector<int> columns;
+    QString unknown;
+    if (!criteriaColumns(table_->info, criteria.node().get(), &columns, &unknown))
+        return fail(unknownFieldText(unknown));
+    const PgStoredValues* stored = conn_->caches().stored(*conn_, table_, c, columns, &error);
     if (!stored)
         return false;
     const std::vector<qint64>* keys = nullptr;

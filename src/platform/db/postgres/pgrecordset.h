@@ -1,13 +1,12 @@
 #pragma once
 
+#include "pgconnection.h"
 #include "platform/db/engine.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class PgConnection;
-class PgResult;
 class RowBits;
 struct PgTable;
 
@@ -37,7 +36,7 @@ public:
     FZ_SET_ENGINE_CALLS
     // The table as the server describes it now.
     std::shared_ptr<const TableInfo> infoNow() const override;
-    void rowLeft() const override { rowRead_ = false; }
+    void rowLeft() const override;
     std::unique_ptr<db::EngineTransaction> beginHolding(qint64 row, QString* error) const override;
     bool holdsAsItBegins() const override { return true; }
     // A lost session, told as the save's failure.
@@ -60,6 +59,13 @@ private:
     QString columnList() const;
     // The read of one row by its key ($1), locked for the transaction when `locking`.
     QString rowSelect(bool locking) const;
+    // BEGIN with the data file's lock, `then` and the change logs' look in
+    // one round trip; nullptr with `error` set when it could not begin or a
+    // statement of `then` failed (nothing then held). Inside another data
+    // file's transaction it joins that one and runs nothing of `then`,
+    // which it empties.
+    std::unique_ptr<db::EngineTransaction> beginLooking(std::vector<PgConnection::Piped>& then,
+                                                        QString* error) const;
     // Takes that read's answer `r` as freshRow() gives it.
     void takeFresh(qint64 row, const PgResult& r, bool locking, QVector<QVariant>* values, bool* found) const;
     // `row` was read under the open transaction's lock, or written by it,
