@@ -147,7 +147,8 @@ QString reportText(const ImportResult& result, Program program, Language l)
     if (!failure.isEmpty())
         lines << failure;
     if (result.changed && program == Program::Fiscora)
-        lines << tr(l, QStringLiteral("Настройките на фирмата ги няма в старите файлове: попълнете ги в програмата."),
+        lines << tr(l, QStringLiteral("Данните на фирмата не са във файловете на старата програма: попълнете ги от "
+                                   "\"Редактиране на списъци\", бутона \"Редакция на данните на фирмата\"."),
                     QStringLiteral("The firm's settings are not in the old files: fill them in in Fiscora."));
     lines << finalLine(result, l);
     return lines.join(QLatin1Char('\n'));

@@ -24,8 +24,8 @@ const QString kChoiceKey = QStringLiteral("offer");
 const QString kDeclined = QStringLiteral("no");
 const QString kMainWindow = QStringLiteral("Servise");
 
-// Fiscora's firm settings are not in the old files: the offer and its
-// report end by saying where they are filled in.
+// Fiscora's firm settings are not in the old files: the offer ends by
+// saying where they are filled in.
 QString firmReminder()
 {
     return QStringLiteral(
@@ -250,10 +250,8 @@ void offerAtStart(ProgramState& state, Program program)
     }
     if (main)
         main->Form_Load();
-    QString report = oldimport::reportText(result, program, oldimport::Language::Bulgarian);
-    if (result.changed && program == Program::Fiscora)
-        report += QStringLiteral("\n\n") + firmReminder();
-    msg.inform(report);
+    // The report says where Fiscora's firm settings are filled in.
+    msg.inform(oldimport::reportText(result, program, oldimport::Language::Bulgarian));
 }
 
 } // namespace importoffer

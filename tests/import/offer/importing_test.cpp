@@ -102,7 +102,7 @@ TEST_P(OfferedImport, BringsTheOldDataOverAndTheMainWindowShowsThem)
         EXPECT_TRUE(report.contains(
             oldimport::finalLine(resultOf(true, oldimport::Failure::None), oldimport::Language::Bulgarian)))
             << report.toStdString();
-        EXPECT_TRUE(report.trimmed().endsWith(kReminder)) << report.toStdString();
+        EXPECT_EQ(report.count(kReportReminder), 1) << report.toStdString();
         EXPECT_TRUE(old.unchanged());
 
         // Every row of each table came over.
@@ -173,7 +173,7 @@ TEST_P(OfferedImport, BringsTheOldDataOverAndTheMainWindowShowsThem)
     p.messages().answerFolder(old.path());
     p.offer();
     ASSERT_EQ(p.messages().shown().size(), 2) << p.messages().shown().join("|").toStdString();
-    EXPECT_FALSE(p.messages().shown()[1].contains(kReminder));
+    EXPECT_FALSE(p.messages().shown()[1].contains(kReportReminder));
     EXPECT_EQ(p.mainRows(), expected["tedora/free.mdb/tdd_spr"].toArray().size());
     const QJsonObject firm = expected["tedora/free.mdb/serv"].toArray().last().toObject();
     EXPECT_EQ(text(p.main(), "Ime_Firma"), firm["Ime_Firma"].toString());

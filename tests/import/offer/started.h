@@ -20,6 +20,11 @@ inline const QString kReminder =
                    "пренасянето ги попълнете от \"Редактиране на списъци\", бутона "
                    "\"Редакция на данните на фирмата\".");
 
+// The report's line after an import into Fiscora.
+inline const QString kReportReminder =
+    QStringLiteral("Данните на фирмата не са във файловете на старата програма: попълнете ги от "
+                   "\"Редактиране на списъци\", бутона \"Редакция на данните на фирмата\".");
+
 // Either program, started with its main window shown, as main() leaves it
 // before the offer.
 class Started
