@@ -4,7 +4,7 @@
 // this schema is refused, unchanged. scripts/restore brings an older copy up
 // with it too.
 #include "platform/db/database.h"
-#include "platform/db/schema.h"
+#include "platform/db/sqlite/schema.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -7,7 +7,7 @@
 #include "support/faults.h"
 #include "support/harness.h"
 
-#include "platform/db/schema.h"
+#include "platform/db/sqlite/schema.h"
 
 #include <QDir>
 #include <QFile>

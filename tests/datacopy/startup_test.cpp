@@ -5,7 +5,7 @@
 #include "datacopy/scripttree.h"
 #include "support/testbase.h"
 
-#include "platform/db/schema.h"
+#include "platform/db/sqlite/schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "engines.h"
 
 #include "platform/db/postgres/pgdata.h"
-#include "platform/db/schema.h"
+#include "platform/db/sqlite/schema.h"
 #include "platform/db/serversettings.h"
 #include "platform/db/sqlite/sqlitedata.h"
 

@@ -95,8 +95,11 @@ public:
     // A field's value as the cache takes it: no value, a whole number with
     // its decimal text (a like compares that), or a text. The bytes are
     // folded as they are taken; they need to live only for the call.
+    // A cell's kind; the numbers are SQLite's type codes, so its loader
+    // takes them as they come.
+    enum Type : int { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
     struct Cell {
-        int type = 5; // SQLITE_NULL
+        int type = Null;
         qint64 i = 0;
         double d = 0;
         const char* text = nullptr;

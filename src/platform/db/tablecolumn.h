@@ -6,8 +6,6 @@
 #include "casefold.h"
 #include "tablecache.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -23,8 +21,8 @@ struct TableCache::Column {
     std::string text;
     std::vector<std::uint32_t> start, size;
     std::vector<unsigned char> type;
-    std::vector<qint64> ints;  // for SQLITE_INTEGER cells; empty while the column has none
-    std::vector<double> reals; // for SQLITE_FLOAT cells
+    std::vector<qint64> ints;  // for Integer cells; empty while the column has none
+    std::vector<double> reals; // for Float cells
     // Rows whose value outgrew its slot, folded, until settle() lays them out.
     std::unordered_map<std::size_t, std::string> grown;
 
@@ -34,14 +32,14 @@ struct TableCache::Column {
 
     void setNumbers(std::size_t r, const Cell& c)
     {
-        const bool numeric = c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT;
+        const bool numeric = c.type == TableCache::Integer || c.type == TableCache::Float;
         if (!numeric && ints.empty())
             return;
         if (ints.size() < rows()) {
             ints.resize(rows());
             reals.resize(rows());
         }
-        ints[r] = c.type == SQLITE_INTEGER ? c.i : 0;
+        ints[r] = c.type == TableCache::Integer ? c.i : 0;
         reals[r] = c.d;
     }
 

@@ -7,8 +7,6 @@
 #include "sqlvalue.h"
 #include "tablecolumn.h"
 
-#include <sqlite3.h>
-
 #include <QMetaType>
 
 #include <algorithm>
@@ -432,12 +430,12 @@ TableCache::Truth TableCache::compare(const Criteria::Node& node, bool wantNo) c
         for (std::size_t i = 0; i < n; ++i) {
             int cmp;
             switch (col.type[i]) {
-            case SQLITE_NULL:
+            case TableCache::Null:
                 continue;
-            case SQLITE_INTEGER:
+            case TableCache::Integer:
                 cmp = v.isInt ? threeWay(col.ints[i], v.i) : threeWay(double(col.ints[i]), v.d);
                 break;
-            case SQLITE_FLOAT:
+            case TableCache::Float:
                 cmp = threeWay(col.reals[i], v.d);
                 break;
             default: // a text in a number field sorts after every number
@@ -460,14 +458,14 @@ TableCache::Truth TableCache::compare(const Criteria::Node& node, bool wantNo) c
         while ((pos = casefold::find(text, pos, v)) != std::string_view::npos) {
             rowStart = std::upper_bound(rowStart, col.start.end(), std::uint32_t(pos)) - 1;
             const std::size_t row = std::size_t(rowStart - col.start.begin());
-            if (col.start[row] == pos && col.size[row] == v.size() && col.type[row] != SQLITE_NULL)
+            if (col.start[row] == pos && col.size[row] == v.size() && col.type[row] != TableCache::Null)
                 t.yes.set(row);
             pos = col.slotEnd(row);
         }
         return t;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        if (col.type[i] == SQLITE_NULL)
+        if (col.type[i] == TableCache::Null)
             continue;
         t.put(i, outcome(node.op, col.cell(i).compare(v)));
     }
@@ -498,12 +496,12 @@ TableCache::Truth TableCache::like(const Criteria::Node& node, bool wantNo) cons
         }
     } else {
         for (std::size_t i = 0; i < n; ++i)
-            if (col.type[i] != SQLITE_NULL && glob.matches(col.cell(i)))
+            if (col.type[i] != TableCache::Null && glob.matches(col.cell(i)))
                 t.yes.set(i);
     }
     if (wantNo)
         for (std::size_t i = 0; i < n; ++i)
-            if (col.type[i] != SQLITE_NULL && !t.yes.test(i))
+            if (col.type[i] != TableCache::Null && !t.yes.test(i))
                 t.no.set(i);
     return t;
 }
@@ -524,7 +522,7 @@ TableCache::Truth TableCache::isNull(const Criteria::Node& node, bool wantNo) co
         return t;
     const Column& col = *columns_[std::size_t(c)];
     for (std::size_t i = 0; i < n; ++i) {
-        t.put(i, col.type[i] == SQLITE_NULL);
+        t.put(i, col.type[i] == TableCache::Null);
     }
     return t;
 }

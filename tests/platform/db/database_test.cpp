@@ -1,5 +1,5 @@
 #include "dbfixture.h"
-#include "platform/db/schema.h"
+#include "platform/db/sqlite/schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "sqliteset.h"
 #include "statement.h"
 
+#include "sqlitefailuretext.h"
 #include "platform/db/failuretext.h"
 #include "platform/db/sqlvalue.h"
 

@@ -1,5 +1,6 @@
 #include "sqliteset.h"
 
+#include "sqlitefailuretext.h"
 #include "platform/db/failuretext.h"
 #include "platform/db/sqlvalue.h"
 #include "platform/db/tablecache.h"

@@ -1,6 +1,8 @@
 #include "schema.h"
 
-#include "failuretext.h"
+#include "sqlitefailuretext.h"
+
+#include "platform/db/failuretext.h"
 
 #include <sqlite3.h>
 
