@@ -13,6 +13,7 @@
 #include "platform/ui/windowregistry.h"
 #include "platform/ui/windowsetup.h"
 #include "register/fiscorastate.h"
+#include "repairs/dosie_look_lines.h"
 #include "repairs/dosietemplate.h"
 #include "repairs/dossierrow.h"
 
@@ -26,6 +27,8 @@
 
 #include <algorithm>
 
+using namespace dosielook;
+
 static void initDossierResources()
 {
     // The picture buttons share the main window's pictures.
@@ -37,13 +40,10 @@ namespace
 
 const QString kSets = QStringLiteral("sets.db");
 const QString kTable = QStringLiteral("dosie");
-const QString kDosie = QStringLiteral("Dosie");
 const QString kArial = QStringLiteral("Arial");
-const QString kBlank = QStringLiteral(" ");
 
 // The seven text fields of a line, in the order of the columns and of a save.
 const char* const kLineFields[] = {"datain", "hourin", "remont", "dataend", "hourend", "dataout", "hourout"};
-enum LineField { Datain, Hourin, Remont, Dataend, Hourend, Dataout, Hourout, LineFieldCount };
 
 const QStringList& lineFields()
 {
@@ -81,12 +81,17 @@ const char* const kLabelNames[] = {"Label1", "Label2", "Label4", "Label6"};
 // The current row is drawn in red (BGR 0x0701FE).
 const QColor kCurrentRowText(0xFE, 0x01, 0x07);
 
+} // namespace
+
 // Stored values are padded with blanks only; the contract number is trimmed
 // of blanks as the main window's counter does.
-QString mainContractNumber(const FiscoraState& state)
+QString dosielook::mainContractNumber(const FiscoraState& state)
 {
     return TrimBlanks(state.mainWindowText(QStringLiteral("Number")));
 }
+
+namespace
+{
 
 // Rows that can belong to the contract: those containing its number that
 // equal it or carry padding; each is then compared exactly by the caller.
@@ -97,14 +102,12 @@ Criteria contractCandidates(const QString& number)
            (f.equals(number) || f.like(Pattern::startsWith(kBlank)) || f.like(Pattern::endsWith(kBlank)));
 }
 
-struct StoredLine {
-    qint64 key = 0;
-    QString values[LineFieldCount]; // trimmed
-};
+} // namespace
 
 // The contract's lines in table order, read field by field in one pass each;
 // a failure when the table could not be read.
-ReadResult<QVector<StoredLine>> contractLines(const Recordset& rs, const QString& number, bool withValues)
+ReadResult<QVector<StoredLine>> dosielook::contractLines(const Recordset& rs, const QString& number,
+                                                         bool withValues)
 {
     using Result = ReadResult<QVector<StoredLine>>;
     QVector<StoredLine> lines;
@@ -136,6 +139,9 @@ ReadResult<QVector<StoredLine>> contractLines(const Recordset& rs, const QString
     }
     return lines;
 }
+
+namespace
+{
 
 QString joined(const QString& date, const QString& hour)
 {
@@ -339,20 +345,6 @@ void Dosie_look::ClearDossierLines()
             setTextColour(labels_[c][row], Qt::black);
         }
 }
-
-// What the window shows of a line position, read before anything changes.
-struct Dosie_look::View {
-    int top = 1;
-    QString rows[kVisibleRows][ColumnCount]; // empty where no line is stored
-    bool stored = false;                     // the line at the position is still stored
-    QString boxes[LineFieldCount];
-    Recordset::Stamp stamp; // of the line at the position, as read
-
-    // The row `row` (from 1) shows a line of these trimmed values.
-    void setLine(int row, const QString (&texts)[LineFieldCount]);
-    // The line at `position` as a save is storing it.
-    void store(int position, const QString (&values)[LineFieldCount]);
-};
 
 void Dosie_look::ShowDossierWindow()
 {
@@ -703,127 +695,6 @@ void Dosie_look::Update_Click()
         showCount();
     }
     drawView(position, view);
-}
-
-void Dosie_look::ClearDossierTemplate()
-{
-    PageModel* page = state_.templates().fill(kDosie);
-    if (!page)
-        return;
-    for (const QString& base : dosieRowBases())
-        for (int row = 0; row < kDosieRows; ++row)
-            page->setField(dosieRowField(base, row), kBlank);
-}
-
-bool Dosie_look::sameContract()
-{
-    if (mainContractNumber(state_) == contract_)
-        return true;
-    state_.messages().inform(QStringLiteral("Главният прозорец показва друг договор. "
-                                            "Затворете досието и го отворете отново."));
-    return false;
-}
-
-void Dosie_look::Preview_Click()
-{
-    showOrPrint(false);
-}
-
-void Dosie_look::Prints_Click()
-{
-    showOrPrint(true);
-}
-
-void Dosie_look::showOrPrint(bool print)
-{
-    if (!lines_)
-        return;
-    const ReadResult<QVector<StoredLine>> read = contractLines(*lines_, contract_, true);
-    if (read.failed()) {
-        showFailure(state_.messages(), *lines_);
-        return;
-    }
-    const QVector<StoredLine>& lines = read.value();
-    // A new entry gives way to the line shown before it, read before the
-    // pages go out: nothing is read after them.
-    const bool showsLine = !lines.isEmpty() && DossierLineCount > 0;
-    const int position = std::clamp(DossierPosition, 1, std::max(1, DossierLineCount));
-    View view;
-    if (showsLine) {
-        RecordStep step(*lines_, state_.messages());
-        if (!readView(*lines_, DossierLineNumbers, position, view)) {
-            step.fail();
-            return;
-        }
-    }
-    if (!lines.isEmpty() && sameContract()) {
-        TemplateRegistry& templates = state_.templates();
-        // The pages of one printed dossier go out as one print job.
-        Printer& printer = templates.printer();
-        if (print)
-            printer.startDocument(kDosie);
-        auto fillHead = [this](PageModel& page) {
-            for (const char* name : {"Number_EKA", "Number_FP", "Ime_Firma", "Ime_Obekt", "Data_Fisk"})
-                page.setField(QLatin1String(name), state_.mainWindowText(QLatin1String(name)));
-            page.setField(QStringLiteral("Model"), state_.mainWindowText(QStringLiteral("model")));
-            page.setField(QStringLiteral("Dan_sl"), state_.mainWindowText(QStringLiteral("Dan_sl")));
-        };
-        auto finishPage = [&] {
-            if (!print) {
-                templates.previewPageAndWait(kDosie, state_.messages());
-                return true;
-            }
-            QString error;
-            if (templates.print(kDosie, &error))
-                return true;
-            if (!error.isEmpty())
-                state_.messages().inform(error);
-            return false;
-        };
-
-        ClearDossierTemplate();
-        int row = 0;
-        bool ok = true;
-        for (const StoredLine& line : lines) {
-            if (row == kDosieRows) {
-                if (!(ok = finishPage()))
-                    break;
-                ClearDossierTemplate();
-                row = 0;
-            }
-            PageModel* page = templates.fill(kDosie);
-            if (!page) {
-                ok = false;
-                break;
-            }
-            const QString* v = line.values;
-            page->setField(dosieRowField(QStringLiteral("datain1"), row), v[Datain]);
-            page->setField(dosieRowField(QStringLiteral("datain2"), row), v[Hourin]);
-            page->setField(dosieRowField(QStringLiteral("remont1"), row), v[Remont]);
-            page->setField(dosieRowField(QStringLiteral("dataend1"), row), v[Dataend]);
-            page->setField(dosieRowField(QStringLiteral("dataend2"), row), v[Hourend]);
-            page->setField(dosieRowField(QStringLiteral("dataout1"), row), v[Dataout]);
-            page->setField(dosieRowField(QStringLiteral("dataout2"), row), v[Hourout]);
-            fillHead(*page);
-            ++row;
-        }
-        if (ok && row > 0) {
-            if (print) {
-                ok = finishPage();
-            } else {
-                templates.preview(kDosie);
-            }
-        }
-        QString error;
-        if (print && !printer.endDocument(&error) && ok)
-            state_.messages().inform(error);
-    }
-    if (showsLine) {
-        drawView(position, view);
-    } else {
-        DossierLineSelected = false;
-        ShowDossierWindow();
-    }
 }
 
 void Dosie_look::Exits_Click()
