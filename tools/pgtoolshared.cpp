@@ -1,0 +1,34 @@
+#include "pgtoolshared.h"
+
+#include <cstdio>
+
+namespace pgtool
+{
+
+void complain(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+void say(const QString& text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+QString command(const char* name)
+{
+    return qEnvironmentVariable("FZ_COMMAND_PREFIX", QStringLiteral("scripts/")) + QLatin1String(name);
+}
+
+QStringList filesOf(const QString& program)
+{
+    if (program == QLatin1String("fiscora"))
+        return {QStringLiteral("base_kasi"), QStringLiteral("maint"), QStringLiteral("term"),
+                QStringLiteral("sets"),      QStringLiteral("dann"),  QStringLiteral("list")};
+    if (program == QLatin1String("tedora"))
+        return {QStringLiteral("free"), QStringLiteral("sets"), QStringLiteral("dann"), QStringLiteral("list")};
+    return {};
+}
+
+} // namespace pgtool
