@@ -109,9 +109,7 @@ std::unique_ptr<db::EngineTransaction> SqliteSet::begin(const db::SetEngine* cop
     if (!sqlite3_get_autocommit(db)) {
         // The program's own write is still open on the file: a fault of the
         // program, not another program's hold.
-        *error =
-            QStringLiteral("Файлът %1 се записва от друго действие на програмата. Записът не е съхранен.")
-                .arg(file);
+        *error = begunInsideText(place().in, place().in);
         return nullptr;
     }
     auto t = std::make_unique<SqliteTransaction>(conn_);
