@@ -67,10 +67,18 @@ bool Transaction::endLaterFirst(bool committing)
 void Transaction::noteReplaced(const Recordset& rs)
 {
     for (auto t = opened.rbegin(); t != opened.rend(); ++t)
-        if ((*t)->rs_->e->reaches(*rs.e)) {
+        if ((*t)->engine_->holds(*rs.e)) {
             (*t)->replaced_ = rs.tableName();
             return;
         }
+}
+
+QString Transaction::writeFault(const Recordset& rs)
+{
+    if (opened.empty() || std::any_of(opened.begin(), opened.end(),
+                                      [&rs](const Transaction* t) { return t->engine_->holds(*rs.e); }))
+        return QString();
+    return begunInsideText(rs.e->place().in, opened.back()->rs_->e->place().in);
 }
 
 std::shared_ptr<db::PendingOutcome> Transaction::pendingOutcome() const

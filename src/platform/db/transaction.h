@@ -76,6 +76,10 @@ public:
     // A table replaced whole inside the open transaction on `rs`'s engine
     // (a list rebuilt): a commit of unknown outcome names it.
     static void noteReplaced(const Recordset& rs);
+    // The program's fault of a write of `rs` while the click has a
+    // transaction open on other data only (a server would store it with
+    // that one, unasked; a file at once, apart); empty when there is none.
+    static QString writeFault(const Recordset& rs);
 
     // The data files that the program's open transactions hold now, by name
     // ("sets.db"), once each; empty when none is open. Nothing may wait on

@@ -278,16 +278,24 @@ TEST_P(TransactionTest, ASecondTransactionOfAClickIsTheProgramsFaultOnEveryEngin
             ScriptedMessages messages;
             EXPECT_EQ(messages.heldFiles(), QStringList{onServer() ? "base_kasi" : "base_kasi.db"});
         }
-        // The refused one neither took its file nor ended the first.
+        // Nor is a write of other data without a transaction of its own
+        // (a server would store it with the first, unasked; a file apart).
         expired_->addNew();
         expired_->setValue(QStringLiteral("Number"), number);
-        EXPECT_TRUE(expired_->update()) << expired_->errorText().toStdString();
+        EXPECT_FALSE(expired_->update());
+        EXPECT_EQ(expired_->errorText(), fault(sets, kasi));
+        expired_->cancelUpdate();
+        // The refused ones neither took their file nor ended the first.
         EXPECT_TRUE(first.commit()) << first.errorText().toStdString();
         EXPECT_EQ(Transaction::heldFiles(), QStringList());
     }
     EXPECT_EQ(firms(kasi_), (QStringList{"Първо 2", "F2"}));
-    EXPECT_EQ(sets_.query(QStringLiteral("SELECT Number FROM Expired ORDER BY Number")),
-              (QVector<QVector<QVariant>>{{1}, {2}}));
+    EXPECT_EQ(sets_.query(QStringLiteral("SELECT count(*) FROM Expired")), (QVector<QVector<QVariant>>{{0}}));
+    // With no transaction open, the same write is stored by itself.
+    expired_->addNew();
+    expired_->setValue(QStringLiteral("Number"), 3);
+    EXPECT_TRUE(expired_->update()) << expired_->errorText().toStdString();
+    EXPECT_EQ(sets_.query(QStringLiteral("SELECT Number FROM Expired")), (QVector<QVector<QVariant>>{{3}}));
 }
 
 // A click that meets a held file waits for it once, however many reads it

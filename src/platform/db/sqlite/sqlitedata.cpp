@@ -61,6 +61,12 @@ public:
 
     QString heldName() const override { return conn_->fileName(); }
 
+    bool holds(const db::SetEngine& set) const override
+    {
+        const auto* s = dynamic_cast<const SqliteSet*>(&set);
+        return s && s->conn_ == conn_;
+    }
+
     bool commit(db::Bookmark, const QString&, QString* error) override
     {
         sqlite3* db = conn_->handle();
