@@ -42,7 +42,11 @@ Recordset* DataStage::openTable(const QString& fileName, const QString& table)
         return nullptr;
     }
     if (!byFile_.count(fileName)) {
-        auto t = std::make_unique<Transaction>(*rs);
+        // Every file's transaction joins the first: on a server they are one
+        // transaction; on files each writes its copy, which the commit's
+        // renames make the files' all together.
+        std::unique_ptr<Transaction> t(transactions_.empty() ? new Transaction(*rs)
+                                                             : new Transaction(*rs, *transactions_.front()));
         if (!t->begun()) {
             error_ = t->errorText();
             return nullptr;
@@ -58,8 +62,7 @@ bool DataStage::commit()
 {
     if (!open_)
         return false;
-    // The last begun first: on a server the first one owns the session's
-    // transaction, which the others joined.
+    // The last begun first: the first one's commit stores those that joined it.
     for (auto t = transactions_.rbegin(); t != transactions_.rend(); ++t) {
         if (!(*t)->commit()) {
             error_ = (*t)->errorText();

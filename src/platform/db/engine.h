@@ -53,6 +53,8 @@ struct Copied {
     QVector<int> target, source;
 };
 
+class SetEngine;
+
 // A commit whose outcome the engine could not tell (a server whose answer
 // was lost with it), asked after again later by the transaction's id.
 class PendingOutcome
@@ -73,6 +75,8 @@ public:
     virtual ~EngineTransaction() = default;
     // How heldFiles() names the data it holds ("sets.db", a schema "sets").
     virtual QString heldName() const = 0;
+    // Whether the writes of `set` go inside it (a set of the same data).
+    virtual bool holds(const SetEngine& set) const = 0;
     // Stores every write; false with `error` set and nothing stored (the
     // transaction then ended). `row` is the row the click wrote (0: a whole
     // table), in `table`, for a text of an outcome the engine cannot tell.

@@ -398,6 +398,8 @@ bool Recordset::update()
         dropBuffer();
         return true;
     }
+    if (const QString fault = Transaction::writeFault(*this); !fault.isEmpty())
+        return fail(fault);
     // One statement: the engine stores it whole or not at all.
     std::optional<qint64> key;
     bool keyUnread = false;
@@ -453,6 +455,8 @@ bool Recordset::remove()
     dropBuffer();
     if (!rows_.onRow())
         return fail(e->noCurrentText());
+    if (const QString fault = Transaction::writeFault(*this); !fault.isEmpty())
+        return fail(fault);
     switch (e->remove(rows_.current)) {
     case SetEngine::Written::Failed:
         return false;
@@ -615,6 +619,12 @@ Recordset::Unsettled::Answer Recordset::Unsettled::ask(QString* text) const
     return Answer::Never;
 }
 
+bool Recordset::mayReplace() const
+{
+    const QString fault = Transaction::writeFault(*this);
+    return fault.isEmpty() || fail(fault);
+}
+
 bool Recordset::replaced(bool ok, const std::optional<qint64>& last)
 {
     if (!ok)
@@ -635,7 +645,7 @@ bool Recordset::replaced(bool ok, const std::optional<qint64>& last)
 bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>& marks,
                                const QStringList& fields)
 {
-    if (!reaches(source) || takePending())
+    if (!reaches(source) || takePending() || !mayReplace())
         return false;
     dropBuffer();
     db::Copied columns;
@@ -646,7 +656,7 @@ bool Recordset::replaceAllFrom(const Recordset& source, const QVector<Bookmark>&
 
 bool Recordset::refill(const QStringList& fields, const RowSource& next, qint64 nextKey)
 {
-    if (takePending())
+    if (takePending() || !mayReplace())
         return false;
     dropBuffer();
     QVector<int> columns;
@@ -656,7 +666,7 @@ bool Recordset::refill(const QStringList& fields, const RowSource& next, qint64 
 
 bool Recordset::replaceAllRanked(const Recordset& source, const RankedRows& which, const QStringList& fields)
 {
-    if (!reaches(source) || takePending())
+    if (!reaches(source) || takePending() || !mayReplace())
         return false;
     if (source.takePending())
         return fail(source.e->error);

@@ -270,6 +270,9 @@ private:
     bool columnsOf(const QStringList& fields, QVector<int>* columns) const;
     bool copiedColumns(const Recordset& source, const QStringList& fields, db::Copied* columns) const;
     bool reaches(const Recordset& source) const;
+    // False with the error set when the click's open transaction does not
+    // hold the table's data (Transaction::writeFault()).
+    bool mayReplace() const;
     bool replaced(bool ok, const std::optional<qint64>& last);
 
     std::unique_ptr<db::SetEngine> e;

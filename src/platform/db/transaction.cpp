@@ -1,25 +1,24 @@
 #include "transaction.h"
 
 #include "engine.h"
+#include "failuretext.h"
 #include "recordset.h"
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace
 {
-// The data names of the transactions open now, one entry per transaction.
-std::mutex heldLock;
-QStringList held;
-// The transactions open in this thread (a click's), in the order they began (innermost last).
+// The transactions open in this thread (a click's), in the order they began
+// (innermost last); empty between clicks.
 thread_local std::vector<Transaction*> opened;
 } // namespace
 
 QStringList Transaction::heldFiles()
 {
-    std::lock_guard<std::mutex> guard(heldLock);
-    QStringList files = held;
+    QStringList files;
+    for (const Transaction* t : opened)
+        files << t->engine_->heldName();
     files.removeDuplicates();
     return files;
 }
@@ -29,16 +28,10 @@ void Transaction::setOpen(bool open)
     if (open == open_)
         return;
     open_ = open;
-    const QString name = engine_->heldName();
     if (open)
         opened.push_back(this);
     else
         opened.erase(std::remove(opened.begin(), opened.end(), this), opened.end());
-    std::lock_guard<std::mutex> guard(heldLock);
-    if (open)
-        held.append(name);
-    else
-        held.removeOne(name);
 }
 
 std::vector<Transaction*> Transaction::begunAfter() const
@@ -49,21 +42,17 @@ std::vector<Transaction*> Transaction::begunAfter() const
 
 bool Transaction::endLaterFirst(bool committing)
 {
-    // A transaction of the click begun after this one is still open: on a
-    // server it is part of this one, which would store it unasked and leave
-    // it to tell "not stored"; on files it would be stored apart. Either
-    // way the click is the program's fault, so nothing of it is stored, the
-    // same on both engines.
+    // A transaction that joined this one is still open: on a server it is
+    // part of this one, which would store it unasked and leave it to tell
+    // "not stored"; on files it would be stored apart. Either way it is the
+    // program's fault, so nothing of it is stored, the same on every engine.
     const std::vector<Transaction*> later = begunAfter();
     if (later.empty())
         return true;
     QStringList places;
     for (Transaction* t : later)
         places << t->rs_->e->place().in;
-    const QString text = QStringLiteral("Грешка в програмата: записът %1 е приключен преди записа %2, "
-                                        "започнат след него. Нищо от действието не е съхранено. Съобщете "
-                                        "за грешката на поддръжката на програмата.")
-                             .arg(rs_->e->place().in, places.join(QStringLiteral(", ")));
+    const QString text = endedFirstText(rs_->e->place().in, places.join(QStringLiteral(", ")));
     for (auto t = later.rbegin(); t != later.rend(); ++t) {
         (*t)->rollback();
         (*t)->error_ = text;
@@ -78,10 +67,18 @@ bool Transaction::endLaterFirst(bool committing)
 void Transaction::noteReplaced(const Recordset& rs)
 {
     for (auto t = opened.rbegin(); t != opened.rend(); ++t)
-        if ((*t)->rs_->e->reaches(*rs.e)) {
+        if ((*t)->engine_->holds(*rs.e)) {
             (*t)->replaced_ = rs.tableName();
             return;
         }
+}
+
+QString Transaction::writeFault(const Recordset& rs)
+{
+    if (opened.empty() || std::any_of(opened.begin(), opened.end(),
+                                      [&rs](const Transaction* t) { return t->engine_->holds(*rs.e); }))
+        return QString();
+    return begunInsideText(rs.e->place().in, opened.back()->rs_->e->place().in);
 }
 
 std::shared_ptr<db::PendingOutcome> Transaction::pendingOutcome() const
@@ -89,17 +86,29 @@ std::shared_ptr<db::PendingOutcome> Transaction::pendingOutcome() const
     return unknown_ ? engine_->pendingOutcome() : nullptr;
 }
 
-Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr, 0) {}
+Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr, 0, false) {}
 
-Transaction::Transaction(const Recordset& rs, const Recordset& copiesFrom) : Transaction(rs, &copiesFrom, 0)
+Transaction::Transaction(const Recordset& rs, const Recordset& copiesFrom)
+    : Transaction(rs, &copiesFrom, 0, false)
 {
 }
 
-Transaction::Transaction(const Recordset& rs, db::Bookmark held) : Transaction(rs, nullptr, held) {}
+Transaction::Transaction(const Recordset& rs, db::Bookmark held) : Transaction(rs, nullptr, held, false) {}
 
-Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held)
+Transaction::Transaction(const Recordset& rs, const Transaction& outer)
+    : Transaction(rs, nullptr, 0, outer.open_ && !opened.empty() && opened.front() == &outer)
+{
+}
+
+Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held, bool joining)
     : rs_(&rs), copies_(copiesFrom != nullptr)
 {
+    // Checked here, before the engine is asked: a server would take the
+    // second one into the first unasked, a file would store it apart.
+    if (!opened.empty() && !joining) {
+        error_ = begunInsideText(rs.e->place().in, opened.back()->rs_->e->place().in);
+        return;
+    }
     if (copiesFrom && !rs.e->reaches(*copiesFrom->e)) {
         error_ = rs.e->mixedText(*copiesFrom->e);
         return;

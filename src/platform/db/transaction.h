@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class DataStage;
 class Recordset;
 namespace db
 {
@@ -31,6 +32,11 @@ class PendingOutcome;
 //
 // No message or question while it is open: the file stays taken from every
 // other program for as long as the user reads.
+//
+// A click writes one data file at a time: a transaction begun while another
+// of the click is open (on the same data or another) is the program's fault,
+// refused alike on every engine. Writes of several files that must be stored
+// together go through a DataStage, the one place that joins transactions.
 class Transaction
 {
 public:
@@ -70,6 +76,10 @@ public:
     // A table replaced whole inside the open transaction on `rs`'s engine
     // (a list rebuilt): a commit of unknown outcome names it.
     static void noteReplaced(const Recordset& rs);
+    // The program's fault of a write of `rs` while the click has a
+    // transaction open on other data only (a server would store it with
+    // that one, unasked; a file at once, apart); empty when there is none.
+    static QString writeFault(const Recordset& rs);
 
     // The data files that the program's open transactions hold now, by name
     // ("sets.db"), once each; empty when none is open. Nothing may wait on
@@ -77,12 +87,19 @@ public:
     static QStringList heldFiles();
 
 private:
-    Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held);
+    friend class DataStage;
+    friend struct JoinedTransaction; // tests
+    // A transaction of rs's file that joins `outer` (open, of this click):
+    // stored when `outer` commits, which needs every joined one committed
+    // first. Only a DataStage makes the files' writes all or nothing on
+    // every engine (on files through its copies).
+    Transaction(const Recordset& rs, const Transaction& outer);
+    Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held, bool joining);
     void setOpen(bool open);
     // The transactions begun after this one in its thread (its click's) and still open.
     std::vector<Transaction*> begunAfter() const;
     // Ends (rolls back) those, innermost first; with `committing`, this one
-    // too, its commit refused. False when there were any.
+    // too, its commit refused. False when there were any: the program's fault.
     bool endLaterFirst(bool committing);
 
     std::unique_ptr<db::EngineTransaction> engine_;

@@ -85,12 +85,15 @@ TEST_P(ChangeLogTest, OthersAddsChangesAndRemovalsShowAtTheNextFindAndOnlyThoseR
     EXPECT_EQ(later->value(QStringLiteral("Number")).toLongLong(), 6);
 }
 
-TEST_P(ChangeLogTest, DataOpenedAgainAfterTheirSessionEndedAreNotReadWholeAgain)
+// The rows held in memory last with the program's session, which lasts
+// while a window holds any data of the server (ReleaseTest: not longer).
+TEST_P(ChangeLogTest, DataOpenedAgainWhileOtherDataAreHeldAreNotReadWholeAgain)
 {
+    const Database held = open(QStringLiteral("sets.db"));
     {
         Database db = withContracts(3);
         ASSERT_EQ(table(db)->count(firmHas("f")).value(), 3);
-    } // the program's session on base_kasi ends here
+    } // the program's handle of base_kasi ends here, and turns of the event loop follow
     OtherProgram theirs(folder());
     sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'Друга' WHERE Number = 1"));
     Database again = open();

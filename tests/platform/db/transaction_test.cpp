@@ -7,6 +7,14 @@
 
 #include <QDir>
 
+// What only a DataStage may do: join a transaction of another data file.
+struct JoinedTransaction {
+    static std::unique_ptr<Transaction> join(const Recordset& rs, const Transaction& outer)
+    {
+        return std::unique_ptr<Transaction>(new Transaction(rs, outer));
+    }
+};
+
 namespace
 {
 
@@ -241,33 +249,53 @@ TEST_P(TransactionTest, ARowAnotherProgramIsChangingIsWaitedOnThenNothingIsStore
 
 
 // The files the program's open transactions hold are known while they are
-// held, so no message waits on the user meanwhile; a second transaction on
-// a file the program already holds is the program's own fault, never named
-// as another program's.
-TEST_P(FileTransactionTest, TheHeldFilesAreKnownAndASecondTransactionIsTheProgramsOwnFault)
+// held, so no message waits on the user meanwhile. A click writes one data
+// file at a time: a second transaction begun while one is open, on the same
+// file or another, is the program's own fault, told alike on every engine
+// (never as another program's hold), and leaves the first as it was.
+TEST_P(TransactionTest, ASecondTransactionOfAClickIsTheProgramsFaultOnEveryEngine)
 {
     ASSERT_NO_FATAL_FAILURE(openBoth());
-    Recordset& set = *contracts_;
+    const QString kasi = whereName(QStringLiteral("base_kasi.db"), onServer());
+    const QString sets = whereName(QStringLiteral("sets.db"), onServer());
+    const auto fault = [](const QString& in, const QString& openIn) {
+        return QStringLiteral("Грешка в програмата: записът %1 е започнат, преди да е приключен записът %2. "
+                              "Записът не е съхранен. Съобщете за грешката на поддръжката на програмата.")
+            .arg(in, openIn);
+    };
     EXPECT_EQ(Transaction::heldFiles(), QStringList());
-    {
-        Transaction first(set);
-        ASSERT_TRUE(first.begun());
-        Transaction second(set);
-        EXPECT_FALSE(second.begun());
-        EXPECT_EQ(second.errorText(), QStringLiteral("Файлът base_kasi.db се записва от друго действие на "
-                                                     "програмата. Записът не е съхранен."));
+    int number = 0;
+    for (Recordset* second : {contracts_.get(), expired_.get()}) {
+        SCOPED_TRACE(second->tableName().toStdString());
+        Transaction first(*contracts_);
+        ASSERT_TRUE(first.begun()) << first.errorText().toStdString();
+        ASSERT_TRUE(renameCurrent(*contracts_, QStringLiteral("Първо %1").arg(++number)));
         {
-            Transaction other(*expired_);
-            ASSERT_TRUE(other.begun());
-            EXPECT_EQ(Transaction::heldFiles(), (QStringList{"base_kasi.db", "sets.db"}));
-            EXPECT_TRUE(other.commit());
+            Transaction nested(*second);
+            EXPECT_FALSE(nested.begun());
+            EXPECT_EQ(nested.errorText(), fault(second == expired_.get() ? sets : kasi, kasi));
+            EXPECT_FALSE(nested.commit());
+            ScriptedMessages messages;
+            EXPECT_EQ(messages.heldFiles(), QStringList{onServer() ? "base_kasi" : "base_kasi.db"});
         }
-        EXPECT_EQ(Transaction::heldFiles(), QStringList{"base_kasi.db"});
-        ScriptedMessages messages;
-        EXPECT_EQ(messages.heldFiles(), QStringList{"base_kasi.db"});
-        first.rollback();
+        // Nor is a write of other data without a transaction of its own
+        // (a server would store it with the first, unasked; a file apart).
+        expired_->addNew();
+        expired_->setValue(QStringLiteral("Number"), number);
+        EXPECT_FALSE(expired_->update());
+        EXPECT_EQ(expired_->errorText(), fault(sets, kasi));
+        expired_->cancelUpdate();
+        // The refused ones neither took their file nor ended the first.
+        EXPECT_TRUE(first.commit()) << first.errorText().toStdString();
         EXPECT_EQ(Transaction::heldFiles(), QStringList());
     }
+    EXPECT_EQ(firms(kasi_), (QStringList{"Първо 2", "F2"}));
+    EXPECT_EQ(sets_.query(QStringLiteral("SELECT count(*) FROM Expired")), (QVector<QVector<QVariant>>{{0}}));
+    // With no transaction open, the same write is stored by itself.
+    expired_->addNew();
+    expired_->setValue(QStringLiteral("Number"), 3);
+    EXPECT_TRUE(expired_->update()) << expired_->errorText().toStdString();
+    EXPECT_EQ(sets_.query(QStringLiteral("SELECT Number FROM Expired")), (QVector<QVector<QVariant>>{{3}}));
 }
 
 // A click that meets a held file waits for it once, however many reads it
@@ -299,11 +327,11 @@ TEST_P(FileTransactionTest, AClickWaitsOnceForEachHeldFile)
     }
 }
 
-// Two transactions of one click on two data files end innermost first, and
-// both are stored; the outer one ending first is the program's fault,
-// refused in the same words on both engines (never as a server's "not
-// stored"), and nothing of the click is stored.
-TEST_P(TransactionTest, TwoTransactionsOfOneClickEndInnermostFirstOrNothingIsStored)
+// Transactions of two data files joined (as a DataStage joins them) end
+// innermost first, and both are stored; the outer one ending first is the
+// program's fault, refused in the same words on both engines (never as a
+// server's "not stored"), and nothing of either is stored.
+TEST_P(TransactionTest, JoinedTransactionsEndInnermostFirstOrNothingIsStored)
 {
     ASSERT_NO_FATAL_FAILURE(openBoth());
     const auto expired = [this] {
@@ -314,14 +342,14 @@ TEST_P(TransactionTest, TwoTransactionsOfOneClickEndInnermostFirstOrNothingIsSto
     };
     const auto click = [this](const QString& firm, int number, bool outerFirst) {
         Transaction outer(*contracts_);
-        Transaction inner(*expired_);
-        EXPECT_TRUE(outer.begun() && inner.begun()) << outer.errorText().toStdString();
+        const std::unique_ptr<Transaction> inner = JoinedTransaction::join(*expired_, outer);
+        EXPECT_TRUE(outer.begun() && inner->begun()) << inner->errorText().toStdString();
         EXPECT_TRUE(renameCurrent(*contracts_, firm));
         expired_->addNew();
         expired_->setValue(QStringLiteral("Number"), number);
         EXPECT_TRUE(expired_->update());
         QStringList errors;
-        for (Transaction* t : outerFirst ? std::vector{&outer, &inner} : std::vector{&inner, &outer}) {
+        for (Transaction* t : outerFirst ? std::vector{&outer, inner.get()} : std::vector{inner.get(), &outer}) {
             const bool stored = t->commit();
             EXPECT_FALSE(t->outcomeUnknown());
             if (!stored)

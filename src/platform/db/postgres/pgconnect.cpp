@@ -28,6 +28,7 @@ std::shared_ptr<PgConnection> PgConnection::open(const ServerSettings& settings,
                                                  QString* error)
 {
     const QString key = settings.key() + QLatin1Char('\n') + schema;
+    std::erase_if(handles(), [](const auto& entry) { return entry.second.expired(); });
     if (auto c = handles()[key].lock())
         return c;
     std::shared_ptr<PgConnection> c(new PgConnection(PgSession::program(settings), schema));

@@ -55,8 +55,8 @@ private:
 // database, reached through the program's one session with that server
 // (PgSession), and shared by every Database and Recordset of the file. Its
 // transaction is the session's: a second data file that begins one while
-// another's is open joins it, so the click's writes of both are stored
-// together or not at all.
+// another's is open joins it (a DataStage's files, which the front alone
+// lets join), so the writes of both are stored together or not at all.
 class PgConnection
 {
 public:

@@ -65,6 +65,12 @@ public:
 
     QString heldName() const override { return conn_->schema(); }
 
+    bool holds(const db::SetEngine& set) const override
+    {
+        const auto* s = dynamic_cast<const PgRecordset*>(&set);
+        return s && &s->connection() == conn_.get();
+    }
+
     bool commit(db::Bookmark row, const QString& table, QString* error) override
     {
         const QString where = QStringLiteral("таблицата %1 на данните %2").arg(table, conn_->schema());

@@ -2,6 +2,7 @@
 // or write that failed, a click's transaction that could not begin or store.
 #include "pgconnection.h"
 #include "pgfailuretext.h"
+#include "platform/db/failuretext.h"
 
 #include <libpq-fe.h>
 
@@ -345,8 +346,9 @@ QString notStoredText(const PgConnection& conn)
 bool beginOnServer(PgConnection& conn, QString* error, std::vector<PgConnection::Piped>* then)
 {
     if (conn.inTransaction()) {
-        *error = QStringLiteral("Данните %1 на сървъра %2 са заети от друга програма. Записът не е съхранен.")
-                     .arg(conn.schema(), conn.server());
+        // The program's own transaction is still open on the data.
+        const QString in = QStringLiteral("в ") + conn.place();
+        *error = begunInsideText(in, in);
         return false;
     }
     if (then ? conn.beginThen(*then) : conn.begin())

@@ -41,6 +41,8 @@ public:
     bool holdsAsItBegins() const override { return true; }
     // A lost session, told as the save's failure.
     QString lostSaveText() const override;
+    // The data file it is of.
+    const PgConnection& connection() const { return *conn_; }
 
 private:
     QString membership(const SetRows& set, QVariantList& binds) const;

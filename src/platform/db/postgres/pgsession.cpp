@@ -17,6 +17,8 @@ struct Defaults {
     int lockWaitMs = 3000;
     bool workstation = true;
     PgSession::StatementHook programHook = nullptr;
+    // The statements of the program's sessions that are gone (measurements).
+    quint64 goneRoundTrips = 0;
 };
 
 Defaults& defaults()
@@ -25,12 +27,20 @@ Defaults& defaults()
     return d;
 }
 
-// The program's sessions by server. Each lasts as long as the program, and
-// holds a connection while a data file of it is open.
-std::map<QString, std::shared_ptr<PgSession>>& programSessions()
+// The program's sessions by server, while a data file on one is open (and
+// for the turn of the event loop after the last one closed).
+std::map<QString, std::weak_ptr<PgSession>>& programSessions()
 {
-    static std::map<QString, std::shared_ptr<PgSession>> open;
+    static std::map<QString, std::weak_ptr<PgSession>> open;
     return open;
+}
+
+// Each of the program's sessions that is there now.
+template <class Visit> void forEachProgramSession(Visit visit)
+{
+    for (const auto& [key, held] : programSessions())
+        if (const auto s = held.lock())
+            visit(*s);
 }
 
 } // namespace
@@ -44,17 +54,21 @@ PgSession::PgSession()
 PgSession::~PgSession()
 {
     PQfinish(conn_);
+    if (program_)
+        defaults().goneRoundTrips += roundTrips_;
 }
 
 std::shared_ptr<PgSession> PgSession::program(const ServerSettings& settings)
 {
-    std::shared_ptr<PgSession>& held = programSessions()[settings.key()];
-    if (held)
-        return held;
+    std::erase_if(programSessions(), [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<PgSession>& held = programSessions()[settings.key()];
+    if (auto s = held.lock())
+        return s;
     std::shared_ptr<PgSession> s(new PgSession);
     s->settings_ = settings;
     s->server_ = settings.serverName();
     s->hook_ = defaults().programHook;
+    s->program_ = true;
     held = s;
     return s;
 }
@@ -62,7 +76,7 @@ std::shared_ptr<PgSession> PgSession::program(const ServerSettings& settings)
 std::shared_ptr<PgSession> PgSession::find(const ServerSettings& settings)
 {
     const auto it = programSessions().find(settings.key());
-    return it == programSessions().end() ? nullptr : it->second;
+    return it == programSessions().end() ? nullptr : it->second.lock();
 }
 
 std::shared_ptr<PgSession> PgSession::own(const ServerSettings& settings, const QString& schema)
@@ -92,9 +106,8 @@ quint64 PgSession::generation()
 
 quint64 PgSession::programRoundTrips()
 {
-    quint64 n = 0;
-    for (const auto& [key, held] : programSessions())
-        n += held->roundTrips_;
+    quint64 n = defaults().goneRoundTrips;
+    forEachProgramSession([&n](const PgSession& s) { n += s.roundTrips_; });
     return n;
 }
 
@@ -128,9 +141,11 @@ void PgSession::disconnectLater()
         disconnect();
         return;
     }
-    QTimer::singleShot(0, app, [session = weak_from_this()] {
-        if (const auto s = session.lock(); s && s->files_ == 0)
-            s->disconnect();
+    // Kept until then, with the tables it holds; then gone unless a data
+    // file holds it again.
+    QTimer::singleShot(0, app, [session = shared_from_this()] {
+        if (session->files_ == 0)
+            session->disconnect();
     });
 }
 
@@ -148,8 +163,7 @@ void PgSession::transactionOver()
 void PgSession::setLockWait(int ms)
 {
     defaults().lockWaitMs = ms;
-    for (const auto& [key, held] : programSessions())
-        held->wantedLockWait_ = ms;
+    forEachProgramSession([ms](PgSession& s) { s.wantedLockWait_ = ms; });
 }
 
 void PgSession::setWorkstation(bool on)
@@ -159,14 +173,14 @@ void PgSession::setWorkstation(bool on)
 
 void PgSession::disconnectIdle()
 {
-    for (const auto& [key, held] : programSessions())
-        if (held->files_ == 0)
-            held->disconnect();
+    forEachProgramSession([](PgSession& s) {
+        if (s.files_ == 0)
+            s.disconnect();
+    });
 }
 
 void PgSession::setProgramStatementHook(StatementHook hook)
 {
     defaults().programHook = hook;
-    for (const auto& [key, held] : programSessions())
-        held->hook_ = hook;
+    forEachProgramSession([hook](PgSession& s) { s.hook_ = hook; });
 }

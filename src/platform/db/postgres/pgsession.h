@@ -17,8 +17,8 @@ struct PgTable;
 
 // The program's one connection with a server: every data file of the
 // program is a schema of the server's database, reached through this
-// session by qualified names, so a click that writes two data files is one
-// transaction there. It holds what belongs to the connection: the prepared
+// session by qualified names, so writes of several data files (a
+// DataStage's) are one transaction there. It holds what belongs to the connection: the prepared
 // statements, the transaction and the data files in it, the tables held in
 // memory, and the counts and hooks of measurements and tests. The data
 // files' handles (PgConnection) work through it.
@@ -26,8 +26,11 @@ class PgSession : public std::enable_shared_from_this<PgSession>
 {
 public:
     // The program's session with the server `settings` names, made on first
-    // use; it lasts as long as the program (the tables it holds in memory
-    // too), and holds a connection while a data file on it is open.
+    // use and shared by every data file on it. It lasts, with its connection
+    // and the tables it holds in memory, while a data file on it is open (a
+    // window's Database or Recordset), and until the next turn of the event
+    // loop after the last one closed (a click closes and opens files one
+    // after another); then it is closed.
     static std::shared_ptr<PgSession> program(const ServerSettings& settings);
     // The program's open session with that server, or nullptr (tests).
     static std::shared_ptr<PgSession> find(const ServerSettings& settings);
@@ -40,7 +43,8 @@ public:
 
     // Statements sent to the server since the session was made (measurements).
     quint64 roundTrips() const { return roundTrips_; }
-    // Those of the program's open sessions together (measurements and tests).
+    // Those of the program's sessions together, closed ones included
+    // (measurements and tests).
     static quint64 programRoundTrips();
     // Grows with every write of the session and with every turn of the event
     // loop: a row read at one generation is current until the next.
@@ -78,7 +82,8 @@ private:
     void disconnect();
     // The last data file on it closed: closes it at the next turn of the
     // event loop unless a file is opened again meanwhile (as the program's
-    // start and a click open and close files, one after another).
+    // start and a click open and close files, one after another); it is
+    // kept alive until then.
     void disconnectLater();
 
     ServerSettings settings_;
@@ -110,6 +115,7 @@ private:
     PgConnection* owner_ = nullptr;
     std::vector<PgConnection*> joined_;
     int files_ = 0; // data files open on the session
+    bool program_ = false; // one of the program's sessions, not an own one
 
     std::unique_ptr<PgCaches> caches_;
     quint64 roundTrips_ = 0;

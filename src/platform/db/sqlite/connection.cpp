@@ -197,7 +197,6 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const QString&
     const QString key = info.canonicalFilePath();
     QThread* const thread = QThread::currentThread();
     std::lock_guard<std::mutex> guard(openFilesLock);
-    std::erase_if(openFiles, [](const OpenFile& f) { return f.connection.expired(); });
     for (auto it = openFiles.begin(); it != openFiles.end(); ++it)
         if (it->path == key && it->thread == thread) {
             // A file deleted or replaced since is another file now.
@@ -207,8 +206,10 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const QString&
             break;
         }
     auto c = openNew(path, fileName, code);
-    if (c)
+    if (c) {
         openFiles.push_back(OpenFile{key, thread, c});
+        c->listed_ = true;
+    }
     return c;
 }
 
@@ -298,6 +299,11 @@ Connection::~Connection()
     db_ = QSqlDatabase();
     if (!name_.isEmpty())
         QSqlDatabase::removeDatabase(name_);
+    if (listed_) {
+        // The file is closed: nothing of it stays in the program.
+        std::lock_guard<std::mutex> guard(openFilesLock);
+        std::erase_if(openFiles, [](const OpenFile& f) { return f.connection.expired(); });
+    }
 }
 
 std::shared_ptr<const TableInfo> Connection::describe(const QString& table, int* code)

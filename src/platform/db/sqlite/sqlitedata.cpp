@@ -61,6 +61,12 @@ public:
 
     QString heldName() const override { return conn_->fileName(); }
 
+    bool holds(const db::SetEngine& set) const override
+    {
+        const auto* s = dynamic_cast<const SqliteSet*>(&set);
+        return s && s->conn_ == conn_;
+    }
+
     bool commit(db::Bookmark, const QString&, QString* error) override
     {
         sqlite3* db = conn_->handle();
@@ -109,9 +115,7 @@ std::unique_ptr<db::EngineTransaction> SqliteSet::begin(const db::SetEngine* cop
     if (!sqlite3_get_autocommit(db)) {
         // The program's own write is still open on the file: a fault of the
         // program, not another program's hold.
-        *error =
-            QStringLiteral("Файлът %1 се записва от друго действие на програмата. Записът не е съхранен.")
-                .arg(file);
+        *error = begunInsideText(place().in, place().in);
         return nullptr;
     }
     auto t = std::make_unique<SqliteTransaction>(conn_);

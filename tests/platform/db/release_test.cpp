@@ -1,0 +1,97 @@
+// What the program holds of its data lasts as long as a Database or Recordset
+// uses it (and, on a server, to the end of the click that closed the last
+// one): a long run, or a test process making many programs, keeps no server
+// session or open file of data it closed.
+#include "dbfixture.h"
+
+#include "platform/db/postgres/pgsession.h"
+
+#include <QThread>
+
+#include <filesystem>
+
+namespace
+{
+
+// Whether this process has the file at `path` open.
+bool openHere(const QString& path)
+{
+    const std::filesystem::path wanted = std::filesystem::canonical(path.toStdString());
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unread;
+        if (std::filesystem::read_symlink(fd.path(), unread) == wanted)
+            return true;
+    }
+    return false;
+}
+
+class ReleaseTest : public DbFixture
+{
+protected:
+    std::shared_ptr<PgSession> session() const
+    {
+        ServerSettings settings;
+        QString error;
+        EXPECT_TRUE(settings.read(folder(), &error)) << error.toStdString();
+        return PgSession::find(settings);
+    }
+    // The server's sessions of the process `pid`, once the server is done
+    // ending it (which follows the program's closing by a moment).
+    int serverSessions(int pid)
+    {
+        OtherProgram admin(folder());
+        QString error;
+        int n = 0;
+        for (int tries = 0; tries < 500; ++tries) {
+            n = admin.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid), &error)
+                    .value(0)
+                    .value(0)
+                    .toInt();
+            if (n == 0 || !error.isEmpty())
+                break;
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(error, QString());
+        return n;
+    }
+};
+
+TEST_P(ReleaseTest, DataClosedLeaveNoSessionOrOpenFileBehind)
+{
+    const QString path = QDir(folder()).filePath(QStringLiteral("base_kasi.db"));
+    int backend = 0;
+    {
+        Database db = withContracts(2);
+        auto set = table(db);
+        ASSERT_TRUE(set);
+        readOk(set->moveLast());
+        if (onServer()) {
+            ASSERT_TRUE(session());
+            backend = session()->backendPid();
+            EXPECT_NE(backend, 0);
+        } else {
+            EXPECT_TRUE(openHere(path));
+        }
+        // A click that closes a file and opens another keeps the session.
+        {
+            Database sets = open(QStringLiteral("sets.db"));
+        }
+        Database again = open(QStringLiteral("sets.db"));
+        if (onServer()) {
+            EXPECT_EQ(session()->backendPid(), backend);
+        }
+    }
+    // The click is over.
+    QCoreApplication::processEvents();
+    if (onServer()) {
+        EXPECT_FALSE(session());
+        EXPECT_EQ(serverSessions(backend), 0);
+    } else {
+        EXPECT_FALSE(openHere(path));
+    }
+}
+
+FZ_ON_BOTH_ENGINES(ReleaseTest);
+
+} // namespace
