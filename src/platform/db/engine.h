@@ -175,9 +175,9 @@ public:
     // The same for a save over `row`, which the transaction holds from its
     // start until it ends, and freshRow() then reads as it is under that
     // hold: each engine as it can (a server reads and locks the row in
-    // BEGIN's round trip and freshRow() answers from that read; a file is
-    // taken whole by BEGIN and freshRow() reads the row in it). nullptr with
-    // `error` set when it could not begin or the engine's read failed.
+    // BEGIN's round trip and freshRow() answers from that read; a file reads
+    // the row, is taken whole by BEGIN, and freshRow() reads the row in it).
+    // nullptr with `error` set when it could not begin or that read failed.
     virtual std::unique_ptr<EngineTransaction> beginHolding(qint64 row, QString* error) const = 0;
     // A failure that ends any save however it is told (a lost session),
     // worded as the save's; empty when there is none.
