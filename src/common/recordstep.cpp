@@ -48,7 +48,14 @@ bool ShownRow::read(const Recordset& rs, const QStringList& fields)
     ReadResult<Recordset::Stamp> row = rs.stamp();
     if (row.failed())
         return false;
-    stamp_ = std::move(row).value();
+    take(rs, std::move(row).value(), fields);
+    return true;
+}
+
+void ShownRow::take(const Recordset& rs, const Recordset::Stamp& row, const QStringList& fields)
+{
+    values_.clear();
+    stamp_ = row;
     QHash<QString, int> column;
     const QStringList names = rs.fieldNames();
     for (int c = 0; c < names.size() && c < stamp_.values.size(); ++c)
@@ -56,62 +63,12 @@ bool ShownRow::read(const Recordset& rs, const QStringList& fields)
     for (const QString& f : fields)
         if (const auto it = column.constFind(f.toLower()); it != column.constEnd())
             values_.insert(f.toLower(), stamp_.values[*it]);
-    return true;
 }
 
 QString changedElsewhereText()
 {
     return QStringLiteral("Записът е променен от друго работно място, след като е показан тук. "
                           "Да се запише ли върху промените му?");
-}
-
-SaveOver checkBeforeSave(Messages& messages, const Recordset& rs, const Recordset::Stamp& shown,
-                         const QString& goneText, Recordset::Stamp* compared)
-{
-    const bool known = shown.row != 0;
-    const ReadResult<Recordset::RowChange> change =
-        rs.changeSince(known ? shown : Recordset::Stamp{rs.bookmark(), {}, {}}, compared);
-    if (change.failed()) {
-        messages.inform(rs.saveFailureText());
-        return SaveOver::Stop;
-    }
-    switch (change.value()) {
-    case Recordset::RowChange::Removed:
-        messages.inform(goneText.isEmpty() ? rs.errorText() : goneText);
-        return SaveOver::Stop;
-    case Recordset::RowChange::Changed:
-        if (known && !messages.ask(changedElsewhereText()))
-            return SaveOver::ShowAgain;
-        return SaveOver::Save;
-    case Recordset::RowChange::None:
-        break;
-    }
-    return SaveOver::Save;
-}
-
-StillAs stillAsCompared(const Recordset& rs, const Recordset::Stamp& compared, const QString& goneText,
-                        QString* failure)
-{
-    const ReadResult<Recordset::RowChange> change = rs.changeSince(compared);
-    if (change.failed()) {
-        *failure = rs.errorText();
-        return StillAs::Failed;
-    }
-    switch (change.value()) {
-    case Recordset::RowChange::Removed:
-        *failure = goneText.isEmpty() ? rs.errorText() : goneText;
-        return StillAs::Failed;
-    case Recordset::RowChange::Changed:
-        return StillAs::Changed;
-    case Recordset::RowChange::None:
-        break;
-    }
-    return StillAs::Same;
-}
-
-bool checksInTransaction(const Recordset& rs, const Recordset::Stamp& shown)
-{
-    return rs.readsRowAsItBegins() && shown.row != 0 && !shown.values.isEmpty();
 }
 
 bool settleSave(Messages& messages, Recordset::Stamp& shown, Recordset::Bookmark* found)
@@ -122,11 +79,14 @@ bool settleSave(Messages& messages, Recordset::Stamp& shown, Recordset::Bookmark
         return true;
     QString text;
     switch (shown.unsettled->ask(&text)) {
-    case Recordset::Unsettled::Answer::Stored:
+    case Recordset::Unsettled::Answer::Stored: {
+        const bool appended = shown.unsettled->appended;
         shown = Recordset::Stamp(shown.unsettled->stored);
-        if (found)
+        // Only an append is a row the window has yet to take as its own.
+        if (found && appended)
             *found = shown.row;
         return true;
+    }
     case Recordset::Unsettled::Answer::NotStored:
         shown.unsettled.reset();
         return true;
@@ -140,67 +100,136 @@ bool settleSave(Messages& messages, Recordset::Stamp& shown, Recordset::Bookmark
     return false;
 }
 
-void tellNotCommitted(Messages& messages, const Transaction& t, Recordset::Stamp& shown, Recordset::Stamp stored)
+namespace
+{
+
+// A commit that failed, told: one of unknown outcome is kept in `shown`,
+// with `stored` (the row as the save stored it, if it did), for
+// settleSave() at the window's next save.
+void tellNotCommitted(Messages& messages, const Transaction& t, Recordset::Stamp& shown, Recordset::Stamp stored,
+                      bool appended)
 {
     if (t.outcomeUnknown())
-        shown.unsettled =
-            std::make_shared<const Recordset::Unsettled>(Recordset::Unsettled{t.pendingOutcome(), std::move(stored)});
+        shown.unsettled = std::make_shared<const Recordset::Unsettled>(
+            Recordset::Unsettled{t.pendingOutcome(), std::move(stored), appended});
     messages.inform(t.errorText());
+}
+
+// The record compared with `compared`, which gets it as read. Stop: told
+// (a read that failed, or the record gone), after `t`'s rollback when it is given.
+enum class Compared { Same, Changed, Stop };
+Compared compare(Messages& messages, const Recordset& rs, Recordset::Stamp& compared, const QString& goneText,
+                 Transaction* t)
+{
+    Recordset::Stamp now;
+    const ReadResult<Recordset::RowChange> change = rs.changeSince(compared, &now);
+    QString failure;
+    if (change.failed())
+        // Outside a transaction a lost session is told as the save's failure.
+        failure = t ? rs.errorText() : rs.saveFailureText();
+    else if (change.value() == Recordset::RowChange::Removed)
+        failure = goneText.isEmpty() ? rs.errorText() : goneText;
+    if (!failure.isEmpty()) {
+        if (t)
+            t->rollback();
+        messages.inform(failure);
+        return Compared::Stop;
+    }
+    if (change.value() == Recordset::RowChange::None)
+        return Compared::Same;
+    compared = std::move(now);
+    return Compared::Changed;
+}
+
+} // namespace
+
+SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const SaveOverSteps& steps)
+{
+    // The window's own save of unknown outcome is never asked about as another's change.
+    if (!settleSave(messages, shown))
+        return SavedOver::NotStored;
+    // A window that showed no row of the set is not asked; one that showed
+    // no values of it (or tells something before its write) is asked, with
+    // nothing held, before its transaction.
+    const bool known = shown.row != 0;
+    Recordset::Stamp compared = known ? shown : Recordset::Stamp{rs.bookmark(), {}, {}};
+    bool changed = false;
+    if (compared.values.isEmpty() || steps.tellsBeforeWriting) {
+        switch (compare(messages, rs, compared, steps.goneText, nullptr)) {
+        case Compared::Stop:
+            return SavedOver::NotStored;
+        case Compared::Changed:
+            changed = true;
+            break;
+        case Compared::Same:
+            break;
+        }
+    }
+    bool prepared = false;
+    for (;;) {
+        if (changed && known && !messages.ask(changedElsewhereText())) {
+            steps.showAgain();
+            return SavedOver::ShownAgain;
+        }
+        if (!prepared && steps.prepare)
+            steps.prepare();
+        prepared = true;
+        Transaction t(rs, compared.row);
+        if (!t.begun()) {
+            messages.inform(t.errorText());
+            return SavedOver::NotStored;
+        }
+        switch (compare(messages, rs, compared, steps.goneText, &t)) {
+        case Compared::Stop:
+            return SavedOver::NotStored;
+        case Compared::Changed:
+            // Never asked while held: undone, then asked about what was read.
+            t.rollback();
+            changed = true;
+            continue;
+        case Compared::Same:
+            break;
+        }
+        QString failure;
+        if (!steps.write(&failure)) {
+            rs.cancelUpdate();
+            tellAfterRollback(messages, t, failure);
+            return SavedOver::NotStored;
+        }
+        Recordset::Stamp stored;
+        if (steps.readStored) {
+            if (!steps.readStored(&stored, &failure)) {
+                tellAfterRollback(messages, t, failure);
+                return SavedOver::NotStored;
+            }
+        } else {
+            ReadResult<Recordset::Stamp> read = rs.stamp();
+            if (read.failed()) {
+                tellAfterRollback(messages, t, rs.errorText());
+                return SavedOver::NotStored;
+            }
+            stored = std::move(read).value();
+        }
+        if (!t.commit()) {
+            tellNotCommitted(messages, t, shown, std::move(stored), false);
+            if (t.outcomeUnknown() && steps.outcomeUnknown)
+                steps.outcomeUnknown();
+            return SavedOver::NotStored;
+        }
+        shown = std::move(stored);
+        return SavedOver::Stored;
+    }
 }
 
 SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,
                         const std::function<bool(QString* error)>& write,
                         const std::function<void()>& showAgain)
 {
-    // The window's own save of unknown outcome is never asked about as another's change.
-    if (!settleSave(messages, shown))
-        return SavedOver::NotStored;
-    for (bool ask = !checksInTransaction(rs, shown);; ask = true) {
-        Recordset::Stamp compared = shown;
-        if (ask) {
-            switch (checkBeforeSave(messages, rs, shown, goneText, &compared)) {
-            case SaveOver::Stop:
-                return SavedOver::NotStored;
-            case SaveOver::ShowAgain:
-                showAgain();
-                return SavedOver::ShownAgain;
-            case SaveOver::Save:
-                break;
-            }
-        }
-        Transaction t(rs, compared.row);
-        if (!t.begun()) {
-            messages.inform(t.errorText());
-            return SavedOver::NotStored;
-        }
-        QString failure;
-        switch (stillAsCompared(rs, compared, goneText, &failure)) {
-        case StillAs::Changed:
-            t.rollback();
-            continue; // asked (again), with nothing held
-        case StillAs::Failed:
-            tellAfterRollback(messages, t, failure);
-            return SavedOver::NotStored;
-        case StillAs::Same:
-            break;
-        }
-        if (!write(&failure)) {
-            rs.cancelUpdate();
-            tellAfterRollback(messages, t, failure);
-            return SavedOver::NotStored;
-        }
-        ReadResult<Recordset::Stamp> stored = rs.stamp();
-        if (stored.failed()) {
-            tellAfterRollback(messages, t, rs.errorText());
-            return SavedOver::NotStored;
-        }
-        if (!t.commit()) {
-            tellNotCommitted(messages, t, shown, std::move(stored).value());
-            return SavedOver::NotStored;
-        }
-        shown = std::move(stored).value();
-        return SavedOver::Stored;
-    }
+    SaveOverSteps steps;
+    steps.goneText = goneText;
+    steps.write = write;
+    steps.showAgain = showAgain;
+    return saveOverShown(messages, rs, shown, steps);
 }
 
 SavedOver saveOverShownOrAdded(Messages& messages, Recordset& rs, Recordset::Stamp& shown,
@@ -248,7 +277,7 @@ Recordset::Bookmark addShown(Messages& messages, Recordset& rs, Recordset::Stamp
         return 0;
     }
     if (!t.commit()) {
-        tellNotCommitted(messages, t, shown, std::move(stored).value());
+        tellNotCommitted(messages, t, shown, std::move(stored).value(), true);
         return 0;
     }
     shown = std::move(stored).value();

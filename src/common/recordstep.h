@@ -52,6 +52,8 @@ public:
     // Reads `fields` of the current row; false when a read failed (the
     // record set holds the failure).
     [[nodiscard]] bool read(const Recordset& rs, const QStringList& fields);
+    // The same from a row of `rs` read already (a save's row as stored).
+    void take(const Recordset& rs, const Recordset::Stamp& row, const QStringList& fields);
     QVariant value(const QString& field) const { return values_.value(field.toLower()); }
     // The value as text, empty for no value.
     QString text(const QString& field) const { return value(field).toString(); }
@@ -65,71 +67,54 @@ private:
 };
 
 // A save over the record a window shows, which another workstation or
-// program may have changed since the window read it. First, with nothing
-// held, the stored row is compared with what the window showed; a change
-// asks the user. Then, inside the save's transaction and before its write,
-// the row is compared once more with what the user saw asked about:
-//
-//     Recordset::Stamp compared;
-//     switch (checkBeforeSave(messages, rs, shown, goneText, &compared)) {
-//     case SaveOver::Stop: return false;      // told already
-//     case SaveOver::ShowAgain: ... show the record as it is now; return false;
-//     case SaveOver::Save: break;
-//     }
-//     Transaction t(rs, compared.row); ... // holding the row: read as it begins where it can
-//     QString failure;
-//     switch (stillAsCompared(rs, compared, goneText, &failure)) {
-//     case StillAs::Changed: t.rollback(); ... the save again from the top (it asks again)
-//     case StillAs::Failed: return tellAfterRollback(messages, t, failure);
-//     case StillAs::Same: break;
-//     }
-//
-// Where the transaction reads the row as it begins at no cost of its own,
-// and while nothing is told or asked between them, the check before the
-// question can be the transaction's own (checksInTransaction()): the
-// transaction begins holding the row shown, and a row still as shown needs
-// no read before it; a change found there is asked about as above.
-//
-//     bool ask = !checksInTransaction(rs, shown);
-//     Recordset::Stamp compared = shown;
-//     if (ask) ... checkBeforeSave(messages, rs, shown, goneText, &compared) ...
-//     Transaction t(rs, compared.row);
-//     ... stillAsCompared(): Changed: t.rollback(), then the save again with ask set
-enum class SaveOver { Save, Stop, ShowAgain };
-enum class StillAs { Same, Changed, Failed };
+// program may have changed since the window read it. The one protocol of
+// every such save, on either engine: the save's transaction begins holding
+// the record (a server reads it in the round trip of its BEGIN; a file is
+// taken whole and the record read inside it), and a record still as shown is
+// written at once. A record changed since is never asked about while held:
+// the transaction is undone, the user asked with nothing held, and then the
+// record compared once more, in a new transaction, with what the user saw
+// asked about. A change made while the question was open is asked about
+// again. What is the window's own (its texts, its values, its write, what it
+// shows after) are the steps it hands over.
+enum class SavedOver { Stored, NotStored, ShownAgain };
 
 // The question of a save whose record was changed elsewhere after it was shown.
 QString changedElsewhereText();
 
-// Save: the row is as `shown`, or it changed and the user answered "Да".
-// ShowAgain: it changed and the user answered "Не"; nothing is to be stored.
-// Stop: the read failed (told), or the row is gone (`goneText` told, or
-// the record set's own text when it is empty).
-// `compared` gets the row as read, for stillAsCompared(). A window that
-// showed no row of the set (`shown` without a row) is not asked.
-SaveOver checkBeforeSave(Messages& messages, const Recordset& rs, const Recordset::Stamp& shown,
-                         const QString& goneText, Recordset::Stamp* compared);
-// Whether a save over `shown` may leave its check to its transaction's
-// read (a row shown with its values, and a transaction that reads it as it
-// begins): the question comes only once that read found a change.
-bool checksInTransaction(const Recordset& rs, const Recordset::Stamp& shown);
-// Inside the save's transaction, before its write: Same when the row still
-// equals `compared`; Changed when it changed again (roll back, then start
-// the save over); Failed with `failure` to tell after the rollback (a read
-// that failed, or `goneText`).
-StillAs stillAsCompared(const Recordset& rs, const Recordset::Stamp& compared, const QString& goneText,
-                        QString* failure);
+struct SaveOverSteps {
+    // The text of a record removed since it was shown; empty: the record set's own.
+    QString goneText;
+    // Whether `prepare` will tell the user something (a date it cannot
+    // read): the record is then compared, and a change asked about, with
+    // nothing held before it, so that nothing is told twice.
+    bool tellsBeforeWriting = false;
+    // Once, after any question and before anything is held: takes what the
+    // write stores, telling what it must. Optional.
+    std::function<void()> prepare;
+    // In the transaction, on the record still as compared: fills and stores
+    // it; false with the failure to tell after the rollback.
+    std::function<bool(QString* failure)> write;
+    // In the transaction after the write: the record as stored, read with
+    // whatever the window shows with it; false with the failure. Optional:
+    // the record set's stamp() of its current row.
+    std::function<bool(Recordset::Stamp* stored, QString* failure)> readStored;
+    // The user answered "Не": shows the record as it is now.
+    std::function<void()> showAgain;
+    // A commit whose outcome the server could not tell, told: the window
+    // may show what is stored. Optional.
+    std::function<void()> outcomeUnknown;
+};
 
-// The whole of such a save, for a window whose save is one write of the
-// record `rs` stands on, which it showed as `shown`: checkBeforeSave(), then
-// in one transaction stillAsCompared() and `write` (which fills and stores
-// the row, or answers false with the failure to tell), then the row read
-// back as the new `shown`. A change made while the question was open is
-// asked about again.
-enum class SavedOver { Stored, NotStored, ShownAgain };
-// Stored: committed; `shown` is the row as stored. ShownAgain: the user
-// answered "Не" and `showAgain` has shown the record as it is now.
-// NotStored: nothing stored, and the failure told (after the rollback).
+// The whole of such a save, of the record `rs` stands on, which the window
+// showed as `shown` (the window's own save of unknown outcome settled first,
+// settleSave()). Stored: committed; `shown` is the record as stored.
+// ShownAgain: the user answered "Не" and `showAgain` has shown the record as
+// it is now. NotStored: nothing stored, and the failure told (after the
+// rollback). A window that showed no row of the set (`shown` without a row)
+// is not asked.
+SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const SaveOverSteps& steps);
+// The same for a save that is one write, with nothing told before it.
 SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,
                         const std::function<bool(QString* error)>& write,
                         const std::function<void()>& showAgain);
@@ -145,19 +130,14 @@ SavedOver saveOverShownOrAdded(Messages& messages, Recordset& rs, Recordset::Sta
 // A window's last save had an outcome the server could not tell
 // (`shown.unsettled`): the server is asked now, before anything else of the
 // click. True when that is settled: `shown` is then the row as stored, that
-// save's when it was stored (a window that appends at its first save and
-// rewrites later takes shown.row as its row, never appending again), as
-// before it when not. False when it cannot be told now (told; asked again at
-// the next click), or any more (told; the next save is a fresh one).
-// `found` gets the row of that save when it was stored, 0 otherwise.
-// saveOverShown() and addShown() settle first themselves; their commit of
-// unknown outcome leaves `shown.unsettled` set.
+// save's when it was stored, as before it when not. False when it cannot be
+// told now (told; asked again at the next click), or any more (told; the
+// next save is a fresh one). `found` gets the row of that save when it was
+// an append (addShown()) and stored, 0 otherwise: a window that appends at
+// its first save and rewrites later takes it as its row, never appending
+// again. saveOverShown() and addShown() settle first themselves; their
+// commit of unknown outcome leaves `shown.unsettled` set.
 [[nodiscard]] bool settleSave(Messages& messages, Recordset::Stamp& shown, Recordset::Bookmark* found = nullptr);
-
-// A commit that failed, told: one of unknown outcome is kept in `shown`,
-// with `stored` (the row as the save stored it, if it did), for
-// settleSave() at the window's next save.
-void tellNotCommitted(Messages& messages, const Transaction& t, Recordset::Stamp& shown, Recordset::Stamp stored);
 
 // An append that the window then shows and may save over later: in one
 // transaction `write` adds and stores the row (or answers false with the

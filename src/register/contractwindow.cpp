@@ -411,100 +411,80 @@ QString ContractWindow::goneText(const Recordset& rs)
     return QStringLiteral("Договорът вече не съществува %1.").arg(rs.whereText());
 }
 
-bool ContractWindow::saveContract(Recordset& rs, bool ask)
+bool ContractWindow::saveContract(Recordset& rs)
 {
-    Messages& messages = state_.messages();
-    // Its own save of unknown outcome is never asked about as another's change.
-    if (!canSave() || !settleSave(messages, shownStamp_))
+    if (!canSave())
         return false;
+    Messages& messages = state_.messages();
     // The boxes keep what the user typed whenever nothing is stored, unless
     // the user chose to see the contract as another workstation stored it.
-    // With no date to tell about, nothing comes between the check and the
-    // transaction: where it reads the contract as it begins, that read checks it.
-    ask = ask || !checksInTransaction(rs, shownStamp_) || !dateQuiet(data->text()) ||
-          !dateQuiet(end_data->text()) || !dateQuiet(Data_Fisk->text());
-    Recordset::Stamp compared = shownStamp_;
-    if (ask) {
-        switch (checkBeforeSave(messages, rs, shownStamp_, goneText(rs), &compared)) {
-        case SaveOver::Stop:
+    SaveOverSteps steps;
+    steps.goneText = goneText(rs);
+    // A date to tell about is told after any question and before the file
+    // is taken, so no message waits while another program cannot write.
+    steps.tellsBeforeWriting =
+        !dateQuiet(data->text()) || !dateQuiet(end_data->text()) || !dateQuiet(Data_Fisk->text());
+    QVariant contractDate, endDate, fiscalDate;
+    steps.prepare = [&] {
+        contractDate = dateRule(messages, data->text());
+        endDate = dateRule(messages, end_data->text());
+        fiscalDate = dateRule(messages, Data_Fisk->text());
+    };
+    steps.write = [&](QString* failure) {
+        const bool wasNotified = rs.value(QStringLiteral("yn1")).toInt() != 0;
+        // Removed since the check, or unreadable.
+        if (!rs.edit()) {
+            *failure = rs.errorText();
             return false;
-        case SaveOver::ShowAgain:
-            showContractRow(&rs);
-            return false;
-        case SaveOver::Save:
-            break;
         }
-    }
-    // The dates are read (an unreadable one told) before the file is taken,
-    // so no message waits while another program cannot write.
-    const QVariant contractDate = dateRule(messages, data->text());
-    const QVariant endDate = dateRule(messages, end_data->text());
-    const QVariant fiscalDate = dateRule(messages, Data_Fisk->text());
-
-    Transaction t(rs, compared.row);
-    if (!t.begun()) {
-        messages.inform(t.errorText());
+        rs.setValue(QStringLiteral("Data"), contractDate);
+        // A contract that stays notified keeps the date of its first notification.
+        if (!wasNotified && uved1->isChecked()) {
+            rs.setValue(QStringLiteral("tx1"), state_.clock().shortDate() + QStringLiteral(" г."));
+            rs.setValue(QStringLiteral("yn1"), yesNo(true));
+        } else if (wasNotified && !uved1->isChecked()) {
+            rs.setValue(QStringLiteral("tx1"), kBlank);
+            rs.setValue(QStringLiteral("yn1"), yesNo(false));
+        }
+        rs.setValue(QStringLiteral("Phone"), trimmedOrBlank(phone->text()));
+        rs.setValue(QStringLiteral("End_Data"), endDate);
+        rs.setValue(QStringLiteral("Variantt"), trimmedOrBlank(Variantt->currentText()));
+        rs.setValue(QStringLiteral("Model"), trimmedOrBlank(model->currentText()));
+        rs.setValue(QStringLiteral("Number_EKA"), trimmedOrBlank(Number_EKA->text()));
+        rs.setValue(QStringLiteral("Number_FP"), trimmedOrBlank(Number_FP->text()));
+        rs.setValue(QStringLiteral("Dan_Sl"), trimmedOrBlank(Dan_sl->currentText()));
+        rs.setValue(QStringLiteral("Dan_Number"), trimmedOrBlank(Dan_Number->text()));
+        rs.setValue(QStringLiteral("Data_Fisk"), fiscalDate);
+        rs.setValue(QStringLiteral("Ime_Firma"), trimmedOrBlank(Ime_Firma->text()));
+        rs.setValue(QStringLiteral("Adres_Firma"), trimmedOrBlank(Adres_Firma->text()));
+        rs.setValue(QStringLiteral("Ime_Obekt"), trimmedOrBlank(Ime_Obekt->text()));
+        rs.setValue(QStringLiteral("Adres_Obekt"), trimmedOrBlank(Adres_Obekt->text()));
+        rs.setValue(QStringLiteral("mol"), trimmedOrBlank(mol->text()));
+        rs.setValue(QStringLiteral("bulst"), trimmedOrBlank(bulst->text()));
+        rs.setValue(QStringLiteral("phyn"), yesNo(phyn->isChecked()));
+        rs.setValue(QStringLiteral("yn2"), yesNo(prekr1->isChecked()));
+        if (rs.update())
+            return true;
+        *failure = rs.errorText();
         return false;
-    }
-    QString changedFailure;
-    switch (stillAsCompared(rs, compared, goneText(rs), &changedFailure)) {
-    case StillAs::Changed:
-        // Changed since shown, or again while the user answered: asked, with nothing held.
-        t.rollback();
-        return saveContract(rs, true);
-    case StillAs::Failed:
-        return tellAfterRollback(messages, t, changedFailure);
-    case StillAs::Same:
-        break;
-    }
-    const bool wasNotified = rs.value(QStringLiteral("yn1")).toInt() != 0;
-    if (!rs.edit()) {
-        // Removed since the check above, or unreadable.
-        return tellAfterRollback(messages, t, rs.errorText());
-    }
-    rs.setValue(QStringLiteral("Data"), contractDate);
-    // A contract that stays notified keeps the date of its first notification.
-    if (!wasNotified && uved1->isChecked()) {
-        rs.setValue(QStringLiteral("tx1"), state_.clock().shortDate() + QStringLiteral(" г."));
-        rs.setValue(QStringLiteral("yn1"), yesNo(true));
-    } else if (wasNotified && !uved1->isChecked()) {
-        rs.setValue(QStringLiteral("tx1"), kBlank);
-        rs.setValue(QStringLiteral("yn1"), yesNo(false));
-    }
-    rs.setValue(QStringLiteral("Phone"), trimmedOrBlank(phone->text()));
-    rs.setValue(QStringLiteral("End_Data"), endDate);
-    rs.setValue(QStringLiteral("Variantt"), trimmedOrBlank(Variantt->currentText()));
-    rs.setValue(QStringLiteral("Model"), trimmedOrBlank(model->currentText()));
-    rs.setValue(QStringLiteral("Number_EKA"), trimmedOrBlank(Number_EKA->text()));
-    rs.setValue(QStringLiteral("Number_FP"), trimmedOrBlank(Number_FP->text()));
-    rs.setValue(QStringLiteral("Dan_Sl"), trimmedOrBlank(Dan_sl->currentText()));
-    rs.setValue(QStringLiteral("Dan_Number"), trimmedOrBlank(Dan_Number->text()));
-    rs.setValue(QStringLiteral("Data_Fisk"), fiscalDate);
-    rs.setValue(QStringLiteral("Ime_Firma"), trimmedOrBlank(Ime_Firma->text()));
-    rs.setValue(QStringLiteral("Adres_Firma"), trimmedOrBlank(Adres_Firma->text()));
-    rs.setValue(QStringLiteral("Ime_Obekt"), trimmedOrBlank(Ime_Obekt->text()));
-    rs.setValue(QStringLiteral("Adres_Obekt"), trimmedOrBlank(Adres_Obekt->text()));
-    rs.setValue(QStringLiteral("mol"), trimmedOrBlank(mol->text()));
-    rs.setValue(QStringLiteral("bulst"), trimmedOrBlank(bulst->text()));
-    rs.setValue(QStringLiteral("phyn"), yesNo(phyn->isChecked()));
-    rs.setValue(QStringLiteral("yn2"), yesNo(prekr1->isChecked()));
-    if (!rs.update()) {
-        const QString error = rs.errorText();
-        rs.cancelUpdate();
-        return tellAfterRollback(messages, t, error);
-    }
+    };
     // The contract as stored, with its counters, read before the commit.
     ShownContract shown;
-    QString error;
-    if (!readContract(&rs, shown, error))
-        return tellAfterRollback(messages, t, error);
-    if (!t.commit()) {
-        tellNotCommitted(messages, t, shownStamp_, shown.row.stamp());
-        // The server may have stored it: the window shows what it holds.
-        if (t.outcomeUnknown() && readContract(&rs, shown, error))
+    steps.readStored = [&](Recordset::Stamp* stored, QString* failure) {
+        if (!readContract(&rs, shown, *failure))
+            return false;
+        *stored = shown.row.stamp();
+        return true;
+    };
+    steps.showAgain = [&] { showContractRow(&rs); };
+    // The server may have stored it: the window shows what it holds.
+    steps.outcomeUnknown = [&] {
+        QString error;
+        if (readContract(&rs, shown, error))
             drawContract(shown);
+    };
+    if (saveOverShown(messages, rs, shownStamp_, steps) != SavedOver::Stored)
         return false;
-    }
     drawContract(shown);
     return true;
 }

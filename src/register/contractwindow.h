@@ -93,7 +93,7 @@ protected:
     // since the window showed it is saved only when the user says so;
     // otherwise it is shown as it is now. False, with one message and
     // the boxes as typed, when nothing was stored.
-    bool saveContract(Recordset& rs, bool ask = false);
+    bool saveContract(Recordset& rs);
     // The end of an add inside `t`: `move` makes the added contract current,
     // it is read, `t` committed, and only then shown. When any of it fails,
     // nothing is stored, the set returns to the contract shown and the

@@ -378,21 +378,26 @@ void Dosie_look::View::setLine(int row, const QString (&texts)[LineFieldCount])
     cells[OutColumn] = joined(texts[Dataout], texts[Hourout]);
 }
 
-bool Dosie_look::readView(Recordset& rs, const QVector<qint64>& keys, int position, View& view)
+bool Dosie_look::readView(Recordset& rs, const QVector<qint64>& keys, int position, View& view,
+                          const Recordset::Stamp* stored)
 {
     view.top = std::max(1, position - (kVisibleRows - 1));
     for (int row = 1; row <= kVisibleRows; ++row) {
         const int at = view.top + row - 1;
         if (at > keys.size())
             break;
-        if (!rs.findFirst(field(QStringLiteral("nmbr")).equals(keys[at - 1])))
-            return false;
-        // Another program has deleted the line: its row stays empty.
-        if (rs.noMatch())
-            continue;
         ShownRow line;
-        if (!line.read(rs, lineFields()))
-            return false;
+        if (at == position && stored) {
+            line.take(rs, *stored, lineFields());
+        } else {
+            if (!rs.findFirst(field(QStringLiteral("nmbr")).equals(keys[at - 1])))
+                return false;
+            // Another program has deleted the line: its row stays empty.
+            if (rs.noMatch())
+                continue;
+            if (!line.read(rs, lineFields()))
+                return false;
+        }
         QString texts[LineFieldCount];
         for (int f = 0; f < LineFieldCount; ++f)
             texts[f] = line.text(lineFields()[f]).trimmed();
@@ -552,148 +557,192 @@ void Dosie_look::Update_Click()
             QStringLiteral("Няма избран договор. Редът не може да бъде записан в досието."));
         return;
     }
-
-    // Everything the window shows after the save is read before it stores,
-    // and the boxes change only once the line is stored: a save that fails
-    // leaves the window as it was, and one that stores reads nothing after.
-    Messages& messages = state_.messages();
-    const bool adding = !DossierLineSelected;
-    // A new line joins the end of a fresh table, which also sees the lines
-    // other windows have added since loading.
-    std::unique_ptr<Recordset> fresh;
-    if (adding) {
-        fresh = db_.openTable(kTable);
-        if (!fresh) {
-            messages.inform(db_.errorText());
-            return;
-        }
-    }
-    Recordset& rs = adding ? *fresh : *lines_;
-    RecordStep step(rs, messages);
-    QVector<qint64> keys = DossierLineNumbers;
-    if (adding) {
-        const ReadResult<QVector<StoredLine>> lines = contractLines(rs, contract_, false);
-        if (lines.failed()) {
-            showFailure(messages, rs);
-            return;
-        }
-        keys.clear();
-        for (const StoredLine& line : lines.value())
-            keys.append(line.key);
-    }
-    const int position = adding ? int(keys.size()) + 1 : DossierPosition;
-    View view;
-    if (!readView(rs, keys, position, view)) {
-        step.fail();
+    // The window's own save of unknown outcome is asked after first. A new
+    // line the server stored is this entry's: written over, never added
+    // again. Until the window takes it as its line, it is asked after again.
+    Recordset::Stamp settled = shownStamp_;
+    Recordset::Bookmark found = 0;
+    const bool known = settleSave(state_.messages(), settled, &found);
+    if (!known || found == 0 || DossierLineSelected) {
+        shownStamp_ = std::move(settled);
+        if (known)
+            DossierLineSelected ? saveOverLine() : addLine();
         return;
     }
-    if (!adding) {
-        if (!rs.findFirst(field(QStringLiteral("nmbr")).equals(keys.value(position - 1)))) {
-            step.fail();
-            return;
-        }
-        if (rs.noMatch()) {
-            messages.inform(kLineGone);
-            return;
-        }
-    }
-    // Over a stored line: asked first when another workstation changed it
-    // since the window showed it; "Не" shows it as stored now.
-    // Its own save of unknown outcome is never asked about as another's change.
-    if (!adding && !settleSave(messages, shownStamp_)) {
-        step.undo();
-        return;
-    }
-    Recordset::Stamp compared;
-    if (!adding) {
-        switch (checkBeforeSave(messages, rs, shownStamp_, kLineGone, &compared)) {
-        case SaveOver::Stop:
-            step.undo();
-            return;
-        case SaveOver::ShowAgain:
-            drawView(position, view);
-            return;
-        case SaveOver::Save:
-            break;
-        }
-    }
+    if (takeStoredLine(found, settled))
+        saveOverLine();
+}
 
-    QString values[LineFieldCount] = {
+void Dosie_look::typedLine(QString* values)
+{
+    const QString typed[LineFieldCount] = {
         datain1->text(),  hourin1->text(),  remont1->toPlainText(), dataend1->text(),
         hourend1->text(), dataout1->text(), hourout1->text(),
     };
+    std::copy(std::begin(typed), std::end(typed), values);
     for (const LineField date : {Datain, Dataend, Dataout})
-        values[date] = DossierDateText(messages, values[date]);
-    for (QString& value : values)
-        value = value.trimmed();
+        values[date] = DossierDateText(state_.messages(), values[date]);
+    for (int f = 0; f < LineFieldCount; ++f)
+        values[f] = values[f].trimmed();
+}
 
-    Transaction t(rs);
-    if (!t.begun()) {
-        step.undo();
-        messages.inform(t.errorText());
-        return;
-    }
-    if (!adding) {
-        QString failure;
-        switch (stillAsCompared(rs, compared, kLineGone, &failure)) {
-        case StillAs::Changed:
-            // Changed again while the user answered: asked again.
-            t.rollback();
-            step.undo();
-            Update_Click();
-            return;
-        case StillAs::Failed:
-            step.undo();
-            tellAfterRollback(messages, t, failure);
-            return;
-        case StillAs::Same:
-            break;
-        }
-    }
-    if (adding) {
-        rs.addNew();
-    } else if (!rs.edit()) {
-        t.rollback();
-        step.fail();
-        return;
-    }
+bool Dosie_look::writeLine(Recordset& rs, const QString* values, QString* failure)
+{
     for (int f = 0; f < LineFieldCount; ++f)
         rs.setValue(QLatin1String(kLineFields[f]), values[f].isEmpty() ? kBlank : values[f]);
     rs.setValue(QStringLiteral("dognmbr"), contract_);
-    if (!rs.update()) {
-        const QString error = rs.errorText();
-        rs.cancelUpdate();
-        tellAfterRollback(messages, t, error);
+    if (rs.update())
+        return true;
+    *failure = rs.errorText();
+    return false;
+}
+
+std::unique_ptr<Recordset> Dosie_look::freshLines(QVector<qint64>* keys)
+{
+    // A fresh table also sees the lines other windows have added since loading.
+    std::unique_ptr<Recordset> fresh = db_.openTable(kTable);
+    if (!fresh) {
+        state_.messages().inform(db_.errorText());
+        return nullptr;
+    }
+    const ReadResult<QVector<StoredLine>> lines = contractLines(*fresh, contract_, false);
+    if (lines.failed()) {
+        showFailure(state_.messages(), *fresh);
+        return nullptr;
+    }
+    keys->clear();
+    for (const StoredLine& line : lines.value())
+        keys->append(line.key);
+    return fresh;
+}
+
+void Dosie_look::takeLines(std::unique_ptr<Recordset> lines, const QVector<qint64>& keys)
+{
+    lines_ = std::move(lines);
+    DossierLineNumbers = keys;
+    DossierLineCount = int(keys.size());
+    showCount();
+}
+
+bool Dosie_look::takeStoredLine(qint64 key, const Recordset::Stamp& stored)
+{
+    QVector<qint64> keys;
+    std::unique_ptr<Recordset> fresh = freshLines(&keys);
+    if (!fresh)
+        return false;
+    const int position = int(keys.indexOf(key)) + 1;
+    if (position == 0) {
+        state_.messages().inform(kLineGone);
+        return false;
+    }
+    View view;
+    if (!readView(*fresh, keys, position, view)) {
+        showFailure(state_.messages(), *fresh);
+        return false;
+    }
+    // The line selected with the boxes as typed, compared with it as stored.
+    view.boxes[Datain] = datain1->text();
+    view.boxes[Hourin] = hourin1->text();
+    view.boxes[Remont] = remont1->toPlainText();
+    view.boxes[Dataend] = dataend1->text();
+    view.boxes[Hourend] = hourend1->text();
+    view.boxes[Dataout] = dataout1->text();
+    view.boxes[Hourout] = hourout1->text();
+    takeLines(std::move(fresh), keys);
+    drawView(position, view);
+    shownStamp_ = stored;
+    return true;
+}
+
+// Everything the window shows after a save is read before it stores, and
+// the boxes change only once the line is stored: a save that fails leaves
+// the window as it was, and one that stores reads nothing after.
+
+void Dosie_look::addLine()
+{
+    QVector<qint64> keys;
+    std::unique_ptr<Recordset> fresh = freshLines(&keys);
+    if (!fresh)
+        return;
+    Recordset& rs = *fresh;
+    const int position = int(keys.size()) + 1;
+    View view;
+    if (!readView(rs, keys, position, view)) {
+        showFailure(state_.messages(), rs);
         return;
     }
-    // The line as stored is what a later save compares with; a new line's
-    // set stands on another row, so it is compared without asking.
-    Recordset::Stamp stored;
-    if (!adding) {
-        ReadResult<Recordset::Stamp> read = rs.stamp();
-        if (read.failed()) {
-            const QString error = rs.errorText();
-            step.undo();
-            tellAfterRollback(messages, t, error);
+    QString values[LineFieldCount];
+    typedLine(values);
+    // Added and read back in one transaction: a later save compares with it.
+    const Recordset::Bookmark key = addShown(state_.messages(), rs, shownStamp_, [&](QString* failure) {
+        rs.addNew();
+        return writeLine(rs, values, failure);
+    });
+    if (key == 0)
+        return;
+    view.store(position, values);
+    view.stamp = shownStamp_;
+    keys.append(key);
+    takeLines(std::move(fresh), keys);
+    drawView(position, view);
+}
+
+void Dosie_look::saveOverLine()
+{
+    Messages& messages = state_.messages();
+    Recordset& rs = *lines_;
+    RecordStep step(rs, messages);
+    const QVector<qint64> keys = DossierLineNumbers;
+    const int position = DossierPosition;
+    // On the line without reading it: the save reads it as it holds it, and
+    // tells a line removed meanwhile.
+    rs.restore({keys.value(position - 1), false, false});
+    // Asked first when another workstation changed the line since the
+    // window showed it; "Не" shows it as stored now.
+    QString values[LineFieldCount];
+    View view;
+    SaveOverSteps steps;
+    steps.goneText = kLineGone;
+    steps.tellsBeforeWriting = !DossierDateQuiet(datain1->text()) || !DossierDateQuiet(dataend1->text()) ||
+                               !DossierDateQuiet(dataout1->text());
+    steps.prepare = [&] { typedLine(values); };
+    steps.write = [&](QString* failure) {
+        if (rs.edit())
+            return writeLine(rs, values, failure);
+        *failure = rs.errorText();
+        return false;
+    };
+    // What the window shows after the save, the line as stored among them,
+    // read in the save's transaction: a save that could not read it stores nothing.
+    steps.readStored = [&](Recordset::Stamp* stored, QString* failure) {
+        ReadResult<Recordset::Stamp> line = rs.stamp();
+        const Recordset::Position at = rs.position();
+        if (line.failed() || !readView(rs, keys, position, view, &line.value())) {
+            *failure = rs.errorText();
+            return false;
+        }
+        rs.restore(at);
+        *stored = std::move(line).value();
+        return true;
+    };
+    steps.showAgain = [&] {
+        View now;
+        if (!readView(rs, keys, position, now)) {
+            step.fail();
             return;
         }
-        stored = std::move(read).value();
-    }
-    if (!t.commit()) {
+        drawView(position, now);
+    };
+    switch (saveOverShown(messages, rs, shownStamp_, steps)) {
+    case SavedOver::Stored:
+        break;
+    case SavedOver::NotStored:
         step.undo();
-        adding ? messages.inform(t.errorText()) : tellNotCommitted(messages, t, shownStamp_, stored);
+        return;
+    case SavedOver::ShownAgain:
         return;
     }
-
-    view.store(position, values);
-    view.stamp = stored;
-    if (adding) {
-        keys.append(rs.lastModified());
-        lines_ = std::move(fresh);
-        DossierLineNumbers = keys;
-        DossierLineCount = int(keys.size());
-        showCount();
-    }
+    view.stamp = shownStamp_;
     drawView(position, view);
 }
 

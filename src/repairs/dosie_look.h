@@ -77,8 +77,10 @@ private:
     // is then as it was.
     bool showLine(int position);
     // Reads what the window shows of the line at `position` among the
-    // lines `keys` of the set `rs`; false when a read failed.
-    bool readView(Recordset& rs, const QVector<qint64>& keys, int position, View& view);
+    // lines `keys` of the set `rs`; false when a read failed. The line at
+    // `position` is taken from `stored` when given (a save's, as stored).
+    bool readView(Recordset& rs, const QVector<qint64>& keys, int position, View& view,
+                  const Recordset::Stamp* stored = nullptr);
     void drawView(int position, const View& view);
     void ClearDossierLines();
     void ClearDossierTemplate();
@@ -95,6 +97,24 @@ private:
     // True when the main window still shows the contract the window was
     // loaded for; otherwise tells the user and returns false.
     bool sameContract();
+    // The save: a new entry added at the end, or the selected line written
+    // over (asked first when another workstation changed it since shown).
+    void addLine();
+    void saveOverLine();
+    // The `LineFieldCount` values of a line as the boxes give them to a save
+    // (dates in their stored form, "Грешна дата." told for one that is not).
+    void typedLine(QString* values);
+    // Fills the line `rs` edits or adds with `values`; false with `failure`.
+    bool writeLine(Recordset& rs, const QString* values, QString* failure);
+    // The table opened afresh, `keys` the contract's lines in it; nullptr
+    // after the message.
+    std::unique_ptr<Recordset> freshLines(QVector<qint64>* keys);
+    // `lines` becomes the window's table, `keys` its index.
+    void takeLines(std::unique_ptr<Recordset> lines, const QVector<qint64>& keys);
+    // A new line that the window's save of unknown outcome stored as `key`
+    // (`stored`) becomes the selected line, the boxes as typed; false after
+    // the message, the window as it was.
+    bool takeStoredLine(qint64 key, const Recordset::Stamp& stored);
     // Opens the table afresh; false after the message, the open set kept.
     bool openTable();
     void closeTable();

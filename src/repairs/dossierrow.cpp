@@ -37,6 +37,12 @@ QString DossierDateText(Messages& messages, const QString& text)
     return FormatDocDate(messages, reading::datePart(typed), date) == 0 ? date : QStringLiteral(" ");
 }
 
+bool DossierDateQuiet(const QString& text)
+{
+    const QString typed = text.trimmed();
+    return typed.isEmpty() || checkedDate(reading::datePart(typed)).isValid();
+}
+
 
 ReadResult<QString> protocolNumberText(const Recordset& protocol)
 {

@@ -41,6 +41,8 @@ ReadResult<bool> WriteDossierRow(FiscoraState& state, QWidget* window, const Rec
 // дата."; a blank text stays as it is. The window shows it in the box once
 // the line is stored.
 QString DossierDateText(Messages& messages, const QString& text);
+// Whether DossierDateText() takes `text` without a message.
+bool DossierDateQuiet(const QString& text);
 
 // The protocol's nbr as text, trimmed: the servnmbr of its dossier line;
 // empty without a current protocol; a failure when it could not be read.

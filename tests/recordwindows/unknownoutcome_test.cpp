@@ -57,6 +57,25 @@ void serverLostAfterCommit(PgProxy& proxy, const std::function<void()>& act)
     EXPECT_EQ(proxy.commitAnswersDropped(), 1);
 }
 
+// `act` meets a COMMIT cut off with its session before the server took it,
+// and a server that refuses every connection from then on.
+void commitCutOff(PgProxy& proxy, const std::function<void()>& act)
+{
+    static PgProxy* cutting = nullptr;
+    cutting = &proxy;
+    PgSession::setProgramStatementHook([](const PgConnection& session, const char* sql) {
+        if (QByteArray(sql) != "COMMIT")
+            return;
+        cutting->refuseConnections(-1);
+        QString e;
+        PgCluster::instance().adminExec(QStringLiteral("postgres"),
+                                        QStringLiteral("SELECT pg_terminate_backend(%1, 60000)").arg(session.backendPid()),
+                                        &e);
+    });
+    act();
+    PgSession::setProgramStatementHook(nullptr);
+}
+
 // Every program the test makes reaches the server through its proxy.
 struct ThroughProxy {
     PgProxy proxy_{PgCluster::instance().socketFolder()};
@@ -142,21 +161,9 @@ TEST_P(UnknownOutcome, AnInvoiceTheServerDidNotStoreIsStoredAtTheNextPrint)
     QWidget* w = vatIssueWindow(p);
     ASSERT_NE(w, nullptr);
     p.messages().clear();
-    static PgProxy* proxy = nullptr;
-    proxy = &proxy_;
     {
         const BusyWait soon(100);
-        PgSession::setProgramStatementHook([](const PgConnection& session, const char* sql) {
-            if (QByteArray(sql) != "COMMIT")
-                return;
-            proxy->refuseConnections(-1);
-            QString e;
-            PgCluster::instance().adminExec(
-                QStringLiteral("postgres"),
-                QStringLiteral("SELECT pg_terminate_backend(%1, 60000)").arg(session.backendPid()), &e);
-        });
-        click(w, "print");
-        PgSession::setProgramStatementHook(nullptr);
+        commitCutOff(proxy_, [&] { click(w, "print"); });
         proxy_.refuseConnections(0);
     }
     ASSERT_EQ(p.messages().shown().size(), 1);
@@ -275,6 +282,68 @@ TEST_P(UnknownOutcome, AListRebuiltWithAnUnknownOutcomeIsNamed)
         << p.messages().shown()[0].toStdString();
 }
 
+// A new dossier line the server did not store, its COMMIT cut off with the
+// session: the next click, the server still out of reach, stores nothing
+// and says so; the one after, the server back, adds the line once.
+TEST_P(UnknownOutcome, ADossierLineIsAskedAfterUntilTheServerTellsThenAddedOnce)
+{
+    TestProgram p;
+    addContract(p, kContract);
+    ASSERT_NE(p.open("Servise"), nullptr);
+    QWidget* w = p.open("Dosie_look");
+    ASSERT_NE(w, nullptr);
+    click(w, "AddNew");
+    setText(w, "remont1", QStringLiteral("Нов ред"));
+    const auto lines = [&p] { return p.sql("sets.db", "SELECT count(*) FROM dosie").value(0).value(0).toInt(); };
+    p.messages().clear();
+    {
+        const BusyWait soon(100);
+        commitCutOff(proxy_, [&] { click(w, "Update"); });
+        ASSERT_EQ(p.messages().shown().size(), 1);
+        EXPECT_TRUE(p.messages().shown()[0].contains(kCannotTell)) << p.messages().shown()[0].toStdString();
+
+        p.messages().clear();
+        click(w, "Update");
+        ASSERT_EQ(p.messages().shown().size(), 1);
+        EXPECT_TRUE(p.messages().shown()[0].contains(QStringLiteral("още не отговаря за съхраняването на")))
+            << p.messages().shown()[0].toStdString();
+        proxy_.refuseConnections(0);
+    }
+    EXPECT_EQ(lines(), 0);
+
+    p.messages().clear();
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << joined(p.messages().shown()).toStdString();
+    EXPECT_EQ(lines(), 1);
+    EXPECT_EQ(text(w, "Label2(1)"), QStringLiteral("Нов ред"));
+}
+
+// A list row saved over with an unknown outcome that the server stored, then
+// a new row entered: the new row is added, never written over the one the
+// earlier save stored.
+TEST_P(UnknownOutcome, ANewRowAfterASaveOverOfUnknownOutcomeIsAddedNotWrittenOverIt)
+{
+    TestProgram p;
+    p.sql("dann.db", "DELETE FROM serv");
+    QWidget* w = p.open("edit_tech");
+    ASSERT_NE(w, nullptr);
+    click(w, "AddNew");
+    setText(w, "model", QStringLiteral("Първи"));
+    clickAnswering(p.messages(), w, QStringLiteral("Update"), true);
+    setText(w, "model", QStringLiteral("Първи 2"));
+    serverLostAfterCommit(proxy_, [&] { clickAnswering(p.messages(), w, QStringLiteral("Update"), true); });
+
+    p.messages().clear();
+    click(w, "AddNew");
+    setText(w, "model", QStringLiteral("Втори"));
+    clickAnswering(p.messages(), w, QStringLiteral("Update"), true);
+    EXPECT_FALSE(toldOfServerOrChange(p.messages().shown())) << joined(p.messages().shown()).toStdString();
+    const auto rows = p.sql("dann.db", "SELECT serv FROM serv ORDER BY serv");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(0).toString().trimmed(), QStringLiteral("Втори"));
+    EXPECT_EQ(rows[1].value(0).toString().trimmed(), QStringLiteral("Първи 2"));
+}
+
 namespace
 {
 
@@ -307,6 +376,14 @@ const FirstSave kFirstSaves[] = {
     {"Reprogramming",
      {"sets.db", "dosie", "remont", "remont1", "Update", false},
      [](FiscoraRow& r) { return r.openFromMain(kContract, "Progr", "ProgrRun"); }},
+    {"DossierLine",
+     {"sets.db", "dosie", "remont", "remont1", "Update", false},
+     [](FiscoraRow& r) {
+         if (!r.openFromMain(kContract, "Dosie_look"))
+             return false;
+         click(r.w, "AddNew");
+         return true;
+     }},
     {"ReportRecordEntry",
      {"term.db", "tdd_spr", "uprav", "mol1", "Update", true},
      [](FiscoraRow& r) {

@@ -30,6 +30,18 @@ QString listed(const ServerFaults& faults)
     return out;
 }
 
+// The round trips of the click on `name` in `window`, in a turn of the event
+// loop of its own as a user's click comes, with its statements for a
+// failure's message.
+std::pair<quint64, std::string> counted(ServerFaults& faults, QWidget* window, const char* name)
+{
+    faults.countAll();
+    QCoreApplication::processEvents();
+    const quint64 before = PgSession::programRoundTrips();
+    click(window, name);
+    return std::make_pair(PgSession::programRoundTrips() - before, listed(faults).toStdString());
+}
+
 // The main window over `contracts` contracts, each with a dossier line, on
 // the second one after a save: the first reads of the searched fields, and
 // the first preparing of each statement on its session, are behind.
@@ -53,16 +65,7 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     QWidget* w = warmedUp(p, 4);
 
     ServerFaults faults;
-    // The statements of `name`'s click, in a turn of the event loop of its own
-    // as a user's click comes.
-    const auto counted = [&](const char* name) {
-        faults.countAll();
-        QCoreApplication::processEvents();
-        const quint64 before = PgSession::programRoundTrips();
-        click(w, name);
-        return std::make_pair(PgSession::programRoundTrips() - before, listed(faults).toStdString());
-    };
-    const auto [next, nextStatements] = counted("Next");
+    const auto [next, nextStatements] = counted(faults, w, "Next");
     ASSERT_EQ(text(w, "Number"), "3");
     // The counters still count what the files would.
     EXPECT_EQ(text(w, "Label22"), QStringLiteral("Брой ремонти за Договора : 1"));
@@ -70,19 +73,19 @@ TEST_P(ContractRoundTrips, NextAndSaveClicksSendAHandfulOfStatements)
     EXPECT_EQ(text(w, "Label25"), QStringLiteral("Брой ФУ на тази фирма : 4"));
 
     setText(w, "phone", "0888 1");
-    const auto [save, saveStatements] = counted("Update");
+    const auto [save, saveStatements] = counted(faults, w, "Update");
     EXPECT_TRUE(p.messages().shown().isEmpty());
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT Phone FROM Kasi_all WHERE Number = 3").value(0).value(0),
               "0888 1");
 
     setText(w, "Search_dg", "1");
-    const auto [jump, jumpStatements] = counted("Search_dog");
+    const auto [jump, jumpStatements] = counted(faults, w, "Search_dog");
     EXPECT_EQ(text(w, "Number"), "1");
     // The searched fields are read once, at the first find.
     setText(w, "Find", QStringLiteral("К4"));
     click(w, "FindNext");
     click(w, "First");
-    const auto [find, findStatements] = counted("FindNext");
+    const auto [find, findStatements] = counted(faults, w, "FindNext");
     EXPECT_EQ(text(w, "Number"), "4");
 
     // The change logs of every data file in one look, and the row shown. A
@@ -105,15 +108,8 @@ TEST_P(ContractRoundTrips, AddAndTheVatInvoicesPrintSendAHandfulOfStatements)
     TestProgram p;
     QWidget* w = warmedUp(p, 4);
     ServerFaults faults;
-    const auto counted = [&](QWidget* window, const char* name) {
-        faults.countAll();
-        QCoreApplication::processEvents();
-        const quint64 before = PgSession::programRoundTrips();
-        click(window, name);
-        return std::make_pair(PgSession::programRoundTrips() - before, listed(faults).toStdString());
-    };
     click(w, "AddNew"); // the insert's statement is prepared
-    const auto [add, addStatements] = counted(w, "AddNew");
+    const auto [add, addStatements] = counted(faults, w, "AddNew");
     EXPECT_EQ(text(w, "Number"), "6");
     EXPECT_EQ(text(w, "Label23"), QStringLiteral("Брой Договори на ФУ : 0"));
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT count(*) FROM Kasi_all").value(0).value(0).toInt(), 6);
@@ -135,14 +131,59 @@ TEST_P(ContractRoundTrips, AddAndTheVatInvoicesPrintSendAHandfulOfStatements)
     click(invoice, "Exits");
     QCoreApplication::processEvents();
     invoice = issue();
-    const auto [print, printStatements] = counted(invoice, "print");
+    const auto [print, printStatements] = counted(faults, invoice, "print");
     setText(invoice, "edpr1(0)", "70");
-    const auto [again, againStatements] = counted(invoice, "print");
+    const auto [again, againStatements] = counted(faults, invoice, "print");
     EXPECT_EQ(p.sql("maint.db", "SELECT count(*) FROM facturi").value(0).value(0).toInt(), 2);
     EXPECT_EQ(p.printer().pages().size(), 3);
     EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
     EXPECT_LE(print, 3u) << printStatements;
     EXPECT_LE(again, 3u) << againStatements;
+}
+
+// A save over the dossier line shown goes as the contract's own save: the
+// line compared under its lock in BEGIN's round trip, and what the window
+// shows after read in the transaction. A save over a contract another
+// workstation changed since it was shown finds the change in that first
+// round trip, undoes it and asks with nothing held, then compares the
+// contract once more under its lock as it writes.
+TEST_P(ContractRoundTrips, SavesOverAChangedContractAndOverADossierLineSendAHandfulOfStatements)
+{
+    TestProgram p;
+    QWidget* w = warmedUp(p, 3);
+    ASSERT_EQ(text(w, "Number"), "2");
+    p.sql("sets.db", "INSERT INTO dosie (dognmbr, remont) VALUES ('2', 'Втори'), ('2', 'Трети')");
+    QWidget* dossier = p.open("Dosie_look");
+    ASSERT_NE(dossier, nullptr);
+    setText(dossier, "remont1", QStringLiteral("Ремонт 1")); // the save's statements are prepared
+    click(dossier, "Update");
+
+    ServerFaults faults;
+    setText(dossier, "remont1", QStringLiteral("Ремонт 2"));
+    const auto [line, lineStatements] = counted(faults, dossier, "Update");
+    EXPECT_EQ(p.sql("sets.db", "SELECT remont FROM dosie WHERE dognmbr = '2' ORDER BY nmbr DESC").value(0).value(0),
+              "Ремонт 2");
+
+    ServerSettings settings;
+    QString error;
+    ASSERT_TRUE(settings.read(p.folder(), &error)) << error.toStdString();
+    auto base = PgConnection::openOwn(settings, QStringLiteral("base_kasi"), &error);
+    ASSERT_TRUE(base) << error.toStdString();
+    ASSERT_TRUE(base->execHere(QStringLiteral("UPDATE kasi_all SET mol = 'Другаде' WHERE number = 2"), {}));
+    setText(w, "phone", "0888 3");
+    p.messages().answer(true);
+    const auto [changed, changedStatements] = counted(faults, w, "Update");
+    EXPECT_EQ(p.messages().shown(), QStringList{QStringLiteral("Записът е променен от друго работно място, след "
+                                                               "като е показан тук. Да се запише ли върху "
+                                                               "промените му?")});
+    EXPECT_EQ(p.sql("base_kasi.db", "SELECT Phone FROM Kasi_all WHERE Number = 2").value(0).value(0), "0888 3");
+
+    // BEGIN with the line under its lock and the change logs, the write that
+    // answers the line as stored, the window's two other lines, COMMIT.
+    EXPECT_LE(line, 5u) << lineStatements;
+    // That BEGIN and its ROLLBACK; the question's lock wait set back; the
+    // save's BEGIN, its write, the counters it draws, COMMIT.
+    EXPECT_LE(changed, 7u) << changedStatements;
 }
 
 // Another workstation's changes made just before a save show in the

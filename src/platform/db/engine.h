@@ -176,18 +176,13 @@ public:
     // A click's transaction on this set's data, reading also those of
     // `copiesFrom` (reached) when given; nullptr with `error` set.
     virtual std::unique_ptr<EngineTransaction> begin(const SetEngine* copiesFrom, QString* error) const = 0;
-    // The same, with `row` read afresh and held for the transaction in the
-    // step that begins it where the engine can (a server: in BEGIN's round
-    // trip), so that freshRow() of it answers without reading again; nullptr
-    // with `error` set when it could not begin or that read failed.
-    virtual std::unique_ptr<EngineTransaction> beginHolding(qint64 row, QString* error) const
-    {
-        (void)row;
-        return begin(nullptr, error);
-    }
-    // Whether beginHolding() reads the row in the same step as it begins,
-    // at no cost of its own; otherwise that read is a step more.
-    virtual bool holdsAsItBegins() const { return false; }
+    // The same for a save over `row`, which the transaction holds from its
+    // start until it ends, and freshRow() then reads as it is under that
+    // hold: each engine as it can (a server reads and locks the row in
+    // BEGIN's round trip and freshRow() answers from that read; a file reads
+    // the row, is taken whole by BEGIN, and freshRow() reads the row in it).
+    // nullptr with `error` set when it could not begin or that read failed.
+    virtual std::unique_ptr<EngineTransaction> beginHolding(qint64 row, QString* error) const = 0;
     // A failure that ends any save however it is told (a lost session),
     // worded as the save's; empty when there is none.
     virtual QString lostSaveText() const { return QString(); }
@@ -240,7 +235,8 @@ public:
     bool refill(const QVector<int>& columns, const db::RowSource& next, qint64 nextKey,                     \
                 std::optional<qint64>* last) override;                                                       \
     std::unique_ptr<db::EngineTransaction> begin(const db::SetEngine* copiesFrom, QString* error)            \
-        const override;
+        const override;                                                                                      \
+    std::unique_ptr<db::EngineTransaction> beginHolding(qint64 row, QString* error) const override;
 
 // One data file open on an engine, as Database uses it.
 class DataEngine

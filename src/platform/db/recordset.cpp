@@ -343,11 +343,6 @@ ReadResult<Recordset::RowChange> Recordset::changeSince(const Stamp& stamp, Stam
     return RowChange::None;
 }
 
-bool Recordset::readsRowAsItBegins() const
-{
-    return e->holdsAsItBegins();
-}
-
 // ---- editing
 
 void Recordset::addNew()

@@ -122,6 +122,7 @@ public:
     struct Unsettled {
         std::shared_ptr<db::PendingOutcome> outcome;
         Stamp stored;
+        bool appended = false; // the save added the row, rather than writing over it
         // Asks the engine again. NotYet: not known now, to be asked again;
         // Never: it cannot be told any more; either with `text` to tell.
         enum class Answer { Stored, NotStored, NotYet, Never };
@@ -136,14 +137,11 @@ public:
     // The stamp's row read afresh from the data, past anything kept from an
     // earlier read, and compared value by value (no value apart from an
     // empty text); `now` gets it as read. Removed sets errorText() to the
-    // layer's text of a row that is gone. Inside a Transaction on a server
-    // the row stays held until the transaction ends, so it cannot change
-    // between this check and the write. Failed with errorText().
+    // layer's text of a row that is gone. Inside a Transaction that holds
+    // the row (Transaction(rs, row)) it cannot change between this check and
+    // the write; a server answers it from the read of the transaction's
+    // BEGIN. Failed with errorText().
     [[nodiscard]] ReadResult<RowChange> changeSince(const Stamp& stamp, Stamp* now = nullptr) const;
-    // Whether a Transaction(rs, row) reads and holds the row in the step
-    // that begins it (on a server, in BEGIN's round trip), so that a save
-    // may leave its check before a question to that read.
-    bool readsRowAsItBegins() const;
 
     // Editing. addNew()/edit() start a buffer; setValue() writes into it (or,
     // with no buffer, fails); update() stores it in one transaction;

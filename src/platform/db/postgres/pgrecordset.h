@@ -37,8 +37,6 @@ public:
     // The table as the server describes it now.
     std::shared_ptr<const TableInfo> infoNow() const override;
     void rowLeft() const override;
-    std::unique_ptr<db::EngineTransaction> beginHolding(qint64 row, QString* error) const override;
-    bool holdsAsItBegins() const override { return true; }
     // A lost session, told as the save's failure.
     QString lostSaveText() const override;
     // The data file it is of.

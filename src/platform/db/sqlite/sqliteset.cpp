@@ -209,6 +209,21 @@ bool SqliteSet::read(qint64 row, const int* columns, int count, QVariant* values
     return true;
 }
 
+std::unique_ptr<db::EngineTransaction> SqliteSet::beginHolding(qint64 row, QString* error) const
+{
+    // The row is read first, as any click reads before it writes: a file
+    // another program holds is told as the read it stops. BEGIN IMMEDIATE
+    // then takes the whole file for writing, the row with it, and freshRow()
+    // reads the row again in the transaction.
+    QVector<QVariant> values;
+    bool found = false;
+    if (!freshRow(row, &values, &found)) {
+        *error = this->error;
+        return nullptr;
+    }
+    return begin(nullptr, error);
+}
+
 bool SqliteSet::freshRow(qint64 row, QVector<QVariant>* values, bool* found) const
 {
     std::vector<int> every(std::size_t(info_->columns.size()));
