@@ -310,6 +310,7 @@ private:
     bool describe(const QString& file, DataFile& data, std::vector<Table>& tables);
     bool serverEmpty();
     bool hold(bool alone);
+    bool holdScratchLists(QString* locking);
     QString holders(bool alone);
     bool replaceShipped(const Table& t);
     bool copy(DataFile& data, const Table& t);
@@ -614,6 +615,30 @@ bool Transfer::hold(bool alone)
         return true;
     error_ = holders(alone);
     return false;
+}
+
+// A scratch list that a workstation empties at once (TRUNCATE) would read
+// as empty in a moment taken before: the lists there are held (ACCESS SHARE)
+// from the start of the moment, before it is taken, and a workstation that
+// lists meanwhile empties its list row by row. `locking` gets the statement,
+// empty when the database has none of them.
+bool Transfer::holdScratchLists(QString* locking)
+{
+    QStringList pairs;
+    for (const auto& [schema, table] : pgschema::wholeRebuiltTables())
+        if (filesOf(program_).contains(schema))
+            pairs << QStringLiteral("('%1','%2')").arg(schema, table);
+    PgResult there;
+    if (pairs.isEmpty() ||
+        !conn_->exec(QStringLiteral("SELECT coalesce(string_agg(format('%I.%I', n.nspname, c.relname), ', '), '') "
+                                    "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                    "WHERE (n.nspname, c.relname) IN (%1)")
+                         .arg(pairs.join(QLatin1Char(','))),
+                     {}, &there))
+        return pairs.isEmpty();
+    const QString tables = there.text(0, 0);
+    *locking = tables.isEmpty() ? QString() : QStringLiteral("LOCK TABLE %1 IN ACCESS SHARE MODE").arg(tables);
+    return true;
 }
 
 // A table that a new schema gives rows takes the file's rows in their
@@ -1023,7 +1048,9 @@ int Transfer::runBackup(const QString& target, const QString& tag)
         return refuse(error_);
     // One moment of every schema: a save under way on a workstation is in
     // the copy whole or not at all.
-    if (!conn_->beginOneMoment(PgConnection::Moment::Reading)) {
+    QString locking;
+    if (!holdScratchLists(&locking) || !conn_->beginOneMoment(PgConnection::Moment::Reading) ||
+        (!locking.isEmpty() && !conn_->execScript(locking))) {
         error_ = conn_->readFailureText();
         return refuse(error_.isEmpty() ? conn_->detail() : error_);
     }
