@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -215,6 +216,36 @@ RoundTrips::Counting::Counting(double& into) : into(into), before(PgSession::pro
 RoundTrips::Counting::~Counting()
 {
     into += double(PgSession::programRoundTrips() - before);
+}
+
+namespace
+{
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+} // namespace
+
+void serverAgainstFiles(benchmark::State& state, const std::function<double(Engine, std::string* error)>& timed)
+{
+    std::vector<double> files, ratios;
+    for (auto _ : state) {
+        std::string error;
+        const double f = timed(Engine::Files, &error);
+        const double server = f < 0 ? f : timed(Engine::Server, &error);
+        if (server < 0) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        files.push_back(f);
+        ratios.push_back(server / f);
+        state.SetIterationTime(server / 1000);
+    }
+    state.counters["files_ms"] = median(files);
+    state.counters["ratio"] = median(ratios);
 }
 
 void RoundTrips::report(benchmark::State& state) const

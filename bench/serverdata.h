@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class PgConnection;
 
@@ -78,6 +80,12 @@ private:
     };
     double counted_ = 0;
 };
+
+// Each iteration times `timed` on the files and then on the server, so that
+// both meet the same load: the case's time is the server's (manual time),
+// `files_ms` the files' median and `ratio` the median of each iteration's
+// server to files. `timed` answers ms, or a negative number with `error` set.
+void serverAgainstFiles(benchmark::State& state, const std::function<double(Engine, std::string* error)>& timed);
 
 // A case template on files under its own name, and on the server as
 // name_OnServer, at both sizes.

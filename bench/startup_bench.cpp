@@ -94,12 +94,6 @@ void startUntilShown(benchmark::State& s, const QString& exe, const QStringList&
     }
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 void BM_FiscoraProcessStartUp(benchmark::State& s)
 {
     const QString exe = fiscoraInDataSet(int(s.range(0)));
@@ -123,21 +117,9 @@ void BM_FiscoraProcessStartUpServerAgainstFiles(benchmark::State& s)
         s.SkipWithError("cannot put the program beside the data set");
         return;
     }
-    std::vector<double> files, ratios;
-    for (auto _ : s) {
-        std::string error;
-        const double f = startedMs(onFiles, {}, &error);
-        const double server = f < 0 ? f : startedMs(onServer, {}, &error);
-        if (server < 0) {
-            s.SkipWithError(error.c_str());
-            return;
-        }
-        files.push_back(f);
-        ratios.push_back(server / f);
-        s.SetIterationTime(server / 1000);
-    }
-    s.counters["files_ms"] = median(files);
-    s.counters["ratio"] = median(ratios);
+    serverAgainstFiles(s, [&](Engine e, std::string* error) {
+        return startedMs(e == Engine::Files ? onFiles : onServer, {}, error);
+    });
 }
 
 // Checked once: what the twin reads against the window Fiscora starts with

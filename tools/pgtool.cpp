@@ -87,6 +87,9 @@ int schema(const QString& program, const QString& dataDir, const QString& role)
             << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(s, r)
             << QStringLiteral("REVOKE INSERT, DELETE ON %1.fz_keys FROM %2").arg(s, r)
             << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1.fz_changes, %1.fz_pruned FROM %2").arg(s, r);
+        // The scratch lists are emptied at once, leaving no dead rows behind.
+        if (const QString grant = pgschema::truncateGrant(file, role); !grant.isEmpty())
+            out << grant;
     }
     for (const QString& statement : std::as_const(out))
         std::printf("%s;\n", statement.toUtf8().constData());

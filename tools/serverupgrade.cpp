@@ -69,6 +69,12 @@ int upgrade(const QStringList& files, const QString& dataDir, const QString& rol
             added << QStringLiteral("the field %1.%2").arg(file, f);
         for (const QString& i : gained.indexes)
             added << QStringLiteral("the index %1.%2").arg(file, i);
+        if (!gained.logs.isEmpty())
+            added << QStringLiteral("today's change log of the tables of %1 (%2)")
+                         .arg(file, gained.logs.join(QStringLiteral(", ")));
+        for (const QString& t : gained.rights)
+            added << QStringLiteral("the right of the role %1 to empty the list %2.%3 at once (TRUNCATE)")
+                         .arg(role, file, t);
         statements << gained.statements;
     }
     QSaveFile out(addedPath);

@@ -289,6 +289,30 @@ bool Transfer::hold(bool alone)
     return false;
 }
 
+// A scratch list that a workstation empties at once (TRUNCATE) would read
+// as empty in a moment taken before: the lists there are held (ACCESS SHARE)
+// from the start of the moment, before it is taken, and a workstation that
+// lists meanwhile empties its list row by row. `locking` gets the statement,
+// empty when the database has none of them.
+bool Transfer::holdScratchLists(QString* locking)
+{
+    QStringList pairs;
+    for (const auto& [schema, table] : pgschema::wholeRebuiltTables())
+        if (filesOf(program_).contains(schema))
+            pairs << QStringLiteral("('%1','%2')").arg(schema, table);
+    PgResult there;
+    if (pairs.isEmpty() ||
+        !conn_->exec(QStringLiteral("SELECT coalesce(string_agg(format('%I.%I', n.nspname, c.relname), ', '), '') "
+                                    "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                    "WHERE (n.nspname, c.relname) IN (%1)")
+                         .arg(pairs.join(QLatin1Char(','))),
+                     {}, &there))
+        return pairs.isEmpty();
+    const QString tables = there.text(0, 0);
+    *locking = tables.isEmpty() ? QString() : QStringLiteral("LOCK TABLE %1 IN ACCESS SHARE MODE").arg(tables);
+    return true;
+}
+
 // A table that a new schema gives rows takes the file's rows in their
 // place, but only while it holds just those rows as they were made: rows
 // that were changed on the server are not written over.

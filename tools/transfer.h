@@ -37,6 +37,7 @@ private:
     bool describe(const QString& file, DataFile& data, std::vector<Table>& tables);
     bool serverEmpty();
     bool hold(bool alone);
+    bool holdScratchLists(QString* locking);
     QString holders(bool alone);
     bool replaceShipped(const Table& t);
     bool copy(DataFile& data, const Table& t);

@@ -130,7 +130,9 @@ int Transfer::runBackup(const QString& target, const QString& tag)
         return refuse(error_);
     // One moment of every schema: a save under way on a workstation is in
     // the copy whole or not at all.
-    if (!conn_->beginOneMoment(PgConnection::Moment::Reading)) {
+    QString locking;
+    if (!holdScratchLists(&locking) || !conn_->beginOneMoment(PgConnection::Moment::Reading) ||
+        (!locking.isEmpty() && !conn_->execScript(locking))) {
         error_ = conn_->readFailureText();
         return refuse(error_.isEmpty() ? conn_->detail() : error_);
     }

@@ -40,11 +40,16 @@ QString rowsOf(const QString& db)
 }
 
 // What an older package's server-create made lacks: the table Expired with
-// its key counter and change log, two fields of the contracts and an index.
+// its key counter and change log, two fields of the contracts, an index,
+// the role's right to empty the list Spravka at once, and today's change
+// log of the contracts (an older one notes a refill key by key).
 const char* const kOlder =
     "DROP TABLE sets.expired; DROP FUNCTION sets.fz_key_expired(), sets.fz_log_expired();"
     "DELETE FROM sets.fz_keys WHERE tbl = 'expired';"
-    "ALTER TABLE base_kasi.kasi_all DROP COLUMN yn3, DROP COLUMN tx6; DROP INDEX maint.facturi_nar1";
+    "ALTER TABLE base_kasi.kasi_all DROP COLUMN yn3, DROP COLUMN tx6; DROP INDEX maint.facturi_nar1;"
+    "CREATE OR REPLACE FUNCTION base_kasi.fz_log_kasi_all() RETURNS trigger LANGUAGE plpgsql AS "
+    "$$BEGIN RETURN NULL; END$$;"
+    "DO $$BEGIN EXECUTE format('REVOKE TRUNCATE ON sets.spravka FROM %I', current_database()); END$$";
 
 class ServerUpgrade : public ServerSetup
 {
@@ -94,8 +99,10 @@ TEST_F(ServerUpgrade, AnOlderSchemaGetsWhatItLackedAndKeepsItsData)
     EXPECT_EQ(r.out, QStringLiteral("Added to the database %1 of fiscora, with the rights of its role %1:\n"
                                     "    the field base_kasi.Kasi_all.yn3\n"
                                     "    the field base_kasi.Kasi_all.tx6\n"
+                                    "    today's change log of the tables of base_kasi (Kasi_all)\n"
                                     "    the index maint.facturi_nar1\n"
                                     "    the table sets.Expired\n"
+                                    "    the right of the role %1 to empty the list sets.Spravka at once (TRUNCATE)\n"
                                     "The workstations can start fiscora on it again.\n")
                          .arg(db));
     EXPECT_EQ(catalogOf(db), today);
@@ -118,6 +125,21 @@ TEST_F(ServerUpgrade, AnOlderSchemaGetsWhatItLackedAndKeepsItsData)
     EXPECT_EQ(state, QStringLiteral("42501"));
     role.exec(QStringLiteral("DELETE FROM sets.fz_keys WHERE tbl = 'expired'"), &state);
     EXPECT_EQ(state, QStringLiteral("42501"));
+    // The scratch lists alone may be emptied at once, and a refill of many
+    // contracts is one note in the log again.
+    for (const char* list : {"sets.expired", "sets.spravka"}) {
+        role.exec(QStringLiteral("TRUNCATE %1").arg(QLatin1String(list)), &state);
+        EXPECT_EQ(state, QString()) << list;
+    }
+    role.exec(QStringLiteral("TRUNCATE base_kasi.kasi_all"), &state);
+    EXPECT_EQ(state, QStringLiteral("42501"));
+    Session owner(adminInfo(db));
+    owner.exec(QStringLiteral("BEGIN; TRUNCATE base_kasi.kasi_all; "
+                              "INSERT INTO base_kasi.kasi_all (number) SELECT generate_series(1, 2000)"));
+    EXPECT_EQ(owner.exec(QStringLiteral("SELECT count(*) FILTER (WHERE key IS NULL) > 0 AND count(*) FILTER (WHERE "
+                                        "key IS NOT NULL) = 0 FROM base_kasi.fz_changes WHERE xact = pg_current_xact_id()")),
+              QStringLiteral("t"));
+    owner.exec(QStringLiteral("ROLLBACK"));
 
     // Nothing more to add is no error, and changes nothing.
     const ScriptRun again = run(QStringLiteral("server-upgrade"), {QStringLiteral("fiscora"), db});

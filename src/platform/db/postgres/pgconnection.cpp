@@ -471,6 +471,14 @@ std::size_t PgConnection::execPiped(const std::vector<Piped*>& statements)
     return ran;
 }
 
+bool PgConnection::execAll(std::vector<Piped>& statements)
+{
+    std::vector<Piped*> all;
+    for (Piped& p : statements)
+        all.push_back(&p);
+    return execPiped(all) == statements.size();
+}
+
 bool PgConnection::execHere(const QString& sql, const QVariantList& params, PgResult* result)
 {
     // The program's own statements name every schema: a change of the path

@@ -127,6 +127,10 @@ public:
     // data file's transaction open on the session is joined as begin()
     // joins it, and `then` run one by one.
     bool beginThen(std::vector<Piped>& then);
+    // The statements run in one round trip (libpq's pipeline): true when
+    // every one ran; otherwise failure() tells the first that failed, and
+    // those after it did not run.
+    bool execAll(std::vector<Piped>& statements);
     // A transaction that sees one moment of every schema (REPEATABLE READ):
     // a reading one takes no write lock, so workstations go on saving.
     enum class Moment { Reading, Writing };

@@ -496,31 +496,32 @@ bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<db::Bookm
     QString list;
     for (const db::Bookmark m : marks)
         list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(m);
+    // The rows in the order given, numbered in that order past the table's
+    // counter as its key trigger would number them into the emptied table,
+    // but without the trigger's search for the largest key: after a DELETE
+    // that search walks past every row just deleted, which stay in the key's
+    // index until the transaction ends, once per row added.
+    QVariantList binds{QLatin1Char('{') + list + QLatin1Char('}')};
+    QString keyed, numbered, counter;
+    if (!target.contains(table_->key)) {
+        binds << QString::fromStdString(table_->info.nameUtf8);
+        keyed = table_->key + QLatin1Char(',');
+        numbered = QStringLiteral("c.last + o.n,");
+        counter = QStringLiteral(" CROSS JOIN (SELECT last FROM ") + conn_->qualified(QStringLiteral("fz_keys")) +
+                  QStringLiteral(" WHERE tbl = $2 FOR UPDATE) c");
+    }
+    const QString insert = QStringLiteral("INSERT INTO ") + table_->qualified + QStringLiteral(" (") + keyed +
+                           target.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") + numbered +
+                           from.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + source.table_->qualified +
+                           QStringLiteral(" s JOIN unnest($1::bigint[]) WITH ORDINALITY o(k, n) ON s.") +
+                           source.table_->key + QStringLiteral(" = o.k") + counter + QStringLiteral(" ORDER BY o.n");
+    if (table_->truncatable)
+        if (const std::optional<bool> done = truncatedAndFilled(insert, binds, int(marks.size()), source, last))
+            return *done;
     return emptiedAndFilled(
         [&]() -> QString {
-            // The rows in the order given, numbered in that order past the table's
-            // counter as its key trigger would number them into the emptied table,
-            // but without the trigger's search for the largest key: that search
-            // walks past every row just deleted, which stay in the key's index until
-            // the transaction ends, once per row added.
-            QVariantList binds{QLatin1Char('{') + list + QLatin1Char('}')};
-            QString keyed, numbered, counter;
-            if (!target.contains(table_->key)) {
-                binds << QString::fromStdString(table_->info.nameUtf8);
-                keyed = table_->key + QLatin1Char(',');
-                numbered = QStringLiteral("c.last + o.n,");
-                counter = QStringLiteral(" CROSS JOIN (SELECT last FROM ") +
-                          conn_->qualified(QStringLiteral("fz_keys")) +
-                          QStringLiteral(" WHERE tbl = $2 FOR UPDATE) c");
-            }
             PgResult r;
-            if (!conn_->exec(QStringLiteral("INSERT INTO ") + table_->qualified + QStringLiteral(" (") + keyed +
-                                 target.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") + numbered +
-                                 from.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + source.table_->qualified +
-                                 QStringLiteral(" s JOIN unnest($1::bigint[]) WITH ORDINALITY o(k, n) ON s.") +
-                                 source.table_->key + QStringLiteral(" = o.k") + counter +
-                                 QStringLiteral(" ORDER BY o.n"),
-                             binds, &r))
+            if (!conn_->exec(insert, binds, &r))
                 return writeErrorText(false);
             // A source row that is gone would leave the copy short.
             if (r.affected() != marks.size())
@@ -528,6 +529,70 @@ bool PgRecordset::replaceRows(const PgRecordset& source, const QVector<db::Bookm
             return QString();
         },
         last);
+}
+
+std::optional<bool> PgRecordset::truncatedAndFilled(const QString& insert, const QVariantList& binds, int rows,
+                                                    const PgRecordset& source, std::optional<qint64>* last)
+{
+    // Inside a click's transaction, a savepoint of its own.
+    const bool nested = conn_->inTransaction();
+    conn_->caches().noteWholeTable(*table_); // whatever the outcome
+    std::vector<PgConnection::Piped> steps;
+    const auto step = [&steps](const QString& sql, const QVariantList& params = {}) {
+        steps.push_back({sql, params, {}, false});
+    };
+    if (nested)
+        step(QStringLiteral("SAVEPOINT fz_replace"));
+    // Taken at once or not at all: a session that reads the table (a backup
+    // holds it for its whole moment) is never kept waiting nor shown it empty.
+    step(QStringLiteral("LOCK TABLE ") + table_->qualified + QStringLiteral(" IN ACCESS EXCLUSIVE MODE NOWAIT"));
+    // The counter keeps the largest key removed, as the delete's trigger would.
+    if (table_->neverReused)
+        step(QStringLiteral("UPDATE ") + conn_->qualified(QStringLiteral("fz_keys")) +
+                 QStringLiteral(" SET last = greatest(last, (SELECT max(") + table_->key + QStringLiteral(") FROM ") +
+                 table_->qualified + QStringLiteral(")) WHERE tbl = $1"),
+             {QString::fromStdString(table_->info.nameUtf8)});
+    step(QStringLiteral("TRUNCATE ") + table_->qualified);
+    // The rows added are counted and the largest key answered in the same step.
+    step(QStringLiteral("WITH fz_added AS (") + insert + QStringLiteral(" RETURNING ") + table_->key +
+             QStringLiteral(") SELECT count(*), max(") + table_->key + QStringLiteral(") FROM fz_added"),
+         binds);
+    QString failure;
+    if (!nested && !beginOnServer(*conn_, &failure, &steps))
+        return fail(failure);
+    const bool ran = nested ? conn_->execAll(steps)
+                            : std::all_of(steps.begin(), steps.end(), [](const auto& p) { return p.ran; });
+    const PgResult& added = steps.back().result;
+    const bool shortCopy = ran && added.number(0, 0) != rows;
+    const QString state = conn_->sqlState();
+    failure = !ran ? writeErrorText(false) : shortCopy ? source.goneText() : QString();
+    const auto undo = [&] {
+        if (nested)
+            (void)conn_->execScript(QStringLiteral("ROLLBACK TO fz_replace; RELEASE fz_replace"));
+        else
+            conn_->rollback();
+    };
+    if (!ran && (state == QLatin1String("55P03") || state == QLatin1String("42501"))) {
+        undo();
+        return std::nullopt;
+    }
+    if (!failure.isEmpty()) {
+        undo();
+        return fail(failure);
+    }
+    last->reset();
+    if (!added.isNull(0, 1))
+        *last = added.number(0, 1);
+    if (nested && !conn_->execScript(QStringLiteral("RELEASE fz_replace"))) {
+        failure = writeErrorText(false);
+        undo();
+        return fail(failure);
+    }
+    if (!nested &&
+        !commitOnServer(*conn_, &failure,
+                        QStringLiteral("таблицата %1 на данните %2").arg(table_->info.name, conn_->schema())))
+        return fail(failure);
+    return true;
 }
 
 bool PgRecordset::replaceFrom(const db::SetEngine& source, const QVector<db::Bookmark>& marks,

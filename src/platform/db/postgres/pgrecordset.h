@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class RowBits;
@@ -77,6 +78,13 @@ private:
     bool emptiedAndFilled(const std::function<QString()>& fill, std::optional<qint64>* last);
     bool replaceRows(const PgRecordset& source, const QVector<db::Bookmark>& marks, const db::Copied& columns,
                      std::optional<qint64>* last);
+    // The same as emptiedAndFilled() by `insert` (with `binds`), which must
+    // add `rows` rows, with the table emptied at once (TRUNCATE), all in one
+    // round trip after which the savepoint is released or the transaction
+    // committed. None, nothing changed, when the table cannot be emptied so
+    // now (the right is not given, or another session reads the table).
+    std::optional<bool> truncatedAndFilled(const QString& insert, const QVariantList& binds, int rows,
+                                           const PgRecordset& source, std::optional<qint64>* last);
 
     QString readErrorText() const;
     QString writeErrorText(bool removing) const;

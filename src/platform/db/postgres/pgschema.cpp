@@ -105,17 +105,18 @@ QStringList keyCounter(const QString& schema, const QString& table, const QStrin
 // a few keys and more than half the table's rows (as the server last counted
 // them; never, before it first counted them), writes one row without a key: the sessions read that table whole
 // again, as they would for that many keys, and neither the write nor their
-// look pays a log row per key. The triggers run as the owner: the program's
-// role may only read the log.
-QStringList changeLog(const QString& schema, const QString& table, const QString& key)
+// look pays a log row per key; so does such a statement in a transaction that
+// already noted the table whole (a TRUNCATE leaves the table's count unknown,
+// and the rows that refill it would otherwise be logged one by one). The
+// triggers run as the owner: the program's role may only read the log.
+QString changeLogFunction(const QString& schema, const QString& table, const QString& key)
 {
     const QString s = quoted(schema);
     const QString t = table.toLower();
     const QString fn = s + QLatin1Char('.') + quotedName(QStringLiteral("fz_log_") + t);
     const QString k = quoted(key);
     const QString name = literal(t);
-    QStringList out{
-        QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
                        "SET search_path = pg_catalog, pg_temp AS $fz$\n"
                        "DECLARE n bigint;\n"
                        "BEGIN\n"
@@ -124,8 +125,11 @@ QStringList changeLog(const QString& schema, const QString& table, const QString
                        "  ELSIF TG_OP <> 'TRUNCATE' THEN\n"
                        "    SELECT count(*) INTO n FROM fz_new;\n"
                        "  END IF;\n"
-                       "  IF TG_OP = 'TRUNCATE' OR (n > %5 AND n * 2 > (SELECT CASE WHEN c.reltuples < 0 THEN "
-                       "'Infinity' ELSE c.reltuples END FROM pg_class c WHERE c.oid = TG_RELID)) THEN\n"
+                       "  -- %6: many rows of a table this transaction noted whole are one note\n"
+                       "  IF TG_OP = 'TRUNCATE' OR (n > %5 AND (n * 2 > (SELECT CASE WHEN c.reltuples < 0 THEN "
+                       "'Infinity' ELSE c.reltuples END FROM pg_class c WHERE c.oid = TG_RELID) OR EXISTS "
+                       "(SELECT 1 FROM %2.fz_changes WHERE xact = pg_current_xact_id() AND tbl = %3 AND key IS NULL)"
+                       ")) THEN\n"
                        "    INSERT INTO %2.fz_changes (tbl, key) VALUES (%3, NULL);\n"
                        "  ELSIF TG_OP = 'INSERT' THEN\n"
                        "    INSERT INTO %2.fz_changes (tbl, key) SELECT %3, %4 FROM fz_new;\n"
@@ -144,8 +148,17 @@ QStringList changeLog(const QString& schema, const QString& table, const QString
                        "  END IF;\n"
                        "  RETURN NULL;\n"
                        "END\n$fz$")
-            .arg(fn, s, name, k)
-            .arg(fewChangedKeys),
+        .arg(fn, s, name, k)
+        .arg(fewChangedKeys)
+        .arg(changeLogMark());
+}
+
+QStringList changeLog(const QString& schema, const QString& table, const QString& key)
+{
+    const QString s = quoted(schema);
+    const QString fn = s + QLatin1Char('.') + quotedName(QStringLiteral("fz_log_") + table.toLower());
+    QStringList out{
+        changeLogFunction(schema, table, key),
         QStringLiteral("CREATE TRIGGER fz_log_insert AFTER INSERT ON %1.%2 REFERENCING NEW TABLE AS fz_new "
                        "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
             .arg(s, quoted(table), fn),
@@ -277,6 +290,7 @@ bool readScript(const QString& schema, const QByteArray& script, Script* out, QS
             for (const QString& p : std::as_const(parts))
                 t.make << fieldComment(schema, t.name, column.match(p).captured(1));
             t.make << keyCounter(schema, t.name, key, neverReused) << changeLog(schema, t.name, key);
+            t.log = changeLogFunction(schema, t.name, key);
             out->tables.push_back(std::move(t));
         } else if (const auto m = insertInto.match(statement); m.hasMatch()) {
             ScriptTable* t = tableNamed(m.captured(1));
@@ -301,6 +315,24 @@ bool readScript(const QString& schema, const QByteArray& script, Script* out, QS
         }
     }
     return true;
+}
+
+const std::vector<std::pair<QString, QString>>& wholeRebuiltTables()
+{
+    static const std::vector<std::pair<QString, QString>> tables = {
+        {QStringLiteral("sets"), QStringLiteral("expired")}, {QStringLiteral("sets"), QStringLiteral("spravka")}};
+    return tables;
+}
+
+QString truncateGrant(const QString& schema, const QString& role)
+{
+    QStringList tables;
+    for (const auto& [s, t] : wholeRebuiltTables())
+        if (s == schema.toLower())
+            tables << quoted(s) + QLatin1Char('.') + quoted(t);
+    return tables.isEmpty() ? QString()
+                            : QStringLiteral("GRANT TRUNCATE ON %1 TO %2").arg(tables.join(QStringLiteral(", ")),
+                                                                                 quotedName(role));
 }
 
 bool translate(const QString& schema, const QByteArray& script, QStringList* statements, QString* error,
@@ -332,7 +364,9 @@ std::shared_ptr<const PgTable> describeOnServer(PgConnection& conn, const QStrin
     const QString sql = QStringLiteral(
         "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
         "pg_get_expr(d.adbin, d.adrelid), coalesce(i.indisprimary, false), "
-        "coalesce(obj_description(c.oid, 'pg_class'), c.relname), coalesce(col_description(c.oid, a.attnum), a.attname) "
+        "coalesce(obj_description(c.oid, 'pg_class'), c.relname), coalesce(col_description(c.oid, a.attnum), a.attname), "
+        "has_table_privilege(c.oid, 'TRUNCATE'), "
+        "EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = c.oid AND g.tgname = 'fz_top_delete') "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
         "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
@@ -355,6 +389,8 @@ std::shared_ptr<const PgTable> describeOnServer(PgConnection& conn, const QStrin
     t->info.nameUtf8 = name.toStdString();
     t->schema = conn.schema();
     t->qualified = t->info.quoted;
+    t->truncatable = r.text(0, 8) == QLatin1String("t");
+    t->neverReused = r.text(0, 9) == QLatin1String("t");
     static const QRegularExpression literalText(QStringLiteral("^'((?:[^']|'')*)'(?:::[\\w ]+)?$"));
     for (int i = 0; i < r.rows(); ++i) {
         const QString field = r.text(i, 1);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class PgConnection;
@@ -16,6 +17,11 @@ struct PgTable {
     QString schema;     // the data file's schema
     QString qualified;  // "schema"."table", ready for SQL
     QString key;        // the field that orders the rows, ready for SQL
+    // The session's role may empty it at once (TRUNCATE), which leaves no
+    // dead rows behind as a DELETE of every row does.
+    bool truncatable = false;
+    // Its key counter remembers the largest key removed (AUTOINCREMENT).
+    bool neverReused = false;
 };
 
 namespace pgschema
@@ -27,6 +33,7 @@ struct ScriptTable {
     QStringList fields;  // as the script spells them, the autonumber key left out
     QStringList columns; // those fields' columns as the server declares them
     QStringList make;    // the statements that make it, its key counter and change log
+    QString log;         // the statement that makes its change log's function, or makes it anew
     QStringList rows;    // its shipped rows
 };
 struct ScriptIndex {
@@ -60,6 +67,21 @@ std::shared_ptr<const PgTable> describe(PgConnection& conn, const QString& table
 // The same asked of the server now, replacing the session's kept one: an
 // administrator may have altered the table since.
 std::shared_ptr<const PgTable> describeAgain(PgConnection& conn, const QString& table, QString* error);
+
+// A text that the function of each table's change log holds in its version
+// of today (pgupgrade brings an older one up to it).
+inline QString changeLogMark()
+{
+    return QStringLiteral("fz-log 2");
+}
+
+// The scratch tables that the programs rebuild whole (the contract lists),
+// by schema: the program's role may empty them with TRUNCATE.
+const std::vector<std::pair<QString, QString>>& wholeRebuiltTables();
+
+// The statement that gives `role` the right to empty the scratch tables of
+// `schema` at once; empty when it has none.
+QString truncateGrant(const QString& schema, const QString& role);
 
 // Up to this many changed rows of a table are logged and read again by their
 // keys, however small the table; past it and past half the table, it is read

@@ -2,6 +2,8 @@
 
 #include "platform/db/tableinfo.h"
 
+#include <algorithm>
+
 namespace pgupgrade
 {
 
@@ -16,8 +18,17 @@ QString catalogQuery()
                           "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
                           "WHERE c.relkind IN ('r', 'p') AND %1 "
                           "UNION ALL SELECT 'i', n.nspname, c.relname, '' FROM pg_catalog.pg_class c "
-                          "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'i' AND %1")
-        .arg(own);
+                          "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'i' AND %1 "
+                          "UNION ALL SELECT 't', n.nspname, c.relname, '' FROM pg_catalog.pg_class c "
+                          "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'r' AND %1 "
+                          "AND EXISTS (SELECT 1 FROM pg_catalog.aclexplode(c.relacl) a "
+                          "WHERE a.privilege_type = 'TRUNCATE' AND a.grantee <> c.relowner) "
+                          "UNION ALL SELECT 'l', n.nspname, c.relname, '' FROM pg_catalog.pg_trigger g "
+                          "JOIN pg_catalog.pg_class c ON c.oid = g.tgrelid "
+                          "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                          "JOIN pg_catalog.pg_proc p ON p.oid = g.tgfoid WHERE g.tgname = 'fz_log_insert' AND %1 "
+                          "AND position('%2' in p.prosrc) > 0")
+        .arg(own, pgschema::changeLogMark());
 }
 
 Catalog readCatalog(const std::vector<QStringList>& rows)
@@ -36,6 +47,10 @@ Catalog readCatalog(const std::vector<QStringList>& rows)
             schema.fields[row[2]].insert(row[3]);
         else if (kind == QLatin1String("i"))
             schema.indexes.insert(row[2]);
+        else if (kind == QLatin1String("t"))
+            schema.truncatable.insert(row[2]);
+        else if (kind == QLatin1String("l"))
+            schema.currentLogs.insert(row[2]);
     }
     return catalog;
 }
@@ -51,13 +66,23 @@ Gained gained(const QString& schema, const pgschema::Script& script, const Schem
         const QString table = s + QLatin1Char('.') + quotedName(name);
         tables.insert(name);
         const auto there = have.fields.find(name);
+        const bool scratch = std::count(pgschema::wholeRebuiltTables().begin(), pgschema::wholeRebuiltTables().end(),
+                                        std::make_pair(schema.toLower(), name)) > 0;
         if (there == have.fields.end()) {
             out.tables << t.name;
             out.statements << t.make << t.rows;
             if (!role.isEmpty())
-                out.statements << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
-                                      .arg(table, quotedName(role));
+                out.statements << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE%1 ON %2 TO %3")
+                                      .arg(scratch ? QStringLiteral(", TRUNCATE") : QString(), table, quotedName(role));
             continue;
+        }
+        if (!have.currentLogs.count(name)) {
+            out.logs << t.name;
+            out.statements << t.log;
+        }
+        if (scratch && !have.truncatable.count(name) && !role.isEmpty()) {
+            out.rights << t.name;
+            out.statements << QStringLiteral("GRANT TRUNCATE ON %1 TO %2").arg(table, quotedName(role));
         }
         for (int i = 0; i < t.fields.size(); ++i) {
             if (there->second.count(t.fields[i].toLower()))
