@@ -26,7 +26,7 @@ foreach(_expected
     "platform/db/sqlite/cross.cpp includes \"platform/db/postgres/pgconnection.h\""
     "platform/db/sqlite/front.cpp includes \"platform/db/recordset.h\""
     "platform/db/postgres/front.h includes <platform/db/database.h>"
-    "platform/db/postgres/front.h includes \"platform/db/failuretext.h\""
+    "platform/db/postgres/front.h includes \"platform/db/tablecolumn.h\""
     "platform/db/peek.cpp includes \"platform/db/sqlite/connection.h\""
     "common/engine_peek.cpp includes \"platform/db/postgres/pgconnection.h\""
     "stray.h lies in no folder")

@@ -1,3 +1,3 @@
 // Nor in the angle form, nor a shared piece allowed only to the other engine.
 #include <platform/db/database.h>
-#include "platform/db/failuretext.h"
+#include "platform/db/tablecolumn.h"
