@@ -628,6 +628,36 @@ TEST_F(ServerSetup, FieldsAddedByAnUpdateGoBothWaysByName)
     EXPECT_EQ(serverRows(db), now);
 }
 
+// A backup while a workstation empties a contract list at once and fills it
+// again: the copy holds the list before or after, never an empty one (a
+// table emptied at once reads as empty to a moment taken before).
+TEST_F(ServerSetup, ABackupDuringAListsRefillCopiesAWholeList)
+{
+    const QString db = freshName();
+    ASSERT_NO_FATAL_FAILURE(onServer(db));
+    Session workstation(adminInfo(db));
+    workstation.exec(QStringLiteral("INSERT INTO sets.expired (fz_rowid, number) VALUES (1, 7)"));
+    // The refill as the program makes it, not yet committed.
+    workstation.exec(QStringLiteral("BEGIN; LOCK TABLE sets.expired IN ACCESS EXCLUSIVE MODE NOWAIT; "
+                                    "TRUNCATE sets.expired; INSERT INTO sets.expired (fz_rowid, number) VALUES (1, 8), (2, 9)"));
+    const QString copy = inHome(QStringLiteral("copy"));
+    const auto p = start(QStringLiteral("backup"), {QStringLiteral("fiscora"), copy});
+    ASSERT_TRUE(p->waitForStarted());
+    p->closeWriteChannel();
+    Session watch(adminInfo(db));
+    ASSERT_TRUE(waitFor([&] {
+        return p->state() == QProcess::NotRunning ||
+               watch.exec(QStringLiteral("SELECT count(*) FROM pg_locks WHERE relation = 'sets.expired'::regclass "
+                                         "AND NOT granted")) == QStringLiteral("1");
+    }));
+    ASSERT_EQ(p->state(), QProcess::Running) << p->readAllStandardError().toStdString();
+    workstation.exec(QStringLiteral("COMMIT"));
+    const ScriptRun backup = finish(*p);
+    ASSERT_EQ(backup.exitCode, 0) << backup.said();
+    EXPECT_EQ(fileRows(QDir(copy).filePath(QStringLiteral("sets.db")), "SELECT Number FROM Expired ORDER BY rowid"),
+              QStringLiteral("8 ; 9"));
+}
+
 // server-create's closing hint names the port it reached the server on.
 TEST_F(ServerSetup, TheClosingHintNamesThePortUsed)
 {

@@ -1,8 +1,12 @@
 // Whole-table reads and the rebuild of a scratch table from rows of another file.
 #include "dbfixture.h"
 
+#include "platform/db/transaction.h"
+
 #include <QDir>
 #include <QFile>
+
+#include <optional>
 
 namespace
 {
@@ -157,8 +161,8 @@ protected:
                 .arg(n));
     }
     // Lists the contracts of `folder` (all, or the first three in reverse)
-    // into Expired and Spravka.
-    static void list(const QString& folder, bool all)
+    // into Expired and Spravka, each by itself or in a click's transaction.
+    static void list(const QString& folder, bool all, bool inClick = false)
     {
         Database kasi, sets;
         ASSERT_TRUE(kasi.open(folder, QStringLiteral("base_kasi.db")) && sets.open(folder, QStringLiteral("sets.db")))
@@ -170,8 +174,15 @@ protected:
         const QVector<Recordset::Bookmark> chosen = all ? marks : QVector<Recordset::Bookmark>{marks[2], marks[1], marks[0]};
         for (const char* name : {"Expired", "Spravka"}) {
             auto scratch = table(sets, QString::fromLatin1(name));
+            std::optional<Transaction> click;
+            if (inClick) {
+                ASSERT_TRUE(click.emplace(*scratch, *contracts).begun()) << click->errorText().toStdString();
+            }
             ASSERT_TRUE(scratch->replaceAllFrom(*contracts, chosen, {QStringLiteral("Number")}))
                 << scratch->errorText().toStdString();
+            if (click) {
+                ASSERT_TRUE(click->commit()) << click->errorText().toStdString();
+            }
         }
     }
 };
@@ -217,9 +228,10 @@ TEST_P(ServerScratchCopy, WhereItCannotBeEmptiedAtOnceItIsEmptiedRowByRow)
     const struct {
         const char* name;
         QString folder;
-        bool reading;
-    } cases[] = {{"the role may not empty it at once", rowsOnly.path(), false},
-                 {"another session reads it", folder(), true}};
+        bool reading, inClick;
+    } cases[] = {{"the role may not empty it at once", rowsOnly.path(), false, false},
+                 {"another session reads it", folder(), true, false},
+                 {"another session reads it, in a click's transaction", folder(), true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.reading) {
@@ -227,7 +239,7 @@ TEST_P(ServerScratchCopy, WhereItCannotBeEmptiedAtOnceItIsEmptiedRowByRow)
             sql(reader, QStringLiteral("SELECT count(*) FROM sets.expired"));
         }
         const int deadBefore = deadRows("expired");
-        ASSERT_NO_FATAL_FAILURE(list(c.folder, false));
+        ASSERT_NO_FATAL_FAILURE(list(c.folder, false, c.inClick));
         if (c.reading)
             sql(reader, QStringLiteral("COMMIT"));
         EXPECT_EQ(admin("SELECT string_agg(number || ':' || fz_rowid, ' ' ORDER BY fz_rowid) FROM sets.expired"),
