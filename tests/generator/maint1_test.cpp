@@ -107,7 +107,7 @@ TEST_P(TedoraPeriod, WithoutThePeriodRowItSaysWhereAndDoesNotOpen)
     p.sql("sets.db", "DELETE FROM Path");
     EXPECT_EQ(p.open("maint1"), nullptr);
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Таблицата Path " + whereName("sets.db", onServer()) + " няма ред за периода."});
+              QStringList{"Таблицата Path " + description(engine()).whereName("sets.db") + " няма ред за периода."});
 }
 
 TEST_P(TedoraPeriod, ButtonsWearTheWindowsBlue)

@@ -80,9 +80,7 @@ TEST_P(TedoraServise, WithoutTheFirmRowItSaysWhereAndDoesNotOpen)
     p.sql("free.db", "DELETE FROM serv");
     EXPECT_EQ(p.open("Servise"), nullptr);
     EXPECT_EQ(p.messages().shown(),
-              QStringList{onServer() ? "Таблицата serv " + whereName("free.db", true) +
-                                           " няма запис с данните за сервизната фирма."
-                                     : "Файлът free.db, таблица serv: липсва записът с данните за сервизната фирма."});
+              QStringList{description(engine()).lacksRowText("free.db", "serv", "с данните за сервизната фирма")});
 }
 
 TEST_P(TedoraServise, SaveStoresTrimmedTextsAndBlanksWithoutAsking)
@@ -170,7 +168,7 @@ TEST_P(TedoraServise, ASaveOverAnotherWorkstationsChangeAsksFirst)
     setText(w, "Ime_Firma", "Изгубена");
     click(w, "Update");
     EXPECT_EQ(p.messages().shown(), QStringList{"Данните на сервизната фирма вече не съществуват " +
-                                                whereName("free.db", onServer()) + "."});
+                                                description(engine()).whereName("free.db") + "."});
     EXPECT_EQ(stored(), "<none>");
     EXPECT_EQ(text(w, "Ime_Firma"), "Изгубена");
 }

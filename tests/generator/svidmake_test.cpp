@@ -671,7 +671,7 @@ TEST_P(TedoraSvidMake, AReportDeletedElsewhereIsNeitherSavedAnewNorDeletedAgain)
     p.messages().clear();
     save(p, w);
     EXPECT_EQ(p.messages().shown(), (QStringList{kQuestion, "Справката вече не съществува " +
-                                                                whereName("free.db", onServer()) + "."}));
+                                                                description(engine()).whereName("free.db") + "."}));
     EXPECT_EQ(tags(), QStringList({"Б", "В"}));
     EXPECT_EQ(text(w, "firma"), "Написано");
 

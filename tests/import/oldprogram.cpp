@@ -38,7 +38,7 @@ QHash<QString, QByteArray> folderBytes(const QString& folder)
     return bytes;
 }
 
-DataFolder::DataFolder(Engine engine)
+DataFolder::DataFolder(Engine engine) : engine_(engine)
 {
     makeProgramData(dir_.path(), engine, &database_);
 }

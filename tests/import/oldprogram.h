@@ -28,7 +28,7 @@ public:
     explicit DataFolder(Engine engine);
     ~DataFolder();
     QString path() const { return dir_.path(); }
-    bool onServer() const { return !database_.isEmpty(); }
+    Engine engine() const { return engine_; }
     // Every row of `table` of data file `file`, the fields in that order, in table order.
     QVector<QVector<QVariant>> rows(const QString& file, const QString& table, const QStringList& fields) const;
     // The number of rows of each table the import fills, by "file/table".
@@ -36,6 +36,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    Engine engine_;
     QString database_;
 };
 

@@ -131,7 +131,7 @@ TEST_P(RefusedImport, ChangesNothingAndNamesWhy)
     EXPECT_TRUE(report.contains(QString::fromUtf8(c.said))) << report.toStdString();
     EXPECT_TRUE(report.endsWith(QStringLiteral("Nothing was changed."))) << report.toStdString();
     EXPECT_EQ(folderBytes(old.path()), oldBefore);
-    if (!data.onServer()) {
+    if (description(data.engine()).inFiles) {
         EXPECT_EQ(folderBytes(data.path()), bytesBefore);
     }
     EXPECT_EQ(data.counts(), rowsBefore);

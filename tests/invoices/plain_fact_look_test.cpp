@@ -287,7 +287,7 @@ TEST_P(FactLookTest, ACorrectionOverAnotherWorkstationsChangeAsksFirst)
     p.sql("base_kasi.db", "DELETE FROM facturi");
     click(w, "print");
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Издадената фактура не е намерена " + whereName("base_kasi.db", onServer()) + "; тя не е записана отново."});
+              QStringList{"Издадената фактура не е намерена " + description(engine()).whereName("base_kasi.db") + "; тя не е записана отново."});
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT count(*) FROM facturi")[0][0], 0);
     EXPECT_EQ(p.printer().pages().size(), 2);
 }

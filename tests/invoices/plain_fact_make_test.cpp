@@ -384,7 +384,7 @@ TEST_P(FactMakeTest, FailuresAreToldAndNothingPrintsWithoutAStoredInvoice)
     p.messages().clear();
     click(w, "print");
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Издадената фактура не е намерена " + whereName("base_kasi.db", onServer()) +
+              QStringList{"Издадената фактура не е намерена " + description(engine()).whereName("base_kasi.db") +
                           "; тя не е записана отново."});
     EXPECT_EQ(invoices().size(), 1);
     EXPECT_TRUE(p.printer().pages().isEmpty());

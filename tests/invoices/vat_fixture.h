@@ -20,29 +20,20 @@ inline const QString kBadFigure = QStringLiteral("Грешнa цифра."); // 
 // up to it had been added and removed.
 inline void setLastKey(TestProgram& p, const QString& file, const QString& table, int last)
 {
-    p.sql(file, p.onServer()
-                    ? QStringLiteral("UPDATE fz_keys SET last = %1 WHERE tbl = '%2'").arg(last).arg(table.toLower())
-                    : QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = '%2'").arg(last).arg(table));
+    p.sql(file, description(p.engine()).lastKeySql(table, last));
 }
 
 // Another program's rule in the database: every `event` (INSERT, UPDATE) on
 // `table` is refused until allow() takes the rule away.
 inline void refuse(TestProgram& p, const QString& file, const QString& table, const QString& event)
 {
-    if (!p.onServer()) {
-        p.sql(file, QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                        .arg(event, table));
-        return;
-    }
-    p.sql(file, QStringLiteral("CREATE OR REPLACE FUNCTION test_refuse() RETURNS trigger LANGUAGE plpgsql"
-                               " AS $f$BEGIN RAISE EXCEPTION 'refused'; END$f$"));
-    p.sql(file, QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW EXECUTE FUNCTION test_refuse()")
-                    .arg(event, table));
+    for (const QString& statement : description(p.engine()).refusingRuleSql(table, event))
+        p.sql(file, statement);
 }
 
 inline void allow(TestProgram& p, const QString& file, const QString& table)
 {
-    p.sql(file, p.onServer() ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(table) : QStringLiteral("DROP TRIGGER refuse"));
+    p.sql(file, description(p.engine()).endRefusingRuleSql(table));
 }
 
 // A printer that refuses every page.

@@ -241,7 +241,7 @@ TEST_P(Register, ACorrectionOverAnotherWorkstationsChangeAsksFirst)
     p.sql("maint.db", "DELETE FROM facturi WHERE fnmb = 1");
     click(w, "print");
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Издадената фактура не е намерена " + whereName("maint.db", onServer()) + "; тя не е записана отново."});
+              QStringList{"Издадената фактура не е намерена " + description(engine()).whereName("maint.db") + "; тя не е записана отново."});
     EXPECT_EQ(rows("fnmb").size(), 3);
     EXPECT_EQ(p.printer().pages().size(), 1);
 }

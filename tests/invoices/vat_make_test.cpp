@@ -193,7 +193,7 @@ TEST_P(IssueWindow, LaterPrintOfAnInvoiceRemovedMeanwhileSaysWhereAndStoresNothi
     p.messages().clear();
     click(w, "print");
     EXPECT_EQ(p.messages().shown(), QStringList{"Издадената фактура не е намерена " +
-                                                whereName("maint.db", onServer()) + "; тя не е записана отново."});
+                                                description(engine()).whereName("maint.db") + "; тя не е записана отново."});
     EXPECT_TRUE(rows("fnmb").isEmpty());
     EXPECT_EQ(p.printer().pages().size(), 1);
 }

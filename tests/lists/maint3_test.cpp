@@ -158,7 +158,7 @@ TEST_P(EditFirm, ASaveOverAnotherWorkstationsChangeAsksFirst)
     setText(w, "FirmName", "Изгубена");
     click(w, "Update");
     EXPECT_EQ(p.messages().shown(), QStringList{"Данните на фирмата вече не съществуват " +
-                                                whereName("sets.db", onServer()) + "."});
+                                                description(engine()).whereName("sets.db") + "."});
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_EQ(text(w, "FirmName"), "Изгубена");
 }

@@ -47,8 +47,7 @@ TEST_P(ChangeWhileAsked, IsAskedAboutAgain)
 
 INSTANTIATE_TEST_SUITE_P(Windows, ChangeWhileAsked,
                          ::testing::Combine(::testing::ValuesIn(savingWindows()),
-                                            ::testing::Values(Engine::Files, Engine::Server)),
+                                            ::testing::Values(FZ_ENGINES)),
                          [](const ::testing::TestParamInfo<std::tuple<SavingCase, Engine>>& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == Engine::Files ? "_Files" : "_Server");
+                             return std::string(std::get<0>(info.param).name) + "_" + nameOf(std::get<1>(info.param));
                          });

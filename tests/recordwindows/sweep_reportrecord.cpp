@@ -64,12 +64,7 @@ bool recordsStored(FiscoraScene& s, int count)
         clickWithAnswers(s, "Update");
         if (s.p.messages().shown() != QStringList{kAsked})
             return false;
-        const char* fields =
-            s.p.onServer() ? "SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM "
-                             "information_schema.columns WHERE table_schema = 'term' AND table_name = 'tdd_spr' "
-                             "AND column_name <> 'tdd_id' AND column_name NOT LIKE 'fz\\_%'"
-                           : "SELECT group_concat(name) FROM pragma_table_info('tdd_spr') WHERE name <> 'tdd_id'";
-        names = s.p.sql(kTerm, fields)
+        names = s.p.sql(kTerm, description(s.p.engine()).fieldListSql(kTerm, "tdd_spr", "tdd_id"))
                     .value(0)
                     .value(0)
                     .toString();

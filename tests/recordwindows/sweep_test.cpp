@@ -317,7 +317,7 @@ public:
     bool names(const QString& message, const QString& place) const override
     {
         return message.contains(QStringLiteral("данните ") + place, Qt::CaseInsensitive) &&
-               message.contains(dataName(place + QStringLiteral(".db"), true).section(QStringLiteral("сървъра "), 1));
+               message.contains(description(Engine::Server).dataName(place + QStringLiteral(".db")).section(QStringLiteral("сървъра "), 1));
     }
     int waits() const override { return faults_.lockTimeouts(); }
 

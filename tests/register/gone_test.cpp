@@ -13,9 +13,9 @@
 namespace
 {
 
-QString goneText(bool onServer)
+QString goneText(Engine engine)
 {
-    return "Договорът вече не съществува " + whereName("base_kasi.db", onServer) + ".";
+    return "Договорът вече не съществува " + description(engine).whereName("base_kasi.db") + ".";
 }
 
 QStringList storedContracts(TestProgram& p)
@@ -99,7 +99,7 @@ TEST_P(GoneContract, IsToldAndNothingChanges)
     p.messages().clear();
     testCase().click(p, w);
 
-    EXPECT_EQ(p.messages().shown(), QStringList{goneText(onServer())});
+    EXPECT_EQ(p.messages().shown(), QStringList{goneText(engine())});
     EXPECT_EQ(storedContracts(p), stored);
     EXPECT_EQ(text(w, "Number"), "2");
     EXPECT_EQ(text(w, "Ime_Firma"), "Фирма 2");

@@ -22,11 +22,11 @@ struct WrittenCase {
     std::function<void(QWidget*)> save;        // what the user does to store
 };
 
-QString missingText(const WrittenCase& c, bool onServer)
+QString missingText(const WrittenCase& c, Engine engine)
 {
     const QString file = QString::fromLatin1(c.file);
     return QStringLiteral("Таблицата %1 %2 няма поле %3. Данните няма да бъдат записани.")
-        .arg(QString::fromLatin1(c.table), onServer ? whereName(file, true) : QStringLiteral("на файла ") + file,
+        .arg(QString::fromLatin1(c.table), description(engine).ofName(file),
              QString::fromLatin1(c.dropped));
 }
 
@@ -179,12 +179,12 @@ TEST_P(WrittenFieldsOnSave, AFieldMissingFromAWrittenTableIsNamedAtOpeningAndThe
 
         QWidget* w = p.open(QString::fromLatin1(c.window));
         ASSERT_NE(w, nullptr);
-        EXPECT_TRUE(p.messages().shown().contains(missingText(c, onServer())))
+        EXPECT_TRUE(p.messages().shown().contains(missingText(c, engine())))
             << p.messages().shown().join('\n').toStdString();
 
         p.messages().clear();
         c.save(w);
-        EXPECT_TRUE(p.messages().shown().contains(missingText(c, onServer())))
+        EXPECT_TRUE(p.messages().shown().contains(missingText(c, engine())))
             << p.messages().shown().join('\n').toStdString();
         EXPECT_EQ(tableText(p, c), before);
     }

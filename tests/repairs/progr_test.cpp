@@ -245,7 +245,7 @@ TEST_P(ProgrTest, SaveAppendsOneLineThenRewritesItByItsKey)
     p.sql("sets.db", "DELETE FROM dosie WHERE dognmbr = '1'");
     click(w, "Update");
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Редът от досието вече не съществува " + whereName("sets.db", onServer()) + "."});
+              QStringList{"Редът от досието вече не съществува " + description(engine()).whereName("sets.db") + "."});
     EXPECT_EQ(dossier().size(), 2);
 
     // A new opening is a new reprogramming.

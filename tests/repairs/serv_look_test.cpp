@@ -350,7 +350,7 @@ TEST_P(ServLookTest, ASaveOverAnotherWorkstationsChangeAsksFirst)
     setText(w, "dataend1", "5.3.2004");
     click(w, "Update");
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Редът от досието вече не съществува " + whereName("sets.db", onServer()) + "."});
+              QStringList{"Редът от досието вече не съществува " + description(engine()).whereName("sets.db") + "."});
     EXPECT_TRUE(storedLines().isEmpty());
     EXPECT_EQ(text(w, "remont1"), "Изгубен");
     EXPECT_EQ(text(w, "dataend1"), "5.3.2004");

@@ -212,7 +212,7 @@ TEST_P(ServTest, ReprintOrDossierSaveAfterTheTableWasEmptiedSaysSoAndStoresNothi
     p.sql("base_kasi.db", "DELETE FROM Serv_Tbl");
     click(w, "Prints");
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Протоколът вече не съществува " + whereName("base_kasi.db", onServer()) + "."});
+              QStringList{"Протоколът вече не съществува " + description(engine()).whereName("base_kasi.db") + "."});
     EXPECT_EQ(p.printer().pages().size(), 1);
     EXPECT_TRUE(protocols().isEmpty());
 
@@ -221,7 +221,7 @@ TEST_P(ServTest, ReprintOrDossierSaveAfterTheTableWasEmptiedSaysSoAndStoresNothi
     setText(w, "remont1", "Сменена глава");
     click(w, "Update");
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Протоколът вече не съществува " + whereName("base_kasi.db", onServer()) + "."});
+              QStringList{"Протоколът вече не съществува " + description(engine()).whereName("base_kasi.db") + "."});
     EXPECT_TRUE(dossier().isEmpty());
 }
 
@@ -310,7 +310,7 @@ TEST_P(ServTest, ADossierSaveOverAnotherWorkstationsChangeAsksFirst)
     setText(w, "remont1", "Изгубен");
     click(w, "Update");
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Редът от досието вече не съществува " + whereName("sets.db", onServer()) + "."});
+              QStringList{"Редът от досието вече не съществува " + description(engine()).whereName("sets.db") + "."});
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_EQ(text(w, "remont1"), "Изгубен");
 }

@@ -271,7 +271,7 @@ TEST_P(svidLookWindow, MovesCloseTheWindowOnceOthersHaveDeletedItsRecords)
     p.messages().clear();
     click(w, "deleter");
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Справката вече не съществува " + whereName("term.db", onServer()) + "."});
+              QStringList{"Справката вече не съществува " + description(engine()).whereName("term.db") + "."});
     EXPECT_FALSE(isOpen(p));
 }
 
@@ -497,7 +497,7 @@ TEST_P(svidLookWindow, ASaveOverAnotherWorkstationsChangeAsksFirst)
     setText(w, "mol1", "Изгубен");
     p.messages().answer(true);
     click(w, "Update");
-    EXPECT_EQ(p.messages().shown(), (QStringList{sure, "Справката вече не съществува " + whereName("term.db", onServer()) + "."}));
+    EXPECT_EQ(p.messages().shown(), (QStringList{sure, "Справката вече не съществува " + description(engine()).whereName("term.db") + "."}));
     EXPECT_EQ(p.sql("term.db", "SELECT count(*) FROM tdd_spr").value(0).value(0).toInt(), 0);
     EXPECT_EQ(text(w, "mol1"), "Изгубен");
 }

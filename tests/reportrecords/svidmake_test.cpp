@@ -505,7 +505,7 @@ TEST_P(SvidMake, EachOpeningStoresOneRecordAndRewritesOnlyThatOne)
     save(p, make);
     EXPECT_EQ(p.messages().shown(),
               (QStringList{"Данните ще бъдат записани. Сигурни ли сте?",
-                           "Справката вече не съществува " + whereName("term.db", onServer()) + "."}));
+                           "Справката вече не съществува " + description(engine()).whereName("term.db") + "."}));
     EXPECT_EQ(text(make, "firma"), "Изгубена");
     rows = records(p, "nmb_dog, trim(name_f)");
     ASSERT_EQ(rows.size(), 1);

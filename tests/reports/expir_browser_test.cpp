@@ -502,7 +502,7 @@ TEST_P(ExpirBrowser, ASaveOnAContractRemovedElsewhereStoresNothingAndSaysSo)
     p.messages().clear();
     click(b, "Update");
     EXPECT_EQ(p.messages().shown(),
-              QStringList{"Договорът вече не съществува " + whereName("base_kasi.db", onServer()) + "."});
+              QStringList{"Договорът вече не съществува " + description(engine()).whereName("base_kasi.db") + "."});
     EXPECT_EQ(firm(b), "Написано");
     EXPECT_EQ(p.sql("base_kasi.db", "SELECT Number, Ime_Firma FROM Kasi_all"),
               (QVector<QVector<QVariant>>{{2, "Фирма 2"}}));

@@ -22,28 +22,6 @@
 namespace
 {
 
-// Another copy's write of `file` in `folder`, made now (on files without
-// waiting); empty when it went through, else the reason.
-QString otherCopyWrites(const QString& folder, const QString& file, const char* statement, bool onServer)
-{
-    if (onServer) {
-        Database other;
-        QString error;
-        if (!other.open(folder, file))
-            return other.errorText();
-        other.exec(QString::fromLatin1(statement), &error);
-        return error;
-    }
-    sqlite3* db = nullptr;
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(file));
-    QString error;
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, statement, nullptr, nullptr, nullptr) != SQLITE_OK)
-        error = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_close(db);
-    return error;
-}
-
 // At each message the program shows, another copy writes base_kasi.db and
 // sets.db; each write it could not make is added to `refused`.
 void otherCopyWritesAtEachMessage(TestProgram& p, QStringList& refused)
@@ -51,7 +29,7 @@ void otherCopyWritesAtEachMessage(TestProgram& p, QStringList& refused)
     p.messages().onShow([&p, &refused](const QString& text) {
         for (const auto& [file, statement] : {std::pair{"base_kasi.db", "UPDATE Kasi_all SET tx6 = tx6"},
                                               std::pair{"sets.db", "UPDATE Path SET spr1 = spr1"}})
-            if (const QString error = otherCopyWrites(p.folder(), file, statement, p.onServer());
+            if (const QString error = description(p.engine()).outsiderWrites(p.folder(), file, statement);
                 !error.isEmpty())
                 refused << QStringLiteral("%1 under \"%2\": %3").arg(file, text, error);
     });

@@ -52,12 +52,13 @@ public:
     ~TestProgram();
 
     QString folder() const;
-    bool onServer() const { return !database_.isEmpty(); }
+    // The engine that keeps the program's data: the test's (engine.h).
+    Engine engine() const { return engine_; }
     // How the program's texts name a data file of the folder (testbase.h).
-    QString dataName(const QString& file) const { return ::dataName(file, onServer()); }
+    QString dataName(const QString& file) const { return description(engine_).dataName(file); }
     // The field that keeps the rows of a table without an autonumber key in
-    // table order, for a test's SQL: a file's rowid, the server's fz_rowid.
-    QString rowOrder() const { return onServer() ? QStringLiteral("fz_rowid") : QStringLiteral("rowid"); }
+    // table order, for a test's SQL (testbase.h).
+    QString rowOrder() const { return description(engine_).rowOrder(QString()); }
     FiscoraState& state() { return *state_; }
     ScriptedMessages& messages() { return messages_; }
     Clock& clock() { return clock_; }
@@ -76,6 +77,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> ownFolder_; // none on an existing folder
     QString folder_;
+    Engine engine_ = testEngine();
     QString database_; // the server's database of a fresh folder on the server
     ScriptedMessages messages_;
     Clock clock_;

@@ -22,9 +22,10 @@ public:
     ~TedoraProgram();
 
     QString folder() const;
-    bool onServer() const { return !database_.isEmpty(); }
+    // The engine that keeps the program's data: the test's (engine.h).
+    Engine engine() const { return engine_; }
     // How the program's texts name a data file of the folder (testbase.h).
-    QString dataName(const QString& file) const { return ::dataName(file, onServer()); }
+    QString dataName(const QString& file) const { return description(engine_).dataName(file); }
     tedora::TedoraState& state() { return *state_; }
     ScriptedMessages& messages() { return messages_; }
     Clock& clock() { return clock_; }
@@ -38,6 +39,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    Engine engine_ = testEngine();
     QString database_;
     ScriptedMessages messages_;
     Clock clock_;

@@ -102,15 +102,58 @@ void makeDatabaseFiles(const QString& folder);
 // files, or a fresh database of the test cluster and the settings file
 // naming it (its name in `database`, for dropServerDatabase).
 void makeProgramData(const QString& folder, Engine engine, QString* database);
-// How the program's texts name a data file ("sets.db"): the file's name, or
-// on the test cluster "данните sets на сървъра <socket>:5432".
-QString dataName(const QString& file, bool onServer);
-// Where a data file's rows are, as the program's texts say it: "във файла
-// sets.db", or on the test cluster "в данните sets на сървъра <socket>:5432".
-inline QString whereName(const QString& file, bool onServer)
-{
-    return onServer ? QStringLiteral("в ") + dataName(file, true) : QStringLiteral("във файла ") + file;
-}
+// What each engine tells the tests, so that a test on every engine asks
+// none which one it runs on (engine.h). A data file is named as in the
+// program ("sets.db"); on the test cluster it is the schema of that name.
+struct EngineDescription {
+    // How a test's name ends on it: "Files", "Server".
+    const char* name;
+    // Whether the data are files of the program folder: their bytes,
+    // journals and locks are the engine's own.
+    bool inFiles;
+    // Fresh data for the program folder `folder` (makeProgramData).
+    void (*makeData)(const QString& folder, QString* database);
+    // How the program's texts name a data file: "sets.db", or
+    // "данните sets на сървъра <socket>:5432"; as a place: "файл sets.db";
+    // where its rows are: "във файла sets.db", "в данните sets на ...";
+    // whose table it is: "на файла sets.db", "в данните sets на ...".
+    QString (*dataName)(const QString& file);
+    QString (*placeName)(const QString& file);
+    QString (*whereName)(const QString& file);
+    QString (*ofName)(const QString& file);
+    // The text of opening the data file when it is not there.
+    QString (*missingText)(const QString& file);
+    // The text of a write that another program's hold on the data refused.
+    QString (*busyNotStoredText)(const QString& file);
+    // The text of `table` lacking the row the program needs (`row`: "с
+    // данните за сервизната фирма").
+    QString (*lacksRowText)(const QString& file, const QString& table, const QString& row);
+    // The field that keeps a table's rows in table order, for a test's SQL:
+    // a file's rowid, or on the server the table's autonumber key `key`
+    // (fz_rowid for a table without one, `key` empty).
+    QString (*rowOrder)(const QString& key);
+    // The statements that make in the data file a table of a schema
+    // script's statement.
+    QStringList (*schemaStatements)(const QString& file, const QString& statement);
+    // Another program's SQL on the data: the last key `table` gave set to
+    // `last`; a rule that refuses every `event` (INSERT, UPDATE) on `table`,
+    // and its end; a SELECT of one text, the fields of `table` in their
+    // order, comma-separated, without `skipped` and the program's own.
+    QString (*lastKeySql)(const QString& table, int last);
+    QStringList (*refusingRuleSql)(const QString& table, const QString& event);
+    QString (*endRefusingRuleSql)(const QString& table);
+    QString (*fieldListSql)(const QString& file, const QString& table, const QString& skipped);
+    // `statement` run on the data file `file` of `folder` by a program that
+    // has no part in this one: a connection of its own to the file, or a
+    // session of the server's administrator, waiting as long as the
+    // program's waits for a hold (Database::busyWait). Empty, or the
+    // engine's error text.
+    QString (*outsiderWrites)(const QString& folder, const QString& file, const QString& statement);
+};
+const EngineDescription& description(Engine engine);
+// Another program's `statement` on the data (EngineDescription::outsiderWrites);
+// fails the test when it fails.
+void writeAsOutsider(const QString& folder, const QString& file, const QString& statement, Engine engine);
 // Drops a database makeProgramData made; nothing for an empty name.
 void dropServerDatabase(const QString& database);
 // Runs a statement on a database file of `folder`; returns the rows of a

@@ -10,9 +10,9 @@ namespace
 {
 
 // A removed contract, as either copy's texts name where it was.
-QString goneText(bool onServer)
+QString goneText(Engine engine)
 {
-    return QStringLiteral("Договорът вече не съществува ") + whereName(QStringLiteral("base_kasi.db"), onServer) +
+    return QStringLiteral("Договорът вече не съществува ") + description(engine).whereName(QStringLiteral("base_kasi.db")) +
            QLatin1Char('.');
 }
 
@@ -109,8 +109,8 @@ TEST_P(WorkstationsOverwrite, ASaveOfAContractRemovedMeanwhileSaysItIsGoneAndSto
     b->set("mol", "МОЛ от Б");
     b->click("Update");
 
-    EXPECT_EQ(a.messages().shown(), QStringList{goneText(a.onServer())});
-    EXPECT_EQ(b->messages(), QStringList{goneText(a.onServer())});
+    EXPECT_EQ(a.messages().shown(), QStringList{goneText(a.engine())});
+    EXPECT_EQ(b->messages(), QStringList{goneText(a.engine())});
     EXPECT_EQ(stored(a, 2, "mol"), "<no row>");
     EXPECT_EQ(a.sql(kBase, "SELECT count(*) FROM Kasi_all").value(0).value(0).toInt(), 1);
     EXPECT_EQ(text(wa, "mol"), "МОЛ от А");
@@ -141,7 +141,7 @@ TEST_P(WorkstationsOverwrite, InAListOneRemovesTheEntryTheOtherShowsThenOneChang
     click(ea, "Update");
     EXPECT_EQ(a.messages().shown(),
               (QStringList{sure, QStringLiteral("Записът вече не съществува в таблицата models (%1).")
-                                     .arg(a.onServer() ? a.dataName("list.db") : QStringLiteral("файл list.db"))}));
+                                     .arg(description(a.engine()).placeName("list.db"))}));
     EXPECT_EQ(a.sql("list.db", "SELECT model, svid_nmb FROM models"),
               (QVector<QVector<QVariant>>{{"Датекс", "A1"}}));
     EXPECT_EQ(text(ea, "sv_nmb"), "C3");

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace
 {
 
@@ -21,19 +23,25 @@ QStringList contracts(TestProgram& p)
 
 } // namespace
 
-class WorkstationsKilled : public EngineTest
-{
+// How the killed-workstation test below holds sets against the workstations
+// on one engine: takes the hold, tells when the killed one waits for it
+// (inside its write, the row written), checks what only that engine shows
+// then and after, and lets go.
+struct SetsHold {
+    std::function<void(SecondCopy& killed)> take;
+    std::function<bool()> waiting;
+    std::function<void()> whileWaiting;
+    std::function<void()> release;
+    std::function<void()> after;
 };
-FZ_ON_BOTH_ENGINES(WorkstationsKilled);
 
 // The add of a contract stores the new row and then reads its counters in
 // sets; the test holds sets meanwhile, so the workstation is caught inside
 // its write with the row written, and is killed there. Its add is undone
 // whole, its number is given to the next add, and the other workstation,
 // which was waiting to add, adds and saves as if nothing had happened.
-TEST_P(WorkstationsKilled, AWorkstationKilledDuringItsSaveLeavesNothingHalfStoredAndTheOthersGoOn)
+void killedDuringItsSave(TestProgram& p, const SetsHold& hold)
 {
-    TestProgram p;
     addContract(p, QStringLiteral("Ime_Firma = 'Първи'"));
     addContract(p, QStringLiteral("Ime_Firma = 'Втори'"));
     auto w = startWorkstations(p, 2, kLongWait);
@@ -42,54 +50,76 @@ TEST_P(WorkstationsKilled, AWorkstationKilledDuringItsSaveLeavesNothingHalfStore
     SecondCopy& killed = *w[0];
     SecondCopy& other = *w[1];
 
-    std::optional<FileLock> setsFile;
-    std::shared_ptr<PgConnection> setsTable, watch;
-    if (onServer()) {
-        setsTable = adminSession(p, QStringLiteral("sets.db"));
-        watch = adminSession(p, QStringLiteral("base_kasi.db"));
-        ASSERT_TRUE(setsTable && watch);
-        // The counters read the dossier's held rows; its change log is asked.
-        ASSERT_TRUE(
-            setsTable->execScript(QStringLiteral("BEGIN; LOCK TABLE dosie, fz_changes IN ACCESS EXCLUSIVE MODE")));
-    } else {
-        setsFile.emplace(QDir(p.folder()).filePath(QStringLiteral("sets.db")), FileLock::Level::Exclusive, QString());
-        ASSERT_TRUE(setsFile->held());
-    }
-
-    const QString marker = QDir(p.folder()).filePath(QStringLiteral("waits-for-sets"));
-    if (!onServer()) {
-        killed.send({QStringLiteral("markwait"), QStringLiteral("sets.db"), marker});
-        ASSERT_EQ(killed.answer(), QStringList());
-    }
+    ASSERT_NO_FATAL_FAILURE(hold.take(killed));
     killed.send({QStringLiteral("click"), QStringLiteral("AddNew")});
-    // Inside its write with the row written, waiting for sets.
-    const QString waiting = QStringLiteral(
-        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'");
-    ASSERT_TRUE(waitUntil([&] { return onServer() ? answerOf(*watch, waiting) >= 1 : QFileInfo::exists(marker); },
-                          "the add waiting for sets"));
-    // On a file the row is in the journal's care, not yet stored.
-    const QString journal = QDir(p.folder()).filePath(QStringLiteral("base_kasi.db-journal"));
-    if (!onServer()) {
-        EXPECT_GT(QFileInfo(journal).size(), 0);
-    }
+    ASSERT_TRUE(waitUntil(hold.waiting, "the add waiting for sets"));
+    hold.whileWaiting();
     other.send({QStringLiteral("click"), QStringLiteral("AddNew")});
     killed.kill();
-    if (onServer())
-        ASSERT_TRUE(setsTable->execScript(QStringLiteral("ROLLBACK")));
-    else
-        setsFile->release();
+    hold.release();
 
     // The other workstation's add went through, under the number the killed
     // one's add would have had.
     EXPECT_EQ(other.answer(), QStringList());
-    EXPECT_EQ(other.text(QStringLiteral("Number")), "3");
+    EXPECT_EQ(other.text(QStringLiteral("Number")), QStringLiteral("3"));
     other.set(QStringLiteral("Ime_Firma"), QStringLiteral("Трети"));
     other.click(QStringLiteral("Update"));
     EXPECT_EQ(other.messages(), QStringList());
     EXPECT_EQ(contracts(p), (QStringList{"1 Първи", "2 Втори", "3 Трети"}));
-    if (!onServer()) {
-        EXPECT_FALSE(QFileInfo::exists(journal));
-    }
+    hold.after();
+}
+
+// On files: another program's lock on the file, the killed workstation's
+// busy handler marking its wait, and the row in the journal's care.
+class WorkstationsKilledOnFiles : public EngineTest
+{
+};
+FZ_ON_FILES(WorkstationsKilledOnFiles);
+
+TEST_P(WorkstationsKilledOnFiles, AWorkstationKilledDuringItsSaveLeavesNothingHalfStoredAndTheOthersGoOn)
+{
+    TestProgram p;
+    std::optional<FileLock> setsFile;
+    const QString marker = QDir(p.folder()).filePath(QStringLiteral("waits-for-sets"));
+    const QString journal = QDir(p.folder()).filePath(QStringLiteral("base_kasi.db-journal"));
+    killedDuringItsSave(
+        p, {[&](SecondCopy& killed) {
+                setsFile.emplace(QDir(p.folder()).filePath(QStringLiteral("sets.db")), FileLock::Level::Exclusive,
+                                 QString());
+                ASSERT_TRUE(setsFile->held());
+                killed.send({QStringLiteral("markwait"), QStringLiteral("sets.db"), marker});
+                ASSERT_EQ(killed.answer(), QStringList());
+            },
+            [&] { return QFileInfo::exists(marker); },
+            // The row is in the journal's care, not yet stored.
+            [&] { EXPECT_GT(QFileInfo(journal).size(), 0); }, [&] { setsFile->release(); },
+            [&] { EXPECT_FALSE(QFileInfo::exists(journal)); }});
+}
+
+// On a server: the administrator's session holds the dossier's tables and
+// another watches the killed workstation's session wait for them.
+class WorkstationsKilledOnServer : public EngineTest
+{
+};
+FZ_ON_SERVER(WorkstationsKilledOnServer);
+
+TEST_P(WorkstationsKilledOnServer, AWorkstationKilledDuringItsSaveLeavesNothingHalfStoredAndTheOthersGoOn)
+{
+    TestProgram p;
+    std::shared_ptr<PgConnection> setsTable, watch;
+    const QString waiting = QStringLiteral(
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'");
+    killedDuringItsSave(
+        p, {[&](SecondCopy&) {
+                setsTable = adminSession(p, QStringLiteral("sets.db"));
+                watch = adminSession(p, QStringLiteral("base_kasi.db"));
+                ASSERT_TRUE(setsTable && watch);
+                // The counters read the dossier's held rows; its change log is asked.
+                ASSERT_TRUE(setsTable->execScript(
+                    QStringLiteral("BEGIN; LOCK TABLE dosie, fz_changes IN ACCESS EXCLUSIVE MODE")));
+            },
+            [&] { return answerOf(*watch, waiting) >= 1; }, [] {},
+            [&] { ASSERT_TRUE(setsTable->execScript(QStringLiteral("ROLLBACK"))); }, [] {}});
 }
 
 class WorkstationsServerRestart : public EngineTest

@@ -55,7 +55,8 @@ FZ_ON_BOTH_ENGINES(WorkstationsAtOnce);
 // on an ordinary computer; the time they took is only reported.
 TEST_P(WorkstationsAtOnce, AddingContractsAndIssuingInvoicesGivesEveryNumberOnceWithoutAGapAndStoresEverySave)
 {
-    const int rounds = onServer() ? 450 : 600;
+    // (A server's round trips make a round longer than on files.)
+    const int rounds = description(engine()).inFiles ? 600 : 450;
     TestProgram p;
     addContract(p, QStringLiteral("Ime_Firma = 'Първи'"));
     auto workstations = startWorkstations(p, kWorkstations, kLongWait);

@@ -1,76 +1,118 @@
 #include "engines.h"
 
-#include "platform/db/postgres/pgdata.h"
-#include "platform/db/sqlite/schema.h"
-#include "platform/db/serversettings.h"
-#include "platform/db/sqlite/sqlitedata.h"
+#include "engineroom.h"
+
+#include <atomic>
+#include <vector>
+
+// The engines' rooms, asked in this order: the first that claims a folder
+// keeps its data (the files, which claim every folder, last). Each room
+// exports its EngineRoom as db::room::<name>(); a new engine is one line here.
+#define FZ_ENGINE_ROOMS(room)                                                                                \
+    room(postgres)                                                                                           \
+    room(sqlite)
+
+namespace db::room
+{
+#define FZ_DECLARE_ROOM(name) const EngineRoom& name();
+FZ_ENGINE_ROOMS(FZ_DECLARE_ROOM)
+#undef FZ_DECLARE_ROOM
+} // namespace db::room
+
+namespace
+{
+
+const std::vector<const db::EngineRoom*>& rooms()
+{
+#define FZ_LIST_ROOM(name) &db::room::name(),
+    static const std::vector<const db::EngineRoom*> all{FZ_ENGINE_ROOMS(FZ_LIST_ROOM)};
+#undef FZ_LIST_ROOM
+    return all;
+}
+
+// The room of the program folder `folder`. The last room claims every folder.
+const db::EngineRoom& roomOf(const QString& folder)
+{
+    for (const db::EngineRoom* room : rooms())
+        if (room->claims(folder))
+            return *room;
+    return *rooms().back();
+}
+
+// The wait every engine begins with, kept here for busyWait().
+std::atomic<int> waitMs{3000};
+
+} // namespace
 
 namespace engines
 {
 
 Opened open(const QString& folder, const QString& fileName)
 {
+    const db::EngineRoom& room = roomOf(folder);
     Opened opened;
-    if (!inFiles(folder)) {
-        opened.failureStays = true;
-        opened.data = pgdata::open(folder, fileName, &opened.error);
-    } else {
-        opened.data = sqlitedata::open(folder, fileName, &opened.error);
-    }
+    opened.data = room.open(folder, fileName, &opened.error);
+    opened.failureStays = !opened.data && room.failureStays();
     return opened;
 }
 
 bool bringUp(const QString& folder, const QString& schemaDir, const QString& program, const QString& commandPrefix,
              QString* error)
 {
-    if (!inFiles(folder))
-        return pgdata::bringUp(folder, schemaDir, program, commandPrefix, error);
-    return Schema::bringUpFolder(schemaDir, folder, error);
+    return roomOf(folder).bringUp(folder, schemaDir, program, commandPrefix, error);
 }
 
 bool inFiles(const QString& folder)
 {
-    return !ServerSettings::present(folder);
+    return roomOf(folder).inFiles();
 }
 
 void setWait(int ms)
 {
-    sqlitedata::setBusyWait(ms);
-    pgdata::setLockWait(ms);
+    waitMs = ms;
+    for (const db::EngineRoom* room : rooms())
+        room->setWait(ms);
 }
 
 int busyWait()
 {
-    return sqlitedata::busyWait();
+    return waitMs;
 }
 
 int waitsOn(const QString& path)
 {
-    return sqlitedata::waitsOn(path);
+    int waits = 0;
+    for (const db::EngineRoom* room : rooms())
+        waits += room->waitsOn(path);
+    return waits;
 }
 
 bool createFromSchema(const QString& schemaPath, const QString& dbPath, QString* error)
 {
-    return sqlitedata::createFromSchema(schemaPath, dbPath, error);
+    // Data files are made by the engine that keeps its data in them,
+    // whatever the folder they are made in.
+    for (const db::EngineRoom* room : rooms())
+        if (room->inFiles())
+            return room->createFromSchema(schemaPath, dbPath, error);
+    return rooms().front()->createFromSchema(schemaPath, dbPath, error);
 }
 
 bool stage(const QString& folder, const QStringList& fileNames, QString* stageFolder, QString* error)
 {
-    if (!ServerSettings::present(folder))
-        return sqlitedata::stageFiles(folder, fileNames, stageFolder, error);
-    *stageFolder = folder;
-    return true;
+    return roomOf(folder).stage(folder, fileNames, stageFolder, error);
 }
 
+// A stage in the data themselves has nothing to take or drop; the folder
+// itself is never dropped.
 bool takeStage(const QString& folder, const QString& stageFolder, const QStringList& fileNames, QString* error)
 {
-    return stageFolder == folder || sqlitedata::takeStage(folder, stageFolder, fileNames, error);
+    return stageFolder == folder || roomOf(folder).takeStage(folder, stageFolder, fileNames, error);
 }
 
 void dropStage(const QString& folder, const QString& stageFolder)
 {
     if (stageFolder != folder && !stageFolder.isEmpty())
-        sqlitedata::dropStage(stageFolder);
+        roomOf(folder).dropStage(folder, stageFolder);
 }
 
 } // namespace engines

@@ -7,9 +7,10 @@
 
 #include <memory>
 
-// The one place that knows the engines: a program folder that holds a
-// server's settings file (serversettings.h) keeps its data on that server,
-// any other its data files.
+// The one place that picks an engine: each engine's room (engineroom.h)
+// tells whether a program folder's data are its own (a folder that holds a
+// server's settings file, serversettings.h, keeps its data on that server,
+// any other in its data files), and every call goes to that room.
 namespace engines
 {
 

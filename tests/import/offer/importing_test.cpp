@@ -201,7 +201,7 @@ TEST_P(OfferedImport, ACancelMidwayChangesNothing)
     EXPECT_TRUE(p.messages().shown()[1].contains(
         oldimport::finalLine(resultOf(false, oldimport::Failure::Cancelled), oldimport::Language::Bulgarian)))
         << p.messages().shown()[1].toStdString();
-    if (!onServer()) {
+    if (description(engine()).inFiles) {
         EXPECT_TRUE(folderBytes(p.folder()) == before) << "a data file changed";
     }
     for (const auto& [file, table] : {std::pair{"base_kasi.db", "Kasi_all"},

@@ -14,9 +14,7 @@ TEST_P(DatabaseTest, DataThatAreNotThereAreAnErrorNamingThem)
     Database db;
     EXPECT_FALSE(db.open(folder(), QStringLiteral("nosuch.db")));
     EXPECT_FALSE(db.isOpen());
-    const QString missing = onServer() ? QStringLiteral("Данните nosuch липсват на сървъра %1:5432.")
-                                             .arg(PgCluster::instance().socketFolder())
-                                       : QStringLiteral("Файлът nosuch.db липсва или не може да бъде отворен.");
+    const QString missing = description(engine()).missingText(QStringLiteral("nosuch.db"));
     EXPECT_EQ(db.errorText(), missing);
     EXPECT_EQ(db.openTable(QStringLiteral("Kasi_all")), nullptr);
     EXPECT_EQ(db.errorText(), missing);

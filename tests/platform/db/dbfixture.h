@@ -121,58 +121,32 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        if (onServer()) {
-            QString error;
-            ASSERT_TRUE(PgCluster::instance().makeServerFolder(dir.path(), &error)) << error.toStdString();
-        } else {
-            makeDatabaseFiles(dir.path());
-        }
+        QString database;
+        makeProgramData(dir.path(), engine(), &database);
     }
 
     QString folder() const { return dir.path(); }
-    bool onServer() const { return GetParam() == Engine::Server; }
+    Engine engine() const { return GetParam(); }
 
     // How the layer's texts name a data file: "файл base_kasi.db", or
     // "данните base_kasi на сървъра ...".
-    QString place(const QString& file = QStringLiteral("base_kasi.db")) const
-    {
-        if (!onServer())
-            return QStringLiteral("файл ") + file;
-        return QStringLiteral("данните %1 на сървъра %2:5432")
-            .arg(QFileInfo(file).completeBaseName(), PgCluster::instance().socketFolder());
-    }
+    QString place(const QString& file = QStringLiteral("base_kasi.db")) const { return description(engine()).placeName(file); }
     // A failed write because another program holds the data.
     QString busyNotStored(const QString& file = QStringLiteral("base_kasi.db")) const
     {
-        if (!onServer())
-            return QStringLiteral("Файлът %1 е зает от друга програма. Записът не е съхранен.").arg(file);
-        return QStringLiteral("Данните %1 на сървъра %2:5432 са заети от друга програма. Записът не е съхранен.")
-            .arg(QFileInfo(file).completeBaseName(), PgCluster::instance().socketFolder());
+        return description(engine()).busyNotStoredText(file);
     }
-    // The field that keeps a table's rows in table order, for a test's SQL:
-    // a file's rowid, or on the server the table's key (`key`, empty for a
-    // table without an autonumber key).
-    QString rowOrder(const QString& key = QString()) const
-    {
-        return !onServer() ? QStringLiteral("rowid") : key.isEmpty() ? QStringLiteral("fz_rowid") : key;
-    }
+    // The field that keeps a table's rows in table order, for a test's SQL
+    // (`key`: the table's autonumber key, empty for none; testbase.h).
+    QString rowOrder(const QString& key = QString()) const { return description(engine()).rowOrder(key); }
     // Makes a table with a statement of a schema script, on either engine.
     void createTable(Database& db, const QString& statement, const QString& file = QStringLiteral("base_kasi.db"))
     {
-        if (!onServer())
-            return sql(db, statement);
-        QStringList statements;
-        QString error;
-        ASSERT_TRUE(pgschema::translate(QFileInfo(file).completeBaseName(), statement.toUtf8(), &statements, &error, false))
-            << error.toStdString();
-        for (const QString& s : std::as_const(statements))
+        for (const QString& s : description(engine()).schemaStatements(file, statement))
             sql(db, s);
     }
     // "във файла base_kasi.db", or "в данните ...".
-    QString inPlace(const QString& file = QStringLiteral("base_kasi.db")) const
-    {
-        return onServer() ? QStringLiteral("в ") + place(file) : QStringLiteral("във файла ") + file;
-    }
+    QString inPlace(const QString& file = QStringLiteral("base_kasi.db")) const { return description(engine()).whereName(file); }
 
     Database open(const QString& file = QStringLiteral("base_kasi.db"))
     {

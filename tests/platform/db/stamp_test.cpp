@@ -80,17 +80,8 @@ TEST_P(StampTest, TheRowIsReadAfreshPastWhatTheSetReadBefore)
     ASSERT_EQ(set_->value(QStringLiteral("Phone")).toString(), QStringLiteral("111"));
     // On a server, a session the program has no part in: nothing of the
     // program learns of the write, as with another workstation's.
-    if (onServer()) {
-        ServerSettings settings;
-        QString error;
-        ASSERT_TRUE(settings.read(folder(), &error)) << error.toStdString();
-        ASSERT_TRUE(PgCluster::instance().adminExec(settings.value(QStringLiteral("dbname")),
-                                                    QStringLiteral("UPDATE base_kasi.Kasi_all SET Phone = '222'"), &error))
-            << error.toStdString();
-    } else {
-        OtherProgram other(folder());
-        sql(other, QStringLiteral("UPDATE Kasi_all SET Phone = '222'"));
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        writeAsOutsider(folder(), QStringLiteral("base_kasi.db"), QStringLiteral("UPDATE Kasi_all SET Phone = '222'"), engine()));
     Recordset::Stamp now;
     EXPECT_STREQ(changeName(since(&now)), "Changed");
     EXPECT_EQ(now.row, shown_.row);
@@ -117,9 +108,7 @@ TEST_P(StampTest, InsideATransactionTheComparedRowCannotChangeBeforeTheCommit)
         EXPECT_STREQ(changeName(since()), "None");
         // (A file is held whole by the transaction; a server holds the row.)
         QString error;
-        if (onServer()) {
-            EXPECT_FALSE(other.exec(QStringLiteral("UPDATE Kasi_all SET Phone = '222'"), {}, &error));
-        }
+        EXPECT_FALSE(other.exec(QStringLiteral("UPDATE Kasi_all SET Phone = '222'"), {}, &error));
         ASSERT_TRUE(set_->edit());
         set_->setValue(QStringLiteral("Phone"), QStringLiteral("333"));
         ASSERT_TRUE(set_->update());
@@ -156,7 +145,7 @@ TEST_P(StampTest, AReadThatFailsIsAFailure)
     sql(db_, QStringLiteral("DROP TABLE Kasi_all"));
     const ReadResult<Change> change = set_->changeSince(shown_);
     ASSERT_TRUE(change.failed());
-    EXPECT_TRUE(set_->errorText().contains(onServer() ? place() : QStringLiteral("base_kasi.db")))
+    EXPECT_TRUE(set_->errorText().contains(description(engine()).dataName(QStringLiteral("base_kasi.db"))))
         << set_->errorText().toStdString();
 }
 

@@ -365,8 +365,8 @@ TEST_P(TransactionTest, JoinedTransactionsEndInnermostFirstOrNothingIsStored)
     const QString fault = QStringLiteral("Грешка в програмата: записът %1 е приключен преди записа %2, започнат "
                                          "след него. Нищо от действието не е съхранено. Съобщете за грешката "
                                          "на поддръжката на програмата.")
-                              .arg(whereName(QStringLiteral("base_kasi.db"), onServer()),
-                                   whereName(QStringLiteral("sets.db"), onServer()));
+                              .arg(description(engine()).whereName(QStringLiteral("base_kasi.db")),
+                                   description(engine()).whereName(QStringLiteral("sets.db")));
     EXPECT_EQ(click(QStringLiteral("Второ"), 2, true), (QStringList{fault, fault}));
     EXPECT_EQ(firms(kasi_), (QStringList{"Първо", "F2"}));
     EXPECT_EQ(expired(), QStringList{"1"});

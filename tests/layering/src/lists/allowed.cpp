@@ -1,4 +1,5 @@
-// Includes the lists may use, in both forms, and system and Qt headers.
+// Includes the lists may use, in both forms, and system and Qt headers (of
+// them two whose names only resemble an engine library's).
 #include "common/procedures.h"
 #include "listeditor.h"
 #include <common/procedures.h>
@@ -7,3 +8,5 @@
 #include <QtCore/QString>
 #include <cups/cups.h>
 #include <sys/types.h>
+#include <mysqlite3.h>
+#include <libpq-fe.hpp>

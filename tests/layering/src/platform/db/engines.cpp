@@ -1,4 +1,5 @@
-// The one place that picks the engine includes both.
-#include "platform/db/postgres/pgdata.h"
-#include "platform/db/sqlite/sqlitedata.h"
+// The picker reaches the engines through the rooms' one interface, never
+// into a room.
+#include "engineroom.h"
 #include "recordset.h"
+#include "platform/db/postgres/pgdata.h"
