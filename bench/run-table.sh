@@ -66,6 +66,8 @@ BM_ListEveryContractToShownBrowser_OnServer BM_ListEveryContractToShownBrowser f
 BM_FiscoraLargestFile_OnServer BM_FiscoraLargestFile fz_bench_reportfile'
 # Next after another desk changed N contracts, at 100000: on the server | on files | executable
 changed_pair='BM_NextClickAfterAnotherWorkstationChangedRows BM_NextClickAfterAnotherProgramChangedRows fz_bench_contracts'
+# The same at N = 100000 on a server database made before such a change was logged as one row
+older_pair='BM_NextClickAfterAnotherWorkstationChangedRowsOlderLog BM_NextClickAfterAnotherProgramChangedRows fz_bench_contracts'
 # Next after another desk made N held phones longer, or shorter, at 100000 (one click each)
 grown_pair='BM_NextClickAfterAnotherWorkstationGrewPhones BM_NextClickAfterAnotherProgramGrewPhones fz_bench_contracts'
 shrunk_pair='BM_NextClickAfterAnotherWorkstationShrankPhones BM_NextClickAfterAnotherProgramShrankPhones fz_bench_contracts'
@@ -74,6 +76,7 @@ startup_cases='BM_FiscoraProcessStartUpServerAgainstFiles BM_FirstClickAfterStar
 every="$pairs
 $server_pairs
 $changed_pair
+$older_pair
 $grown_pair
 $shrunk_pair"
 
@@ -97,6 +100,7 @@ echo "each executable's output in $out" >&2
 
 # The medians (wall time, in ns) by case and size, then one row per pair.
 cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v changed_pair="$changed_pair" \
+    -v older_pair="$older_pair" \
     -v grown_pair="$grown_pair" -v shrunk_pair="$shrunk_pair" -v startup_cases="$startup_cases" '
   function ns(v, unit) { return v * (unit == "s" ? 1e9 : unit == "ms" ? 1e6 : unit == "us" ? 1e3 : 1) }
   function shown(v) {
@@ -118,7 +122,7 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
     }
   }
   # Next after another desk changed N rows: one row per N.
-  function changed(pair, title, sizes,   f, k, n, i, p, r, t) {
+  function changed(pair, title, sizes, more,   f, k, n, i, p, r, t) {
     split(pair, f, " ")
     print ""
     print "| " title " (100000 contracts) | server | files | ratio | round trips |"
@@ -127,6 +131,12 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
     for (i = 1; i <= k; ++i) {
       p = median[f[1] "/100000/" n[i]]; r = median[f[2] "/100000/" n[i]]; t = trips[f[1] "/100000/" n[i]]
       print "| N = " n[i] " | " shown(p) " | " shown(r) " | " ratio(p, r) " | " (t == "" ? "?" : t) " |"
+    }
+    # With `more`, its pair at N = 100000 in a row of its own.
+    if (more != "") {
+      split(more, f, " ")
+      p = median[f[1] "/100000/100000"]; r = median[f[2] "/100000/100000"]; t = trips[f[1] "/100000/100000"]
+      print "| N = 100000, a database made before such a change was one log row | " shown(p) " | " shown(r) " | " ratio(p, r) " | " (t == "" ? "?" : t) " |"
     }
   }
   # One row per pair; with trips_shown, the round trips of the first case of the pair too.
@@ -156,9 +166,9 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
     print "| on the server | on files | 32767: server | files | ratio | round trips | at 1 ms | at 20 ms | 100000: server | files | ratio | round trips | at 1 ms | at 20 ms |"
     print "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
     rows(server_pairs, 1)
-    changed(changed_pair, "Next after another workstation changed N rows", "1 100 10000 100000")
-    changed(grown_pair, "Next after another workstation made N held phones longer", "1000 10000 20000")
-    changed(shrunk_pair, "Next after another workstation made N held phones shorter", "1000 10000 20000")
+    changed(changed_pair, "Next after another workstation changed N rows", "1 100 10000 100000", older_pair)
+    changed(grown_pair, "Next after another workstation made N held phones longer", "1000 10000 20000", "")
+    changed(shrunk_pair, "Next after another workstation made N held phones shorter", "1000 10000 20000", "")
     split(startup_cases, f, " ")
     print ""
     print "| start-up and the first click | 32767: server | files | ratio | round trips | 100000: server | files | ratio | round trips |"
