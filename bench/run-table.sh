@@ -10,7 +10,8 @@
 #   bench/run-table.sh [build folder]       (default: build/ beside bench/)
 #
 # REPETITIONS (default 5) and MIN_TIME (seconds per repetition, default the
-# library's own) change the run; each executable's output goes to $OUT
+# library's own) change the run; SIZES (default 32767|100000) the sizes run,
+# 32767|100000|1000000 adds the start-up at a million contracts; each executable's output goes to $OUT
 # (default a temporary folder); EXECUTABLES (names, space-separated) runs
 # only those. A case that ends in an
 # error makes its executable exit with 1 and this script with it.
@@ -90,7 +91,7 @@ for exe in $(echo "$every" | awk '{print $3}' | awk '!seen[$0]++'); do
   echo "running $exe ..." >&2
   started=$SECONDS
   # The table's two sizes only (a case may be registered at more).
-  args=(--benchmark_filter="^($cases)/(32767|100000)(/|$)" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
+  args=(--benchmark_filter="^($cases)/(${SIZES:-32767|100000})(/|$)" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
         --benchmark_color=false)
   [ -z "${MIN_TIME:-}" ] || args+=(--benchmark_min_time="$MIN_TIME")
   "$build/$exe" "${args[@]}" >"$out/$exe.txt" 2>&1 || { failed=1; grep '^failed' "$out/$exe.txt" >&2 || true; }
@@ -171,17 +172,25 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
     changed(shrunk_pair, "Next after another workstation made N held phones shorter", "1000 10000 20000", "")
     split(startup_cases, f, " ")
     print ""
-    print "| start-up and the first click | 32767: server | files | ratio | round trips | 100000: server | files | ratio | round trips |"
-    print "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+    # The sizes run: a million when it was.
+    k = split("32767 100000" (median[f[1] "/1000000"] == "" ? "" : " 1000000"), size, " ")
+    head = "| start-up and the first click"; rule = "|---"
+    for (i = 1; i <= k; ++i) {
+      head = head " | " size[i] ": server | files | ratio | round trips"; rule = rule "|---:|---:|---:|---:"
+    }
+    print head " |"
+    print rule "|"
     row = "| process until the main window is shown"
-    for (s = 32767; s <= 100000; s = s == 32767 ? 100000 : 1e9) {
-      at = f[1] "/" s
+    for (i = 1; i <= k; ++i) {
+      at = f[1] "/" size[i]
       row = row " | " shown(median[at]) " | " (counter[at, "files_ms"] == "" ? "?" : counter[at, "files_ms"] " ms") " | " (counter[at, "ratio"] == "" ? "?" : counter[at, "ratio"]) " | –"
     }
     print row " |"
     row = "| first click (Prev) after the start"
-    for (s = 32767; s <= 100000; s = s == 32767 ? 100000 : 1e9)
+    for (i = 1; i <= k; ++i) {
+      s = size[i]
       row = row " | " shown(median[f[2] "/" s]) " | " shown(median[f[3] "/" s]) " | " ratio(median[f[2] "/" s], median[f[3] "/" s]) " | " (trips[f[2] "/" s] == "" ? "?" : trips[f[2] "/" s])
+    }
     print row " |"
   }'
 exit $failed
