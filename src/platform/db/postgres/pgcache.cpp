@@ -423,33 +423,40 @@ void PgCaches::lookStatement(const PgConnection& conn, QString* sql, QVariantLis
     }
     // The mark, the pruned horizon and the changed keys of every data file
     // in one round trip, one row per changed table with its keys in one
-    // array. Before the first look nothing is asked but the mark.
+    // array: no more of a table's log rows are read than tell that it is to
+    // be read whole (a log of a database made before a bulk change was one
+    // row holds every key of it). Before the first look nothing is asked but
+    // the mark.
     //
     // The mark is the oldest transaction whose log rows this look may not
     // see: one still running at its snapshot (or begun after it). Of those,
     // one running in another database of the cluster never writes these
     // logs, so it is left out; one that ended meanwhile may have been of
     // this database and stays in.
-    *sql = QStringLiteral(
-               "SELECT m.mark::text, p.below, d.oid::text || '.' || p.logs, c.s, c.tbl, "
-               "c.keys, c.emptied, (SELECT array_agg(h.s || '.' || h.t) FROM unnest($2::text[], $3::text[]) "
-               "h(s, t) "
-               "WHERE to_regclass(format('%I.%I', h.s, h.t)) IS NULL), %4, "
-               "pg_snapshot_xmax(pg_current_snapshot())::text "
-               "FROM (SELECT oid FROM pg_database WHERE datname = current_database()) d "
-               "CROSS JOIN LATERAL (SELECT coalesce(min(x), pg_snapshot_xmax(pg_current_snapshot())) "
-               "AS mark FROM pg_snapshot_xip(pg_current_snapshot()) x WHERE NOT EXISTS "
-               "(SELECT FROM pg_stat_activity a WHERE a.backend_xid = x::xid AND a.datid <> d.oid)) m "
-               "CROSS JOIN (SELECT max(below) AS below, string_agg(s || '=' || o::text, '.') AS logs "
-               "FROM (%1) x) p "
-               "LEFT JOIN (SELECT l.s, l.tbl, CASE WHEN count(*) <= greatest(%3, max(h.n) / %5) THEN "
-               "array_agg(key) FILTER (WHERE key IS NOT NULL) END AS keys, bool_or(key IS NULL) AS emptied "
-               "FROM (%2) l JOIN unnest($2::text[], $3::text[], $4::bigint[]) h(s, t, n) "
-               "ON l.s = h.s AND l.tbl = h.t GROUP BY l.s, l.tbl) c ON true")
-               .arg(pruned, logs)
-               .arg(pgschema::fewChangedKeys)
-               .arg(PgConnection::historySql())
-               .arg(mostChangedShare);
+    *sql =
+        QStringLiteral(
+            "SELECT m.mark::text, p.below, d.oid::text || '.' || p.logs, c.s, c.tbl, "
+            "c.keys, c.emptied, (SELECT array_agg(h.s || '.' || h.t) FROM unnest($2::text[], $3::text[]) "
+            "h(s, t) "
+            "WHERE to_regclass(format('%I.%I', h.s, h.t)) IS NULL), %4, "
+            "pg_snapshot_xmax(pg_current_snapshot())::text "
+            "FROM (SELECT oid FROM pg_database WHERE datname = current_database()) d "
+            "CROSS JOIN LATERAL (SELECT coalesce(min(x), pg_snapshot_xmax(pg_current_snapshot())) "
+            "AS mark FROM pg_snapshot_xip(pg_current_snapshot()) x WHERE NOT EXISTS "
+            "(SELECT FROM pg_stat_activity a WHERE a.backend_xid = x::xid AND a.datid <> d.oid)) m "
+            "CROSS JOIN (SELECT max(below) AS below, string_agg(s || '=' || o::text, '.') AS logs "
+            "FROM (%1) x) p "
+            "LEFT JOIN (SELECT h.s, h.t AS tbl, CASE WHEN count(*) <= h.few THEN "
+            "array_agg(l.key) FILTER (WHERE l.key IS NOT NULL) END AS keys, bool_or(l.key IS NULL) AS "
+            "emptied "
+            "FROM (SELECT s, t, greatest(%3, max(n) / %5) AS few FROM unnest($2::text[], $3::text[], "
+            "$4::bigint[]) u(s, t, n) GROUP BY s, t) h "
+            "CROSS JOIN LATERAL (SELECT key FROM (%2) l WHERE l.s = h.s AND l.tbl = h.t LIMIT h.few + 1) l "
+            "GROUP BY h.s, h.t, h.few) c ON true")
+            .arg(pruned, logs)
+            .arg(pgschema::fewChangedKeys)
+            .arg(PgConnection::historySql())
+            .arg(mostChangedShare);
     *params = {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, names, held,
                QStringLiteral("{") + QString::fromLatin1(ownList(conn.transactionId())) + QLatin1Char('}')};
 }
