@@ -49,11 +49,14 @@ struct Program {
 
     // With `delayMs`, the server is reached through a proxy that makes each
     // answer that much later, as over a network.
-    explicit Program(int size, Engine engine = Engine::Files, int delayMs = 0) : contracts(size)
+    explicit Program(int size, Engine engine = Engine::Files, int delayMs = 0)
+        : Program(size, delayMs ? delayedDataSet(size, delayMs) : dataSetOn(engine, size))
+    {
+    }
+    Program(int size, const QString& folder) : contracts(size)
     {
         clock.setToday(QDate(kToday / 10000, kToday / 100 % 100, kToday % 100));
-        state = std::make_unique<FiscoraState>(
-            delayMs ? delayedDataSet(size, delayMs) : dataSetOn(engine, size), messages, clock, printer);
+        state = std::make_unique<FiscoraState>(folder, messages, clock, printer);
         registerFiscora(*state);
         window = state->windows().findAs<Servise>(QStringLiteral("Servise"));
         if (!window)
@@ -80,13 +83,23 @@ template <Engine E, int D = 0> struct ProgramOn : Program {
     explicit ProgramOn(int size) : Program(size, E, D) {}
 };
 
-template <Engine E = Engine::Files, int D = 0> Program* ready(benchmark::State& state)
+// On a server database whose change log is of the older form (olderLogDataSet()).
+struct ProgramOnOlderLog : Program {
+    explicit ProgramOnOlderLog(int size) : Program(size, olderLogDataSet(size)) {}
+};
+
+template <class P> Program* readyAs(benchmark::State& state)
 {
-    Program* p = sharedProgram<ProgramOn<E, D>>(int(state.range(0)));
+    Program* p = sharedProgram<P>(int(state.range(0)));
     if (p->window && p->state->MainRecordset)
         return p;
     state.SkipWithError("the main window could not be opened on the data set");
     return nullptr;
+}
+
+template <Engine E = Engine::Files, int D = 0> Program* ready(benchmark::State& state)
+{
+    return readyAs<ProgramOn<E, D>>(state);
 }
 
 void reportCounters(benchmark::State& state, Program& p)
@@ -150,10 +163,8 @@ private:
 // The Next click from the middle of the table on, each to another contract
 // (the jump back to the middle after the last contract untimed); with
 // `write`, each right after it (untimed).
-template <Engine E, int D = 0>
-void nextClicks(benchmark::State& state, const std::function<bool(Program&)>& write = {})
+void nextClicksOf(benchmark::State& state, Program* p, const std::function<bool(Program&)>& write = {})
 {
-    Program* p = ready<E, D>(state);
     if (!p)
         return;
     Contracts shown(p->contracts, Contracts::AsNextSteps);
@@ -174,6 +185,12 @@ void nextClicks(benchmark::State& state, const std::function<bool(Program&)>& wr
         state.SkipWithError("Next did not show the contract the raw display reads");
     reportCounters(state, *p);
     trips.report(state);
+}
+
+template <Engine E, int D = 0>
+void nextClicks(benchmark::State& state, const std::function<bool(Program&)>& write = {})
+{
+    nextClicksOf(state, ready<E, D>(state), write);
 }
 
 template <Engine E, int D = 0> void BM_NextClick(benchmark::State& state)
@@ -266,21 +283,33 @@ template <int D = 0> void BM_NextClickAfterAnotherWorkstationsWrite(benchmark::S
 // Next right after another program (on files) or another workstation (on
 // the server) changed `state.range(1)` contracts in one write: a desk's bulk
 // change, which the other desks' next click meets.
-template <Engine E> void BM_NextClickAfterAnotherDeskChangedRows(benchmark::State& state)
+void nextAfterChangedRows(benchmark::State& state, Program* p, Engine engine)
 {
     std::unique_ptr<RawFile> raw;
     std::unique_ptr<OtherWorkstation> workstation;
     const int rows = int(state.range(1));
-    nextClicks<E>(state, [&](Program& p) {
-        if (E == Engine::Files && !raw)
+    nextClicksOf(state, p, [&](Program& p) {
+        if (engine == Engine::Files && !raw)
             raw = std::make_unique<RawFile>(p.state->folder(), "base_kasi.db");
-        if (E == Engine::Server && !workstation)
+        if (engine == Engine::Server && !workstation)
             workstation = std::make_unique<OtherWorkstation>(p.state->folder());
         // On the server each bulk change meets the table as the previous one
         // left it once vacuumed, not the row versions of every earlier one.
         return raw ? raw->writePhones(1, rows)
                    : workstation->vacuumContracts() && workstation->writePhones(1, rows);
     });
+}
+
+template <Engine E> void BM_NextClickAfterAnotherDeskChangedRows(benchmark::State& state)
+{
+    nextAfterChangedRows(state, ready<E>(state), E);
+}
+
+// The same on a server database made before such a change came to be
+// logged as one row for the table: it logs every key.
+void BM_NextClickAfterAnotherWorkstationChangedRowsOlderLog(benchmark::State& state)
+{
+    nextAfterChangedRows(state, readyAs<ProgramOnOlderLog>(state), Engine::Server);
 }
 
 // Next from the middle right after another program (on files) or another
@@ -597,30 +626,45 @@ AT_BOTH_SIZES(BM_RawFindNextClickAfterAnotherProgramsWrite)->Unit(benchmark::kMi
 ON_BOTH_ENGINES(BM_SearchDog)->Unit(benchmark::kMillisecond);
 
 // A desk's bulk change on files and on the server, interleaved size by size
-// so that both meet the same load: the program's click (`files`, `server`)
-// then the other's. With `once`, one iteration each.
-void interleaved(const char* files, const char* server, void (*onFiles)(benchmark::State&),
-                 void (*onServer)(benchmark::State&), std::initializer_list<int> changed, bool once)
+// so that all meet the same load: each of `cases` in turn at each size.
+// With `once`, one iteration each.
+using Case = std::pair<const char*, void (*)(benchmark::State&)>;
+void interleaved(std::initializer_list<Case> cases, std::initializer_list<int> changed, bool once)
 {
     for (int n : changed)
-        for (auto [name, fn] : {std::pair(files, onFiles), std::pair(server, onServer)}) {
-            auto* b = benchmark::RegisterBenchmark(name, fn)->Args({GrownContractCount, n})->Unit(
-                benchmark::kMillisecond);
+        for (auto [name, fn] : cases) {
+            auto* b = benchmark::RegisterBenchmark(name, fn)
+                          ->Args({GrownContractCount, n})
+                          ->Unit(benchmark::kMillisecond);
             if (once)
                 b->Iterations(1);
         }
 }
 
 [[maybe_unused]] const bool bulkChanges = [] {
-    interleaved("BM_NextClickAfterAnotherProgramChangedRows", "BM_NextClickAfterAnotherWorkstationChangedRows",
-                BM_NextClickAfterAnotherDeskChangedRows<Engine::Files>,
-                BM_NextClickAfterAnotherDeskChangedRows<Engine::Server>, {1, 100, 10000, 100000}, false);
-    interleaved("BM_NextClickAfterAnotherProgramGrewPhones", "BM_NextClickAfterAnotherWorkstationGrewPhones",
-                BM_NextClickAfterAnotherDeskGrewPhones<Engine::Files>,
-                BM_NextClickAfterAnotherDeskGrewPhones<Engine::Server>, {1000, 10000, 20000}, true);
-    interleaved("BM_NextClickAfterAnotherProgramShrankPhones", "BM_NextClickAfterAnotherWorkstationShrankPhones",
-                BM_NextClickAfterAnotherDeskShrankPhones<Engine::Files>,
-                BM_NextClickAfterAnotherDeskShrankPhones<Engine::Server>, {1000, 10000, 20000}, true);
+    interleaved({{"BM_NextClickAfterAnotherProgramChangedRows",
+                  BM_NextClickAfterAnotherDeskChangedRows<Engine::Files>},
+                 {"BM_NextClickAfterAnotherWorkstationChangedRows",
+                  BM_NextClickAfterAnotherDeskChangedRows<Engine::Server>}},
+                {1, 100, 10000}, false);
+    // Every contract: on files, on a new server database and on an older one.
+    interleaved({{"BM_NextClickAfterAnotherProgramChangedRows",
+                  BM_NextClickAfterAnotherDeskChangedRows<Engine::Files>},
+                 {"BM_NextClickAfterAnotherWorkstationChangedRows",
+                  BM_NextClickAfterAnotherDeskChangedRows<Engine::Server>},
+                 {"BM_NextClickAfterAnotherWorkstationChangedRowsOlderLog",
+                  BM_NextClickAfterAnotherWorkstationChangedRowsOlderLog}},
+                {100000}, false);
+    interleaved(
+        {{"BM_NextClickAfterAnotherProgramGrewPhones", BM_NextClickAfterAnotherDeskGrewPhones<Engine::Files>},
+         {"BM_NextClickAfterAnotherWorkstationGrewPhones",
+          BM_NextClickAfterAnotherDeskGrewPhones<Engine::Server>}},
+        {1000, 10000, 20000}, true);
+    interleaved({{"BM_NextClickAfterAnotherProgramShrankPhones",
+                  BM_NextClickAfterAnotherDeskShrankPhones<Engine::Files>},
+                 {"BM_NextClickAfterAnotherWorkstationShrankPhones",
+                  BM_NextClickAfterAnotherDeskShrankPhones<Engine::Server>}},
+                {1000, 10000, 20000}, true);
     return true;
 }();
 AT_BOTH_SIZES(BM_RawSearchDog)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,8 @@
 #   bench/run-table.sh [build folder]       (default: build/ beside bench/)
 #
 # REPETITIONS (default 5) and MIN_TIME (seconds per repetition, default the
-# library's own) change the run; each executable's output goes to $OUT
+# library's own) change the run; SIZES (default 32767|100000) the sizes run,
+# 32767|100000|1000000 adds the start-up at a million contracts; each executable's output goes to $OUT
 # (default a temporary folder); EXECUTABLES (names, space-separated) runs
 # only those. A case that ends in an
 # error makes its executable exit with 1 and this script with it.
@@ -66,6 +67,8 @@ BM_ListEveryContractToShownBrowser_OnServer BM_ListEveryContractToShownBrowser f
 BM_FiscoraLargestFile_OnServer BM_FiscoraLargestFile fz_bench_reportfile'
 # Next after another desk changed N contracts, at 100000: on the server | on files | executable
 changed_pair='BM_NextClickAfterAnotherWorkstationChangedRows BM_NextClickAfterAnotherProgramChangedRows fz_bench_contracts'
+# The same at N = 100000 on a server database made before such a change was logged as one row
+older_pair='BM_NextClickAfterAnotherWorkstationChangedRowsOlderLog BM_NextClickAfterAnotherProgramChangedRows fz_bench_contracts'
 # Next after another desk made N held phones longer, or shorter, at 100000 (one click each)
 grown_pair='BM_NextClickAfterAnotherWorkstationGrewPhones BM_NextClickAfterAnotherProgramGrewPhones fz_bench_contracts'
 shrunk_pair='BM_NextClickAfterAnotherWorkstationShrankPhones BM_NextClickAfterAnotherProgramShrankPhones fz_bench_contracts'
@@ -74,6 +77,7 @@ startup_cases='BM_FiscoraProcessStartUpServerAgainstFiles BM_FirstClickAfterStar
 every="$pairs
 $server_pairs
 $changed_pair
+$older_pair
 $grown_pair
 $shrunk_pair"
 
@@ -87,7 +91,7 @@ for exe in $(echo "$every" | awk '{print $3}' | awk '!seen[$0]++'); do
   echo "running $exe ..." >&2
   started=$SECONDS
   # The table's two sizes only (a case may be registered at more).
-  args=(--benchmark_filter="^($cases)/(32767|100000)(/|$)" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
+  args=(--benchmark_filter="^($cases)/(${SIZES:-32767|100000})(/|$)" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
         --benchmark_color=false)
   [ -z "${MIN_TIME:-}" ] || args+=(--benchmark_min_time="$MIN_TIME")
   "$build/$exe" "${args[@]}" >"$out/$exe.txt" 2>&1 || { failed=1; grep '^failed' "$out/$exe.txt" >&2 || true; }
@@ -97,6 +101,7 @@ echo "each executable's output in $out" >&2
 
 # The medians (wall time, in ns) by case and size, then one row per pair.
 cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v changed_pair="$changed_pair" \
+    -v older_pair="$older_pair" \
     -v grown_pair="$grown_pair" -v shrunk_pair="$shrunk_pair" -v startup_cases="$startup_cases" '
   function ns(v, unit) { return v * (unit == "s" ? 1e9 : unit == "ms" ? 1e6 : unit == "us" ? 1e3 : 1) }
   function shown(v) {
@@ -118,7 +123,7 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
     }
   }
   # Next after another desk changed N rows: one row per N.
-  function changed(pair, title, sizes,   f, k, n, i, p, r, t) {
+  function changed(pair, title, sizes, more,   f, k, n, i, p, r, t) {
     split(pair, f, " ")
     print ""
     print "| " title " (100000 contracts) | server | files | ratio | round trips |"
@@ -127,6 +132,12 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
     for (i = 1; i <= k; ++i) {
       p = median[f[1] "/100000/" n[i]]; r = median[f[2] "/100000/" n[i]]; t = trips[f[1] "/100000/" n[i]]
       print "| N = " n[i] " | " shown(p) " | " shown(r) " | " ratio(p, r) " | " (t == "" ? "?" : t) " |"
+    }
+    # With `more`, its pair at N = 100000 in a row of its own.
+    if (more != "") {
+      split(more, f, " ")
+      p = median[f[1] "/100000/100000"]; r = median[f[2] "/100000/100000"]; t = trips[f[1] "/100000/100000"]
+      print "| N = 100000, a database made before such a change was one log row | " shown(p) " | " shown(r) " | " ratio(p, r) " | " (t == "" ? "?" : t) " |"
     }
   }
   # One row per pair; with trips_shown, the round trips of the first case of the pair too.
@@ -156,22 +167,30 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
     print "| on the server | on files | 32767: server | files | ratio | round trips | at 1 ms | at 20 ms | 100000: server | files | ratio | round trips | at 1 ms | at 20 ms |"
     print "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
     rows(server_pairs, 1)
-    changed(changed_pair, "Next after another workstation changed N rows", "1 100 10000 100000")
-    changed(grown_pair, "Next after another workstation made N held phones longer", "1000 10000 20000")
-    changed(shrunk_pair, "Next after another workstation made N held phones shorter", "1000 10000 20000")
+    changed(changed_pair, "Next after another workstation changed N rows", "1 100 10000 100000", older_pair)
+    changed(grown_pair, "Next after another workstation made N held phones longer", "1000 10000 20000", "")
+    changed(shrunk_pair, "Next after another workstation made N held phones shorter", "1000 10000 20000", "")
     split(startup_cases, f, " ")
     print ""
-    print "| start-up and the first click | 32767: server | files | ratio | round trips | 100000: server | files | ratio | round trips |"
-    print "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+    # The sizes run: a million when it was.
+    k = split("32767 100000" (median[f[1] "/1000000"] == "" ? "" : " 1000000"), size, " ")
+    head = "| start-up and the first click"; rule = "|---"
+    for (i = 1; i <= k; ++i) {
+      head = head " | " size[i] ": server | files | ratio | round trips"; rule = rule "|---:|---:|---:|---:"
+    }
+    print head " |"
+    print rule "|"
     row = "| process until the main window is shown"
-    for (s = 32767; s <= 100000; s = s == 32767 ? 100000 : 1e9) {
-      at = f[1] "/" s
+    for (i = 1; i <= k; ++i) {
+      at = f[1] "/" size[i]
       row = row " | " shown(median[at]) " | " (counter[at, "files_ms"] == "" ? "?" : counter[at, "files_ms"] " ms") " | " (counter[at, "ratio"] == "" ? "?" : counter[at, "ratio"]) " | –"
     }
     print row " |"
     row = "| first click (Prev) after the start"
-    for (s = 32767; s <= 100000; s = s == 32767 ? 100000 : 1e9)
+    for (i = 1; i <= k; ++i) {
+      s = size[i]
       row = row " | " shown(median[f[2] "/" s]) " | " shown(median[f[3] "/" s]) " | " ratio(median[f[2] "/" s], median[f[3] "/" s]) " | " (trips[f[2] "/" s] == "" ? "?" : trips[f[2] "/" s])
+    }
     print row " |"
   }'
 exit $failed

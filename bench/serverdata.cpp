@@ -140,6 +140,39 @@ QString dataSetOn(Engine engine, int contracts, int copy)
     return dir->path();
 }
 
+QString olderLogDataSet(int contracts)
+{
+    // A copy of its own, the change log of its contracts in the older form.
+    static std::map<int, QString> made;
+    QString& folder = made[contracts];
+    if (folder.isEmpty()) {
+        folder = dataSetOn(Engine::Server, contracts, 2);
+        ServerSettings settings;
+        QString error;
+        if (!settings.read(folder, &error))
+            stop(error);
+        const QString older = QStringLiteral(
+            "CREATE OR REPLACE FUNCTION base_kasi.fz_log_kasi_all() RETURNS trigger LANGUAGE plpgsql "
+            "SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fz$\n"
+            "BEGIN\n"
+            "  IF TG_OP = 'TRUNCATE' THEN\n"
+            "    INSERT INTO base_kasi.fz_changes (tbl, key) VALUES ('kasi_all', NULL);\n"
+            "  ELSIF TG_OP = 'INSERT' THEN\n"
+            "    INSERT INTO base_kasi.fz_changes (tbl, key) SELECT 'kasi_all', number FROM fz_new;\n"
+            "  ELSIF TG_OP = 'DELETE' THEN\n"
+            "    INSERT INTO base_kasi.fz_changes (tbl, key) SELECT 'kasi_all', number FROM fz_old;\n"
+            "  ELSE\n"
+            "    INSERT INTO base_kasi.fz_changes (tbl, key)\n"
+            "      SELECT 'kasi_all', number FROM fz_old UNION SELECT 'kasi_all', number FROM fz_new;\n"
+            "  END IF;\n"
+            "  RETURN NULL;\n"
+            "END\n$fz$");
+        if (!runCluster().adminExec(settings.value(QStringLiteral("dbname")), older, &error))
+            stop(error);
+    }
+    return folder;
+}
+
 QString delayedDataSet(int contracts, int ms)
 {
     struct Delayed {

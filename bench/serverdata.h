@@ -25,6 +25,12 @@ enum class Engine { Files, Server };
 // it cannot be made.
 QString dataSetOn(Engine engine, int contracts, int copy = 0);
 
+// A server data set as dataSetOn(Engine::Server, contracts) makes it, but in
+// a database made before a statement that changes most of a table came to
+// log one row for it: every key it changes is logged, as there. Made once
+// per size.
+QString olderLogDataSet(int contracts);
+
 // The server data set of dataSetOn(Engine::Server, contracts) reached
 // through a proxy (tests/support/pgproxy.h) that makes each answer of the
 // server `ms` later, as a network does: a folder whose settings file names
@@ -89,6 +95,6 @@ void serverAgainstFiles(benchmark::State& state, const std::function<double(Engi
 
 // A case template on files under its own name, and on the server as
 // name_OnServer, at both sizes.
-#define ON_BOTH_ENGINES(b)                                                                                  \
-    BENCHMARK(b<Engine::Files>)->Name(#b)->Arg(LargestContractCount)->Arg(GrownContractCount);              \
+#define ON_BOTH_ENGINES(b)                                                                                   \
+    BENCHMARK(b<Engine::Files>)->Name(#b)->Arg(LargestContractCount)->Arg(GrownContractCount);               \
     BENCHMARK(b<Engine::Server>)->Name(#b "_OnServer")->Arg(LargestContractCount)->Arg(GrownContractCount)

@@ -186,6 +186,51 @@ TEST_P(ContractRoundTrips, SavesOverAChangedContractAndOverADossierLineSendAHand
     EXPECT_LE(changed, 7u) << changedStatements;
 }
 
+// Another workstation made the held phones of many contracts longer than any
+// held before, a large share of them and then most: the next Next reads
+// those rows, or the counters' fields whole, in one round trip after the
+// look; the search that follows finds the new texts.
+TEST_P(ContractRoundTrips, NextAfterAnotherWorkstationMadeManyHeldTextsLongerSendsAHandfulOfStatements)
+{
+    TestProgram p;
+    p.sql("base_kasi.db", "INSERT INTO Kasi_all (Number_EKA, Dan_Number, Phone) "
+                          "SELECT 'К' || i, '200', '0888 ' || i FROM generate_series(1, 5000) i");
+    QWidget* w = p.open("Servise");
+    const auto counted = [&](const char* name) {
+        QCoreApplication::processEvents();
+        const quint64 before = PgSession::programRoundTrips();
+        click(w, name);
+        return PgSession::programRoundTrips() - before;
+    };
+    // The first contract after 100 whose phone ends in "7 " and the letters.
+    const struct {
+        int changed;
+        const char* letters;
+        const char* found;
+    } cases[] = {{1100, "шшшшшшшшшшшшшшшш", "107"}, {4000, "щщщщщщщщщщщщщщщщщщщщщщщщщщщщщщщщ", "1107"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.changed);
+        setText(w, "Search_dg", "100");
+        click(w, "Search_dog");
+        setText(w, "Find", QStringLiteral("0888 4999"));
+        click(w, "FindNext"); // the phones are held
+        ASSERT_EQ(text(w, "Number"), "4999");
+        setText(w, "Search_dg", "100");
+        click(w, "Search_dog");
+        p.sql("base_kasi.db", QStringLiteral("UPDATE Kasi_all SET Phone = Phone || ' %1' WHERE Number <= %2")
+                                  .arg(QString::fromUtf8(c.letters))
+                                  .arg(c.changed));
+        EXPECT_LE(counted("Next"), 3u);
+        EXPECT_EQ(text(w, "Number"), "101");
+        EXPECT_EQ(text(w, "Label23"), QStringLiteral("Брой Договори на ФУ : 1"));
+        EXPECT_EQ(text(w, "Label25"), QStringLiteral("Брой ФУ на тази фирма : 5000"));
+        setText(w, "Find", QStringLiteral("7 ") + QString::fromUtf8(c.letters));
+        EXPECT_LE(counted("FindNext"), 3u);
+        EXPECT_EQ(text(w, "Number"), c.found);
+        EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
+    }
+}
+
 // Another workstation's changes made just before a save show in the
 // counters the save draws: the change logs are looked at inside the save's
 // transaction, in the round trip of its BEGIN, and the save's own write

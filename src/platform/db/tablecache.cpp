@@ -123,6 +123,15 @@ void TableCache::drop(qint64 rowid)
         columns_[std::size_t(c)]->erase(r);
 }
 
+void TableCache::keepOnly(const std::vector<int>& kept)
+{
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        if (columns_[c] && std::find(kept.begin(), kept.end(), int(c)) == kept.end()) {
+            columns_[c].reset();
+            memo_.clear();
+        }
+}
+
 std::vector<int> TableCache::held() const
 {
     std::vector<int> out;
@@ -151,34 +160,49 @@ bool TableCache::take(const std::vector<int>& columns, std::vector<qint64> rowid
         return false;
     }
     columns_.resize(std::size_t(info_->columns.size()));
-    std::vector<std::unique_ptr<Column>> made(columns.size());
-    const auto fold = [&](std::size_t k) {
-        auto col = std::make_unique<Column>();
-        col->type.reserve(rowids.size());
-        col->start.reserve(rowids.size());
-        col->size.reserve(rowids.size());
-        for (std::size_t r = 0; r < rowids.size(); ++r)
-            col->append(cell(r, k));
-        made[k] = std::move(col);
-    };
-    // The columns of a large table are folded side by side; a thread that
-    // cannot be started leaves its column to this one.
+    // A large table's columns are folded side by side, each in stretches of
+    // rows side by side too while there are fewer columns than cores; a
+    // thread that cannot be started leaves its stretch to this one.
     constexpr std::size_t sideBySide = 20000;
+    const std::size_t n = rowids.size();
+    std::size_t stretches = 1;
+    if (n >= sideBySide && !columns.empty()) {
+        const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
+        stretches = std::clamp<std::size_t>(cores / columns.size(), 1, n / sideBySide);
+    }
+    std::vector<std::unique_ptr<Column>> parts(columns.size() * stretches);
+    const auto fold = [&](std::size_t task) {
+        const std::size_t k = task / stretches, part = task % stretches;
+        const std::size_t from = n * part / stretches, to = n * (part + 1) / stretches;
+        auto col = std::make_unique<Column>();
+        col->type.reserve(to - from);
+        col->start.reserve(to - from);
+        col->size.reserve(to - from);
+        for (std::size_t r = from; r < to; ++r)
+            col->append(cell(r, k));
+        parts[task] = std::move(col);
+    };
     std::vector<std::thread> others;
-    std::size_t k = 1;
-    if (rowids.size() >= sideBySide)
-        for (; k < columns.size(); ++k) {
+    std::size_t task = 1;
+    if (n >= sideBySide)
+        for (; task < parts.size(); ++task) {
             try {
-                others.emplace_back(fold, k);
+                others.emplace_back(fold, task);
             } catch (const std::system_error&) {
                 break;
             }
         }
-    for (std::size_t j = 0; j < columns.size(); ++j)
-        if (j == 0 || j >= k)
+    for (std::size_t j = 0; j < parts.size(); ++j)
+        if (j == 0 || j >= task)
             fold(j);
     for (std::thread& t : others)
         t.join();
+    std::vector<std::unique_ptr<Column>> made(columns.size());
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        made[k] = std::move(parts[k * stretches]);
+        for (std::size_t part = 1; part < stretches; ++part)
+            made[k]->appendAll(*parts[k * stretches + part]);
+    }
     for (std::size_t j = 0; j < columns.size(); ++j)
         columns_[std::size_t(columns[j])] = std::move(made[j]);
     if (!rowsLoaded_) {

@@ -126,6 +126,8 @@ public:
     void put(qint64 rowid, const Cell* cells);
     // A row that is gone.
     void drop(qint64 rowid);
+    // Lets go of the held columns not in `kept`: read whole when next wanted.
+    void keepOnly(const std::vector<int>& kept);
 
     struct Column;
 

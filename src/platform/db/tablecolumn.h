@@ -57,6 +57,29 @@ struct TableCache::Column {
         setNumbers(rows() - 1, c);
     }
 
+    // The rows of `o` (folded apart, a later stretch of the same rows) after these.
+    void appendAll(const Column& o)
+    {
+        const std::size_t base = text.size(), before = rows();
+        text.append(o.text);
+        start.reserve(before + o.rows());
+        for (std::uint32_t at : o.start)
+            start.push_back(std::uint32_t(at + base));
+        size.insert(size.end(), o.size.begin(), o.size.end());
+        type.insert(type.end(), o.type.begin(), o.type.end());
+        if (ints.empty() && o.ints.empty())
+            return;
+        ints.resize(before);
+        reals.resize(before);
+        if (o.ints.empty()) {
+            ints.resize(rows());
+            reals.resize(rows());
+        } else {
+            ints.insert(ints.end(), o.ints.begin(), o.ints.end());
+            reals.insert(reals.end(), o.reals.begin(), o.reals.end());
+        }
+    }
+
     // A value that outgrows its slot waits in `grown` with its slot emptied,
     // so that a batch of changed rows costs one layout of the column
     // (settle()), not one per row.

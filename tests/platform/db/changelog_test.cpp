@@ -13,6 +13,11 @@ Criteria firmHas(const char* text)
     return field(QStringLiteral("Ime_Firma")).like(Pattern::contains(QString::fromUtf8(text)));
 }
 
+Criteria modelHas(const QString& text)
+{
+    return field(QStringLiteral("Model")).like(Pattern::contains(text));
+}
+
 } // namespace
 
 class ChangeLogTest : public DbFixture
@@ -149,7 +154,7 @@ TEST_P(ChangeLogTest, ATransactionHeldOpenInAnotherDatabaseOfTheClusterLeavesOnl
     EXPECT_TRUE(PgCluster::instance().dropDatabase(otherDatabase, &error)) << error.toStdString();
 }
 
-TEST_P(ChangeLogTest, AnotherWorkstationsBulkChangeIsReadByItsKeysUntilMostOfTheTableChanged)
+TEST_P(ChangeLogTest, AnotherWorkstationsBulkChangeIsReadByItsKeysUntilAQuarterOfTheTableChanged)
 {
     Database db = open();
     admin(QStringLiteral(
@@ -164,7 +169,7 @@ TEST_P(ChangeLogTest, AnotherWorkstationsBulkChangeIsReadByItsKeysUntilMostOfThe
     const struct {
         int changed;
         quint64 rows, tables;
-    } cases[] = {{5000, 5000, 0}, {10000, 12000, 1}};
+    } cases[] = {{2500, 2500, 0}, {10000, 12000, 1}};
     for (const auto& c : cases) {
         sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'G' || Number WHERE Number <= ?"),
             {c.changed});
@@ -196,6 +201,70 @@ TEST_P(ChangeLogTest, AnotherWorkstationsBulkChangeIsReadByItsKeysUntilMostOfThe
     EXPECT_EQ(set->count(firmHas("k")).value(), 1500);
 }
 
+// A large share of the rows changed at once (their searched texts longer
+// than any held): the click reads those rows again with the fields it asks
+// for and those whose stored values are kept, in one round trip after the
+// look; a searched field it does not ask for is read whole when next asked,
+// as a file's is after another program's write.
+TEST_P(ChangeLogTest, ALargeShareChangedIsReadByItsKeysWithTheFieldsAskedForAndTheOthersWhenNextAsked)
+{
+    Database db = open();
+    admin(QStringLiteral("INSERT INTO base_kasi.kasi_all (ime_firma, model) SELECT 'F' || i, 'M' || i "
+                         "FROM generate_series(1, 12000) i"));
+    auto set = table(db);
+    // The firm's stored values are kept; the model is held for its search.
+    ASSERT_EQ(set->values(firmHas("f"), QStringLiteral("Ime_Firma")).value().size(), 12000);
+    ASSERT_EQ(set->count(modelHas(QStringLiteral("m"))).value(), 12000);
+    PgCaches& held = caches();
+    OtherProgram theirs(folder());
+    sql(theirs, QStringLiteral("UPDATE Kasi_all SET Ime_Firma = 'G' || Number || '-дълго-име-на-фирма', "
+                               "Model = 'N' || Number || '-дълъг-модел' WHERE Number BETWEEN 3001 AND 5000"));
+    QCoreApplication::processEvents(); // the next click's turn
+    const quint64 rows = held.rowsRead(), tables = held.tablesRead();
+    const quint64 trips = PgSession::programRoundTrips();
+    const QVector<QVariant> firms = set->values(firmHas("-дълго-"), QStringLiteral("Ime_Firma")).value();
+    EXPECT_EQ(PgSession::programRoundTrips() - trips, 2u); // the look, the changed rows
+    EXPECT_EQ(held.rowsRead() - rows, 2000u);
+    EXPECT_EQ(held.tablesRead() - tables, 0u);
+    ASSERT_EQ(firms.size(), 2000);
+    EXPECT_EQ(firms.front().toString(), QStringLiteral("G3001-дълго-име-на-фирма"));
+    EXPECT_EQ(firms.back().toString(), QStringLiteral("G5000-дълго-име-на-фирма"));
+    EXPECT_EQ(set->count(firmHas("f")).value(), 10000);
+    // The model: read whole, its new texts found, its old ones gone.
+    EXPECT_EQ(set->count(modelHas(QStringLiteral("-дълъг-"))).value(), 2000);
+    EXPECT_EQ(held.tablesRead() - tables, 1u);
+    EXPECT_EQ(set->count(modelHas(QStringLiteral("m"))).value(), 10000);
+    ASSERT_TRUE(set->findFirst(modelHas(QStringLiteral("n4999-"))));
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 4999);
+    ASSERT_TRUE(set->findFirst(modelHas(QStringLiteral("m5001"))));
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 5001);
+}
+
+// A large table's fields are folded in stretches of rows side by side, then
+// joined: finds and counts answer as over one column, across the joins.
+TEST_P(ChangeLogTest, ALargeTableFoldedInStretchesFindsAndCountsAsOneColumn)
+{
+    Database db = open();
+    admin(QStringLiteral("INSERT INTO base_kasi.kasi_all (ime_firma, yn1) SELECT 'F' || i, i % 3 "
+                         "FROM generate_series(1, 60000) i"));
+    auto set = table(db);
+    int startingWithFour = 0, andTwo = 0;
+    for (int i = 1; i <= 60000; ++i)
+        if (QString::number(i).startsWith(QLatin1Char('4'))) {
+            ++startingWithFour;
+            andTwo += i % 3 == 2;
+        }
+    EXPECT_EQ(set->count(firmHas("f4")).value(), startingWithFour);
+    EXPECT_EQ(set->count(field(QStringLiteral("yn1")).equals(2)).value(), 20000);
+    EXPECT_EQ(set->count(field(QStringLiteral("yn1")).equals(2) && firmHas("f4")).value(), andTwo);
+    ASSERT_TRUE(set->findFirst(firmHas("f40000")));
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 40000);
+    ASSERT_TRUE(set->findLast(firmHas("f1")));
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 19999);
+    ASSERT_TRUE(set->findFirst(firmHas("f60000")));
+    EXPECT_EQ(set->value(QStringLiteral("Number")).toLongLong(), 60000);
+}
+
 TEST_P(ChangeLogTest, ATableReadWholeAfterABulkChangeKeepsItsRowsInKeyOrder)
 {
     // Enough rows that the held fields are read side by side.
@@ -203,18 +272,16 @@ TEST_P(ChangeLogTest, ATableReadWholeAfterABulkChangeKeepsItsRowsInKeyOrder)
     admin(QStringLiteral("INSERT INTO base_kasi.kasi_all (ime_firma, model) SELECT 'F' || i, 'M' || i "
                          "FROM generate_series(1, 30000) i"));
     auto set = table(db);
-    const auto modelHas = [](const QString& text) {
-        return field(QStringLiteral("Model")).like(Pattern::contains(text));
-    };
     ASSERT_EQ(set->values(firmHas("f"), QStringLiteral("Ime_Firma")).value().size(), 30000);
     ASSERT_EQ(set->count(modelHas(QStringLiteral("m"))).value(), 30000);
     PgCaches& held = caches();
     const quint64 tables = held.tablesRead();
     // Another workstation's one transaction: the changed rows' new versions
     // lie after the others on the disk, the later keys before the earlier.
-    admin(QStringLiteral("UPDATE base_kasi.kasi_all SET ime_firma = 'G' || number, model = 'N' || number WHERE "
-                         "number BETWEEN 10001 AND 20000; UPDATE base_kasi.kasi_all SET ime_firma = 'G' || number, "
-                         "model = 'N' || number WHERE number <= 10000"));
+    admin(QStringLiteral(
+        "UPDATE base_kasi.kasi_all SET ime_firma = 'G' || number, model = 'N' || number WHERE "
+        "number BETWEEN 10001 AND 20000; UPDATE base_kasi.kasi_all SET ime_firma = 'G' || number, "
+        "model = 'N' || number WHERE number <= 10000"));
     QCoreApplication::processEvents(); // the next click's turn
     // Both fields asked at once: read in one statement, folded side by side.
     const QVector<QVariant> firms =
@@ -325,9 +392,10 @@ TEST_P(ChangeLogTest, DataMadeWithoutTheChangeLogAreRefusedAtOpeningNamingWhatIs
     Database db;
     EXPECT_FALSE(db.open(folder(), QStringLiteral("base_kasi.db")));
     EXPECT_EQ(db.errorText(),
-              QStringLiteral("В данните base_kasi на сървъра %1:5432 липсва дневникът на промените (таблицата "
-                             "fz_changes и тригерите ѝ): базата данни е направена от по-стара версия на програмата и "
-                             "трябва да бъде направена отново със scripts/server-create.")
+              QStringLiteral(
+                  "В данните base_kasi на сървъра %1:5432 липсва дневникът на промените (таблицата "
+                  "fz_changes и тригерите ѝ): базата данни е направена от по-стара версия на програмата и "
+                  "трябва да бъде направена отново със scripts/server-create.")
                   .arg(PgCluster::instance().socketFolder()));
 }
 

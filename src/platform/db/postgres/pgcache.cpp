@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace
 {
@@ -105,6 +107,29 @@ std::vector<int> keyOrder(std::vector<qint64>& keys)
 {
     if (std::is_sorted(keys.begin(), keys.end()))
         return {};
+    // Keys close together, as a table's counter gives them: each row goes
+    // straight to its key's place.
+    const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+    const qint64 first = *low;
+    if (quint64(*high - first) < quint64(keys.size()) * 4) {
+        std::vector<int> at(std::size_t(*high - first) + 1, -1);
+        bool unique = true;
+        for (std::size_t i = 0; i < keys.size() && unique; ++i) {
+            int& place = at[std::size_t(keys[i] - first)];
+            unique = place < 0;
+            place = int(i);
+        }
+        if (unique) {
+            std::vector<int> order;
+            order.reserve(keys.size());
+            for (std::size_t k = 0; k < at.size(); ++k)
+                if (at[k] >= 0) {
+                    keys[order.size()] = first + qint64(k);
+                    order.push_back(at[k]);
+                }
+            return order;
+        }
+    }
     std::vector<std::pair<qint64, int>> rows(keys.size());
     std::vector<std::size_t> runs{0};
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -136,6 +161,17 @@ std::vector<int> keyOrder(std::vector<qint64>& keys)
     }
     return order;
 }
+
+// Rows from which the stored values of a table read whole are made beside
+// its folding, each column in a thread of its own.
+constexpr int sideBySide = 20000;
+
+// Past this share of a table's rows (1/n) changed at once, its searched
+// fields are let go rather than read again row by row; past the second, the
+// fields kept are read whole, which costs the server less than as many rows
+// by their keys.
+constexpr std::size_t manyChangedShare = 16;
+constexpr std::size_t mostChangedShare = 4;
 
 std::vector<int> storedColumns(const std::map<int, PgStoredValues>& stored)
 {
@@ -209,9 +245,9 @@ void PgCaches::dropChanged(Entry& e)
     // statement; a searched field when a click next asks for it, as a
     // file's is after another program's write.
     drop(e);
-    e.heldBefore.erase(std::remove_if(e.heldBefore.begin(), e.heldBefore.end(),
-                                      [&](int c) { return !e.stored.count(c); }),
-                       e.heldBefore.end());
+    e.heldBefore.erase(
+        std::remove_if(e.heldBefore.begin(), e.heldBefore.end(), [&](int c) { return !e.stored.count(c); }),
+        e.heldBefore.end());
 }
 
 TableCache* PgCaches::cacheOf(const std::shared_ptr<const PgTable>& table)
@@ -341,8 +377,9 @@ bool PgCaches::lookedUnderLock(const PgConnection& conn) const
 {
     // No other workstation writes the data file while this transaction
     // holds its lock: a look made after the lock was taken stays true.
-    return conn.inTransaction() && !lockedLook_.first.isEmpty() && lockedLook_.first == conn.transactionId() &&
-           lockedLook_.second == conn.schema() && lookedAt_ == conn.generation();
+    return conn.inTransaction() && !lockedLook_.first.isEmpty() &&
+           lockedLook_.first == conn.transactionId() && lockedLook_.second == conn.schema() &&
+           lookedAt_ == conn.generation();
 }
 
 void PgCaches::wroteNoted(quint64 before, quint64 after)
@@ -386,32 +423,40 @@ void PgCaches::lookStatement(const PgConnection& conn, QString* sql, QVariantLis
     }
     // The mark, the pruned horizon and the changed keys of every data file
     // in one round trip, one row per changed table with its keys in one
-    // array. Before the first look nothing is asked but the mark.
+    // array: no more of a table's log rows are read than tell that it is to
+    // be read whole (a log of a database made before a bulk change was one
+    // row holds every key of it). Before the first look nothing is asked but
+    // the mark.
     //
     // The mark is the oldest transaction whose log rows this look may not
     // see: one still running at its snapshot (or begun after it). Of those,
     // one running in another database of the cluster never writes these
     // logs, so it is left out; one that ended meanwhile may have been of
     // this database and stays in.
-    *sql = QStringLiteral(
-               "SELECT m.mark::text, p.below, d.oid::text || '.' || p.logs, c.s, c.tbl, "
-               "c.keys, c.emptied, (SELECT array_agg(h.s || '.' || h.t) FROM unnest($2::text[], $3::text[]) "
-               "h(s, t) "
-               "WHERE to_regclass(format('%I.%I', h.s, h.t)) IS NULL), %4, "
-               "pg_snapshot_xmax(pg_current_snapshot())::text "
-               "FROM (SELECT oid FROM pg_database WHERE datname = current_database()) d "
-               "CROSS JOIN LATERAL (SELECT coalesce(min(x), pg_snapshot_xmax(pg_current_snapshot())) "
-               "AS mark FROM pg_snapshot_xip(pg_current_snapshot()) x WHERE NOT EXISTS "
-               "(SELECT FROM pg_stat_activity a WHERE a.backend_xid = x::xid AND a.datid <> d.oid)) m "
-               "CROSS JOIN (SELECT max(below) AS below, string_agg(s || '=' || o::text, '.') AS logs "
-               "FROM (%1) x) p "
-               "LEFT JOIN (SELECT l.s, l.tbl, CASE WHEN count(*) <= greatest(%3, max(h.n) / 2) THEN "
-               "array_agg(key) FILTER (WHERE key IS NOT NULL) END AS keys, bool_or(key IS NULL) AS emptied "
-               "FROM (%2) l JOIN unnest($2::text[], $3::text[], $4::bigint[]) h(s, t, n) "
-               "ON l.s = h.s AND l.tbl = h.t GROUP BY l.s, l.tbl) c ON true")
-               .arg(pruned, logs)
-               .arg(pgschema::fewChangedKeys)
-               .arg(PgConnection::historySql());
+    *sql =
+        QStringLiteral(
+            "SELECT m.mark::text, p.below, d.oid::text || '.' || p.logs, c.s, c.tbl, "
+            "c.keys, c.emptied, (SELECT array_agg(h.s || '.' || h.t) FROM unnest($2::text[], $3::text[]) "
+            "h(s, t) "
+            "WHERE to_regclass(format('%I.%I', h.s, h.t)) IS NULL), %4, "
+            "pg_snapshot_xmax(pg_current_snapshot())::text "
+            "FROM (SELECT oid FROM pg_database WHERE datname = current_database()) d "
+            "CROSS JOIN LATERAL (SELECT coalesce(min(x), pg_snapshot_xmax(pg_current_snapshot())) "
+            "AS mark FROM pg_snapshot_xip(pg_current_snapshot()) x WHERE NOT EXISTS "
+            "(SELECT FROM pg_stat_activity a WHERE a.backend_xid = x::xid AND a.datid <> d.oid)) m "
+            "CROSS JOIN (SELECT max(below) AS below, string_agg(s || '=' || o::text, '.') AS logs "
+            "FROM (%1) x) p "
+            "LEFT JOIN (SELECT h.s, h.t AS tbl, CASE WHEN count(*) <= h.few THEN "
+            "array_agg(l.key) FILTER (WHERE l.key IS NOT NULL) END AS keys, bool_or(l.key IS NULL) AS "
+            "emptied "
+            "FROM (SELECT s, t, greatest(%3, max(n) / %5) AS few FROM unnest($2::text[], $3::text[], "
+            "$4::bigint[]) u(s, t, n) GROUP BY s, t) h "
+            "CROSS JOIN LATERAL (SELECT key FROM (%2) l WHERE l.s = h.s AND l.tbl = h.t LIMIT h.few + 1) l "
+            "GROUP BY h.s, h.t, h.few) c ON true")
+            .arg(pruned, logs)
+            .arg(pgschema::fewChangedKeys)
+            .arg(PgConnection::historySql())
+            .arg(mostChangedShare);
     *params = {mark_.isEmpty() ? QVariant() : QVariant(mark_), tables, names, held,
                QStringLiteral("{") + QString::fromLatin1(ownList(conn.transactionId())) + QLatin1Char('}')};
 }
@@ -630,16 +675,33 @@ bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked,
     if (conn.inServerTransaction())
         loadedInTransaction_.push_back(&cache);
     const std::vector<int> heldNow = cache.held();
-    if (cache.take(columns, std::move(keys), cell)) {
+    // The stored values kept beside, made while the held columns are folded.
+    std::vector<PgStoredValues> made(more.size());
+    const auto keep = [&](std::size_t j) {
+        made[j].reserve(std::size_t(r.rows()));
+        for (std::size_t i = 0; i < std::size_t(r.rows()); ++i)
+            made[j].append(r, resultRow(i), storedAt[j]);
+    };
+    std::vector<std::thread> keeping;
+    std::size_t kept = 0;
+    if (r.rows() >= sideBySide)
+        for (; kept < more.size(); ++kept) {
+            try {
+                keeping.emplace_back(keep, kept);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    const bool took = cache.take(columns, std::move(keys), cell);
+    for (std::size_t j = kept; took && j < more.size(); ++j)
+        keep(j);
+    for (std::thread& t : keeping)
+        t.join();
+    if (took) {
         e.heldBefore.clear();
         e.noted.clear();
-        for (std::size_t j = 0; j < more.size(); ++j) {
-            PgStoredValues& values = e.stored[more[j]];
-            values.clear();
-            values.reserve(std::size_t(r.rows()));
-            for (std::size_t i = 0; i < std::size_t(r.rows()); ++i)
-                values.append(r, resultRow(i), storedAt[j]);
-        }
+        for (std::size_t j = 0; j < more.size(); ++j)
+            e.stored[more[j]] = std::move(made[j]);
         return true;
     }
     // Other rows than those held: every column afresh.
@@ -669,10 +731,23 @@ TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTab
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     if (!keys.empty() && cache->loaded()) {
-        if (keys.size() > std::size_t(pgschema::fewChangedKeys) && keys.size() * 2 > cache->rowids().size())
+        const bool many = keys.size() > std::size_t(pgschema::fewChangedKeys);
+        if (many && keys.size() * mostChangedShare > cache->rowids().size()) {
             dropChanged(e);
-        else if (!reread(conn, e, keys, error))
-            return nullptr;
+        } else {
+            // A large share changed: the fields asked for now and those
+            // whose stored values are kept (those the counters of every click
+            // read) are read again for those rows; another searched field
+            // whole when a click next asks for it, as a file's is after
+            // another program's write, rather than row by row now.
+            if (many && keys.size() * manyChangedShare > cache->rowids().size()) {
+                std::vector<int> kept = storedColumns(e.stored);
+                kept.insert(kept.end(), columns.begin(), columns.end());
+                cache->keepOnly(kept);
+            }
+            if (!reread(conn, e, keys, error))
+                return nullptr;
+        }
     }
     if (!load(conn, e, columns, error))
         return nullptr;
