@@ -28,7 +28,7 @@ protected:
     // stage copy's sync fails), or the server's session ends before its COMMIT.
     void failTheLastStep(FailingCalls& calls)
     {
-        if (!onServer()) {
+        if (description(engine()).inFiles) {
             calls.watchFirst(QDir(folder()).filePath(QStringLiteral(".stage-%1/base_kasi.db")
                                                          .arg(QCoreApplication::applicationPid())),
                              FailingCalls::Call::Sync);

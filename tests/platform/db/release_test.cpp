@@ -66,7 +66,7 @@ TEST_P(ReleaseTest, DataClosedLeaveNoSessionOrOpenFileBehind)
         auto set = table(db);
         ASSERT_TRUE(set);
         readOk(set->moveLast());
-        if (onServer()) {
+        if (!description(engine()).inFiles) {
             ASSERT_TRUE(session());
             backend = session()->backendPid();
             EXPECT_NE(backend, 0);
@@ -78,13 +78,13 @@ TEST_P(ReleaseTest, DataClosedLeaveNoSessionOrOpenFileBehind)
             Database sets = open(QStringLiteral("sets.db"));
         }
         Database again = open(QStringLiteral("sets.db"));
-        if (onServer()) {
+        if (!description(engine()).inFiles) {
             EXPECT_EQ(session()->backendPid(), backend);
         }
     }
     // The click is over.
     QCoreApplication::processEvents();
-    if (onServer()) {
+    if (!description(engine()).inFiles) {
         EXPECT_FALSE(session());
         EXPECT_EQ(serverSessions(backend), 0);
     } else {

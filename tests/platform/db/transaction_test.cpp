@@ -256,8 +256,8 @@ TEST_P(TransactionTest, ARowAnotherProgramIsChangingIsWaitedOnThenNothingIsStore
 TEST_P(TransactionTest, ASecondTransactionOfAClickIsTheProgramsFaultOnEveryEngine)
 {
     ASSERT_NO_FATAL_FAILURE(openBoth());
-    const QString kasi = whereName(QStringLiteral("base_kasi.db"), onServer());
-    const QString sets = whereName(QStringLiteral("sets.db"), onServer());
+    const QString kasi = description(engine()).whereName(QStringLiteral("base_kasi.db"));
+    const QString sets = description(engine()).whereName(QStringLiteral("sets.db"));
     const auto fault = [](const QString& in, const QString& openIn) {
         return QStringLiteral("Грешка в програмата: записът %1 е започнат, преди да е приключен записът %2. "
                               "Записът не е съхранен. Съобщете за грешката на поддръжката на програмата.")
@@ -276,7 +276,7 @@ TEST_P(TransactionTest, ASecondTransactionOfAClickIsTheProgramsFaultOnEveryEngin
             EXPECT_EQ(nested.errorText(), fault(second == expired_.get() ? sets : kasi, kasi));
             EXPECT_FALSE(nested.commit());
             ScriptedMessages messages;
-            EXPECT_EQ(messages.heldFiles(), QStringList{onServer() ? "base_kasi" : "base_kasi.db"});
+            EXPECT_EQ(messages.heldFiles(), QStringList{description(engine()).inFiles ? "base_kasi.db" : "base_kasi"});
         }
         // Nor is a write of other data without a transaction of its own
         // (a server would store it with the first, unasked; a file apart).
