@@ -1,11 +1,14 @@
 // What the program holds of its data lasts as long as a Database or Recordset
-// uses it (and, on a server, to the end of the click that closed the last
-// one): a long run, or a test process making many programs, keeps no server
-// session or open file of data it closed.
+// uses it (and, on a server, its connection to the end of the click that
+// closed the last one, the tables it read a while longer): a long run, or a
+// test process making many programs, keeps no server session or open file of
+// data it closed.
 #include "dbfixture.h"
 
+#include "platform/db/postgres/pgcache.h"
 #include "platform/db/postgres/pgsession.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <filesystem>
@@ -59,6 +62,9 @@ protected:
 
 TEST_P(ReleaseTest, DataClosedLeaveNoSessionOrOpenFileBehind)
 {
+    const int keep = PgSession::idleKeep();
+    PgSession::setIdleKeep(0);
+    const auto keepBack = qScopeGuard([keep] { PgSession::setIdleKeep(keep); });
     const QString path = QDir(folder()).filePath(QStringLiteral("base_kasi.db"));
     int backend = 0;
     {
@@ -93,5 +99,33 @@ TEST_P(ReleaseTest, DataClosedLeaveNoSessionOrOpenFileBehind)
 }
 
 FZ_ON_BOTH_ENGINES(ReleaseTest);
+
+// A window opened again soon after the program closed its last data of a
+// server finds the tables the session read still held: its connection is
+// gone, but the next find reads no table whole again.
+using HeldAfterClose = ReleaseTest;
+
+TEST_P(HeldAfterClose, TheTablesReadAreKeptForTheNextOpenWithoutTheConnection)
+{
+    const Criteria firms = field(QStringLiteral("Ime_Firma")).like(Pattern::contains(QStringLiteral("f")));
+    int backend = 0;
+    {
+        Database db = withContracts(3);
+        auto set = table(db);
+        ASSERT_TRUE(set);
+        ASSERT_EQ(set->count(firms).value(), 3);
+        backend = session()->backendPid();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(serverSessions(backend), 0);
+    Database db = open();
+    auto set = table(db);
+    ASSERT_TRUE(set && session());
+    const quint64 tables = session()->caches().tablesRead();
+    EXPECT_EQ(set->count(firms).value(), 3);
+    EXPECT_EQ(session()->caches().tablesRead(), tables);
+}
+
+FZ_ON_SERVER(HeldAfterClose);
 
 } // namespace

@@ -19,6 +19,8 @@ struct Defaults {
     PgSession::StatementHook programHook = nullptr;
     // The statements of the program's sessions that are gone (measurements).
     quint64 goneRoundTrips = 0;
+    // How long a session no data file holds keeps the tables it read, in ms.
+    int idleKeepMs = 5 * 60 * 1000;
 };
 
 Defaults& defaults()
@@ -27,8 +29,8 @@ Defaults& defaults()
     return d;
 }
 
-// The program's sessions by server, while a data file on one is open (and
-// for the turn of the event loop after the last one closed).
+// The program's sessions by server, while a data file on one is open (and,
+// with the tables they hold, for a while after the last one closed).
 std::map<QString, std::weak_ptr<PgSession>>& programSessions()
 {
     static std::map<QString, std::weak_ptr<PgSession>> open;
@@ -134,6 +136,16 @@ void PgSession::disconnect()
     lockWait_ = -1;
 }
 
+void PgSession::setIdleKeep(int ms)
+{
+    defaults().idleKeepMs = ms;
+}
+
+int PgSession::idleKeep()
+{
+    return defaults().idleKeepMs;
+}
+
 void PgSession::disconnectLater()
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -141,11 +153,15 @@ void PgSession::disconnectLater()
         disconnect();
         return;
     }
-    // Kept until then, with the tables it holds; then gone unless a data
-    // file holds it again.
-    QTimer::singleShot(0, app, [session = shared_from_this()] {
-        if (session->files_ == 0)
-            session->disconnect();
+    // The connection is kept to the end of the click; the tables it holds
+    // a while longer, so that a window opened again soon does not read them
+    // whole again; then the session is gone unless a data file holds it.
+    QTimer::singleShot(0, app, [session = shared_from_this(), app] {
+        if (session->files_ != 0)
+            return;
+        session->disconnect();
+        if (defaults().idleKeepMs > 0)
+            QTimer::singleShot(defaults().idleKeepMs, app, [kept = session] { (void)kept; });
     });
 }
 

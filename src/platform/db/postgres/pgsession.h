@@ -64,6 +64,10 @@ public:
     // Whether sessions opened from now on hold the workstations' lock
     // (tools turn it off).
     static void setWorkstation(bool on);
+    // How long, in ms, a session that no data file holds any more keeps
+    // the tables it read (its connection ends with the click); 0: none.
+    static void setIdleKeep(int ms);
+    static int idleKeep();
     // Tests only: closes at once the connections of the program's sessions
     // that no data file holds, which the next turn of the event loop would.
     static void disconnectIdle();
