@@ -118,6 +118,14 @@ bool CountContractLinks(FiscoraState& state, const QString& number, const QStrin
     if (!device.isEmpty() || !client.isEmpty()) {
         if (auto rs = openCounted(state.CounterContractFile, state.folder(), QStringLiteral("base_kasi.db"),
                                   QStringLiteral("Kasi_all"), error)) {
+            // The fields of the counts below, read together where an engine
+            // reads each whole (at start, on a server).
+            QStringList asked;
+            if (!device.isEmpty())
+                asked << QStringLiteral("Number_EKA");
+            if (!client.isEmpty())
+                asked << QStringLiteral("Dan_Number") << QStringLiteral("End_Data");
+            rs->willAsk(asked);
             if (!device.isEmpty())
                 ok = take(countExact(*rs, QStringLiteral("Number_EKA"), device), counts.devices, *rs, error);
             if (ok && !client.isEmpty())

@@ -126,6 +126,9 @@ public:
     virtual bool freshRow(qint64 row, QVector<QVariant>* values, bool* found) const = 0;
     // The set left its row or dropped its buffer: nothing read of it is kept.
     virtual void rowLeft() const {}
+    // The columns the next finds and values() will ask for: an engine that
+    // reads columns whole may read them in one statement with the first.
+    virtual void willAsk(const std::vector<int>& columns) const { (void)columns; }
 
     // A write of one row: Stored; Failed with `error` set; or Nothing when
     // no row was changed (a trigger skipped it, or the row is gone).

@@ -552,6 +552,15 @@ ReadResult<QVector<QVariant>> Recordset::values(const Criteria& criteria, const 
     return out;
 }
 
+void Recordset::willAsk(const QStringList& fields) const
+{
+    std::vector<int> columns;
+    for (const QString& f : fields)
+        if (const int c = e->info().find(f); c >= 0)
+            columns.push_back(c);
+    e->willAsk(columns);
+}
+
 // ---- whole tables
 
 bool Recordset::forEachRow(const QStringList& fields,

@@ -176,6 +176,11 @@ public:
     // The values of one field in the rows of the set that match, in table
     // order, read in one pass (for a window that compares them itself).
     [[nodiscard]] ReadResult<QVector<QVariant>> values(const Criteria& criteria, const QString& field) const;
+    // The fields that the next finds, counts and values() will compare or
+    // read, said ahead: an engine that reads a field whole for them may read
+    // them together. Nothing is read now and nothing is reported; an unknown
+    // field is told when it is asked for.
+    void willAsk(const QStringList& fields) const;
 
     // Every row of the set in table order with the given fields as text (a
     // field without a value as an empty text), read in one pass: for a

@@ -326,6 +326,41 @@ TEST_P(ChangeLogTest, AFieldsValuesAndItsSearchAreReadInOneStatement)
     EXPECT_EQ(PgSession::programRoundTrips() - trips, 2u); // the change logs' look, then the read
 }
 
+// The counters of a click say their fields ahead: the first of their
+// reads brings every one of them, held and stored, and the others ask
+// nothing more of the server.
+TEST_P(ChangeLogTest, FieldsAskedForAheadAreReadInOneStatement)
+{
+    Database db = open();
+    for (int i = 1; i <= 4; ++i)
+        sql(db,
+            QStringLiteral("INSERT INTO Kasi_all (Number_EKA, Dan_Number, End_Data) VALUES (?, '200', ?)"),
+            {QStringLiteral("К%1").arg(i), i % 2 ? QVariant(QStringLiteral("01.01.2020")) : QVariant()});
+    auto set = table(db);
+    PgCaches& held = caches();
+    const quint64 tables = held.tablesRead(), rows = held.rowsRead();
+    const quint64 trips = PgSession::programRoundTrips();
+    set->willAsk({QStringLiteral("Number_EKA"), QStringLiteral("Dan_Number"), QStringLiteral("End_Data"),
+                  QStringLiteral("NoSuchField")});
+    EXPECT_EQ(PgSession::programRoundTrips(), trips); // said, not read
+    const Field device(QStringLiteral("Number_EKA")), client(QStringLiteral("Dan_Number"));
+    EXPECT_EQ(set->values(device.like(Pattern::contains(QStringLiteral("к3"))), QStringLiteral("Number_EKA"))
+                  .value(),
+              QVector<QVariant>{QStringLiteral("К3")});
+    EXPECT_EQ(set->values(client.equals(QStringLiteral("200")), QStringLiteral("Dan_Number")).value().size(),
+              4);
+    const QVector<QVariant> ends = set->values(client.like(Pattern::contains(QStringLiteral("200"))) &&
+                                                   !field(QStringLiteral("End_Data")).isNull(),
+                                               QStringLiteral("End_Data"))
+                                       .value();
+    EXPECT_EQ(ends, (QVector<QVariant>{QStringLiteral("01.01.2020"), QStringLiteral("01.01.2020")}));
+    EXPECT_EQ(held.tablesRead() - tables, 1u);
+    EXPECT_EQ(held.rowsRead() - rows, 4u);
+    EXPECT_EQ(PgSession::programRoundTrips() - trips, 2u); // the change logs' look, then the read
+    // A field said ahead but unknown is told when it is asked for.
+    EXPECT_TRUE(set->values(client.equals(QStringLiteral("200")), QStringLiteral("NoSuchField")).failed());
+}
+
 TEST_P(ChangeLogTest, StoredValuesOfMatchingRowsFollowOthersChangesAddsAndRemovals)
 {
     Database db = withContracts(4);

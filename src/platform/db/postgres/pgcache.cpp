@@ -19,11 +19,9 @@ std::vector<qint64> keysOf(std::string_view array)
     const char* at = array.data();
     const char* end = at + array.size();
     while (at < end) {
-        if (*at < '0' || *at > '9') {
-            if (*at != '-') {
-                ++at;
-                continue;
-            }
+        if ((*at < '0' || *at > '9') && *at != '-') {
+            ++at;
+            continue;
         }
         qint64 v = 0;
         const auto [next, ec] = std::from_chars(at, end, v);
@@ -638,18 +636,20 @@ bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked,
     TableCache& cache = *e.cache;
     const PgTable* table = e.table.get();
     std::vector<int> wanted = asked;
-    // Rows read whole again bring every column held before, in one statement.
-    if (!cache.loaded())
-        wanted.insert(wanted.end(), e.heldBefore.begin(), e.heldBefore.end());
+    // Rows read whole again bring every column held before, and any asked
+    // for ahead, in one statement.
+    wanted.insert(wanted.end(), e.heldBefore.begin(), e.heldBefore.end());
     std::vector<int> columns = cache.missing(wanted);
-    if (cache.loaded() && columns.empty())
-        return true;
     // The stored values kept beside that are not complete come in the same
     // statement: all of them when the rows are read whole.
     std::vector<int> more;
     for (const auto& [c, values] : e.stored)
         if (!cache.loaded() || values.size() != cache.rowids().size())
             more.push_back(c);
+    if (cache.loaded() && columns.empty() && more.empty()) {
+        e.heldBefore.clear();
+        return true;
+    }
     std::vector<int> heldAt, storedAt;
     PgResult r;
     // In the order the server finds cheapest, put in key order here: a
@@ -707,6 +707,14 @@ bool PgCaches::load(PgConnection& conn, Entry& e, const std::vector<int>& asked,
     // Other rows than those held: every column afresh.
     e.heldBefore = heldNow;
     return load(conn, e, wanted, error);
+}
+
+void PgCaches::willAsk(const std::shared_ptr<const PgTable>& table, const std::vector<int>& columns)
+{
+    Entry& e = entryOf(*cacheOf(table));
+    for (int c : columns)
+        e.stored[c];
+    e.heldBefore.insert(e.heldBefore.end(), columns.begin(), columns.end());
 }
 
 TableCache* PgCaches::rows(PgConnection& conn, const std::shared_ptr<const PgTable>& table,

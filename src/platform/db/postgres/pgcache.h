@@ -77,6 +77,10 @@ public:
     // set when they could not be read.
     const PgStoredValues* stored(PgConnection& conn, const std::shared_ptr<const PgTable>& table, int column,
                                  const std::vector<int>& held, QString* error);
+    // The columns the next finds and values of `table` will ask for, held
+    // and with their stored values: read with the first asked for, in one
+    // statement.
+    void willAsk(const std::shared_ptr<const PgTable>& table, const std::vector<int>& columns);
     // A row this session added, changed or removed: read again before the
     // next use.
     void noteChange(const PgTable& table, qint64 key);
@@ -116,8 +120,8 @@ private:
         std::unique_ptr<TableCache> cache;
         // Rows changed since they were read, to read again before the next use.
         std::vector<qint64> noted;
-        // The columns held before the rows were dropped: read again with the
-        // first columns asked for, in the same statement.
+        // The columns held before the rows were dropped, or asked for ahead:
+        // read with the first columns asked for, in the same statement.
         std::vector<int> heldBefore;
         // Stored values by column, beside the folded ones; empty while the
         // rows are not held.

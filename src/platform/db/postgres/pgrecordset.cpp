@@ -252,6 +252,11 @@ void PgRecordset::rowLeft() const
         rowRead_ = false;
 }
 
+void PgRecordset::willAsk(const std::vector<int>& columns) const
+{
+    conn_->caches().willAsk(table_, columns);
+}
+
 bool PgRecordset::heldNow(qint64 row) const
 {
     return readHeld_ && rowRead_ && readRow_ == row && readGeneration_ == conn_->generation() &&

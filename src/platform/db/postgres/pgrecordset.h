@@ -38,6 +38,7 @@ public:
     // The table as the server describes it now.
     std::shared_ptr<const TableInfo> infoNow() const override;
     void rowLeft() const override;
+    void willAsk(const std::vector<int>& columns) const override;
     // A lost session, told as the save's failure.
     QString lostSaveText() const override;
     // The data file it is of.
