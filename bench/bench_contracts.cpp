@@ -83,9 +83,10 @@ template <Engine E, int D = 0> struct ProgramOn : Program {
     explicit ProgramOn(int size) : Program(size, E, D) {}
 };
 
-// On a server database whose change log is of the older form (olderLogDataSet()).
-struct ProgramOnOlderLog : Program {
-    explicit ProgramOnOlderLog(int size) : Program(size, olderLogDataSet(size)) {}
+// On a server database whose change log is of the older form (olderLogDataSet()),
+// or was and has been upgraded.
+template <bool Upgraded> struct ProgramOnOlderLog : Program {
+    explicit ProgramOnOlderLog(int size) : Program(size, olderLogDataSet(size, Upgraded)) {}
 };
 
 template <class P> Program* readyAs(benchmark::State& state)
@@ -309,7 +310,14 @@ template <Engine E> void BM_NextClickAfterAnotherDeskChangedRows(benchmark::Stat
 // logged as one row for the table: it logs every key.
 void BM_NextClickAfterAnotherWorkstationChangedRowsOlderLog(benchmark::State& state)
 {
-    nextAfterChangedRows(state, readyAs<ProgramOnOlderLog>(state), Engine::Server);
+    nextAfterChangedRows(state, readyAs<ProgramOnOlderLog<false>>(state), Engine::Server);
+}
+
+// The same on such a database once scripts/server-upgrade brought its
+// change log up to date.
+void BM_NextClickAfterAnotherWorkstationChangedRowsUpgradedLog(benchmark::State& state)
+{
+    nextAfterChangedRows(state, readyAs<ProgramOnOlderLog<true>>(state), Engine::Server);
 }
 
 // Next from the middle right after another program (on files) or another
@@ -647,13 +655,16 @@ void interleaved(std::initializer_list<Case> cases, std::initializer_list<int> c
                  {"BM_NextClickAfterAnotherWorkstationChangedRows",
                   BM_NextClickAfterAnotherDeskChangedRows<Engine::Server>}},
                 {1, 100, 10000}, false);
-    // Every contract: on files, on a new server database and on an older one.
+    // Every contract: on files, on a new server database, on an older one
+    // and on an older one upgraded.
     interleaved({{"BM_NextClickAfterAnotherProgramChangedRows",
                   BM_NextClickAfterAnotherDeskChangedRows<Engine::Files>},
                  {"BM_NextClickAfterAnotherWorkstationChangedRows",
                   BM_NextClickAfterAnotherDeskChangedRows<Engine::Server>},
                  {"BM_NextClickAfterAnotherWorkstationChangedRowsOlderLog",
-                  BM_NextClickAfterAnotherWorkstationChangedRowsOlderLog}},
+                  BM_NextClickAfterAnotherWorkstationChangedRowsOlderLog},
+                 {"BM_NextClickAfterAnotherWorkstationChangedRowsUpgradedLog",
+                  BM_NextClickAfterAnotherWorkstationChangedRowsUpgradedLog}},
                 {100000}, false);
     interleaved(
         {{"BM_NextClickAfterAnotherProgramGrewPhones", BM_NextClickAfterAnotherDeskGrewPhones<Engine::Files>},

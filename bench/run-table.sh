@@ -68,7 +68,9 @@ BM_FiscoraLargestFile_OnServer BM_FiscoraLargestFile fz_bench_reportfile'
 # Next after another desk changed N contracts, at 100000: on the server | on files | executable
 changed_pair='BM_NextClickAfterAnotherWorkstationChangedRows BM_NextClickAfterAnotherProgramChangedRows fz_bench_contracts'
 # The same at N = 100000 on a server database made before such a change was logged as one row
-older_pair='BM_NextClickAfterAnotherWorkstationChangedRowsOlderLog BM_NextClickAfterAnotherProgramChangedRows fz_bench_contracts'
+# and on one made so and then brought up to date by server-upgrade
+older_pair='BM_NextClickAfterAnotherWorkstationChangedRowsOlderLog BM_NextClickAfterAnotherProgramChangedRows fz_bench_contracts
+BM_NextClickAfterAnotherWorkstationChangedRowsUpgradedLog BM_NextClickAfterAnotherProgramChangedRows fz_bench_contracts'
 # Next after another desk made N held phones longer, or shorter, at 100000 (one click each)
 grown_pair='BM_NextClickAfterAnotherWorkstationGrewPhones BM_NextClickAfterAnotherProgramGrewPhones fz_bench_contracts'
 shrunk_pair='BM_NextClickAfterAnotherWorkstationShrankPhones BM_NextClickAfterAnotherProgramShrankPhones fz_bench_contracts'
@@ -123,7 +125,7 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
     }
   }
   # Next after another desk changed N rows: one row per N.
-  function changed(pair, title, sizes, more,   f, k, n, i, p, r, t) {
+  function changed(pair, title, sizes, more,   f, k, n, i, p, r, t, m) {
     split(pair, f, " ")
     print ""
     print "| " title " (100000 contracts) | server | files | ratio | round trips |"
@@ -133,11 +135,13 @@ cat "$out"/*.txt | awk -v pairs="$pairs" -v server_pairs="$server_pairs" -v chan
       p = median[f[1] "/100000/" n[i]]; r = median[f[2] "/100000/" n[i]]; t = trips[f[1] "/100000/" n[i]]
       print "| N = " n[i] " | " shown(p) " | " shown(r) " | " ratio(p, r) " | " (t == "" ? "?" : t) " |"
     }
-    # With `more`, its pair at N = 100000 in a row of its own.
-    if (more != "") {
-      split(more, f, " ")
+    # With `more`, each of its pairs at N = 100000 in a row of its own.
+    k = split(more, m, "\n")
+    for (i = 1; i <= k; ++i) {
+      split(m[i], f, " ")
       p = median[f[1] "/100000/100000"]; r = median[f[2] "/100000/100000"]; t = trips[f[1] "/100000/100000"]
-      print "| N = 100000, a database made before such a change was one log row | " shown(p) " | " shown(r) " | " ratio(p, r) " | " (t == "" ? "?" : t) " |"
+      print "| N = 100000, a database made before such a change was one log row" \
+            (f[1] ~ /Upgraded/ ? ", then upgraded by server-upgrade" : "") " | " shown(p) " | " shown(r) " | " ratio(p, r) " | " (t == "" ? "?" : t) " |"
     }
   }
   # One row per pair; with trips_shown, the round trips of the first case of the pair too.

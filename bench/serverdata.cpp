@@ -5,6 +5,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/postgres/pgconnection.h"
+#include "platform/db/postgres/pgupgrade.h"
 #include "platform/db/serversettings.h"
 #include "support/pgcluster.h"
 #include "support/pgproxy.h"
@@ -37,9 +38,41 @@ PgCluster& runCluster()
     std::exit(1);
 }
 
-QString quotedName(const QString& name)
+// What scripts/server-upgrade adds to the contracts' schema of `database`
+// (the role's rights left out), added the same way: the catalog compared
+// with the schema script, the statements run in one transaction.
+void upgradeAsTheAdministrator(const QString& database)
 {
-    return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
+    QString listed, error;
+    if (!runCluster().adminValue(database,
+                                 QStringLiteral("SELECT string_agg(k || '|' || s || '|' || n || '|' || f, E'\\n') "
+                                                "FROM (%1) c(k, s, n, f)")
+                                     .arg(pgupgrade::catalogQuery()),
+                                 &listed, &error))
+        stop(error);
+    std::vector<QStringList> rows;
+    for (const QString& line : listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        rows.push_back(line.split(QLatin1Char('|')));
+    const pgupgrade::Catalog catalog = pgupgrade::readCatalog(rows);
+    QFile file(QStringLiteral(FZ_DATA_DIR "/base_kasi.sql"));
+    pgschema::Script script;
+    if (!file.open(QIODevice::ReadOnly) ||
+        !pgschema::readScript(QStringLiteral("base_kasi"), file.readAll(), &script, &error))
+        stop(QStringLiteral("base_kasi.sql: ") + error);
+    const pgupgrade::Gained gained =
+        pgupgrade::gained(QStringLiteral("base_kasi"), script, catalog.schemas.at(QStringLiteral("base_kasi")), {});
+    if (gained.logs.isEmpty() ||
+        !runCluster().adminExec(database,
+                                QStringLiteral("BEGIN;") + gained.statements.join(QLatin1Char(';')) +
+                                    QStringLiteral(";COMMIT"),
+                                &error))
+        stop(QStringLiteral("the upgrade of the older change log: ") + error);
+}
+
+// A field's or table's name as the server keeps it, ready for SQL.
+QString serverName(const QString& name)
+{
+    return quotedName(name.toLower());
 }
 
 // Every row of every table of `fileName` in `files` into its schema on the
@@ -73,7 +106,7 @@ void copyFile(const QString& files, const QString& server, const QString& fileNa
             names << c[1].toString();
         QStringList targets;
         for (const QString& n : names)
-            targets << quotedName(n);
+            targets << serverName(n);
         // A table without an integer key keeps the file's row numbers in its hidden key.
         QString read = QStringLiteral("SELECT ");
         if (hidden) {
@@ -89,7 +122,7 @@ void copyFile(const QString& files, const QString& server, const QString& fileNa
         if (!error.isEmpty())
             stop(error);
         // The schema's own first rows are in the file too.
-        if (!to.exec(QStringLiteral("DELETE FROM %1.%2").arg(schema, quotedName(table)), &error))
+        if (!to.exec(QStringLiteral("DELETE FROM %1.%2").arg(schema, serverName(table)), &error))
             stop(error);
         const int perRow = int(targets.size());
         const int batch = std::max(1, std::min(500, 60000 / perRow));
@@ -103,7 +136,7 @@ void copyFile(const QString& files, const QString& server, const QString& fileNa
                 for (const QVariant& v : rows[i])
                     values << v;
             const QString insert = QStringLiteral("INSERT INTO %1.%2 (%3) VALUES ")
-                                       .arg(schema, quotedName(table), targets.join(QLatin1Char(','))) +
+                                       .arg(schema, serverName(table), targets.join(QLatin1Char(','))) +
                                    QStringList(n, marks).join(QLatin1Char(','));
             if (!to.exec(insert, values, &error))
                 stop(QStringLiteral("%1 %2: %3").arg(fileName, table, error));
@@ -140,17 +173,18 @@ QString dataSetOn(Engine engine, int contracts, int copy)
     return dir->path();
 }
 
-QString olderLogDataSet(int contracts)
+QString olderLogDataSet(int contracts, bool upgraded)
 {
     // A copy of its own, the change log of its contracts in the older form.
-    static std::map<int, QString> made;
-    QString& folder = made[contracts];
+    static std::map<std::pair<int, bool>, QString> made;
+    QString& folder = made[{contracts, upgraded}];
     if (folder.isEmpty()) {
-        folder = dataSetOn(Engine::Server, contracts, 2);
+        folder = dataSetOn(Engine::Server, contracts, upgraded ? 3 : 2);
         ServerSettings settings;
         QString error;
         if (!settings.read(folder, &error))
             stop(error);
+        const QString database = settings.value(QStringLiteral("dbname"));
         const QString older = QStringLiteral(
             "CREATE OR REPLACE FUNCTION base_kasi.fz_log_kasi_all() RETURNS trigger LANGUAGE plpgsql "
             "SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fz$\n"
@@ -167,8 +201,10 @@ QString olderLogDataSet(int contracts)
             "  END IF;\n"
             "  RETURN NULL;\n"
             "END\n$fz$");
-        if (!runCluster().adminExec(settings.value(QStringLiteral("dbname")), older, &error))
+        if (!runCluster().adminExec(database, older, &error))
             stop(error);
+        if (upgraded)
+            upgradeAsTheAdministrator(database);
     }
     return folder;
 }

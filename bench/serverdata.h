@@ -28,8 +28,9 @@ QString dataSetOn(Engine engine, int contracts, int copy = 0);
 // A server data set as dataSetOn(Engine::Server, contracts) makes it, but in
 // a database made before a statement that changes most of a table came to
 // log one row for it: every key it changes is logged, as there. Made once
-// per size.
-QString olderLogDataSet(int contracts);
+// per size; `upgraded`: a copy of its own that scripts/server-upgrade then
+// brought up to date, as an administrator does after installing this version.
+QString olderLogDataSet(int contracts, bool upgraded = false);
 
 // The server data set of dataSetOn(Engine::Server, contracts) reached
 // through a proxy (tests/support/pgproxy.h) that makes each answer of the
