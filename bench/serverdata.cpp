@@ -59,10 +59,13 @@ void upgradeAsTheAdministrator(const QString& database)
     if (!file.open(QIODevice::ReadOnly) ||
         !pgschema::readScript(QStringLiteral("base_kasi"), file.readAll(), &script, &error))
         stop(QStringLiteral("base_kasi.sql: ") + error);
-    const pgupgrade::Gained gained =
-        pgupgrade::gained(QStringLiteral("base_kasi"), script, catalog.schemas.at(QStringLiteral("base_kasi")), {});
-    if (gained.logs.isEmpty() ||
-        !runCluster().adminExec(database,
+    const auto schema = catalog.schemas.find(QStringLiteral("base_kasi"));
+    if (schema == catalog.schemas.end())
+        stop(QStringLiteral("the database %1 has no schema base_kasi").arg(database));
+    const pgupgrade::Gained gained = pgupgrade::gained(QStringLiteral("base_kasi"), script, schema->second, {});
+    if (gained.logs.isEmpty())
+        stop(QStringLiteral("the older change log of %1 was not found older").arg(database));
+    if (!runCluster().adminExec(database,
                                 QStringLiteral("BEGIN;") + gained.statements.join(QLatin1Char(';')) +
                                     QStringLiteral(";COMMIT"),
                                 &error))
