@@ -421,10 +421,10 @@ void PgCaches::lookStatement(const PgConnection& conn, QString* sql, QVariantLis
     }
     // The mark, the pruned horizon and the changed keys of every data file
     // in one round trip, one row per changed table with its keys in one
-    // array: no more of a table's log rows are counted than tell that it is
-    // to be read whole, and then none gathered (a log of a database made
-    // before a bulk change was one row holds every key of it). Before the
-    // first look nothing is asked but the mark.
+    // array: no more of a table's log rows are read than tell that it is to
+    // be read whole (a log of a database made before a bulk change was one
+    // row holds every key of it). Before the first look nothing is asked but
+    // the mark.
     //
     // The mark is the oldest transaction whose log rows this look may not
     // see: one still running at its snapshot (or begun after it). Of those,
@@ -444,13 +444,13 @@ void PgCaches::lookStatement(const PgConnection& conn, QString* sql, QVariantLis
             "(SELECT FROM pg_stat_activity a WHERE a.backend_xid = x::xid AND a.datid <> d.oid)) m "
             "CROSS JOIN (SELECT max(below) AS below, string_agg(s || '=' || o::text, '.') AS logs "
             "FROM (%1) x) p "
-            "LEFT JOIN (SELECT h.s, h.t AS tbl, a.keys, k.emptied "
+            "LEFT JOIN (SELECT h.s, h.t AS tbl, CASE WHEN count(*) <= h.few THEN "
+            "array_agg(l.key) FILTER (WHERE l.key IS NOT NULL) END AS keys, bool_or(l.key IS NULL) AS "
+            "emptied "
             "FROM (SELECT s, t, greatest(%3, max(n) / %5) AS few FROM unnest($2::text[], $3::text[], "
             "$4::bigint[]) u(s, t, n) GROUP BY s, t) h "
-            "CROSS JOIN LATERAL (SELECT count(*) AS n, bool_or(l.key IS NULL) AS emptied FROM (SELECT key "
-            "FROM (%2) l WHERE l.s = h.s AND l.tbl = h.t LIMIT h.few + 1) l) k "
-            "LEFT JOIN LATERAL (SELECT array_agg(l.key) FILTER (WHERE l.key IS NOT NULL) AS keys FROM (%2) l "
-            "WHERE k.n <= h.few AND l.s = h.s AND l.tbl = h.t) a ON true WHERE k.n > 0) c ON true")
+            "CROSS JOIN LATERAL (SELECT key FROM (%2) l WHERE l.s = h.s AND l.tbl = h.t LIMIT h.few + 1) l "
+            "GROUP BY h.s, h.t, h.few) c ON true")
             .arg(pruned, logs)
             .arg(pgschema::fewChangedKeys)
             .arg(PgConnection::historySql())
