@@ -119,7 +119,7 @@ int verifier(const QString& role)
     std::printf("%s\n", secret);
     PQfreemem(secret);
     PQfinish(conn);
-    return 0;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
 } // namespace
@@ -137,6 +137,14 @@ int main(int argc, char** argv)
         QStringLiteral("%1 %2")
             .arg(args.value(0) == QLatin1String("move") ? QStringLiteral("server-move") : args.value(0))
             .arg(::getpid()));
+    // The commands check their program too: an unknown one would make
+    // nothing, and tell it as done.
+    if ((args.size() == 4 && args[0] == QLatin1String("schema")) ||
+        (args.size() == 6 && args[0] == QLatin1String("upgrade")))
+        if (filesOf(args[1]).isEmpty()) {
+            complain(notAProgramText(args[1]));
+            return 2;
+        }
     if (args.size() == 4 && args[0] == QLatin1String("schema"))
         return schema(args[1], args[2], args[3]);
     if (args.size() == 1 && args[0] == QLatin1String("catalog")) {

@@ -31,4 +31,9 @@ QStringList filesOf(const QString& program)
     return {};
 }
 
+QString notAProgramText(const QString& program)
+{
+    return QStringLiteral("\"%1\" is not a program: fiscora or tedora.").arg(program);
+}
+
 } // namespace pgtool

@@ -16,5 +16,7 @@ void say(const QString& text);
 QString command(const char* name);
 // The data files of "fiscora" or "tedora", by name without ".db".
 QStringList filesOf(const QString& program);
+// The refusal of a name that is neither program.
+QString notAProgramText(const QString& program);
 
 } // namespace pgtool

@@ -436,7 +436,7 @@ bool Transfer::copy(DataFile& data, const Table& t)
 
 // Every row of the table on the server equals its row in the file: every
 // value, a text byte for byte, no value apart from an empty text.
-bool Transfer::same(PgConnection& conn, DataFile& data, const Table& t)
+bool Transfer::same(PgConnection& conn, DataFile& data, const Table& t, qint64* rows)
 {
     QStringList fields, select;
     for (const Column& c : t.columns) {
@@ -476,7 +476,11 @@ bool Transfer::same(PgConnection& conn, DataFile& data, const Table& t)
             },
             &error_))
         return false;
-    return row == r.rows() || differs(row + 1, QStringLiteral("not in the file"));
+    if (row != r.rows())
+        return differs(row + 1, QStringLiteral("not in the file"));
+    if (rows)
+        *rows += r.rows();
+    return true;
 }
 
 bool Transfer::writeSettings()
@@ -503,7 +507,7 @@ bool Transfer::writeSettings()
 int Transfer::run(const QStringList& keywords)
 {
     if (filesOf(program_).isEmpty())
-        return refuse(QStringLiteral("\"%1\" is not a program: fiscora or tedora.").arg(program_));
+        return refuse(notAProgramText(program_));
     if (ServerSettings::present(folder_))
         return refuse(QStringLiteral("%1 names a server already (it holds %2).")
                           .arg(folder_, ServerSettings::fileName()));
@@ -529,7 +533,15 @@ int Transfer::run(const QStringList& keywords)
             }
     if (!conn_->commit()) {
         error_ = conn_->writeFailureText(QString());
+        const bool unknown = conn_->commitUnknown();
         conn_->rollback();
+        if (unknown) {
+            complain(QStringLiteral("The server did not answer the move's commit: %1 Whether it stored the rows is "
+                                    "not known. %2 was not written, so the program still uses the files; look at "
+                                    "the database, and empty it before a new move if it holds them.")
+                         .arg(error_.trimmed(), ServerSettings::fileName()));
+            return 1;
+        }
         return refuse(QStringLiteral("The move could not be stored on the server: %1").arg(error_));
     }
     // The check again, as a program would read the data: a session of its own.
@@ -582,24 +594,20 @@ bool Transfer::openBoth(const QString& folder, std::map<QString, std::unique_ptr
 }
 
 // Every table of every file equals the server's, as `conn` reads it;
-// `rows` counts the server's rows.
+// `rows` counts the rows compared.
 bool Transfer::sameAll(PgConnection& conn, std::map<QString, std::unique_ptr<DataFile>>& files, qint64* rows)
 {
     for (const QString& file : filesOf(program_))
-        for (const Table& t : tables_[file]) {
-            if (!same(conn, *files[file], t))
+        for (const Table& t : tables_[file])
+            if (!same(conn, *files[file], t, rows))
                 return false;
-            PgResult r;
-            if (rows && conn.exec(QStringLiteral("SELECT count(*) FROM %1").arg(t.qualified), {}, &r))
-                *rows += r.number(0, 0);
-        }
     return true;
 }
 
 bool Transfer::readFolderSettings()
 {
     if (filesOf(program_).isEmpty()) {
-        error_ = QStringLiteral("\"%1\" is not a program: fiscora or tedora.").arg(program_);
+        error_ = notAProgramText(program_);
         return false;
     }
     if (!ServerSettings::present(folder_)) {

@@ -41,7 +41,8 @@ private:
     QString holders(bool alone);
     bool replaceShipped(const Table& t);
     bool copy(DataFile& data, const Table& t);
-    bool same(PgConnection& conn, DataFile& data, const Table& t);
+    // `rows`, when given, counts the rows compared.
+    bool same(PgConnection& conn, DataFile& data, const Table& t, qint64* rows = nullptr);
     bool sameAll(PgConnection& conn, std::map<QString, std::unique_ptr<DataFile>>& files, qint64* rows = nullptr);
     bool writeCopy(const QString& file, const QString& folder, const QString& tag);
     bool fillCopy(DataFile& data, const Table& t);

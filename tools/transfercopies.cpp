@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace pgtool
 {
 
@@ -205,10 +207,20 @@ int Transfer::runRestore(const QString& copies, const QString& before, const QSt
     }
     const bool committed = conn_->commit();
     const QString commitFailure = committed ? QString() : conn_->writeFailureText(QString());
+    const bool unknown = !committed && conn_->commitUnknown();
     conn_->rollback();
     // Read back as a workstation will, in a session of its own; after a
     // commit that was not answered, this tells whether it was stored.
     auto fresh = PgConnection::openOwn(settings_, filesOf(program_).first(), &error_);
+    if (!fresh && (committed || unknown)) {
+        complain(error_);
+        complain((committed ? QStringLiteral("The restore was stored, but it could not be read back to check it.")
+                            : QStringLiteral("The server did not answer the restore's commit (%1), and it cannot be "
+                                             "reached now to tell whether it stored it.")
+                                  .arg(commitFailure.trimmed())) +
+                 QStringLiteral(" Look at the data once the server answers; the data it replaced is in %1.").arg(before));
+        return 1;
+    }
     qint64 rows = 0;
     const bool equal = fresh && sameAll(*fresh, files, &rows);
     if (!committed && !equal) {

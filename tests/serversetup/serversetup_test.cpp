@@ -79,6 +79,30 @@ TEST_F(ServerSetup, CreateMakesTheDatabaseOrRefusesBeforeAnyChange)
 
 // The program's role reads and writes rows through the program, and nothing
 // more; its password is in no process's arguments and no file of the folder.
+// The tool behind the commands checks the program it is given again: an
+// unknown one is refused, never a schema of nothing told as made.
+TEST(ServerTool, RefusesAProgramItDoesNotKnow)
+{
+    QTemporaryDir dir;
+    const QString added = QDir(dir.path()).filePath(QStringLiteral("added"));
+    const QString data = QStringLiteral(FZ_SOURCE_DIR "/data");
+    const QStringList calls[] = {
+        {QStringLiteral("schema"), QStringLiteral("fiscor"), data, QStringLiteral("role")},
+        {QStringLiteral("upgrade"), QStringLiteral("tedra"), data, QStringLiteral("role"), added, added},
+    };
+    for (const QStringList& args : calls) {
+        SCOPED_TRACE(args.first().toStdString());
+        QProcess tool;
+        tool.start(QStringLiteral(FZ_PGTOOL), args);
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 2);
+        EXPECT_EQ(QString::fromUtf8(tool.readAllStandardError()),
+                  QStringLiteral("\"%1\" is not a program: fiscora or tedora.\n").arg(args[1]));
+        EXPECT_EQ(tool.readAllStandardOutput(), QByteArray());
+        EXPECT_FALSE(QFile::exists(added));
+    }
+}
+
 TEST_F(ServerSetup, TheProgramsRoleMayOnlyReadAndWriteRows)
 {
     // Every psql the command starts notes its own arguments and those of
