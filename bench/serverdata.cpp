@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/db/postgres/pgconnection.h"
 #include "platform/db/postgres/pgupgrade.h"
+#include "serverupgrade.h"
 #include "platform/db/serversettings.h"
 #include "support/pgcluster.h"
 #include "support/pgproxy.h"
@@ -38,9 +39,9 @@ PgCluster& runCluster()
     std::exit(1);
 }
 
-// What scripts/server-upgrade adds to the contracts' schema of `database`
-// (the role's rights left out), added the same way: the catalog compared
-// with the schema script, the statements run in one transaction.
+// scripts/server-upgrade on `database`, its statements worked out by the
+// command's own code (the role's rights left out) and run in one
+// transaction, as the command runs them.
 void upgradeAsTheAdministrator(const QString& database)
 {
     QString listed, error;
@@ -53,20 +54,14 @@ void upgradeAsTheAdministrator(const QString& database)
     std::vector<QStringList> rows;
     for (const QString& line : listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         rows.push_back(line.split(QLatin1Char('|')));
-    const pgupgrade::Catalog catalog = pgupgrade::readCatalog(rows);
-    QFile file(QStringLiteral(FZ_DATA_DIR "/base_kasi.sql"));
-    pgschema::Script script;
-    if (!file.open(QIODevice::ReadOnly) ||
-        !pgschema::readScript(QStringLiteral("base_kasi"), file.readAll(), &script, &error))
-        stop(QStringLiteral("base_kasi.sql: ") + error);
-    const auto schema = catalog.schemas.find(QStringLiteral("base_kasi"));
-    if (schema == catalog.schemas.end())
-        stop(QStringLiteral("the database %1 has no schema base_kasi").arg(database));
-    const pgupgrade::Gained gained = pgupgrade::gained(QStringLiteral("base_kasi"), script, schema->second, {});
-    if (gained.logs.isEmpty())
+    QStringList statements, added;
+    if (!upgradePlan(pgupgrade::readCatalog(rows), {QStringLiteral("base_kasi")}, QStringLiteral(FZ_DATA_DIR), {},
+                     &statements, &added, &error))
+        stop(error);
+    if (added.filter(QStringLiteral("change log")).isEmpty())
         stop(QStringLiteral("the older change log of %1 was not found older").arg(database));
     if (!runCluster().adminExec(database,
-                                QStringLiteral("BEGIN;") + gained.statements.join(QLatin1Char(';')) +
+                                QStringLiteral("BEGIN;") + statements.join(QLatin1Char(';')) +
                                     QStringLiteral(";COMMIT"),
                                 &error))
         stop(QStringLiteral("the upgrade of the older change log: ") + error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/postgres/pgupgrade.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,3 +14,9 @@
 // lacks a data file's schema or its change log.
 int upgrade(const QStringList& files, const QString& dataDir, const QString& role, const QString& catalog,
             const QString& added);
+
+// What that command adds, as it works it out: the statements into
+// `statements` and what they add into `added`; false with `refusal` set
+// when it refuses.
+bool upgradePlan(const pgupgrade::Catalog& catalog, const QStringList& files, const QString& dataDir,
+                 const QString& role, QStringList* statements, QStringList* added, QString* refusal);
