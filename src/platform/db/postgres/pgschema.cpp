@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace pgschema
 {
 
@@ -322,6 +324,12 @@ const std::vector<std::pair<QString, QString>>& wholeRebuiltTables()
     static const std::vector<std::pair<QString, QString>> tables = {
         {QStringLiteral("sets"), QStringLiteral("expired")}, {QStringLiteral("sets"), QStringLiteral("spravka")}};
     return tables;
+}
+
+bool isWholeRebuilt(const QString& schema, const QString& table)
+{
+    const auto& all = wholeRebuiltTables();
+    return std::find(all.begin(), all.end(), std::make_pair(schema.toLower(), table.toLower())) != all.end();
 }
 
 QString truncateGrant(const QString& schema, const QString& role)

@@ -78,6 +78,8 @@ inline QString changeLogMark()
 // The scratch tables that the programs rebuild whole (the contract lists),
 // by schema: the program's role may empty them with TRUNCATE.
 const std::vector<std::pair<QString, QString>>& wholeRebuiltTables();
+// Whether `table` of `schema` (any letter case) is one of them.
+bool isWholeRebuilt(const QString& schema, const QString& table);
 
 // The statement that gives `role` the right to empty the scratch tables of
 // `schema` at once; empty when it has none.

@@ -2,8 +2,6 @@
 
 #include "platform/db/tableinfo.h"
 
-#include <algorithm>
-
 namespace pgupgrade
 {
 
@@ -66,8 +64,7 @@ Gained gained(const QString& schema, const pgschema::Script& script, const Schem
         const QString table = s + QLatin1Char('.') + quotedName(name);
         tables.insert(name);
         const auto there = have.fields.find(name);
-        const bool scratch = std::count(pgschema::wholeRebuiltTables().begin(), pgschema::wholeRebuiltTables().end(),
-                                        std::make_pair(schema.toLower(), name)) > 0;
+        const bool scratch = pgschema::isWholeRebuilt(schema, name);
         if (there == have.fields.end()) {
             out.tables << t.name;
             out.statements << t.make << t.rows;
