@@ -92,9 +92,10 @@ private:
     // A transaction of rs's file that joins `outer` (open, of this click):
     // stored when `outer` commits, which needs every joined one committed
     // first. Only a DataStage makes the files' writes all or nothing on
-    // every engine (on files through its copies).
+    // every engine (on files through its copies). `outer` not open, or not
+    // the click's first: the program's fault, never begun.
     Transaction(const Recordset& rs, const Transaction& outer);
-    Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held, bool joining);
+    Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held, const Transaction* joining);
     void setOpen(bool open);
     // The transactions begun after this one in its thread (its click's) and still open.
     std::vector<Transaction*> begunAfter() const;
