@@ -48,8 +48,10 @@ public:
     Transaction(const Recordset& rs, const Recordset& copiesFrom);
     // The same for a save over the row `held` of rs, which it reads afresh
     // and holds for the transaction as it begins (on a server in the round
-    // trip of BEGIN): rs.changeSince() of that row then answers without a
-    // read of its own. Not begun when that read failed (errorText() tells it).
+    // trip of BEGIN). rs.changeSince() of that row then answers for the row
+    // as held: on a server from that read, without one of its own; on a file
+    // by reading the row again inside the transaction, which holds the whole
+    // file. Not begun when that read failed (errorText() tells it).
     // `held` 0: as Transaction(rs).
     Transaction(const Recordset& rs, db::Bookmark held);
     ~Transaction();
