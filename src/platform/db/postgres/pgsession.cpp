@@ -3,6 +3,8 @@
 #include "pgcache.h"
 #include "pgconnection.h"
 
+#include "platform/db/engineroom.h"
+
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
@@ -15,7 +17,7 @@ namespace
 // What a session takes when it is made: the program's choices (set at start
 // or by a test), not state of any session.
 struct Defaults {
-    int lockWaitMs = 3000;
+    int lockWaitMs = db::defaultWaitMs;
     bool workstation = true;
     PgSession::StatementHook programHook = nullptr;
     // The statements of the program's sessions that are gone (measurements).
@@ -202,6 +204,11 @@ void PgSession::setLockWait(int ms)
 {
     defaults().lockWaitMs = ms;
     forEachProgramSession([ms](PgSession& s) { s.wantedLockWait_ = ms; });
+}
+
+int PgSession::lockWait()
+{
+    return defaults().lockWaitMs;
 }
 
 void PgSession::setWorkstation(bool on)

@@ -63,6 +63,7 @@ public:
     // How long a write waits for rows another session holds, in ms: for
     // every session of the program, and those it opens later.
     static void setLockWait(int ms);
+    static int lockWait();
     // Whether sessions opened from now on hold the workstations' lock
     // (tools turn it off).
     static void setWorkstation(bool on);

@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "platform/db/engine.h"
+#include "platform/db/engineroom.h"
 
 #include <sqlite3.h>
 
@@ -113,7 +114,7 @@ std::vector<OpenFile> openFiles;
 
 namespace
 {
-std::atomic<int> busyWaitMs{3000};
+std::atomic<int> busyWaitMs{db::defaultWaitMs};
 }
 
 int Connection::busyWait()
