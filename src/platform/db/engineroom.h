@@ -10,6 +10,10 @@
 namespace db
 {
 
+// How long a read or write waits for data another program holds, in ms,
+// until the program sets another wait: every engine begins with it.
+inline constexpr int defaultWaitMs = 3000;
+
 // One engine as the picker (engines.cpp) reaches it. Each engine's room (a
 // folder of platform/db) exports one, as db::room::<folder>(), and the picker
 // asks them in its order: the first that claims a program folder keeps that
@@ -46,6 +50,7 @@ public:
     // How long a read or write waits for data another program holds, in ms,
     // and the waits that began on the file at `path`.
     virtual void setWait(int ms) const { (void)ms; }
+    virtual int wait() const { return defaultWaitMs; }
     virtual int waitsOn(const QString& path) const
     {
         (void)path;

@@ -2,7 +2,7 @@
 
 #include "engineroom.h"
 
-#include <atomic>
+#include <algorithm>
 #include <vector>
 
 // The engines' rooms, asked in this order: the first that claims a folder
@@ -39,9 +39,6 @@ const db::EngineRoom& roomOf(const QString& folder)
     return *rooms().back();
 }
 
-// The wait every engine begins with, kept here for busyWait().
-std::atomic<int> waitMs{3000};
-
 } // namespace
 
 namespace engines
@@ -69,14 +66,18 @@ bool inFiles(const QString& folder)
 
 void setWait(int ms)
 {
-    waitMs = ms;
     for (const db::EngineRoom* room : rooms())
         room->setWait(ms);
 }
 
 int busyWait()
 {
-    return waitMs;
+    // The engines' own waits, so a wait set on one engine alone (a test) is
+    // told too: the longest the program may wait.
+    int ms = 0;
+    for (const db::EngineRoom* room : rooms())
+        ms = std::max(ms, room->wait());
+    return ms;
 }
 
 int waitsOn(const QString& path)

@@ -21,6 +21,13 @@ QString begunInsideText(const QString& in, const QString& openIn)
                             .arg(in, openIn));
 }
 
+QString joinedEndedText(const QString& in, const QString& outerIn)
+{
+    return programFault(QStringLiteral("записът %1 е започнат като част от записа %2, който не е отворен. Записът "
+                                       "не е съхранен.")
+                            .arg(in, outerIn));
+}
+
 QString endedFirstText(const QString& in, const QString& laterIn)
 {
     return programFault(QStringLiteral("записът %1 е приключен преди записа %2, започнат след него. Нищо от "

@@ -15,6 +15,9 @@ QString missingFileText(const QString& fileName);
 // A click's transaction begun in `in` while one of the click in `openIn` (the
 // same data or other) is still open: the click writes one data file at a time.
 QString begunInsideText(const QString& in, const QString& openIn);
+// A transaction in `in` that was to join the one in `outerIn`, which is not
+// open (ended, or never begun): it would be stored apart, so it is not begun.
+QString joinedEndedText(const QString& in, const QString& outerIn);
 // A transaction in `in` ended while those of the click begun after it (in
 // `laterIn`) are still open: nothing of the click is stored.
 QString endedFirstText(const QString& in, const QString& laterIn);

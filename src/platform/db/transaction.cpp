@@ -86,27 +86,31 @@ std::shared_ptr<db::PendingOutcome> Transaction::pendingOutcome() const
     return unknown_ ? engine_->pendingOutcome() : nullptr;
 }
 
-Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr, 0, false) {}
+Transaction::Transaction(const Recordset& rs) : Transaction(rs, nullptr, 0, nullptr) {}
 
 Transaction::Transaction(const Recordset& rs, const Recordset& copiesFrom)
-    : Transaction(rs, &copiesFrom, 0, false)
+    : Transaction(rs, &copiesFrom, 0, nullptr)
 {
 }
 
-Transaction::Transaction(const Recordset& rs, db::Bookmark held) : Transaction(rs, nullptr, held, false) {}
+Transaction::Transaction(const Recordset& rs, db::Bookmark held) : Transaction(rs, nullptr, held, nullptr) {}
 
-Transaction::Transaction(const Recordset& rs, const Transaction& outer)
-    : Transaction(rs, nullptr, 0, outer.open_ && !opened.empty() && opened.front() == &outer)
-{
-}
+Transaction::Transaction(const Recordset& rs, const Transaction& outer) : Transaction(rs, nullptr, 0, &outer) {}
 
-Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held, bool joining)
+Transaction::Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held,
+                         const Transaction* joining)
     : rs_(&rs), copies_(copiesFrom != nullptr)
 {
     // Checked here, before the engine is asked: a server would take the
     // second one into the first unasked, a file would store it apart.
-    if (!opened.empty() && !joining) {
+    const bool joins = joining && joining->open_ && !opened.empty() && opened.front() == joining;
+    if (!opened.empty() && !joins) {
         error_ = begunInsideText(rs.e->place().in, opened.back()->rs_->e->place().in);
+        return;
+    }
+    // A join of a transaction already over would store its writes apart.
+    if (joining && !joins) {
+        error_ = joinedEndedText(rs.e->place().in, joining->rs_->e->place().in);
         return;
     }
     if (copiesFrom && !rs.e->reaches(*copiesFrom->e)) {

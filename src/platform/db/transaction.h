@@ -48,8 +48,10 @@ public:
     Transaction(const Recordset& rs, const Recordset& copiesFrom);
     // The same for a save over the row `held` of rs, which it reads afresh
     // and holds for the transaction as it begins (on a server in the round
-    // trip of BEGIN): rs.changeSince() of that row then answers without a
-    // read of its own. Not begun when that read failed (errorText() tells it).
+    // trip of BEGIN). rs.changeSince() of that row then answers for the row
+    // as held: on a server from that read, without one of its own; on a file
+    // by reading the row again inside the transaction, which holds the whole
+    // file. Not begun when that read failed (errorText() tells it).
     // `held` 0: as Transaction(rs).
     Transaction(const Recordset& rs, db::Bookmark held);
     ~Transaction();
@@ -92,9 +94,10 @@ private:
     // A transaction of rs's file that joins `outer` (open, of this click):
     // stored when `outer` commits, which needs every joined one committed
     // first. Only a DataStage makes the files' writes all or nothing on
-    // every engine (on files through its copies).
+    // every engine (on files through its copies). `outer` not open, or not
+    // the click's first: the program's fault, never begun.
     Transaction(const Recordset& rs, const Transaction& outer);
-    Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held, bool joining);
+    Transaction(const Recordset& rs, const Recordset* copiesFrom, db::Bookmark held, const Transaction* joining);
     void setOpen(bool open);
     // The transactions begun after this one in its thread (its click's) and still open.
     std::vector<Transaction*> begunAfter() const;

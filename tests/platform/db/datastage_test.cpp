@@ -66,6 +66,8 @@ TEST_P(DataStageTest, WritesOfTwoFilesAreStoredAllTogetherOrNotAtAll)
         expired->addNew();
         expired->setValue(QStringLiteral("Number"), 7);
         ASSERT_TRUE(expired->update()) << expired->errorText().toStdString();
+        // Both files are held, so no message may be shown until the commit.
+        EXPECT_EQ(Transaction::heldFiles().size(), 2);
         if (fault) {
             ASSERT_NO_FATAL_FAILURE(failTheLastStep(calls));
         }

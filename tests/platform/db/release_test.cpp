@@ -126,6 +126,25 @@ TEST_P(HeldAfterClose, TheTablesReadAreKeptForTheNextOpenWithoutTheConnection)
     EXPECT_EQ(session()->caches().tablesRead(), tables);
 }
 
+// Every click that closes the last data keeps the session again: one hold of
+// it, never one a click, however busy the workstation.
+TEST_P(HeldAfterClose, ClicksKeepTheSessionOnceNotOnceEach)
+{
+    { Database db = withContracts(1); }
+    for (int click = 0; click < 3; ++click) {
+        { Database db = open(); }
+        QCoreApplication::processEvents();
+    }
+    const std::weak_ptr<PgSession> kept = session();
+    ASSERT_FALSE(kept.expired());
+    EXPECT_EQ(kept.use_count(), 1);
+    // Keeping none lets go of those kept.
+    const int keep = PgSession::idleKeep();
+    PgSession::setIdleKeep(0);
+    const auto keepBack = qScopeGuard([keep] { PgSession::setIdleKeep(keep); });
+    EXPECT_TRUE(kept.expired());
+}
+
 FZ_ON_SERVER(HeldAfterClose);
 
 } // namespace

@@ -378,5 +378,35 @@ TEST_P(TransactionTest, JoinedTransactionsEndInnermostFirstOrNothingIsStored)
     EXPECT_EQ(expired(), (QStringList{"1", "3"}));
 }
 
+// A join of a transaction that is over (rolled back or stored) would be a
+// transaction apart, stored on its own: it is refused as the program's fault
+// and begins nothing.
+TEST_P(TransactionTest, AJoinOfATransactionNoLongerOpenIsRefusedAndBeginsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(openBoth());
+    const QString fault = QStringLiteral("Грешка в програмата: записът %1 е започнат като част от записа %2, който "
+                                         "не е отворен. Записът не е съхранен. Съобщете за грешката на "
+                                         "поддръжката на програмата.")
+                              .arg(description(engine()).whereName(QStringLiteral("sets.db")),
+                                   description(engine()).whereName(QStringLiteral("base_kasi.db")));
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "outer stored" : "outer rolled back");
+        Transaction outer(*contracts_);
+        ASSERT_TRUE(outer.begun()) << outer.errorText().toStdString();
+        EXPECT_TRUE(renameCurrent(*contracts_, QStringLiteral("Свършен")));
+        if (stored) {
+            ASSERT_TRUE(outer.commit()) << outer.errorText().toStdString();
+        } else {
+            outer.rollback();
+        }
+        const std::unique_ptr<Transaction> inner = JoinedTransaction::join(*expired_, outer);
+        EXPECT_FALSE(inner->begun());
+        EXPECT_EQ(inner->errorText(), fault);
+        EXPECT_EQ(Transaction::heldFiles(), QStringList());
+        EXPECT_FALSE(inner->commit());
+        EXPECT_EQ(firms(kasi_).value(0), stored ? QStringLiteral("Свършен") : QStringLiteral("F1"));
+    }
+}
+
 FZ_ON_BOTH_ENGINES(TransactionTest);
 FZ_ON_FILES(FileTransactionTest);

@@ -305,3 +305,8 @@ void pgdata::setLockWait(int ms)
 {
     PgSession::setLockWait(ms);
 }
+
+int pgdata::lockWait()
+{
+    return PgSession::lockWait();
+}

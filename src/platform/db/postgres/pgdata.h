@@ -29,5 +29,6 @@ bool bringUp(const QString& folder, const QString& schemaDir, const QString& pro
 
 // How long a write waits for rows another session holds, in ms.
 void setLockWait(int ms);
+int lockWait();
 
 } // namespace pgdata

@@ -28,6 +28,7 @@ public:
     }
 
     void setWait(int ms) const override { pgdata::setLockWait(ms); }
+    int wait() const override { return pgdata::lockWait(); }
 };
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "pgcache.h"
 #include "pgconnection.h"
 
+#include "platform/db/engineroom.h"
+
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace
@@ -14,13 +17,18 @@ namespace
 // What a session takes when it is made: the program's choices (set at start
 // or by a test), not state of any session.
 struct Defaults {
-    int lockWaitMs = 3000;
+    int lockWaitMs = db::defaultWaitMs;
     bool workstation = true;
     PgSession::StatementHook programHook = nullptr;
     // The statements of the program's sessions that are gone (measurements).
     quint64 goneRoundTrips = 0;
     // How long a session no data file holds keeps the tables it read, in ms.
     int idleKeepMs = 5 * 60 * 1000;
+    // The program's sessions no data file holds, by server, kept with their
+    // tables until `keepTimer` runs out: one timer, started again by every
+    // close, so a busy workstation holds one session a server, never one a click.
+    std::map<QString, std::shared_ptr<PgSession>> kept;
+    QPointer<QTimer> keepTimer;
 };
 
 Defaults& defaults()
@@ -139,6 +147,11 @@ void PgSession::disconnect()
 void PgSession::setIdleKeep(int ms)
 {
     defaults().idleKeepMs = ms;
+    if (ms <= 0) {
+        if (defaults().keepTimer)
+            defaults().keepTimer->stop();
+        defaults().kept.clear();
+    }
 }
 
 int PgSession::idleKeep()
@@ -160,8 +173,19 @@ void PgSession::disconnectLater()
         if (session->files_ != 0)
             return;
         session->disconnect();
-        if (defaults().idleKeepMs > 0)
-            QTimer::singleShot(defaults().idleKeepMs, app, [kept = session] { (void)kept; });
+        Defaults& d = defaults();
+        // Nothing finds an own session again: it is not kept.
+        if (d.idleKeepMs <= 0 || !session->program_)
+            return;
+        d.kept[session->settings_.key()] = session;
+        if (!d.keepTimer) {
+            d.keepTimer = new QTimer(app);
+            d.keepTimer->setSingleShot(true);
+            QObject::connect(d.keepTimer, &QTimer::timeout, [] { defaults().kept.clear(); });
+            // Kept sessions go with the application, not at the statics' end.
+            QObject::connect(d.keepTimer, &QObject::destroyed, [] { defaults().kept.clear(); });
+        }
+        d.keepTimer->start(d.idleKeepMs);
     });
 }
 
@@ -180,6 +204,11 @@ void PgSession::setLockWait(int ms)
 {
     defaults().lockWaitMs = ms;
     forEachProgramSession([ms](PgSession& s) { s.wantedLockWait_ = ms; });
+}
+
+int PgSession::lockWait()
+{
+    return defaults().lockWaitMs;
 }
 
 void PgSession::setWorkstation(bool on)

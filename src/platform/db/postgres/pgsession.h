@@ -30,7 +30,9 @@ public:
     // and the tables it holds in memory, while a data file on it is open (a
     // window's Database or Recordset), and until the next turn of the event
     // loop after the last one closed (a click closes and opens files one
-    // after another); then it is closed.
+    // after another); then its connection is closed, and the session with
+    // its tables is kept until idleKeep() ms after the last data file of
+    // the program's sessions closed, for a window opened again soon.
     static std::shared_ptr<PgSession> program(const ServerSettings& settings);
     // The program's open session with that server, or nullptr (tests).
     static std::shared_ptr<PgSession> find(const ServerSettings& settings);
@@ -61,11 +63,14 @@ public:
     // How long a write waits for rows another session holds, in ms: for
     // every session of the program, and those it opens later.
     static void setLockWait(int ms);
+    static int lockWait();
     // Whether sessions opened from now on hold the workstations' lock
     // (tools turn it off).
     static void setWorkstation(bool on);
     // How long, in ms, a session that no data file holds any more keeps
-    // the tables it read (its connection ends with the click); 0: none.
+    // the tables it read (its connection ends with the click), counted from
+    // the last close of a data file of any of them; 0: none, and those kept
+    // now are let go.
     static void setIdleKeep(int ms);
     static int idleKeep();
     // Tests only: closes at once the connections of the program's sessions
@@ -84,10 +89,10 @@ private:
     void transactionOver();
     // Closes the connection.
     void disconnect();
-    // The last data file on it closed: closes it at the next turn of the
-    // event loop unless a file is opened again meanwhile (as the program's
-    // start and a click open and close files, one after another); it is
-    // kept alive until then.
+    // The last data file on it closed: closes its connection at the next
+    // turn of the event loop unless a file is opened again meanwhile (as the
+    // program's start and a click open and close files, one after another),
+    // and keeps a program's session idleKeep() ms more (one timer for all).
     void disconnectLater();
 
     ServerSettings settings_;

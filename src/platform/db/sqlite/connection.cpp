@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "platform/db/engine.h"
+#include "platform/db/engineroom.h"
 
 #include <sqlite3.h>
 
@@ -113,7 +114,7 @@ std::vector<OpenFile> openFiles;
 
 namespace
 {
-std::atomic<int> busyWaitMs{3000};
+std::atomic<int> busyWaitMs{db::defaultWaitMs};
 }
 
 int Connection::busyWait()
@@ -197,6 +198,10 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const QString&
     const QString key = info.canonicalFilePath();
     QThread* const thread = QThread::currentThread();
     std::lock_guard<std::mutex> guard(openFilesLock);
+    // Files closed since leave their entries until here: a connection's end
+    // never takes the lock, which a lookup may hold while its lock() of the
+    // last reference ends it.
+    std::erase_if(openFiles, [](const OpenFile& f) { return f.connection.expired(); });
     for (auto it = openFiles.begin(); it != openFiles.end(); ++it)
         if (it->path == key && it->thread == thread) {
             // A file deleted or replaced since is another file now.
@@ -206,10 +211,8 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const QString&
             break;
         }
     auto c = openNew(path, fileName, code);
-    if (c) {
+    if (c)
         openFiles.push_back(OpenFile{key, thread, c});
-        c->listed_ = true;
-    }
     return c;
 }
 
@@ -299,11 +302,6 @@ Connection::~Connection()
     db_ = QSqlDatabase();
     if (!name_.isEmpty())
         QSqlDatabase::removeDatabase(name_);
-    if (listed_) {
-        // The file is closed: nothing of it stays in the program.
-        std::lock_guard<std::mutex> guard(openFilesLock);
-        std::erase_if(openFiles, [](const OpenFile& f) { return f.connection.expired(); });
-    }
 }
 
 std::shared_ptr<const TableInfo> Connection::describe(const QString& table, int* code)

@@ -123,7 +123,6 @@ private:
     long long unhookedRemovals_ = 0;
     bool allStale_ = false;
     QString transactionSource_;
-    bool listed_ = false; // among the program's open files
     // A wait that gave up, in the turn of the event loop it gave up in.
     bool gaveUp_ = false;
     quint64 gaveUpTurn_ = 0;

@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "connection.h"
 #include "sqlitefailuretext.h"
 
 #include "platform/db/failuretext.h"
@@ -61,12 +62,6 @@ bool fail(QString* error, const QString& text)
 QString simplified(const QString& type)
 {
     return type.simplified().toUpper();
-}
-
-QString quotedName(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
 }
 
 // The rows of `sql`, each a list of texts; false with `code` set on failure.
@@ -348,7 +343,7 @@ bool Schema::bringUp(const QString& schemaPath, const QString& dbPath, QStringLi
     const QByteArray name = QFile::encodeName(dbPath);
     if (sqlite3_open_v2(name.constData(), &file.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return fail(error, missingFileText(fileName));
-    sqlite3_busy_timeout(file.db, 3000);
+    sqlite3_busy_timeout(file.db, Connection::busyWait());
 
     // Read first: a file that is up to its schema is never written.
     Plan first;

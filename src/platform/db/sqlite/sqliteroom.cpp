@@ -33,6 +33,7 @@ public:
     }
 
     void setWait(int ms) const override { sqlitedata::setBusyWait(ms); }
+    int wait() const override { return sqlitedata::busyWait(); }
     int waitsOn(const QString& path) const override { return sqlitedata::waitsOn(path); }
 
     bool stage(const QString& folder, const QStringList& fileNames, QString* stageFolder,
