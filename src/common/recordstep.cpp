@@ -212,8 +212,12 @@ SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& sho
         }
         if (!t.commit()) {
             tellNotCommitted(messages, t, shown, std::move(stored), false);
-            if (t.outcomeUnknown() && steps.outcomeUnknown)
+            if (t.outcomeUnknown() && steps.outcomeUnknown) {
+                // What the window shows afresh is no answer: its save is still asked after.
+                const std::shared_ptr<const Recordset::Unsettled> unsettled = shown.unsettled;
                 steps.outcomeUnknown();
+                shown.unsettled = unsettled;
+            }
             return SavedOver::NotStored;
         }
         shown = std::move(stored);

@@ -102,7 +102,8 @@ struct SaveOverSteps {
     // The user answered "Не": shows the record as it is now.
     std::function<void()> showAgain;
     // A commit whose outcome the server could not tell, told: the window
-    // may show what is stored. Optional.
+    // may show what is stored. Its save stays in `shown.unsettled`, whatever
+    // this does to the window's stamp. Optional.
     std::function<void()> outcomeUnknown;
 };
 
@@ -110,9 +111,10 @@ struct SaveOverSteps {
 // showed as `shown` (the window's own save of unknown outcome settled first,
 // settleSave()). Stored: committed; `shown` is the record as stored.
 // ShownAgain: the user answered "Не" and `showAgain` has shown the record as
-// it is now. NotStored: nothing stored, and the failure told (after the
-// rollback). A window that showed no row of the set (`shown` without a row)
-// is not asked.
+// it is now. NotStored: nothing stored, the failure told (after the
+// rollback); or a commit of unknown outcome, told and kept in
+// `shown.unsettled` for the next save to settle. A window that showed no
+// row of the set (`shown` without a row) is not asked.
 SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const SaveOverSteps& steps);
 // The same for a save that is one write, with nothing told before it.
 SavedOver saveOverShown(Messages& messages, Recordset& rs, Recordset::Stamp& shown, const QString& goneText,

@@ -560,10 +560,11 @@ void Dosie_look::Update_Click()
     // The window's own save of unknown outcome is asked after first. A new
     // line the server stored is this entry's: written over, never added
     // again. Until the window takes it as its line, it is asked after again.
+    // (Only a new entry's save appends: showing a line drops its outcome.)
     Recordset::Stamp settled = shownStamp_;
     Recordset::Bookmark found = 0;
     const bool known = settleSave(state_.messages(), settled, &found);
-    if (!known || found == 0 || DossierLineSelected) {
+    if (!known || found == 0) {
         shownStamp_ = std::move(settled);
         if (known)
             DossierLineSelected ? saveOverLine() : addLine();
@@ -632,6 +633,8 @@ bool Dosie_look::takeStoredLine(qint64 key, const Recordset::Stamp& stored)
         return false;
     const int position = int(keys.indexOf(key)) + 1;
     if (position == 0) {
+        // Removed elsewhere since: the outcome is settled, and the next save adds the entry afresh.
+        shownStamp_ = stored;
         state_.messages().inform(kLineGone);
         return false;
     }

@@ -113,7 +113,9 @@ private:
     void takeLines(std::unique_ptr<Recordset> lines, const QVector<qint64>& keys);
     // A new line that the window's save of unknown outcome stored as `key`
     // (`stored`) becomes the selected line, the boxes as typed; false after
-    // the message, the window as it was.
+    // the message, the window as it was. A line removed since is told and
+    // settles that outcome (the next save adds the entry); a failed read
+    // leaves it to be asked after again.
     bool takeStoredLine(qint64 key, const Recordset::Stamp& stored);
     // Opens the table afresh; false after the message, the open set kept.
     bool openTable();

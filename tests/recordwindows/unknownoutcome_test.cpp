@@ -123,6 +123,35 @@ bool printedAs(TestProgram& p, const QString& number)
     return true;
 }
 
+// The dossier window with a new entry "Нов ред" typed, not yet saved.
+QWidget* newDossierEntry(TestProgram& p)
+{
+    addContract(p, kContract);
+    if (!p.open("Servise"))
+        return nullptr;
+    QWidget* w = p.open("Dosie_look");
+    if (!w)
+        return nullptr;
+    click(w, "AddNew");
+    setText(w, "remont1", QStringLiteral("Нов ред"));
+    return w;
+}
+
+int dossierLines(TestProgram& p)
+{
+    return p.sql("sets.db", "SELECT count(*) FROM dosie").value(0).value(0).toInt();
+}
+
+// The entry of newDossierEntry(), not in the table: Update adds it, once, telling nothing.
+void expectAddedOnceAtUpdate(TestProgram& p, QWidget* w)
+{
+    p.messages().clear();
+    click(w, "Update");
+    EXPECT_TRUE(p.messages().shown().isEmpty()) << joined(p.messages().shown()).toStdString();
+    EXPECT_EQ(dossierLines(p), 1);
+    EXPECT_EQ(text(w, "Label2(1)"), QStringLiteral("Нов ред"));
+}
+
 } // namespace
 
 // The server stored invoice 2 and was lost before its answer: "unknown" is
@@ -288,13 +317,8 @@ TEST_P(UnknownOutcome, AListRebuiltWithAnUnknownOutcomeIsNamed)
 TEST_P(UnknownOutcome, ADossierLineIsAskedAfterUntilTheServerTellsThenAddedOnce)
 {
     TestProgram p;
-    addContract(p, kContract);
-    ASSERT_NE(p.open("Servise"), nullptr);
-    QWidget* w = p.open("Dosie_look");
+    QWidget* w = newDossierEntry(p);
     ASSERT_NE(w, nullptr);
-    click(w, "AddNew");
-    setText(w, "remont1", QStringLiteral("Нов ред"));
-    const auto lines = [&p] { return p.sql("sets.db", "SELECT count(*) FROM dosie").value(0).value(0).toInt(); };
     p.messages().clear();
     {
         const BusyWait soon(100);
@@ -309,13 +333,28 @@ TEST_P(UnknownOutcome, ADossierLineIsAskedAfterUntilTheServerTellsThenAddedOnce)
             << p.messages().shown()[0].toStdString();
         proxy_.refuseConnections(0);
     }
-    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(dossierLines(p), 0);
+    expectAddedOnceAtUpdate(p, w);
+}
+
+// A new dossier line the server stored unheard, then removed by another
+// workstation: the next click tells once that the line is gone, and the one
+// after adds the entry as a first save, once.
+TEST_P(UnknownOutcome, ADossierLineStoredThenRemovedElsewhereIsToldGoneOnceThenAddedOnce)
+{
+    TestProgram p;
+    QWidget* w = newDossierEntry(p);
+    ASSERT_NE(w, nullptr);
+    serverLostAfterCommit(proxy_, [&] { click(w, "Update"); });
+    ASSERT_EQ(dossierLines(p), 1);
+    p.sql("sets.db", "DELETE FROM dosie");
 
     p.messages().clear();
     click(w, "Update");
-    EXPECT_TRUE(p.messages().shown().isEmpty()) << joined(p.messages().shown()).toStdString();
-    EXPECT_EQ(lines(), 1);
-    EXPECT_EQ(text(w, "Label2(1)"), QStringLiteral("Нов ред"));
+    EXPECT_EQ(p.messages().shown(),
+              QStringList{QStringLiteral("Редът от досието не е намерен. Данните не са записани.")});
+    EXPECT_EQ(dossierLines(p), 0);
+    expectAddedOnceAtUpdate(p, w);
 }
 
 // A list row saved over with an unknown outcome that the server stored, then

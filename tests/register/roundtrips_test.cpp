@@ -196,12 +196,7 @@ TEST_P(ContractRoundTrips, NextAfterAnotherWorkstationMadeManyHeldTextsLongerSen
     p.sql("base_kasi.db", "INSERT INTO Kasi_all (Number_EKA, Dan_Number, Phone) "
                           "SELECT 'К' || i, '200', '0888 ' || i FROM generate_series(1, 5000) i");
     QWidget* w = p.open("Servise");
-    const auto counted = [&](const char* name) {
-        QCoreApplication::processEvents();
-        const quint64 before = PgSession::programRoundTrips();
-        click(w, name);
-        return PgSession::programRoundTrips() - before;
-    };
+    ServerFaults faults;
     // The first contract after 100 whose phone ends in "7 " and the letters.
     const struct {
         int changed;
@@ -220,12 +215,14 @@ TEST_P(ContractRoundTrips, NextAfterAnotherWorkstationMadeManyHeldTextsLongerSen
         p.sql("base_kasi.db", QStringLiteral("UPDATE Kasi_all SET Phone = Phone || ' %1' WHERE Number <= %2")
                                   .arg(QString::fromUtf8(c.letters))
                                   .arg(c.changed));
-        EXPECT_LE(counted("Next"), 3u);
+        const auto [next, nextStatements] = counted(faults, w, "Next");
+        EXPECT_LE(next, 3u) << nextStatements;
         EXPECT_EQ(text(w, "Number"), "101");
         EXPECT_EQ(text(w, "Label23"), QStringLiteral("Брой Договори на ФУ : 1"));
         EXPECT_EQ(text(w, "Label25"), QStringLiteral("Брой ФУ на тази фирма : 5000"));
         setText(w, "Find", QStringLiteral("7 ") + QString::fromUtf8(c.letters));
-        EXPECT_LE(counted("FindNext"), 3u);
+        const auto [find, findStatements] = counted(faults, w, "FindNext");
+        EXPECT_LE(find, 3u) << findStatements;
         EXPECT_EQ(text(w, "Number"), c.found);
         EXPECT_TRUE(p.messages().shown().isEmpty()) << p.messages().shown().join(" | ").toStdString();
     }
